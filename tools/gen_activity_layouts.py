@@ -5,6 +5,7 @@ repository root: python3 tools/gen_activity_layouts.py
 import json
 import os
 from layoutkit import FILL, OUTLINE, backdrop, button, close_button, image, panel, reach_bottom, screen, text
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 GOLD = (255, 220, 90)
@@ -132,7 +133,7 @@ def main():
     }
     for name, doc in docs.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(doc, f, ensure_ascii=False, indent=1)
+            layoutkit.dump(doc, f, __file__)
             f.write("\n")
 
 

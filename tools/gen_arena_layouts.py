@@ -7,6 +7,7 @@ Run from the repository root: python3 tools/gen_arena_layouts.py
 import json
 import os
 from layoutkit import held, page, stretch_children
+import layoutkit  # noqa: E402
 
 W, H = 640, 960
 OUT = "res/layouts"
@@ -15,7 +16,7 @@ FULL = {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "str
 
 def write(name, root, comment):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump({"version": 1, "comment": comment, "root": root}, f, indent=1, ensure_ascii=False)
+        layoutkit.dump({"version": 1, "comment": comment, "root": root}, f, __file__)
         f.write("\n")
 
 

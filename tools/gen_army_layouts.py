@@ -7,6 +7,7 @@ python3 tools/gen_army_layouts.py
 import json
 import os
 from layoutkit import fill_height
+import layoutkit  # noqa: E402
 
 W, H = 640, 960
 BODY_H = 780  # the pages' panels, under the title and the tabs
@@ -279,7 +280,7 @@ def advance_tank_layout():
 def write(name, doc):
     path = os.path.join("res", "layouts", name)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, ensure_ascii=False, indent=1)
+        layoutkit.dump(doc, f, __file__)
         f.write("\n")
     print(path)
 

@@ -10,6 +10,7 @@ import math
 import os
 import struct
 import zlib
+import layoutkit  # noqa: E402
 
 BASE_W, BASE_H = 3000, 1400
 
@@ -292,7 +293,7 @@ def skyline(path, width, height, rgb, heights):
 
 def write(path, doc):
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(doc, f, ensure_ascii=False, indent=1)
+        layoutkit.dump(doc, f, __file__)
         f.write("\n")
 
 

@@ -8,6 +8,7 @@ Run from the repository root: python3 tools/gen_battle_layouts.py
 import json
 import math
 import os
+import layoutkit  # noqa: E402
 
 W, H = 640, 960
 OUT = "res/layouts"
@@ -18,7 +19,7 @@ def write(name, root, timelines=None, comment=""):
     if timelines:
         doc["timelines"] = timelines
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
+        layoutkit.dump(doc, f, __file__)
         f.write("\n")
 
 

@@ -6,6 +6,7 @@ python3 tools/gen_campaign_layouts.py
 import json
 import os
 from layoutkit import FILL, OUTLINE, backdrop, button, close_button, image, screen, text  # noqa: F401
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 MAP_W, MAP_H = 3300, 750
@@ -15,7 +16,7 @@ PLACE_SIZES = {26: (100, 110), 27: (360, 60)}
 
 def write(name, doc):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump(doc, f, indent=1, ensure_ascii=False)
+        layoutkit.dump(doc, f, __file__)
         f.write("\n")
 
 

@@ -5,6 +5,7 @@ levy slots and the garrison rows. Run from the repository root: python3 tools/ge
 import json
 import os
 from layoutkit import OUTLINE, backdrop, button, close_button, image, panel, reach_bottom, screen, text
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
@@ -119,7 +120,7 @@ def castle_panel():
 def main():
     path = os.path.join(OUT, "SuperCastleLayer.json")
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(castle_panel(), f, ensure_ascii=False, indent=1)
+        layoutkit.dump(castle_panel(), f, __file__)
         f.write("\n")
     print("wrote", path)
 

@@ -5,6 +5,7 @@ Run from the repository root:  python3 tools/gen_castlereport_layouts.py
 import json
 import os
 from layoutkit import OUTLINE, backdrop, body, button, close_button, fill_height, image, panel, screen, text
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
@@ -115,7 +116,7 @@ def main():
     for name, doc in [("EmpireBldgReport", empire_bldg_report()),
                       ("SuperCastleReportLayer", super_castle_report())]:
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(doc, f, ensure_ascii=False, indent=1)
+            layoutkit.dump(doc, f, __file__)
             f.write("\n")
         print(f"{OUT}/{name}.json")
 

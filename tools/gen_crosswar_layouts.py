@@ -9,6 +9,7 @@ import json
 import os
 
 import crosswarmap
+import layoutkit  # noqa: E402
 
 OUT = "res/layouts"
 FILL = {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "stretchHeight": True}
@@ -16,7 +17,7 @@ FILL = {"left": 0, "right": 0, "top": 0, "bottom": 0, "stretchWidth": True, "str
 
 def write(name, root, comment):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump({"version": 1, "comment": comment, "root": root}, f, indent=1, ensure_ascii=False)
+        layoutkit.dump({"version": 1, "comment": comment, "root": root}, f, __file__)
         f.write("\n")
 
 

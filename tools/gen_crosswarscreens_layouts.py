@@ -6,6 +6,7 @@ python3 tools/gen_crosswarscreens_layouts.py
 import json
 import os
 from layoutkit import FILL, OUTLINE, button, fill_height, image, page, panel, screen, text
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
@@ -177,7 +178,7 @@ def main():
     for layout in (select_room(), popup_notice(), fort_details(), troop_list(), troop_details(), military()):
         name = layout["root"]["name"]
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(layout, f, ensure_ascii=False, indent=1)
+            layoutkit.dump(layout, f, __file__)
             f.write("\n")
 
 

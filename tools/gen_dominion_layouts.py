@@ -6,6 +6,7 @@ Run from the repository root:  python3 tools/gen_dominion_layouts.py
 import json
 import os
 from layoutkit import FILL, OUTLINE, close_button, text
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 OFFSETS = {1: (0, 0), 2: (400, 0), 3: (0, 400), 4: (400, 400), 5: (200, 0), 6: (0, 200), 7: (400, 200),
@@ -63,7 +64,7 @@ def dominion_war():
 
 def main():
     with open(os.path.join(OUT, "DominionWar.json"), "w", encoding="utf-8") as f:
-        json.dump(dominion_war(), f, indent=1, ensure_ascii=False)
+        layoutkit.dump(dominion_war(), f, __file__)
         f.write("\n")
 
 

@@ -6,6 +6,7 @@ import json
 import os
 from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, page, panel, screen,
                        text)
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 GREY = (170, 190, 210)
@@ -140,7 +141,7 @@ def main():
     files = {"LegoinInstanceLayer": instance_layer(), "GuildWarLayer": war_layer()}
     for name, layout in files.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(layout, f, indent=1, ensure_ascii=False)
+            layoutkit.dump(layout, f, __file__)
             f.write("\n")
 
 

@@ -10,6 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from layoutkit import FILL, OUTLINE, button, image, text  # noqa: E402
+import layoutkit  # noqa: E402
 
 OUT = "res/layouts"
 GOLD = (255, 230, 150)
@@ -18,7 +19,7 @@ BODY_W, BODY_H = 560, 560
 
 def write(name, root, comment):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump({"version": 1, "comment": comment, "root": root}, f, indent=1, ensure_ascii=False)
+        layoutkit.dump({"version": 1, "comment": comment, "root": root}, f, __file__)
         f.write("\n")
 
 

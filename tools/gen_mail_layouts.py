@@ -6,6 +6,7 @@ import json
 import os
 from layoutkit import (FILL, OUTLINE, backdrop, body, button, close_button, fill_height, image, page, screen,  # noqa: F401
                        text)
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 
@@ -339,7 +340,7 @@ def main():
                       ("MailSpyReportLayer", mail_spy_report_layer()), ("MailPVPReportLayer", mail_pvp_report_layer()),
                       ("CommonReportLayer", common_report_layer())]:
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(doc, f, ensure_ascii=False, indent=1)
+            layoutkit.dump(doc, f, __file__)
             f.write("\n")
         print(f"{OUT}/{name}.json")
 

@@ -6,6 +6,7 @@ Run from the repository root:  python3 tools/gen_parts_layouts.py
 import json
 import os
 from layoutkit import FILL, OUTLINE, body, fill_height, image, screen, text  # noqa: F401
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 PALE = (200, 210, 225)
@@ -323,7 +324,7 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     for name, make in LAYOUTS.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(make(), f, ensure_ascii=False, indent=1)
+            layoutkit.dump(make(), f, __file__)
             f.write("\n")
     print(f"{OUT}: {len(LAYOUTS)} layouts")
 

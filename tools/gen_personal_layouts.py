@@ -6,6 +6,7 @@ python3 tools/gen_personal_layouts.py
 import json
 import os
 from layoutkit import FILL, OUTLINE, backdrop, close_button, fill_height, image  # noqa: F401
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 GOLD = (255, 220, 90)
@@ -236,7 +237,7 @@ def main():
     for name, doc in [("PersonalInfoLayer", personal_info_layer()), ("BuildInfoCard", build_info_card()),
                       ("DecorateLayer", decorate_layer()), ("PopRename", pop_rename())]:
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(doc, f, ensure_ascii=False, indent=1)
+            layoutkit.dump(doc, f, __file__)
             f.write("\n")
     print(f"{OUT}: 4 commander layouts")
 

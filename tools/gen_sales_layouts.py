@@ -5,6 +5,7 @@ template the screen copies. Run from the repository root: python3 tools/gen_sale
 import json
 import os
 from layoutkit import OUTLINE, backdrop, button, close_button, fill_height, image, panel, screen, text
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 GOLD = (255, 220, 90)
@@ -101,7 +102,7 @@ def main():
     docs = {"LimitedOnSale": limited_on_sale(), "GrandTotalRechargeLayer": grand_total()}
     for name, doc in docs.items():
         with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(doc, f, ensure_ascii=False, indent=1)
+            layoutkit.dump(doc, f, __file__)
             f.write("\n")
 
 

@@ -7,6 +7,7 @@ Run from the repository root: python3 tools/gen_signin_layouts.py
 import json
 import os
 from layoutkit import fill_height, held
+import layoutkit  # noqa: E402
 
 W, H = 640, 960
 OUT = "res/layouts"
@@ -16,7 +17,7 @@ OUTLINE = {"color": [0, 0, 0], "size": 2}
 
 def write(name, root, comment):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump({"version": 1, "comment": comment, "root": root}, f, indent=1, ensure_ascii=False)
+        layoutkit.dump({"version": 1, "comment": comment, "root": root}, f, __file__)
         f.write("\n")
 
 

@@ -7,6 +7,7 @@ Run from the repository root: python3 tools/gen_slot_layouts.py
 import json
 import os
 from layoutkit import FILL, OUTLINE, backdrop, button, close_button, image, panel, screen, text
+import layoutkit  # noqa: E402
 
 OUT = os.path.join("res", "layouts")
 GOLD = (255, 220, 90)
@@ -14,7 +15,7 @@ GOLD = (255, 220, 90)
 
 def write(name, doc):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump(doc, f, ensure_ascii=False, indent=1)
+        layoutkit.dump(doc, f, __file__)
         f.write("\n")
 
 

@@ -6,6 +6,7 @@ Run from the repository root: python3 tools/gen_sweep_layouts.py
 """
 import json
 import os
+import layoutkit  # noqa: E402
 
 W, H = 640, 960
 OUT = "res/layouts"
@@ -15,7 +16,7 @@ GOLD = (255, 230, 150)
 
 def write(name, root, comment):
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump({"version": 1, "comment": comment, "root": root}, f, indent=1, ensure_ascii=False)
+        layoutkit.dump({"version": 1, "comment": comment, "root": root}, f, __file__)
         f.write("\n")
 
 

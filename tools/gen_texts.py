@@ -15,51 +15,6 @@ import things  # noqa: E402
 
 GREEN, RED, GOLDEN = 2680104, 16646144, 16774504
 
-# id: (en, cn) for plain texts; list forms are built by functions of the language below.
-PLAIN = {
-    115: ("That name cannot be used (it may be empty, taken or not allowed). Please enter another name.", "该名字无法使用（可能为空、已被占用或不允许）。请输入其他名字。"),
-    401: ("This building is at its highest level.", "该建筑已达到最高等级。"),
-    402: ("Raise your VIP level to buy more building queues.", "提升VIP等级可以购买更多建筑队列。"),
-    1108: ("Auto", "自动"),
-    1305: ("Buy one more arena challenge for %d gold?", "是否花费%d金币购买一次竞技场挑战？"),
-    2701: ("%d gold per spin", "每次%d金币"),
-    8021: ("Every building queue has been bought.", "建筑队列已全部购买。"),
-    8070: ("The base cannot be moved to this tile.", "无法迁城到该位置。"),
-    9021: ("Cancel", "取消"),
-    9489: ("OK", "确定"),
-    9622: ("From the next start the language follows your device.", "下次启动游戏后将跟随系统语言。"),
-    9757: ("Legion %s is recruiting. Tap to see the legion!", "%s军团正在招募成员，点击查看军团！"),
-    9758: ("Not connected to the server. Connect again?", "未连接到服务器，是否重新连接？"),
-    9759: ("Press back again to quit the game.", "再按一次返回键退出游戏。"),
-    9826: ("Your equipment storage is almost full.", "装备仓库快满了。"),
-    9827: ("Your equipment storage is full.", "装备仓库已满。"),
-    9860: ("Reach commander level 15 to speak in the world channel.", "指挥官达到15级才能在世界频道发言。"),
-    9862: ("Please wait a moment before following again.", "操作太频繁，请稍后再关注。"),
-    9870: ("The growth fund needs VIP level 2.", "购买成长基金需要VIP2。"),
-    9871: ("Buy the growth fund for %d gold?", "是否花费%d金币购买成长基金？"),
-    9874: ("Your base's prosperity fell to zero, and it was moved to a new place.", "基地繁荣度降为零，已被迁往新的位置。"),
-    10020: ("This tile is reserved; the base cannot be moved here.", "该地块为保留地块，无法迁城。"),
-    10079: ("Yield speed +", "生产速度+"),
-    10080: ("Gathering speed +", "采集速度+"),
-    10081: ("Shelter +", "资源保护+"),
-    10083: ("Prosperity loss -", "繁荣度损失-"),
-    20187: ("failed", "失败"),
-    20188: ("won", "胜利"),
-    20189: ("ended in a draw", "平局"),
-    20190: ("was called off", "已取消"),
-    20191: ("Your troop reached (%d, %d): the tile is empty.", "部队到达(%d, %d)：该地块为空地。"),
-    20192: ("Battle at the level %d %s: %s.", "攻打%d级%s：%s。"),
-    20193: ("Battle at the base of %s: %s.", "攻打%s的基地：%s。"),
-    20194: ("Battle at %s: %s.", "攻打%s：%s。"),
-    22000: ("Your name has been changed.", "改名成功。"),
-    22001: ("That name is already taken.", "该名字已被使用。"),
-    22002: ("Renaming failed.", "改名失败。"),
-    22003: ("The legion has been renamed.", "军团改名成功。"),
-    22004: ("That legion name is already taken.", "该军团名已被使用。"),
-    22012: ("Your legion's leader has renamed the legion.", "军团长修改了军团名称。"),
-}
-
-
 # Texts that name one of the game's things, written from the catalog (tools/things.py): the key, and whether
 # the name stands inside a sentence in lower case ("Not enough oil").
 THING_TEXTS = {
@@ -203,40 +158,110 @@ def lists(lang):
     return e
 
 
+# The names of the list texts above, in the "rich" group of the generated header.
+LIST_NAMES = {277: "LeadershipBooksHeld", 9846: "BuyMoreBuildingQueues", 9872: "UpgradeNowForGold",
+              9873: "UpgradeNowWithVipDiscount", 10070: "FinishNowWithVipDiscount", 11000: "SpeedsUpByShareOfTimeLeft",
+              10127: "CornerDistrictRules", 10128: "BorderDistrictRules", 10129: "CastleLevyRule",
+              1774: "CentralDistrictRules", 20051: "CrossWarRules", 20186: "OpeningComicPages",
+              10131: "VipPrivilegePages"}
+
+HEADER = os.path.join("src", "core", "app", "TextIds.h")
+
+
 def area_texts():
-    """Plain texts kept per feature area in tools/texts/*.json: {"id": ["english", "简体"]}, or with a third,
-    traditional text where converting the simplified one would not do (a word image's file name)."""
-    extra = {}
+    """Plain texts kept per feature area in tools/texts/*.json: {"id": {"name", "en", "cn"}}, with a "tw" where
+    converting the simplified text would not do (a word image's file name). "name" is the constant code asks
+    for the text by (the generated TextIds.h); the file's name is its group."""
+    extra, names = {}, {}
     folder = os.path.join(os.path.dirname(__file__), "texts")
     for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
         if not name.endswith(".json"):
             continue
+        group = name[:-len(".json")]
         with open(os.path.join(folder, name), encoding="utf-8") as f:
             for i, entry in json.load(f).items():
-                if int(i) in PLAIN or int(i) in extra:
+                if int(i) in extra:
                     sys.exit(f"tools/texts/{name}: text {i} is defined twice")
-                extra[int(i)] = tuple(entry)  # en, cn and, where it is not converted from cn, tw
-    return extra
+                if not isinstance(entry, dict) or not all(k in entry for k in ("name", "en", "cn")):
+                    sys.exit(f"tools/texts/{name}: text {i} needs a name, an en and a cn")
+                extra[int(i)] = (entry["en"], entry["cn"]) + ((entry["tw"],) if "tw" in entry else ())
+                names.setdefault(group, []).append((entry["name"], int(i), entry["en"]))
+    return extra, names
+
+
+def thing_names():
+    """One name per catalog word, on the first id that carries it: the other ids of the word show the same
+    text, so code asks for the word by one name."""
+    out, seen = [], set()
+    for i, (key, _lower) in THING_TEXTS.items():
+        if key in seen:
+            continue
+        seen.add(key)
+        en = things.get(key).names["en"]
+        out.append(("".join(w[:1].upper() + w[1:] for w in en.split()), i, en))
+    return out
+
+
+def header(groups):
+    lines = ["// Generated by tools/gen_texts.py from tools/texts/*.json and its own lists; do not edit.",
+             "// The texts by name, one group per text file: TT(txt::mail::MailSent).",
+             "#pragma once", "", "namespace korvane {", "",
+             "// A text's id, made only from a number on purpose: code names its texts.",
+             "class TextId {", "public:", "    explicit constexpr TextId(int id) : id_(id) {}",
+             "    constexpr operator int() const { return id_; }",
+             "    constexpr int id() const { return id_; }  // where a value is made of the number (engine::Value)", "", "private:", "    int id_;", "};", ""]
+    for group in sorted(groups):
+        entries = groups[group]
+        seen = set()
+        lines.append(f"namespace txt::{group} {{")
+        for name, i, en in entries:
+            if name in seen:
+                sys.exit(f"text group {group}: the name {name} is given twice")
+            seen.add(name)
+            note = en.replace("\n", " ").replace("\\", "/").strip()
+            if len(note) > 70:
+                note = note[:67] + "..."
+            lines.append(f"inline constexpr TextId {name}{{{i}}};  // {note}" if note.strip() else
+                         f"inline constexpr TextId {name}{{{i}}};")
+        if group == "things":
+            kinds = {THING_TEXTS[i][0]: name for name, i, _ in entries}
+            lines.append("// The tank kinds' names, kind 1 first.")
+            lines.append("inline constexpr TextId TankKinds[] = {" +
+                         ", ".join(kinds[f"tankkind.{k}"] for k in range(1, 5)) + "};")
+        lines.append(f"}}  // namespace txt::{group}")
+        lines.append("")
+    lines.append("}  // namespace korvane")
+    return "\n".join(lines) + "\n"
 
 
 def main():
-    for i, entry in list(area_texts().items()) + list(thing_texts().items()):
-        if i in PLAIN:
+    texts_by_id, groups = area_texts()
+    for i, entry in thing_texts().items():
+        if i in texts_by_id:
             sys.exit(f"text {i} is defined twice")
-        PLAIN[i] = entry
+        texts_by_id[i] = entry
+    groups["things"] = thing_names()
+    groups["rich"] = [(name, i, lists("en")[i].get("rich", [""])[0] if isinstance(lists("en")[i].get("rich", [""])[0], str) else "")
+                      for i, name in LIST_NAMES.items()]
+    missing = set(lists("en")) - set(LIST_NAMES)
+    if missing:
+        sys.exit(f"list texts without a name: {sorted(missing)}")
     out = os.path.join("res", "texts")
     os.makedirs(out, exist_ok=True)
     for lang, code in (("cn", "CN"), ("tw", "TW"), ("en", "EN")):
         texts = {}
-        for i, (en, cn, *own_tw) in PLAIN.items():
+        for i, (en, cn, *own_tw) in texts_by_id.items():
             texts[str(i)] = en if lang == "en" else cn if lang == "cn" else own_tw[0] if own_tw else tw(cn)
         for i, entry in lists(lang).items():
             texts[str(i)] = entry
-        doc = {"language": lang, "texts": dict(sorted(texts.items(), key=lambda kv: int(kv[0])))}
+        doc = {"generated": "by tools/gen_texts.py from tools/texts/*.json; edit those, not this file",
+               "language": lang, "texts": dict(sorted(texts.items(), key=lambda kv: int(kv[0])))}
         with open(os.path.join(out, f"WordConfig{code}.json"), "w", encoding="utf-8") as f:
             json.dump(doc, f, ensure_ascii=False, indent=1)
             f.write("\n")
-    print(f"{out}: {len(PLAIN) + len(lists('en'))} texts per language")
+    with open(HEADER, "w", encoding="utf-8") as f:
+        f.write(header(groups))
+    print(f"{out}: {len(texts_by_id) + len(lists('en'))} texts per language; {HEADER}")
 
 
 if __name__ == "__main__":

@@ -64,11 +64,21 @@ def screen(name, comment, children):
             "root": {"kind": "Panel", "name": name, "size": [640, 960], "anchor": [0, 0], "children": children}}
 
 
-def write_layouts(files, out=os.path.join("res", "layouts")):
+def dump(doc, f, generator):
+    """Writes a layout document to the open file `f`, marked as made by `generator` (a script's __file__)."""
+    name = "tools/" + os.path.basename(generator)
+    marked = {"generated": f"by {name}; edit the generator, not this file"}
+    marked.update(doc)
+    json.dump(marked, f, indent=1, ensure_ascii=False)
+
+
+def write_layouts(files, out=os.path.join("res", "layouts"), generator=None):
     """Writes each layout of `files` (name to document) to <out>/<name>.json."""
+    import inspect
+    generator = generator or inspect.stack()[1].filename
     for name, layout in files.items():
         with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
-            json.dump(layout, f, indent=1, ensure_ascii=False)
+            dump(layout, f, generator)
             f.write("\n")
 
 

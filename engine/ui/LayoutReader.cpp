@@ -1077,7 +1077,8 @@ LoadedLayout buildLayout(const Item& doc, const std::string& file) {
     Reader r{file, {}, Timeline::create()};
     if (!doc.isObject()) r.fail("the file must hold an object with \"root\"");
     for (const Item& m : doc)
-        if (m.key() != "root" && m.key() != "timelines" && m.key() != "version" && m.key() != "comment")
+        if (m.key() != "root" && m.key() != "timelines" && m.key() != "version" && m.key() != "comment" &&
+            m.key() != "generated")
             throw LayoutError(file + ": unknown top-level property \"" + std::string(m.key()) + "\"");
     if (const Item* v = doc.find("version"); v && (!v->isInteger() || v->asInt() != 1))
         throw LayoutError(file + ": \"version\" must be 1");

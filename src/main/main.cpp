@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -304,6 +305,314 @@ void logFrameCounts(const engine::Director& director, const RestFrames& rest) {
     if (rest.last().frames) engine::log().info("frames at rest: {}", line(rest.last()));
 }
 
+// The options that print and stop (--help, --version, --list-screens); the exit code when one was given.
+std::optional<int> answerInfoOption(const korvane::AppOptions& opts) {
+    if (opts.help) {
+        std::fputs(korvane::appHelp().c_str(), stdout);
+        return 0;
+    }
+    if (opts.version) {
+        std::fputs(korvane::appVersion().c_str(), stdout);
+        return 0;
+    }
+    if (opts.listScreens) {
+        // One line per screen: name, class, layout file ("-" for one built in code).
+        korvane::registerScreens();
+        for (const auto& s : korvane::LayerManager::registeredScreens())
+            std::printf("%s %s %s\n", s.name.c_str(), s.className.c_str(), s.layout.empty() ? "-" : s.layout.c_str());
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// False (with the reason on stderr) when the resource folder lacks the game's files.
+bool gameFilesPresent(const korvane::AppOptions& opts) {
+    if (opts.engineStartScreen) return true;
+    auto missing = korvane::missingGameFiles(opts.resDir);
+    if (missing.empty()) return true;
+    std::string list;
+    for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+    std::fprintf(stderr,
+                 "korvane: '%s' does not hold the game's files (missing: %s); give the game's resource"
+                 " folder with --res DIR\n",
+                 opts.resDir.c_str(), list.c_str());
+    return false;
+}
+
+// One run of the client: the window, the director's pollers, the first scene, the frame loop and the pictures
+// asked for on the command line.
+class ClientRun {
+public:
+    ClientRun(const korvane::AppOptions& opts, std::chrono::steady_clock::time_point started)
+        : opts_(opts), started_(started), director_(engine::Director::instance()),
+          shownSince_(opts.screenshotsAt.size(), -1) {}
+
+    // Opens the display (or the offscreen target) and the renderer; false when neither can be had.
+    bool openWindow();
+    // Installs the pollers and shows the first scene; false (everything closed) when there is none to play.
+    bool start();
+    void loop();
+    // Logs the run's figures, writes the last picture asked for and closes everything; the exit code.
+    int finish();
+
+private:
+    void installPollers();
+    bool showFirstScene();
+    void requestScenePictures(bool last);
+    void noteFrameDrawn();
+    void pace();
+    void shutDown();
+
+    // --screenshot-at: each scene is pictured once it has shown for kSettleFrames frames (-1: not yet
+    // shown, -2: pictured).
+    static constexpr long kSettleFrames = 45;
+
+    const korvane::AppOptions& opts_;
+    std::chrono::steady_clock::time_point started_;
+    engine::Director& director_;
+    std::shared_ptr<engine::SdlRenderer> renderer_;
+    engine::SdlInput input_;
+    engine::FramePacer pacer_;
+    std::vector<long> shownSince_;
+    korvane::AutoLogin autoLogin_;
+    std::shared_ptr<SteppedFrameClock> steppedClock_;
+    long frame_ = 0;
+    std::vector<std::pair<std::string, bool>> firstFrames_{{"LoginScene", false}, {"HomeScene", false}};
+    Uint64 frameStart_ = 0;
+    std::size_t pending_ = 0;
+    bool failedShots_ = false;
+    const engine::Scene* pacedScene_ = nullptr;
+    long pacedFrames_ = 0;
+    RestFrames restFrames_;
+    long lastUnchanged_ = 0;
+    double frameCpu_ = 0;
+};
+
+bool ClientRun::openWindow() {
+    if (opts_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());
+    watchStopSignals();  // after SDL_Init, which puts its own handlers in
+    if (!opts_.headless && !openDisplay()) {
+        SDL_Quit();
+        return false;
+    }
+    if (!opts_.headless) chooseRenderDriver();
+    // Only a keyboard drawn over the screen needs fields moved out of its way.
+    engine::ui::SoftKeyboard::instance().setOnScreen(SDL_HasScreenKeyboardSupport() == SDL_TRUE);
+    engine::SdlRenderer::Options ro;
+    ro.width = opts_.windowWidth;
+    ro.height = opts_.windowHeight;
+    ro.headless = opts_.headless;
+    ro.vsync = !opts_.headless;
+    renderer_ = engine::SdlRenderer::create(ro);
+    if (!renderer_) {
+        SDL_Quit();
+        return false;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver()) engine::log().info("video driver: {}", driver);
+    if (!opts_.headless) korvane::watchForLostWindow(renderer_->window());
+    return true;
+}
+
+void ClientRun::installPollers() {
+    director_.addFramePoller(engine::Director::Stage::Input, "sdl-input", [this] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            input_.handle(e);
+            handleLifecycle(e);
+            pacer_.noteLively(static_cast<double>(SDL_GetTicks64()) / 1000);
+            if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED) director_.redrawNextFrame();
+        }
+    });
+    director_.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
+    if (!opts_.autoLogin.empty())
+        director_.addFramePoller(engine::Director::Stage::Http, "auto-login", [this] {
+            closeAnnouncement();
+            // The login scene is pictured before the login leaves it.
+            for (std::size_t i = 0; i < shownSince_.size(); ++i)
+                if (opts_.screenshotsAt[i].first == "LoginScene" && shownSince_[i] != -2) return;
+            autoLogin_.step();
+        });
+}
+
+bool ClientRun::showFirstScene() {
+    if (opts_.engineStartScreen) {
+        engine::FileUtils::instance().addSearchPath(opts_.resDir);
+        director_.runWithScene(engine::makeStartScene());
+        return true;
+    }
+    if (opts_.layout.empty()) {
+        korvane::wireClient();
+        if (korvane::runStartup(startupOptions(opts_)) && director_.getRunningScene()) return true;
+        // Nothing to play: the reason is in the log above.
+        std::fprintf(stderr, "korvane: start-up failed; see the log above\n");
+        return false;
+    }
+    // The layout is found through the same search paths as in the game, and so are its pictures and sheets.
+    const auto options = startupOptions(opts_);
+    korvane::startupPhase1(options);
+    korvane::startupPhase2(options);
+    const std::string language = korvane::GameSettings::LocaleLanguage();
+    for (auto& path :
+         korvane::resourceSearchPaths(korvane::HOT_UPDATE_ROOT(), "", language, options.resRoot, options.appRoot))
+        engine::FileUtils::instance().addSearchPath(path);
+    korvane::buildTextureIndex();
+    auto scene = makeLayoutScene(opts_.layout, director_.getVisibleSize());
+    if (!scene) return false;
+    director_.runWithScene(scene);
+    return true;
+}
+
+bool ClientRun::start() {
+    // Pictures decode on workers while the screen that shows them is still being built and visited.
+    engine::setPicturesDecodedAhead(true);
+    startPlatformServices(opts_);
+    director_.setWindowSize(opts_.windowWidth, opts_.windowHeight);
+    director_.setRenderer(renderer_);
+    // A window at rest keeps its picture instead of drawing the same frame again, and a frame that changed
+    // only in places is drawn only there, over the kept canvas (a headless surface keeps its pixels anyway).
+    renderer_->setKeepFrames(!opts_.headless);
+    director_.setDrawOnlyOnChange(true);
+    installPollers();
+    if (!showFirstScene()) {
+        shutDown();
+        return false;
+    }
+    // Should anything end the process from within (a lost display connection), the scenes go down
+    // before the services they unregister from, which were made during start-up, after the director.
+    std::atexit([] {
+        if (engine::Director::alive()) engine::Director::instance().reset();
+    });
+    if (opts_.frameTimeMs) {
+        steppedClock_ = std::make_shared<SteppedFrameClock>(static_cast<double>(opts_.frameTimeMs) / 1000);
+        engine::Clock::install(steppedClock_);
+        director_.restartFrameClock();
+        engine::log().info("every frame moves the clock by {} ms", opts_.frameTimeMs);
+    }
+    return true;
+}
+
+void ClientRun::requestScenePictures(bool last) {
+    if (last && !opts_.screenshot.empty()) renderer_->requestScreenshot(opts_.screenshot);
+    for (std::size_t i = 0; i < opts_.screenshotsAt.size() && !last; ++i) {
+        auto& [scene, file] = opts_.screenshotsAt[i];
+        if (shownSince_[i] == -2) continue;
+        auto view = director_.findSceneView(scene);
+        if (!view || !readyForPicture(scene, *view)) {
+            shownSince_[i] = -1;
+            continue;
+        }
+        if (shownSince_[i] < 0) shownSince_[i] = frame_;
+        if (frame_ - shownSince_[i] < kSettleFrames) continue;
+        renderer_->requestScreenshot(file);
+        shownSince_[i] = -2;
+        pending_ = i + 1;
+        break;
+    }
+}
+
+void ClientRun::noteFrameDrawn() {
+    for (auto& [scene, seen] : firstFrames_) {
+        if (seen || !director_.findSceneView(scene)) continue;
+        seen = true;
+        engine::log().info("first frame of {} drawn {:.0f} ms after start", scene,
+                           1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count());
+    }
+    if (!pending_) return;
+    const auto& [scene, file] = opts_.screenshotsAt[pending_ - 1];
+    if (renderer_->lastScreenshotOk()) {
+        engine::log().info("screenshot of {} written to {}", scene, file);
+    } else {
+        engine::log().error("screenshot {} could not be written", file);
+        failedShots_ = true;
+    }
+    pending_ = 0;
+}
+
+// vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless runs keep real
+// time too, so server replies and timers arrive within the frames asked for. A window at rest, where only endless
+// loops move, is drawn at half that pace or less, as its frames' cost asks, and one where nothing changed for a while
+// is only looked at now and then (headless runs count frames, so they keep theirs).
+void ClientRun::pace() {
+    Uint64 now = SDL_GetTicks64();
+    const double seconds = static_cast<double>(now) / 1000;
+    if (director_.getRunningScene() != pacedScene_) {
+        pacedScene_ = director_.getRunningScene();
+        pacer_.noteLively(seconds);
+    }
+    const long unchanged = director_.getFrameCounts().unchanged;
+    const double cpu = threadCpuSeconds();
+    pacer_.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0, cpu - frameCpu_,
+                     unchanged == lastUnchanged_);
+    lastUnchanged_ = unchanged;
+    const auto interval =
+        static_cast<Uint64>(opts_.headless ? engine::FramePacer::kBusyIntervalMs : pacer_.intervalMs(seconds));
+    if (interval > engine::FramePacer::kBusyIntervalMs) ++pacedFrames_;
+    restFrames_.frame(pacer_.ambient(seconds), director_.getSceneFrameCounts());
+    if (now - frameStart_ < interval) SDL_Delay(static_cast<Uint32>(interval - (now - frameStart_)));
+    frameStart_ = SDL_GetTicks64();
+    frameCpu_ = threadCpuSeconds();
+}
+
+void ClientRun::loop() {
+    frameStart_ = SDL_GetTicks64();
+    frameCpu_ = threadCpuSeconds();
+    while (!director_.isQuitting()) {
+        if (korvane::windowLost()) break;
+        if (const int signal = stopSignal.load()) {
+            engine::log().info("signal {}: stopping", signal);
+            break;
+        }
+        const bool last = opts_.frames && frame_ + 1 >= *opts_.frames;
+        requestScenePictures(last);
+        if (steppedClock_) steppedClock_->nextFrame();
+        director_.mainLoop();
+        noteFrameDrawn();
+        ++frame_;
+        if (last) break;
+        pace();
+    }
+}
+
+void ClientRun::shutDown() {
+    stopPlatformServices();
+    director_.reset();
+    renderer_.reset();
+    korvane::flushWindowErrors();
+    SDL_Quit();
+}
+
+int ClientRun::finish() {
+    logFrameCounts(director_, restFrames_);
+    if (steppedClock_) engine::Clock::install(nullptr);
+    if (pacedFrames_) engine::log().info("{} frames paced as a screen at rest", pacedFrames_);
+    if (const auto kept = renderer_->keptCopyStats(); kept.made)
+        engine::log().info("kept copies of stretched and turned pictures: {} made, {} drawn, {} held ({:.1f} MB)",
+                           kept.made, kept.drawn, kept.count, static_cast<double>(kept.bytes) / (1 << 20));
+    int rc = failedShots_ ? 1 : 0;
+    for (std::size_t i = 0; i < opts_.screenshotsAt.size(); ++i) {
+        if (shownSince_[i] == -2) continue;
+        const auto& [scene, file] = opts_.screenshotsAt[i];
+        engine::log().error("{} {}; no picture written to {}", scene,
+                            shownSince_[i] < 0 ? "never showed" : "did not show long enough", file);
+        rc = 1;
+    }
+    if (!opts_.screenshot.empty()) {
+        if (!opts_.frames || *opts_.frames == 0) {
+            // Closed by the window (or asked for no frames): picture the state as it stands.
+            renderer_->requestScreenshot(opts_.screenshot);
+            director_.drawScene();
+        }
+        if (renderer_->lastScreenshotOk()) {
+            engine::log().info("screenshot written to {}", opts_.screenshot);
+        } else {
+            rc = 1;
+        }
+    }
+    shutDown();
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -314,252 +623,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvane: %s\n%s", error.c_str(), korvane::appUsage().c_str());
         return 2;
     }
-    if (opts->help) {
-        std::fputs(korvane::appHelp().c_str(), stdout);
-        return 0;
-    }
-    if (opts->version) {
-        std::fputs(korvane::appVersion().c_str(), stdout);
-        return 0;
-    }
-    if (opts->listScreens) {
-        // One line per screen: name, class, layout file ("-" for one built in code).
-        korvane::registerScreens();
-        for (const auto& s : korvane::LayerManager::registeredScreens())
-            std::printf("%s %s %s\n", s.name.c_str(), s.className.c_str(), s.layout.empty() ? "-" : s.layout.c_str());
-        return 0;
-    }
+    if (auto rc = answerInfoOption(*opts)) return *rc;
     engine::setConsoleLevel(opts->debugLog ? spdlog::level::debug : spdlog::level::info);
-    if (!opts->engineStartScreen) {
-        auto missing = korvane::missingGameFiles(opts->resDir);
-        if (!missing.empty()) {
-            std::string list;
-            for (const auto& m : missing) list += (list.empty() ? "" : ", ") + m;
-            std::fprintf(stderr,
-                         "korvane: '%s' does not hold the game's files (missing: %s); give the game's resource"
-                         " folder with --res DIR\n",
-                         opts->resDir.c_str(), list.c_str());
-            return 1;
-        }
-    }
+    if (!gameFilesPresent(*opts)) return 1;
     if (!applyServerAddress(*opts)) return 2;
-
-    if (opts->headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_EVENTS) != 0) engine::log().warn("SDL events: {}", SDL_GetError());
-    watchStopSignals();  // after SDL_Init, which puts its own handlers in
-    if (!opts->headless && !openDisplay()) {
-        SDL_Quit();
-        return 1;
-    }
-    if (!opts->headless) chooseRenderDriver();
-    // Only a keyboard drawn over the screen needs fields moved out of its way.
-    engine::ui::SoftKeyboard::instance().setOnScreen(SDL_HasScreenKeyboardSupport() == SDL_TRUE);
-    engine::SdlRenderer::Options ro;
-    ro.width = opts->windowWidth;
-    ro.height = opts->windowHeight;
-    ro.headless = opts->headless;
-    ro.vsync = !opts->headless;
-    std::shared_ptr<engine::SdlRenderer> renderer = engine::SdlRenderer::create(ro);
-    if (!renderer) {
-        SDL_Quit();
-        return 1;
-    }
-    if (const char* driver = SDL_GetCurrentVideoDriver()) engine::log().info("video driver: {}", driver);
-    if (!opts->headless) korvane::watchForLostWindow(renderer->window());
-    // Pictures decode on workers while the screen that shows them is still being built and visited.
-    engine::setPicturesDecodedAhead(true);
-    startPlatformServices(*opts);
-
-    auto& director = engine::Director::instance();
-    director.setWindowSize(opts->windowWidth, opts->windowHeight);
-    director.setRenderer(renderer);
-    // A window at rest keeps its picture instead of drawing the same frame again, and a frame that changed
-    // only in places is drawn only there, over the kept canvas (a headless surface keeps its pixels anyway).
-    renderer->setKeepFrames(!opts->headless);
-    director.setDrawOnlyOnChange(true);
-    engine::SdlInput input;
-    engine::FramePacer pacer;
-    director.addFramePoller(engine::Director::Stage::Input, "sdl-input", [&] {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            input.handle(e);
-            handleLifecycle(e);
-            pacer.noteLively(static_cast<double>(SDL_GetTicks64()) / 1000);
-            if (e.type == SDL_WINDOWEVENT && e.window.event != SDL_WINDOWEVENT_MOVED) director.redrawNextFrame();
-        }
-    });
-    director.addFramePoller(engine::Director::Stage::Http, "http", [] { engine::HttpClient::instance().poll(); });
-    // --screenshot-at: each scene is pictured once it has shown for kSettleFrames frames (-1: not yet
-    // shown, -2: pictured).
-    constexpr long kSettleFrames = 45;
-    std::vector<long> shownSince(opts->screenshotsAt.size(), -1);
-    korvane::AutoLogin autoLogin;
-    if (!opts->autoLogin.empty())
-        director.addFramePoller(engine::Director::Stage::Http, "auto-login", [&] {
-            closeAnnouncement();
-            // The login scene is pictured before the login leaves it.
-            for (std::size_t i = 0; i < shownSince.size(); ++i)
-                if (opts->screenshotsAt[i].first == "LoginScene" && shownSince[i] != -2) return;
-            autoLogin.step();
-        });
-    if (opts->engineStartScreen) {
-        engine::FileUtils::instance().addSearchPath(opts->resDir);
-        director.runWithScene(engine::makeStartScene());
-    } else if (opts->layout.empty()) {
-        korvane::wireClient();
-        const bool started = korvane::runStartup(startupOptions(*opts));
-        if (!started || !director.getRunningScene()) {
-            // Nothing to play: the reason is in the log above.
-            std::fprintf(stderr, "korvane: start-up failed; see the log above\n");
-            stopPlatformServices();
-            director.reset();
-            renderer.reset();
-            korvane::flushWindowErrors();
-            SDL_Quit();
-            return 1;
-        }
-    } else {
-        // The layout is found through the same search paths as in the game, and so are its pictures and sheets.
-        const auto options = startupOptions(*opts);
-        korvane::startupPhase1(options);
-        korvane::startupPhase2(options);
-        const std::string language = korvane::GameSettings::LocaleLanguage();
-        for (auto& path : korvane::resourceSearchPaths(korvane::HOT_UPDATE_ROOT(), "", language, options.resRoot,
-                                                       options.appRoot))
-            engine::FileUtils::instance().addSearchPath(path);
-        korvane::buildTextureIndex();
-        if (auto scene = makeLayoutScene(opts->layout, director.getVisibleSize())) {
-            director.runWithScene(scene);
-        } else {
-            director.reset();
-            renderer.reset();
-            korvane::flushWindowErrors();
-            stopPlatformServices();
-            SDL_Quit();
-            return 1;
-        }
-    }
-
-    // Should anything end the process from within (a lost display connection), the scenes go down
-    // before the services they unregister from, which were made during start-up, after the director.
-    std::atexit([] {
-        if (engine::Director::alive()) engine::Director::instance().reset();
-    });
-
-    std::shared_ptr<SteppedFrameClock> steppedClock;
-    if (opts->frameTimeMs) {
-        steppedClock = std::make_shared<SteppedFrameClock>(static_cast<double>(opts->frameTimeMs) / 1000);
-        engine::Clock::install(steppedClock);
-        director.restartFrameClock();
-        engine::log().info("every frame moves the clock by {} ms", opts->frameTimeMs);
-    }
-    long frame = 0;
-    std::vector<std::pair<std::string, bool>> firstFrames{{"LoginScene", false}, {"HomeScene", false}};
-    Uint64 frameStart = SDL_GetTicks64();
-    std::size_t pending = 0;
-    bool failedShots = false;
-    const engine::Scene* pacedScene = nullptr;
-    long pacedFrames = 0;
-    RestFrames restFrames;
-    long lastUnchanged = 0;
-    double frameCpu = threadCpuSeconds();
-    while (!director.isQuitting()) {
-        if (korvane::windowLost()) break;
-        if (const int signal = stopSignal.load()) {
-            engine::log().info("signal {}: stopping", signal);
-            break;
-        }
-        bool last = opts->frames && frame + 1 >= *opts->frames;
-        if (last && !opts->screenshot.empty()) renderer->requestScreenshot(opts->screenshot);
-        for (std::size_t i = 0; i < opts->screenshotsAt.size() && !last; ++i) {
-            auto& [scene, file] = opts->screenshotsAt[i];
-            if (shownSince[i] == -2) continue;
-            auto view = director.findSceneView(scene);
-            if (!view || !readyForPicture(scene, *view)) {
-                shownSince[i] = -1;
-                continue;
-            }
-            if (shownSince[i] < 0) shownSince[i] = frame;
-            if (frame - shownSince[i] < kSettleFrames) continue;
-            renderer->requestScreenshot(file);
-            shownSince[i] = -2;
-            pending = i + 1;
-            break;
-        }
-        if (steppedClock) steppedClock->nextFrame();
-        director.mainLoop();
-        for (auto& [scene, seen] : firstFrames) {
-            if (seen || !director.findSceneView(scene)) continue;
-            seen = true;
-            engine::log().info("first frame of {} drawn {:.0f} ms after start", scene,
-                               1000.0 * std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-        }
-        if (pending) {
-            const auto& file = opts->screenshotsAt[pending - 1].second;
-            if (renderer->lastScreenshotOk()) {
-                engine::log().info("screenshot of {} written to {}", opts->screenshotsAt[pending - 1].first, file);
-            } else {
-                engine::log().error("screenshot {} could not be written", file);
-                failedShots = true;
-            }
-            pending = 0;
-        }
-        ++frame;
-        if (last) break;
-        // vsync paces the loop where the driver has it; this keeps to about 60 frames otherwise. Headless
-        // runs keep real time too, so server replies and timers arrive within the frames asked for.
-        // A window at rest, where only endless loops move, is drawn at half that pace or less, as its frames'
-        // cost asks, and one where nothing changed for a while is only looked at now and then (headless runs count
-        // frames, so they keep theirs).
-        Uint64 now = SDL_GetTicks64();
-        const double seconds = static_cast<double>(now) / 1000;
-        if (director.getRunningScene() != pacedScene) {
-            pacedScene = director.getRunningScene();
-            pacer.noteLively(seconds);
-        }
-        const long unchanged = director.getFrameCounts().unchanged;
-        const double cpu = threadCpuSeconds();
-        pacer.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0, cpu - frameCpu,
-                        unchanged == lastUnchanged);
-        lastUnchanged = unchanged;
-        const auto interval = static_cast<Uint64>(opts->headless ? engine::FramePacer::kBusyIntervalMs
-                                                                 : pacer.intervalMs(seconds));
-        if (interval > engine::FramePacer::kBusyIntervalMs) ++pacedFrames;
-        restFrames.frame(pacer.ambient(seconds), director.getSceneFrameCounts());
-        if (now - frameStart < interval) SDL_Delay(static_cast<Uint32>(interval - (now - frameStart)));
-        frameStart = SDL_GetTicks64();
-        frameCpu = threadCpuSeconds();
-    }
-    logFrameCounts(director, restFrames);
-    if (steppedClock) engine::Clock::install(nullptr);
-    if (pacedFrames) engine::log().info("{} frames paced as a screen at rest", pacedFrames);
-    if (const auto kept = renderer->keptCopyStats(); kept.made)
-        engine::log().info("kept copies of stretched and turned pictures: {} made, {} drawn, {} held ({:.1f} MB)",
-                           kept.made, kept.drawn, kept.count, static_cast<double>(kept.bytes) / (1 << 20));
-    int rc = failedShots ? 1 : 0;
-    for (std::size_t i = 0; i < opts->screenshotsAt.size(); ++i) {
-        if (shownSince[i] == -2) continue;
-        const auto& [scene, file] = opts->screenshotsAt[i];
-        engine::log().error("{} {}; no picture written to {}", scene,
-                            shownSince[i] < 0 ? "never showed" : "did not show long enough", file);
-        rc = 1;
-    }
-    if (!opts->screenshot.empty()) {
-        if (!opts->frames || *opts->frames == 0) {
-            // Closed by the window (or asked for no frames): picture the state as it stands.
-            renderer->requestScreenshot(opts->screenshot);
-            director.drawScene();
-        }
-        if (renderer->lastScreenshotOk()) {
-            engine::log().info("screenshot written to {}", opts->screenshot);
-        } else {
-            rc = 1;
-        }
-    }
-    stopPlatformServices();
-    director.reset();
-    renderer.reset();
-    korvane::flushWindowErrors();
-    SDL_Quit();
-    return rc;
+    ClientRun run(*opts, started);
+    if (!run.openWindow() || !run.start()) return 1;
+    run.loop();
+    return run.finish();
 }

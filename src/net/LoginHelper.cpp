@@ -17,6 +17,7 @@
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/net/MsgCenter.h"
@@ -26,9 +27,9 @@ namespace korvane {
 namespace {
 
 constexpr float kReconnectMaskSeconds = 6;
-constexpr int kFastLoginFailedText = 113;
-constexpr int kRefusedText = 30901;
-constexpr int kUntrustedUrlText = 30902;
+constexpr TextId kFastLoginFailedText = txt::login::NetworkNotAvailableTry;
+constexpr TextId kRefusedText = txt::login::LoginRefusedTryAgain;
+constexpr TextId kUntrustedUrlText = txt::login::ServerListNamedUnsafe;
 
 struct LoginState {
     std::function<void()> faildCall;

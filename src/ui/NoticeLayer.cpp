@@ -6,6 +6,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/tools/TextWrap.h"
@@ -120,7 +121,7 @@ NoticeLayer::NoticeLayer(const engine::Value& args)
         count->setVisible(shown);
         const float iconY = icon ? icon->getPosition().y : 0.f;
         if (shown) {
-            count->setString(TT(508).text() + info["count"].toText());
+            count->setString(TT(txt::dialogs::Count).text() + info["count"].toText());
             if (name) name->setPositionY(iconY + count->getContentSize().height / 2);
             count->setPositionY(iconY - (name ? name->getContentSize().height / 2 : 0.f));
         } else if (name) {

@@ -5,6 +5,7 @@
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/CustomSTR.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Enums.h"
@@ -77,7 +78,7 @@ void LayerManager::initPopChains() {
     if (!info) return;
     const std::int64_t day = Player::instance().getServerDay();
     if (info->ishungup())
-        popChainPush(10, [] { openThenResume("Popup11", engine::Value::record({{"str", 9874}})); });
+        popChainPush(10, [] { openThenResume("Popup11", engine::Value::record({{"str", txt::common::BaseProsperityFellZero.id()}})); });
     if (info->has_monthlycard() && cardRewardDue(info->monthlycard(), day))
         popChainPush(12, [] { openThenResume("PopGetMonthlyCardReward"); });
     if (info->has_weeklycard() && cardRewardDue(info->weeklycard(), day))
@@ -98,11 +99,11 @@ std::shared_ptr<ViewBase> LayerManager::createBuildingUpgradeVipDiscountModal(in
     if (discountedPrice < fullPrice) {
         const auto& info = Player::instance().charInfo;
         const int vip = info ? info->vip().level() : 0;
-        auto rich = _STR(TT(9873)).format({fullPrice, discountedPrice, vip});
+        auto rich = _STR(TT(txt::rich::UpgradeNowWithVipDiscount)).format({fullPrice, discountedPrice, vip});
         rich.formatColor({CLR::GRAY, CLR::GREEN, CLR::RED});
         text = TextEntry(rich.items());
     } else {
-        text = TF(9872, {discountedPrice});
+        text = TF(txt::rich::UpgradeNowForGold, {discountedPrice});
     }
     MessageBox::Params params;
     params.btnVisible = true;

@@ -4,6 +4,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ChatHelper.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/model/KorvaneConstants.h"
@@ -15,9 +16,9 @@ ShareTo::ShareTo() : ViewClass<ViewBase>("ShareTo") {}
 
 std::shared_ptr<ShareTo> ShareTo::create() {
     auto box = std::make_shared<ShareTo>();
-    if (auto b = box->child<engine::ui::Button>("btnGroup")) b->setTitleText(TT(9613).text());
-    if (auto b = box->child<engine::ui::Button>("btnWorld")) b->setTitleText(TT(9614).text());
-    if (auto t = box->child<engine::ui::Text>("labInfo")) t->setString(TT(9612).text());
+    if (auto b = box->child<engine::ui::Button>("btnGroup")) b->setTitleText(TT(txt::custom::Legion).text());
+    if (auto b = box->child<engine::ui::Button>("btnWorld")) b->setTitleText(TT(txt::custom::World).text());
+    if (auto t = box->child<engine::ui::Text>("labInfo")) t->setString(TT(txt::custom::Share).text());
     box->bindButtons();
     return box;
 }
@@ -72,7 +73,7 @@ void ShareTo::shareToGuild() {
 void ShareTo::shareToWorld() {
     const auto& info = Player::instance().charInfo;
     if (!info || info->lv() < KVC::worldTalkLevel) {
-        LayerManager::createNotice({TT(9860)});
+        LayerManager::createNotice({TT(txt::common::ReachCommanderLevel15)});
         return;
     }
     if (shareContents_) ChatHelper::shareMailToWorld(shareContents_->id, shareContents_->msg);

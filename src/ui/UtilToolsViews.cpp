@@ -5,6 +5,7 @@
 #include "engine/scene/Node.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -20,7 +21,7 @@ void buildCountTips(const std::shared_ptr<engine::Node>& parent) {
     case BuildMsgType::CAN_BUY: {
         const int price = offer.price;
         // The four figures stand out in green.
-        auto text = _STR(TT(9846)).format({offer.owned, offer.buyable, price, 1});
+        auto text = _STR(TT(txt::rich::BuyMoreBuildingQueues)).format({offer.owned, offer.buyable, price, 1});
         text.formatColor({CLR::GREEN, CLR::GREEN, CLR::GREEN, CLR::GREEN});
         MessageBox::Params params;
         params.entry = TextEntry(text.items());
@@ -40,10 +41,10 @@ void buildCountTips(const std::shared_ptr<engine::Node>& parent) {
         break;
     }
     case BuildMsgType::VIP_UP:
-        LayerManager::createNotice({TT(402), "word", parent});
+        LayerManager::createNotice({TT(txt::common::RaiseVIPLevelBuy), "word", parent});
         break;
     case BuildMsgType::MAX_LEVEL:
-        LayerManager::createNotice({TT(8021), "word", parent});
+        LayerManager::createNotice({TT(txt::common::EveryBuildingQueueBought), "word", parent});
         break;
     }
 }

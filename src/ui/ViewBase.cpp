@@ -12,6 +12,7 @@
 #include "src/core/app/AudioHelper.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/ViewsHelper.h"
@@ -170,7 +171,7 @@ void FullScreenPageBase::showHelpButton() {
         auto screen = engine::Director::instance().getVisibleSize();
         button->setPosition(50, screen.height - 66);
         button->setName("btnHelp");
-        auto label = engine::Label::createWithSystemFont(TT(10133).text(), 40);
+        auto label = engine::Label::createWithSystemFont(TT(txt::buildings::Guide).text(), 40);
         label->setName("labTitle");
         label->setPosition(95, 125);
         button->addChild(label);

@@ -13,6 +13,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/home/HomeLayer.h"
@@ -218,7 +219,7 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     const auto after = state();
     for (const auto& t : after->army.staticTroops) stored = stored || t["type"] == 1;
     EXPECT_TRUE(stored);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(2411).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::army::DefenceTroopSet).text());
     // The notice stands over the main scene once the screen is gone.
     if (const auto r = useHeadlessRenderer()) {
         EXPECT_FALSE(testsupport::shootFrame(*r, "army_defend_notice.png", [&] { seconds(0.016f); }).empty());
@@ -277,7 +278,7 @@ TEST_F(ArmyLayerE2ETest, AMarchGathersAtAMineAndComesBackWithItsLoad) {
         if (r.uniqid == uniqid) {
             EXPECT_EQ(r.targetType, korvane::mdl::MapNodeType::IronMine);
             EXPECT_EQ(r.targetLevel, 5);
-            EXPECT_EQ(r.targetName, korvane::TT(1703).text());
+            EXPECT_EQ(r.targetName, korvane::TT(korvane::txt::things::IronMine).text());
         }
     auto endLegNow = [&] { ArmyLayerE2ETest::endLegNow(uniqid); };
 

@@ -8,6 +8,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/HomeScene.h"
 #include "src/features/game_world/TipButtonsStack.h"
@@ -89,7 +90,7 @@ TEST_F(AttackFortressE2ETest, TheTipOpensTheListAndACastleTapShowsItOnTheWorldMa
     EXPECT_EQ(text(*rows[0], "labCorpsName"), "Steel");
     EXPECT_EQ(text(*rows[0], "labAttackPosName"), at36);
     EXPECT_EQ(text(*rows[1], "labAttackName"), city5->value("name", std::string()));
-    EXPECT_EQ(text(*rows[1], "labCorpsName"), korvane::TT(9858).text());
+    EXPECT_EQ(text(*rows[1], "labCorpsName"), korvane::TT(korvane::txt::attackfortress::NoneText).text());
     EXPECT_EQ(text(*rows[1], "labAttackPosName").rfind(")"), text(*rows[1], "labAttackPosName").size() - 1);
     EXPECT_EQ(text(*rows[2], "labCorpsName"), "Giants");
 

@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
@@ -92,7 +93,7 @@ TEST_F(CastlePanelE2ETest, ATapOnTheCastleOpensItsPanelWithHolderStageAndCountdo
     EXPECT_EQ(panel->castleId(), 1);
     // The own legion holds it; stage 1 ran out after 600 s, 400 s of stage 2's 1200 s are gone.
     ASSERT_TRUE(frames([&] { return textOf(*panel, "labHolder") == "Iron"; }));
-    EXPECT_EQ(textOf(*panel, "labStage"), korvane::TF(9989, {1}).text() + korvane::TT(9991).text());
+    EXPECT_EQ(textOf(*panel, "labStage"), korvane::TF(korvane::txt::castlepanel::Stage, {1}).text() + korvane::TT(korvane::txt::castlepanel::AttacksGrow).text());
     const std::string countdown = textOf(*panel, "labNpcTime");
     EXPECT_NE(countdown, "--:--");
     seconds(1.2f);
@@ -155,7 +156,7 @@ TEST_F(CastleAttackE2ETest, AnAttackFromThePanelTakesTheCastleForTheLegion) {
     }, 600));
     ASSERT_TRUE(frames([] {
         const auto& n = LayerManager::notices();
-        return !n.empty() && n.back().find(korvane::TT(20188).text()) != std::string::npos;  // "... won."
+        return !n.empty() && n.back().find(korvane::TT(korvane::txt::common::Won).text()) != std::string::npos;  // "... won."
     })) << (LayerManager::notices().empty() ? "" : LayerManager::notices().back());
     LayerManager::removeLayer("SuperCastleLayer");
     panel = openPanel(235, 165);

@@ -7,6 +7,7 @@
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/TextField.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/chat/ChatLayer.h"
 #include "src/features/chat/components/ChatBubble.h"
@@ -97,7 +98,7 @@ TEST_F(ChatE2ETest, PrivateLinesComeBackFromTheServerOrFailForAnOfflinePlayer) {
     c = chat();
     c->child<engine::ui::TextField>("inputBox")->setString("Hello?");
     c->send();
-    const std::string failed = korvane::TT(1611).text();
+    const std::string failed = korvane::TT(korvane::txt::social::MessageNotSent).text();
     ASSERT_TRUE(frames([&] {
         const auto& n = LayerManager::notices();
         return !n.empty() && n.back() == failed;

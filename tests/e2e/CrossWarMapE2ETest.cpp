@@ -9,6 +9,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
@@ -150,7 +151,7 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
     auto holder = fort->child<engine::ui::Text>("labCurGuild");
     ASSERT_NE(holder, nullptr);
     EXPECT_EQ(holder->getString(), korvane::CrossWarMilitaryBaseInfoLayer::holderText(map->fortBrief(kOwnFort)));
-    EXPECT_NE(holder->getString(), korvane::TT(1711).text());
+    EXPECT_NE(holder->getString(), korvane::TT(korvane::txt::generals::NoneText).text());
     EXPECT_TRUE(frames([&] { return !fort->rows().empty(); }));
     LayerManager::removeLayer("CrossWarMilitaryBaseInfoLayer");
 

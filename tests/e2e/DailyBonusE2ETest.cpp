@@ -10,6 +10,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/slots/DailyBonusLayer.h"
 #include "src/features/slots/FindLayer.h"
@@ -127,7 +128,7 @@ TEST_F(DailyBonusE2ETest, TreasureSearchAndTankSlotAgainstTheServer) {
     tap(*page.boxes[4].button);
     ASSERT_TRUE(frames([&] { return find->child("pnlReward")->isVisible(); }));
     EXPECT_EQ(korvane::Player::instance().charInfo->freetreasuredrawtimes(), 0);
-    EXPECT_EQ(page.find->getTitleText(), korvane::TT(8055).text());
+    EXPECT_EQ(page.find->getTitleText(), korvane::TT(korvane::txt::slots::Search).text());
     ASSERT_NO_FATAL_FAILURE(shoot(*r, "find_layer_reward.png"));
     tap(*find->child("btnSure"));
     LayerManager::removeLayer("FindLayer");

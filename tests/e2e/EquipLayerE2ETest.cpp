@@ -8,6 +8,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/equipment/EquipLayer.h"
@@ -48,7 +49,7 @@ TEST_F(EquipLayerE2ETest, EquipmentScreenFromTheDisplaysButton) {
     for (const auto& slot : screen->equipBgs()) EXPECT_FALSE(slot.occupied) << slot.buffType;
     auto plate = std::dynamic_pointer_cast<engine::ui::Text>(screen->positionButtons()[0]->findChildByName("labPlate"));
     ASSERT_NE(plate, nullptr);
-    EXPECT_EQ(plate->getString(), korvane::TT(910).text() + korvane::TT(9045).text());  // item 1001, crit
+    EXPECT_EQ(plate->getString(), korvane::TT(korvane::txt::equipment::Best).text() + korvane::TT(korvane::txt::equipment::Crit).text());  // item 1001, crit
 
     const std::string file = testsupport::shootFrame(*r, "equip_layer.png", [&] { seconds(0.016f); });
     ASSERT_FALSE(file.empty());

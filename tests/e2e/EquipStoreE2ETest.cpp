@@ -12,6 +12,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
@@ -51,7 +52,7 @@ TEST_F(EquipStoreE2ETest, DrawScreenFromTheDisplaysButton) {
     auto screen = openFromTheDisplay();
     ASSERT_NE(screen, nullptr);
     // The green box was last drawn 8 h ago: two free draws piled up. The purple box was never drawn.
-    EXPECT_EQ(screen->freeText(DrawBox::Green), korvane::TT(913).text() + "2");
+    EXPECT_EQ(screen->freeText(DrawBox::Green), korvane::TT(korvane::txt::equipstore::Free).text() + "2");
     EXPECT_EQ(screen->middle(), DrawBox::Purple);
     EXPECT_TRUE(screen->middleFree());
 
@@ -201,7 +202,7 @@ TEST_F(EquipStoreNearlyFullE2ETest, DrawsThatFillTheStorageBringUpItsWarningOver
     ASSERT_TRUE(frames([] { return box() != nullptr; }));
     EXPECT_NE(LayerManager::live("ReceiveEquipLayer"), nullptr);
     auto almost = box();
-    EXPECT_EQ(almost->text(), korvane::TT(9826).text());
+    EXPECT_EQ(almost->text(), korvane::TT(korvane::txt::common::EquipmentStorageAlmostFull).text());
     EXPECT_FALSE(almost->btnVisible());
     EXPECT_EQ(almost->getLocalZOrder(), 9999);
     seconds(3.0f);  // past the result's notice and gain pop-up; the box stays until tapped
@@ -215,7 +216,7 @@ TEST_F(EquipStoreNearlyFullE2ETest, DrawsThatFillTheStorageBringUpItsWarningOver
     seconds(0.4f);
     screen->drawOnce();
     ASSERT_TRUE(frames([] { return box() != nullptr; }));
-    EXPECT_EQ(box()->text(), korvane::TT(9827).text());
+    EXPECT_EQ(box()->text(), korvane::TT(korvane::txt::common::EquipmentStorageFull).text());
     EXPECT_EQ(info().equips().equips_size(), info().maxequipcount());
     engine::Director::instance().reset();
 }

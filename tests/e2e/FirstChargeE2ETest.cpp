@@ -11,6 +11,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
 #include "engine/ui/TextField.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/activities/ActivityLayer.h"
@@ -183,7 +184,7 @@ TEST_F(FirstChargeE2ETest, OffersClaimsAndGiftCodeAgainstTheServer) {
     const int before = held();
     tap(*code->child("btnRedeem"));
     ASSERT_TRUE(frames([&] { return LayerManager::notices().size() > notices; }));
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(9692).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::activityhub::CodeRedeemedRewardsOn).text());
     EXPECT_EQ(held(), before + 1);
     seconds(0.5f);
     const std::string shot =
@@ -192,7 +193,7 @@ TEST_F(FirstChargeE2ETest, OffersClaimsAndGiftCodeAgainstTheServer) {
     engine::Director::instance().setRenderer(nullptr);
     tap(*code->child("btnRedeem"));
     ASSERT_TRUE(frames([&] { return LayerManager::notices().size() > notices + 1; }));
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(9693).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::activityhub::CodeCannotRedeemed).text());
     EXPECT_NE(LayerManager::getModal("CDKeyLayer"), nullptr);
     EXPECT_EQ(field->getString(), "WELCOME");
 }

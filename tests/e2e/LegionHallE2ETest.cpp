@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/BaseLayer.h"
 #include "src/features/game_world/GameWorldLayer.h"
@@ -114,7 +115,7 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     donation->donate(1);
     seconds(0.2f);
     ASSERT_EQ(LayerManager::notices().size(), asked + 1);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1702).text() + korvane::TT(2107).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::things::DiamondMine).text() + korvane::TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text());
     EXPECT_FALSE(testsupport::shootFrame(*r, "legion_science_refused.png", [&] { seconds(0.016f); }).empty());
     LayerManager::removeLayer("LegoinScienceLayer");
 

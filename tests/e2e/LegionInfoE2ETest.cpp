@@ -9,6 +9,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/legion/LegionInfoLayer.h"
 #include "src/features/legion/MemberCard.h"
@@ -106,7 +107,7 @@ TEST_F(LegionInfoE2ETest, NoticeEditAndPromotionAnsweredByTheServer) {
     tap(*card->child("btnPromote"));
     ASSERT_TRUE(frames([&] {
         auto label = std::dynamic_pointer_cast<engine::ui::Text>(p->list(2)->getItem(pawn)->findChildByName("labRank"));
-        return label && label->getString() == korvane::TT(9947).text();
+        return label && label->getString() == korvane::TT(korvane::txt::legioninfo::SeniorSoldier).text();
     }));
     bool promoted = false;
     const auto after = state();

@@ -9,6 +9,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/BaseLayer.h"
 #include "src/features/game_world/GameWorldLayer.h"
@@ -84,7 +85,7 @@ TEST_F(LegionWarE2ETest, ReportsFromTheServerAndTheWarRanking) {
     ASSERT_NE(view, nullptr);
     auto target = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*view, "labTarget"));
     ASSERT_NE(target, nullptr);
-    EXPECT_NE(target->getString(), korvane::TT(9936).text());
+    EXPECT_NE(target->getString(), korvane::TT(korvane::txt::castlereports::UnknownPlace).text());
     EXPECT_FALSE(testsupport::shootFrame(*r, "legion_war_report_open.png", [&] { seconds(0.016f); }).empty());
     LayerManager::removeLayer("EmpireBldgReport");
     LayerManager::removeLoading();

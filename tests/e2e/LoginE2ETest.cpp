@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/DeviceLogin.h"
+#include "src/core/app/TextIds.h"
 #include "tests/e2e/PictureChecks.h"
 #include "support/Screenshot.h"
 #include "tests/src/core/app/AppStateFixture.h"
@@ -293,8 +294,8 @@ TEST_F(LoginE2ETest, NoServerListWithin3_5SecondsOffersTheRetryBoxAndNoReconnect
     seconds(3.6f);
     auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->btnSure->getTitleText(), TT(20202).text());
-    EXPECT_EQ(box->btnQuit->getTitleText(), TT(9150).text());
+    EXPECT_EQ(box->btnSure->getTitleText(), TT(txt::login::Retry).text());
+    EXPECT_EQ(box->btnQuit->getTitleText(), TT(txt::login::Quit).text());
     EXPECT_FALSE(engine::Director::instance().getRunningScene()->getChildByName("ReconnectPop"));
     EXPECT_EQ(serverLabel(), "--");
     EXPECT_FALSE(loginScene()->startEnabled());
@@ -330,7 +331,7 @@ TEST_F(LoginE2ETest, ARefusedSessionRemovesTheMaskAndEnablesStartInsteadOfTheRec
     EXPECT_FALSE(loginScene()->startEnabled());
     ASSERT_TRUE(frames([] { return loginScene()->startEnabled(); }));
     EXPECT_FALSE(engine::Director::instance().getRunningScene()->getChildByName("LoadingLayer"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(30901).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(txt::login::LoginRefusedTryAgain).text());
     seconds(31);
     EXPECT_FALSE(engine::Director::instance().getRunningScene()->getChildByName("ReconnectPop"));
 }

@@ -16,6 +16,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/model/PlayerRules.h"
@@ -85,7 +86,7 @@ TEST_F(MailE2ETest, TheMailButtonOpensTheTabOfUnreadReports) {
     auto list = m->child<engine::ui::ListView>("list");
     ASSERT_EQ(list->getItems().size(), 5u);
     auto title = std::dynamic_pointer_cast<engine::ui::Text>(list->getItem(0)->findChildByName("labTitle"));
-    EXPECT_EQ(title->getString(), korvane::TT(1829).text() + " " + korvane::TT(1703).text() + " Lv.12");
+    EXPECT_EQ(title->getString(), korvane::TT(korvane::txt::mail::AttackOn).text() + " " + korvane::TT(korvane::txt::things::IronMine).text() + " Lv.12");
     EXPECT_EQ(m->child<engine::ui::Text>("labUnread")->getString(), "2");
 
     const std::string file = testsupport::shootFrame(*r, "mail_layer.png", [&] { seconds(0.016f); });

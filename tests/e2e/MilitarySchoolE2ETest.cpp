@@ -7,6 +7,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/scene/Touch.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/generals/GeneralAdvancedLayer.h"
@@ -154,7 +155,7 @@ TEST_F(MilitarySchoolE2ETest, RecruitingAndLevellingUpAreAnsweredFromThePlayersS
     tap(*busy->child("btnLevelUp"));
     seconds(0.3f);
     ASSERT_GT(LayerManager::notices().size(), notices);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1908).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::generals::GeneralBusyTroopSecretary).text());
     EXPECT_FALSE(testsupport::shootFrame(*r, "general_levelup_busy.png", [&] { seconds(0.016f); }).empty());
     EXPECT_EQ(server->game().received("C2S_STRENGTHEN_GENERAL_CARD").size(), strengthenings);
     engine::Director::instance().reset();

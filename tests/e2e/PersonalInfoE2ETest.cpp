@@ -10,6 +10,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/commander/DecorateLayer.h"
@@ -59,7 +60,7 @@ TEST_F(PersonalInfoE2ETest, CommanderPageFromThePortraitButton) {
               nullptr);
     EXPECT_EQ(rowText(0, "labName"), me().name());
     EXPECT_EQ(rowText(0, "labLevel"), "Lv." + std::to_string(me().lv()));
-    EXPECT_EQ(rowText(1, "labTitle"), korvane::TT(9828).text() + "Corporal");
+    EXPECT_EQ(rowText(1, "labTitle"), korvane::TT(korvane::txt::personalinfo::Rank).text() + "Corporal");
     const std::string file = testsupport::shootFrame(*r, "personal_info_layer.png", [&] { seconds(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());

@@ -10,6 +10,7 @@
 
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/HttpHelpers.h"
 #include "src/features/sales/GrandTotalRechargeLayer.h"
@@ -66,13 +67,13 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
     for (const auto& b : sale->tabs()) tabs.push_back(b.id());
     EXPECT_EQ(tabs, (std::vector<int>{1706, 1506, 1606}));
     // The game's pack titles, shown in English: the build pack, the resource pack, the speed-up pack.
-    const int titles[] = {20233, 20232, 20247};
+    const korvane::TextId titles[] = {korvane::txt::sales::HalfPriceBuildPack, korvane::txt::sales::HalfPriceResourcePack, korvane::txt::sales::LimitedSpeedUpPack};
     for (int k = 0; k < 3; ++k) {
         auto tab = sale->child<engine::ui::Button>("btnTab" + std::to_string(k + 1));
         ASSERT_NE(tab, nullptr) << k;
         EXPECT_EQ(tab->getTitleText(), korvane::TT(titles[k]).text()) << k;
     }
-    EXPECT_EQ(sale->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(20233).text());
+    EXPECT_EQ(sale->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(korvane::txt::sales::HalfPriceBuildPack).text());
     EXPECT_EQ(sale->pack().value1(), 200);
     EXPECT_FALSE(sale->pack().gotten());
     ASSERT_GE(sale->contents()->getItems().size(), 4u);
@@ -94,7 +95,7 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
     ASSERT_TRUE(frames([&] { return sale->pack().gotten(); }));
     // 200 taken, 100 given with the pack.
     EXPECT_EQ(korvane::PlayerRules::getGold(p), gold - 200 + 100);
-    EXPECT_EQ(sale->child<engine::ui::Text>("labCaption")->getString(), korvane::TT(9869).text());
+    EXPECT_EQ(sale->child<engine::ui::Text>("labCaption")->getString(), korvane::TT(korvane::txt::shop::Bought).text());
     EXPECT_FALSE(sale->child<engine::ui::Button>("btnBuy")->isEnabled());
     EXPECT_EQ(engine::Director::instance().getRunningScene()->getChildByName("LoadingLayer"), nullptr);
     // The server keeps it bought.

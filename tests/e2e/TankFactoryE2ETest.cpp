@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/buildings/ChariotProduceLayer.h"
 #include "src/features/buildings/ManuFactoryLayer.h"
 #include "src/features/buildings/RefitLayer.h"
@@ -51,7 +52,7 @@ TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
     tap(*screen->child("btnProducing"));
     seconds(0.2f);
     EXPECT_EQ(screen->shownPage(), 3);
-    EXPECT_EQ(screen->child<engine::ui::Button>("btnProducing")->getTitleText(), korvane::TT(9410).text());
+    EXPECT_EQ(screen->child<engine::ui::Button>("btnProducing")->getTitleText(), korvane::TT(korvane::txt::production::Queue).text());
     const auto rows = screen->queueRows();
     ASSERT_EQ(rows.size(), 1u);  // the default player's 5 tanks 101
     EXPECT_EQ(rows[0]->job().tankinfo().id(), 101);

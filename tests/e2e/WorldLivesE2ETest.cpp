@@ -13,6 +13,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/model/Player.h"
 #include "src/core/app/TextTable.h"
@@ -181,7 +182,7 @@ TEST_F(WorldLivesE2ETest, ADefeatThatTakesTheLastProsperityMovesTheBaseAndSaysSo
     EXPECT_EQ(std::pair(c.basex(), c.basey()), std::pair(after->army.baseX, after->army.baseY));
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(korvane::LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TT(9874).text());
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::common::BaseProsperityFellZero).text());
     EXPECT_FALSE(box->btnVisible());
     seconds(6.0f);  // past the pop-ups of the battle (the power lost among them)
     EXPECT_FALSE(testsupport::shootFrame(*r, "base_moved_at_zero_prosperity.png", [&] { seconds(0.016f); }).empty());

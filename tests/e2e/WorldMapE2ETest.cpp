@@ -9,6 +9,7 @@
 #include "proto/MessageIds.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/HomeScene.h"
 #include "src/features/world_map/PopupSuperCastleIncrease.h"
@@ -96,13 +97,13 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
     const std::string name = row.at("buffName");
     using Row = korvane::PopupSuperCastleIncrease::Row;
     const std::vector<Row> expected{
-        {"kuangjingshengji.png", TT(2134).text(), std::nullopt},
-        {"quanmiankaicai.png", TT(2135).text(), std::nullopt},
-        {"xingjun.png", TT(2136).text(), std::nullopt},
-        {"kuangjingshengji.png", TT(10079).text() + "50%", name},
-        {"quanmiankaicai.png", TT(10081).text() + "20%", name},
-        {"shanghaiqianghua.png", TT(10082).text() + "30%", name},
-        {"fanrong.png", TT(10083).text() + "10%", name},
+        {"kuangjingshengji.png", TT(korvane::txt::worldmap::SuperCastleMinesYield).text(), std::nullopt},
+        {"quanmiankaicai.png", TT(korvane::txt::worldmap::SuperCastleGatheringFaster).text(), std::nullopt},
+        {"xingjun.png", TT(korvane::txt::worldmap::SuperCastleMarchesMove).text(), std::nullopt},
+        {"kuangjingshengji.png", TT(korvane::txt::common::YieldSpeed).text() + "50%", name},
+        {"quanmiankaicai.png", TT(korvane::txt::common::Shelter).text() + "20%", name},
+        {"shanghaiqianghua.png", TT(korvane::txt::worldmap::GuardAttack).text() + "30%", name},
+        {"fanrong.png", TT(korvane::txt::common::ProsperityLoss).text() + "10%", name},
     };
     EXPECT_EQ(popup->rows(), expected);
     auto list = popup->child<engine::ui::ListView>("list");
@@ -110,7 +111,7 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
     ASSERT_EQ(list->getItems().size(), expected.size());
     auto from = std::dynamic_pointer_cast<engine::ui::Text>(list->getItems()[3]->findChildByName("labFrom"));
     ASSERT_NE(from, nullptr);
-    EXPECT_EQ(from->getString(), TT(2137).text() + ":" + name);
+    EXPECT_EQ(from->getString(), TT(korvane::txt::worldmap::From).text() + ":" + name);
 
     const std::string file =
         testsupport::shootFrame(*r, "worldmap_castle_bonus.png", [] { engine::Director::instance().step(0.016f); });

@@ -10,6 +10,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
@@ -34,7 +35,7 @@ constexpr std::array<FaceInfo, kFaceCount> kFaces{{
     {"#欺诈", "btnqizha", "face_9.png"},
 }};
 
-constexpr int kGuildWantedText = 9757;
+constexpr TextId kGuildWantedText = txt::common::LegionRecruitingTapSee;
 constexpr float kLabelWidth = 450;
 constexpr float kScreenLinkWrap = 500;
 

@@ -3,6 +3,7 @@
 // form encoding, the error and information reports, the session-id descrambler, store product ids, the
 // platform name, the back key and quitting.
 #include <cstdint>
+#include "src/core/app/TextIds.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -98,7 +99,7 @@ void quitApplication();
 class BackKeyHandler {
 public:
     static constexpr double kDoublePressSeconds = 1.5;
-    static constexpr int kNoticeText = 9759;
+    static constexpr TextId kNoticeText = txt::common::PressBackAgainQuit;
     enum class Outcome { BrowserBack, BrowserClosed, ChannelExit, Notice, Quit };
     // One release of the back key at the given time (seconds on the frame clock).
     Outcome onBackReleased(double now);

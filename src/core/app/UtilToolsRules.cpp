@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewLang.h"
 #include "src/core/world/MapBackGroundData.h"
@@ -72,12 +73,12 @@ struct EquipBonusFields {
     std::string_view grow;
 };
 constexpr std::array<EquipBonusFields, 6> kEquipBonus{{
-    {mdl::EquipBuffType::IncreaseAttack, 9043, "baseattack", "attackfactor"},
-    {mdl::EquipBuffType::IncreaseHit, 9044, "hit", "HITGrow"},
-    {mdl::EquipBuffType::IncreaseCrit, 9045, "cri", "CRIGrow"},
-    {mdl::EquipBuffType::IncreaseLife, 9046, "baselife", "lifefactor"},
-    {mdl::EquipBuffType::IncreaseDeCrit, 9047, "deCri", "DeCriGrow"},
-    {mdl::EquipBuffType::IncreaseDodge, 9048, "dod", "DODGrow"},
+    {mdl::EquipBuffType::IncreaseAttack, txt::equipment::Attack, "baseattack", "attackfactor"},
+    {mdl::EquipBuffType::IncreaseHit, txt::equipment::Hit, "hit", "HITGrow"},
+    {mdl::EquipBuffType::IncreaseCrit, txt::equipment::Crit, "cri", "CRIGrow"},
+    {mdl::EquipBuffType::IncreaseLife, txt::equipment::Life, "baselife", "lifefactor"},
+    {mdl::EquipBuffType::IncreaseDeCrit, txt::equipment::AntiCrit, "deCri", "DeCriGrow"},
+    {mdl::EquipBuffType::IncreaseDodge, txt::equipment::Dodge, "dod", "DODGrow"},
 }};
 
 const EquipBonusFields* equipBonusOf(int type) {

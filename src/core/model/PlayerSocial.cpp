@@ -1,5 +1,6 @@
 // Relations, blessings, the block list; renames, the legion, mail and chat handed to their stores.
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerListOps.h"
 
@@ -139,9 +140,9 @@ void Player::onHumanNameChanged(int status, const std::string& newName) {
     if (status == 0) {
         // The record changes before the notice, so the event's listeners see the new name.
         charInfo->set_name(newName);
-        notice(22000);
+        notice(txt::common::NameChanged);
     } else {
-        notice(status == 1 ? 22001 : 22002);
+        notice(status == 1 ? txt::common::NameAlreadyTaken : txt::common::RenamingFailed);
     }
 }
 
@@ -153,10 +154,10 @@ bool Player::isGuildLeader() const {
 void Player::onGuildNameChanged(int retcode, const std::string& newName) {
     if (!charInfo) return;
     if (retcode == 0) {
-        notice(isGuildLeader() ? 22003 : 22012);
+        notice(isGuildLeader() ? txt::common::LegionRenamed : txt::common::LegionLeaderRenamedLegion);
         if (const auto& info = guildInfo.fullInfo()) info->set_name(newName);
     } else if (retcode == 1 && isGuildLeader()) {
-        notice(22004);
+        notice(txt::common::LegionNameAlreadyTaken);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -31,8 +32,9 @@ using activities::StableItemId::redeemReward;
 
 constexpr float kPressScale = 1.05f;
 constexpr float kThrottleDelay = 0.9f;
-constexpr int kThrottleNotice = 9847;
-constexpr int kTitle = 9033, kSlotPrice = 2701, kWindow = 2703;
+constexpr TextId kThrottleNotice = txt::activityhub::OneMomentLoadingEvent;
+constexpr TextId kTitle = txt::activityhub::Events, kWindow = txt::activityhub::StrMinusStr;
+constexpr TextId kSlotPrice = txt::common::GoldPerSpin;
 
 struct Fixed {
     int id;

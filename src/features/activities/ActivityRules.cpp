@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/sign_in/SignInRules.h"
@@ -115,11 +116,11 @@ std::int64_t numberOf(const nlohmann::json& row, const char* key) {
 std::vector<RewardCell> dayRewardCells(const nlohmann::json& row) {
     std::vector<RewardCell> cells;
     if (const auto energy = numberOf(row, "energy"); energy > 0)
-        cells.push_back({"energy.png", TT(1840).text(), energy, 0, CLR::WHITE});
+        cells.push_back({"energy.png", TT(txt::things::Energy).text(), energy, 0, CLR::WHITE});
     if (const auto gold = numberOf(row, "gold"); gold > 0)
-        cells.push_back({"jinbi1.png", TT(9898).text(), gold, 0, CLR::GOLDEN});
+        cells.push_back({"jinbi1.png", TT(txt::things::Gold).text(), gold, 0, CLR::GOLDEN});
     if (const auto exp = numberOf(row, "experience"); exp > 0)
-        cells.push_back({"shengwang.png", TT(9899).text(), exp, 0, CLR::WHITE});
+        cells.push_back({"shengwang.png", TT(txt::things::RankExperience).text(), exp, 0, CLR::WHITE});
     const auto items = row.find("items");
     if (items != row.end() && items->is_array())
         for (const auto& it : *items) {

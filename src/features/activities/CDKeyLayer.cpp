@@ -3,6 +3,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/net/ProtoBuilder.h"
@@ -12,10 +13,10 @@ namespace korvane {
 namespace ui = engine::ui;
 
 CDKeyLayer::CDKeyLayer(const engine::Value&) : ViewBase("CDKeyLayer.csb") {
-    if (auto title = child<ui::Text>("labTitle")) title->setString(TT(9689).text());
-    if (auto redeem = child<ui::Button>("btnRedeem")) redeem->setTitleText(TT(9690).text());
+    if (auto title = child<ui::Text>("labTitle")) title->setString(TT(txt::activityhub::GiftCode).text());
+    if (auto redeem = child<ui::Button>("btnRedeem")) redeem->setTitleText(TT(txt::activityhub::Redeem).text());
     if (auto field = child<ui::TextField>("tfCode")) {
-        field->setPlaceHolder(TT(9691).text());
+        field->setPlaceHolder(TT(txt::activityhub::EnterGiftCode).text());
         field->addEventListener([this](ui::TextField* f, ui::TextField::EventType type) {
             if (type == ui::TextField::EventType::DetachWithIME) editText_ = f->getString();
         });
@@ -45,7 +46,7 @@ void CDKeyLayer::onButton(const std::string& name) {
         // What the field holds counts, whether or not its editing was ended first.
         if (auto field = child<ui::TextField>("tfCode")) editText_ = field->getString();
         if (editText_.empty()) {
-            LayerManager::createNotice({TT(9694)});
+            LayerManager::createNotice({TT(txt::activityhub::EnterGiftCodeFirst)});
             return;
         }
         LayerManager::showLoading();
@@ -55,12 +56,12 @@ void CDKeyLayer::onButton(const std::string& name) {
 
 void CDKeyLayer::success(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    LayerManager::createNotice({TT(9692)});
+    LayerManager::createNotice({TT(txt::activityhub::CodeRedeemedRewardsOn)});
 }
 
 void CDKeyLayer::faild(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    LayerManager::createNotice({TT(9693)});
+    LayerManager::createNotice({TT(txt::activityhub::CodeCannotRedeemed)});
 }
 
 }  // namespace korvane

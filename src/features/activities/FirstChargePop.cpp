@@ -4,6 +4,7 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/Special.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ViewLang.h"
@@ -41,9 +42,9 @@ void fitWidth(ui::Text& label, float width) {
 }  // namespace
 
 FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.csb") {
-    if (auto b = child<ui::Button>("btnCharge")) b->setTitleText(TT(10089).text());
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(9023).text());
-    if (auto t = child<ui::Text>("labDesc")) t->setString(TT(9252).text());
+    if (auto b = child<ui::Button>("btnCharge")) b->setTitleText(TT(txt::activityhub::Recharge).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::shop::FirstRechargeReward).text());
+    if (auto t = child<ui::Text>("labDesc")) t->setString(TT(txt::shop::RechargeClaimFirstRecharge).text());
     showPanel(*this, "chargeFirstPanel.png", kCapInsets);
     const auto rewards = shop::firstRechargeRewards();
     for (std::size_t k = 0; k < rewards.size() && k < 4; ++k) {
@@ -65,8 +66,8 @@ void FirstChargePop::onButton(const std::string& name) {
 }
 
 SecondDayLogin::SecondDayLogin(const engine::Value&) : ViewBase("SecondDayLogin.csb") {
-    if (auto b = child<ui::Button>("btnGo")) b->setTitleText(TT(10110).text());
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(29992).text());
+    if (auto b = child<ui::Button>("btnGo")) b->setTitleText(TT(txt::activityhub::Go).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::activityhub::Day2Rewards).text());
     showPanel(*this, "secondDayLoginPanel.png", nullptr);
     showCells();
     showCountdown();

@@ -4,6 +4,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextFormat.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ViewLang.h"
@@ -21,8 +22,7 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kInvestTitle = 9805, kRecharge = 9253, kLevelLine = 9754, kNeedLine = 9755, kGoldName = 1701,
-              kGoldDesc = 802;
+constexpr TextId kInvestTitle = txt::signin::GrowthFund, kRecharge = txt::shop::Recharge, kLevelLine = txt::signin::CommandCentreLevel, kNeedLine = txt::signin::ClaimableCommandCentreLevel, kGoldName = txt::things::Gold, kGoldDesc = txt::campaign::GoldBuysSpeedUps;
 
 const proto::GrowthFundProto* record() {
     const auto& c = Player::instance().charInfo;

@@ -6,6 +6,7 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Player.h"
@@ -19,12 +20,12 @@ namespace ui = engine::ui;
 
 constexpr float kNameWidth = 108;
 
-constexpr PopGetCardReward::Cell kMonthly[] = {{"jinbi1.png", 1701, "120"}};
-constexpr PopGetCardReward::Cell kWeekly[] = {{"Itemtong.png", 2201, "3.09k"},
-                                              {"Itemtie.png", 2203, "6.18k"},
-                                              {"Itemyou.png", 2200, "4.63k"},
-                                              {"Itemgui.png", 2202, "1.55k"},
-                                              {"Itembaoshi.png", 1702, "1.55k"}};
+constexpr PopGetCardReward::Cell kMonthly[] = {{"jinbi1.png", txt::things::Gold, "120"}};
+constexpr PopGetCardReward::Cell kWeekly[] = {{"Itemtong.png", txt::things::Copper, "3.09k"},
+                                              {"Itemtie.png", txt::things::Iron, "6.18k"},
+                                              {"Itemyou.png", txt::things::Oil, "4.63k"},
+                                              {"Itemgui.png", txt::things::Silicon, "1.55k"},
+                                              {"Itembaoshi.png", txt::things::DiamondMine, "1.55k"}};
 
 }  // namespace
 
@@ -32,26 +33,26 @@ PopGetCardReward::PopGetCardReward(const std::string& layout, bool weekly) : Vie
     auto title = child<ui::Text>("labTitle");
     auto confirm = child<ui::Button>("btnConfirm");
     if (!weekly) {
-        if (title) title->setString(TT(2138).text());
-        if (confirm) confirm->setTitleText(TT(9419).text());
+        if (title) title->setString(TT(txt::activityhub::MonthlyCard).text());
+        if (confirm) confirm->setTitleText(TT(txt::task::Claim).text());
     } else {
-        if (title) title->setString(TT(2149).text());
+        if (title) title->setString(TT(txt::worldview::Cooperate).text());
         const std::string status = PlayerRules::getWeeklyCardStatus(Player::instance());
         if (status == "claimed") {
             viewOnly_ = true;
             if (confirm) {
-                auto note = ui::Text::create(TT(20212).text(), "", 28);
+                auto note = ui::Text::create(TT(txt::activityhub::ClaimedTodayComeBack).text(), "", 28);
                 note->setName("labClaimed");
                 note->setTextColor({CLR::RED.r, CLR::RED.g, CLR::RED.b, 255});
                 const auto at = confirm->getPosition();
                 note->setPosition({at.x, at.y + 80});
                 if (auto parent = confirm->getParent()) parent->addChild(note);
-                confirm->setTitleText(TT(1104).text());
+                confirm->setTitleText(TT(txt::settings::TurnOff).text());
             }
         } else if (status == "invalid") {
             viewOnly_ = true;
-            if (title) title->setString(TT(20211).text());
-            if (confirm) confirm->setTitleText(TT(1104).text());
+            if (title) title->setString(TT(txt::activityhub::WeeklyCardNotActive).text());
+            if (confirm) confirm->setTitleText(TT(txt::settings::TurnOff).text());
         }
     }
     showCells();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -50,9 +51,9 @@ std::string compact(double v) { return UtilTools::resFormat(std::floor(v)); }
 
 ArenaLayer::ArenaLayer(const engine::Value&) : ViewClass("ArenaLayer") {
     bindButtons();
-    setText(findIn(this, "labTitle"), TT(9005).text());
-    setText(findIn(this, "btnChallenge"), TT(9002).text());
-    setText(findIn(this, "btnFormation"), TT(9076).text());
+    setText(findIn(this, "labTitle"), TT(txt::battle::Arena).text());
+    setText(findIn(this, "btnChallenge"), TT(txt::battle::Challenge).text());
+    setText(findIn(this, "btnFormation"), TT(txt::army::Template).text());
     preparePage1();
     preparePage2();
     showHelpButton();
@@ -63,10 +64,10 @@ ArenaLayer::~ArenaLayer() = default;
 void ArenaLayer::preparePage1() {
     engine::Node* page = findIn(this, "pChallenge");
     const std::pair<const char*, int> captions[] = {
-        {"labTimes", 9034}, {"labRank", 9035},     {"labName", 9036}, {"labLevel", 9037},    {"labFight", 9038},
-        {"labScore", 9041}, {"labLastRank", 9042}, {"btnVCR", 9017},  {"btnExchange", 9039}, {"btnGetReward", 9040}};
+        {"labTimes", txt::battle::Challenges}, {"labRank", txt::battle::Rank},     {"labName", txt::battle::Name}, {"labLevel", txt::dialogs::Level},    {"labFight", txt::battle::Points},
+        {"labScore", txt::battle::ArenaPoints}, {"labLastRank", txt::battle::YesterdayRank}, {"btnVCR", txt::battle::Reports},  {"btnExchange", txt::battle::PointsShop}, {"btnGetReward", txt::dialogs::Claim}};
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
-    setText(findIn(page, "labLastRanking"), TT(1307).text());
+    setText(findIn(page, "labLastRanking"), TT(txt::battle::NotRanked).text());
     showTokens();
     rankList_ = std::dynamic_pointer_cast<engine::ui::ListView>(child("lvRank"));
     if (rankList_ && !rankList_->getItems().empty()) {
@@ -101,12 +102,12 @@ void ArenaLayer::preparePage1() {
 void ArenaLayer::preparePage2() {
     engine::Node* page = findIn(this, "lay2");
     const std::pair<const char*, int> captions[] = {
-        {"labTarget", 9007},    {"labTargetName", 1304}, {"labBaseFight", 9008},  {"labEquipFight", 9009},
-        {"labArmyCount", 9010}, {"labSkillS", 9011},     {"labPartsFight", 9012}, {"labSirFight", 9013},
-        {"btnEquip", 9014},     {"btnParts", 9015},      {"btnRecord", 9017},     {"btnMaxFight", 9018},
-        {"btnSave", 9019}};
+        {"labTarget", txt::army::Target2},    {"labTargetName", txt::battle::ArenaTroop}, {"labBaseFight", txt::army::BasePower},  {"labEquipFight", txt::army::Equipment},
+        {"labArmyCount", txt::army::Tanks}, {"labSkillS", txt::army::TechSkills},     {"labPartsFight", txt::army::Parts}, {"labSirFight", txt::army::General},
+        {"btnEquip", txt::army::Equip},     {"btnParts", txt::army::Parts2},      {"btnRecord", txt::battle::Reports},     {"btnMaxFight", txt::army::AutoFill},
+        {"btnSave", txt::army::Save}};
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
-    setText(findIn(page, "LabTips"), stringAutoWrap(TT(9016).text(), 330));
+    setText(findIn(page, "LabTips"), stringAutoWrap(TT(txt::battle::ArenaFightsTroopNever).text(), 330));
     troops_ = createTroopsView();
     troops_->setName("troopsView");
     engine::Node* place = findIn(page, "troopsPlace");
@@ -226,7 +227,7 @@ void ArenaLayer::fillRow(engine::ui::Widget& row, const proto::RankEntryProto& e
             bg->setBackgroundColor({60, 90, 130, static_cast<std::uint8_t>(type == TouchEventType::Began ? 255 : 0)});
     });
     if (auto* attack = dynamic_cast<Button*>(findIn(&row, "btnAttack"))) {
-        attack->setTitleText(TT(9002).text());
+        attack->setTitleText(TT(txt::battle::Challenge).text());
         attack->addTouchEventListener([this, copy](engine::ui::Widget*, TouchEventType type) {
             attackHeld_ = type == TouchEventType::Began || type == TouchEventType::Moved;
             if (type != TouchEventType::Ended) return;
@@ -249,10 +250,10 @@ void ArenaLayer::buyToken() {
     const int token = p.charInfo ? p.charInfo->token() : 0;
     const int vip = p.charInfo ? std::clamp(p.charInfo->vip().level(), 0, kTopVip) : 0;
     const int bought = p.charInfo ? p.charInfo->todayboughtpvptokentimes() : 0;
-    if (token >= kTokenCap) return notice(1315);
-    if (kBuyLimit[vip] <= bought) return notice(vip < kTopVip ? 1316 : 1317, false);
+    if (token >= kTokenCap) return notice(txt::battle::HoldChallengesAlready);
+    if (kBuyLimit[vip] <= bought) return notice(vip < kTopVip ? txt::battle::TodayPurchasesUsedUp : txt::battle::TodayPurchasesUsedUp2, false);
     MessageBox::Params params;
-    params.str = engine::Value(TF(1305, {engine::Value(kTokenPrice)}).text());
+    params.str = engine::Value(TF(txt::common::BuyOneArenaChallenge, {engine::Value(kTokenPrice)}).text());
     params.btnVisible = true;
     params.sureCall = [] { ProtoBuilder::sendC2SBuyPVPToken(1); };
     auto box = MessageBox::create(std::move(params));
@@ -267,7 +268,7 @@ void ArenaLayer::onSelfInfo(const EventDispatcher::Args& args) {
     pvpdata_.canClaimYesterdayReward = args[2].asInt();
     setText(findIn(this, "labCurrentScore"), std::to_string(pvpdata_.pvpPoints));
     setText(findIn(this, "labLastRanking"),
-            pvpdata_.yesterdayRanking >= kNotRanked ? TT(1307).text() : std::to_string(pvpdata_.yesterdayRanking));
+            pvpdata_.yesterdayRanking >= kNotRanked ? TT(txt::battle::NotRanked).text() : std::to_string(pvpdata_.yesterdayRanking));
 }
 
 void ArenaLayer::onBattleFinished(const EventDispatcher::Args& args) {
@@ -345,7 +346,7 @@ void ArenaLayer::onTroopsInSlotChange() {
         PowerHelper(Player::instance())
             .getTroopsPower(slots, shownGeneral ? std::optional<int>(static_cast<int>(*shownGeneral)) : std::nullopt);
     engine::Node* page = findIn(this, "lay2");
-    setText(findIn(page, "bmFPower"), TT(8018).text() + compact(power.fullPower));
+    setText(findIn(page, "bmFPower"), TT(txt::army::TroopPower).text() + compact(power.fullPower));
     setText(findIn(page, "labBFCount"), compact(power.basePower));
     setText(findIn(page, "labEFCount"), compact(power.equipPower));
     setText(findIn(page, "labACount"), std::to_string(power.unitNum));
@@ -396,7 +397,7 @@ void ArenaLayer::onGeneralTap() {
         const std::int64_t instId = chosen.isRecord() ? chosen["instId"].asInt(-1) : chosen.asInt(-1);
         const auto* card = instId >= 0 ? heldCard(static_cast<int>(instId)) : nullptr;
         if (!card) {
-            LayerManager::createNotice({TT(9900), "word", LayerManager::live("MilitarySchoolLayer")});
+            LayerManager::createNotice({TT(txt::battle::GeneralNoFreeCard), "word", LayerManager::live("MilitarySchoolLayer")});
             return;
         }
         general_ = *card;
@@ -432,7 +433,7 @@ void ArenaLayer::save() {
         if (s.has_tankinfo() && s.tankinfo().count() > 0)
             troop.push_back({slot - 1, s.tankinfo().id(), s.tankinfo().count()});
     }
-    if (troop.empty()) return notice(1303);
+    if (troop.empty()) return notice(txt::battle::PutLeastOneTank);
     TroopGeneral g{0, 0};
     if (general_) g = {general_->instid(), general_->level()};
     ProtoBuilder::sendC2SSetStaticTroopTemplate(kLadderTroop, troop, g);
@@ -441,7 +442,7 @@ void ArenaLayer::save() {
 void ArenaLayer::onTroopSaved(const EventDispatcher::Args& args) {
     auto m = args.empty() ? nullptr : args[0].messageAs<proto::StaticTroopProto>();
     if (m && m->type() != kLadderTroop) return;
-    notice(1301);
+    notice(txt::battle::ArenaTroopSaved);
     switchToPage(1);
 }
 
@@ -455,7 +456,7 @@ void ArenaLayer::onButton(const std::string& name) {
         if (hasPvpTroops())
             switchToPage(1);
         else
-            notice(1302);
+            notice(txt::battle::SaveArenaTroopFirst);
     } else if (name == "btnFormation") {
         switchToPage(2);
     } else if (name == "btnAddTimes") {
@@ -475,7 +476,7 @@ void ArenaLayer::onButton(const std::string& name) {
         if (p.charInfo && p.charInfo->lv() >= 18)
             LayerManager::createLayer("PartsLayer", shared_from_this(), engine::Value::record({}));
         else
-            notice(8013);
+            notice(txt::home::TankPartsOpenLevel);
     } else if (name == "btnMaxFight") {
         fillMaxPower();
     } else if (name == "btnSave") {

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -89,12 +90,12 @@ engine::Value itemCard(const nlohmann::json& row, std::optional<std::string> cou
 
 ArenaReportBox::ArenaReportBox(const engine::Value&) : ViewClass("ArenaReportBox") {
     bindButtons();
-    setText(findIn(this, "Text_1"), TT(9004).text());
-    setText(findIn(this, "btnLabPersonal"), TT(9000).text());
-    setText(findIn(this, "btnLabAll"), TT(9001).text());
-    for (const char* n : {"Text_7", "Text_7_3"}) setText(findIn(this, n), TT(1313).text());
-    for (const char* n : {"Text_9", "Text_9_7"}) setText(findIn(this, n), TT(1314).text());
-    setText(findIn(this, "btnDelete"), TT(1318).text());
+    setText(findIn(this, "Text_1"), TT(txt::battle::ArenaReports).text());
+    setText(findIn(this, "btnLabPersonal"), TT(txt::battle::Mine).text());
+    setText(findIn(this, "btnLabAll"), TT(txt::battle::All).text());
+    for (const char* n : {"Text_7", "Text_7_3"}) setText(findIn(this, n), TT(txt::battle::Reports2).text());
+    for (const char* n : {"Text_9", "Text_9_7"}) setText(findIn(this, n), TT(txt::battle::Unread).text());
+    setText(findIn(this, "btnDelete"), TT(txt::battle::Delete).text());
     for (const char* bar : {"layBottom1", "layBottom2"}) {
         setText(findIn(findIn(this, bar), "labTotal"), "");
         setText(findIn(findIn(this, bar), "labNoread"), "");
@@ -181,8 +182,8 @@ void ArenaReportBox::fillRow(engine::ui::Widget& rowNode, std::size_t i) {
     if (i >= briefs.size()) return;
     const auto& brief = briefs[i];
     auto* row = &rowNode;
-    setText(findIn(row, "textChallenge"), TT(9002).text());
-    setText(findIn(row, "textSubTitle"), TT(9003).text());
+    setText(findIn(row, "textChallenge"), TT(txt::battle::Challenge).text());
+    setText(findIn(row, "textSubTitle"), TT(txt::battle::LadderBattle).text());
     if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row, "imgIcon")))
         icon->loadTexture(all || brief.status() == 1 ? "envelope_unfold.png" : "envelope_fold.png",
                           engine::ui::ImageSource::Frame);
@@ -290,11 +291,11 @@ std::vector<PVPClaimRewardLayer::RewardEntry> PVPClaimRewardLayer::parseReward(c
 
 PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPClaimRewardLayer") {
     bindButtons();
-    setText(findIn(this, "labTitle"), TT(9506).text());
-    setText(findIn(this, "labTips"), stringAutoWrap(TT(9507).text(), 600));
-    setText(findIn(this, "txMyscore"), TT(9508).text());
+    setText(findIn(this, "labTitle"), TT(txt::battle::RankRewards).text());
+    setText(findIn(this, "labTips"), stringAutoWrap(TT(txt::battle::EveryDayLadderRewards).text(), 600));
+    setText(findIn(this, "txMyscore"), TT(txt::battle::YesterdayRank2).text());
     if (auto b = child<Button>("btnGetReward")) {
-        b->setTitleText(TT(9040).text());
+        b->setTitleText(TT(txt::dialogs::Claim).text());
         b->setEnabled(false);
         b->setBright(false);
     }
@@ -305,7 +306,7 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
     for (const Band& band : bands()) {
         auto row = std::dynamic_pointer_cast<engine::ui::Widget>(model->cloneWidget());
         row->setName("band" + std::to_string(++index));
-        setText(findIn(row.get(), "labRewardTo"), TT(1309).text() + band.ranking + TT(1310).text());
+        setText(findIn(row.get(), "labRewardTo"), TT(txt::battle::Rank2).text() + band.ranking + TT(txt::battle::RankSuffix).text());
         const auto entries = parseReward(band.reward);
         for (std::size_t i = 0; i < 4; ++i) {
             engine::Node* cell = findIn(row.get(), "cell" + std::to_string(i + 1));
@@ -318,11 +319,11 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
             engine::Value card;
             auto* num = findIn(cell, "labNum");
             if (e.kind == "score") {
-                setText(findIn(cell, "labName"), TT(1311).text());
+                setText(findIn(cell, "labName"), TT(txt::battle::ArenaPoints2).text());
                 setText(num, e.amount);
                 nlohmann::json info{{"icon", "JJC1.png"},      {"iconBg", "gWhite.png"},      {"color", 1},
-                                    {"name", TT(1311).text()}, {"itemName", TT(1311).text()}, {"count", e.amount},
-                                    {"desc", TT(1312).text()}};
+                                    {"name", TT(txt::battle::ArenaPoints2).text()}, {"itemName", TT(txt::battle::ArenaPoints2).text()}, {"count", e.amount},
+                                    {"desc", TT(txt::battle::PointsSpendInArena).text()}};
                 card = engine::Value::record({{"Info", engine::Value::fromJson(info)}});
             } else {
                 const nlohmann::json* item = GConfig::getConfig("ItemConfig").byKey(e.id);
@@ -384,7 +385,7 @@ void PVPClaimRewardLayer::onSelfInfo(const EventDispatcher::Args& a) {
     yesterdayRanking_ = a[1].asInt() + 1;
     canClaim_ = a[2].asInt();
     setText(findIn(this, "labLastRank"),
-            yesterdayRanking_ >= 99999999 ? TT(1307).text() : std::to_string(yesterdayRanking_));
+            yesterdayRanking_ >= 99999999 ? TT(txt::battle::NotRanked).text() : std::to_string(yesterdayRanking_));
     if (auto* caption = findIn(this, "txMyscore"); caption)
         if (auto* rank = findIn(this, "labLastRank"))
             rank->setPosition({caption->getPosition().x + caption->getContentSize().width + 2, rank->getPosition().y});
@@ -409,9 +410,9 @@ void PVPClaimRewardLayer::onButton(const std::string& name) {
 
 PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchangeLayer") {
     bindButtons();
-    setText(findIn(this, "labTitle"), TT(9039).text());
-    setText(findIn(this, "txMyScore"), TT(9511).text());
-    const int tabTexts[] = {9509, 9429, 9510};
+    setText(findIn(this, "labTitle"), TT(txt::battle::PointsShop).text());
+    setText(findIn(this, "txMyScore"), TT(txt::battle::MyPoints).text());
+    const TextId tabTexts[] = {txt::battle::Items, txt::shop::Resources, txt::shop::Growth};
     for (int i = 1; i <= 3; ++i) setText(findIn(this, "btnLab" + std::to_string(i)), TT(tabTexts[i - 1]).text());
     const auto& goods = GConfig::getPVPExchangeGoodsFinder();
     const ConfigRows* pages[] = {&goods.goodsInPage1, &goods.goodsInPage2, &goods.goodsInPage3};
@@ -452,7 +453,7 @@ PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchang
             setText(findIn(row.get(), "labArenaScore"), std::to_string(wholeOf(good, "price")));
             auto* exchange = dynamic_cast<Button*>(findIn(row.get(), "btnExchange"));
             if (exchange) {
-                exchange->setTitleText(TT(9512).text());
+                exchange->setTitleText(TT(txt::battle::Exchange).text());
                 exchange->addTouchEventListener([this, good](engine::ui::Widget*, TouchEventType type) {
                     if (type != TouchEventType::Ended) return;
                     playSoundByName("click");

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollView.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/arena/ArenaNodes.h"
@@ -45,10 +46,10 @@ std::shared_ptr<LadderTankPicker> LadderTankPicker::create(const std::map<int, i
 LadderTankPicker::LadderTankPicker(const std::map<int, int>& freeUnits, int slot, Receiver receiver)
     : ViewClass("LadderTankPicker"), slot_(slot), receiver_(std::move(receiver)) {
     bindButtons();
-    setText(child("labTitle").get(), TT(9020).text());
-    setText(child("btnCancel").get(), TT(9021).text());
-    setText(child("btnOk").get(), TT(9022).text());
-    setText(child("labCount").get(), TT(9468).text());
+    setText(child("labTitle").get(), TT(txt::army::ChooseTanks).text());
+    setText(child("btnCancel").get(), TT(txt::common::Cancel).text());
+    setText(child("btnOk").get(), TT(txt::settings::Confirm).text());
+    setText(child("labCount").get(), TT(txt::dialogs::Owned).text());
     setText(child("labTanks").get(), "0");
     if (auto slider = child<engine::ui::Slider>("Slider")) {
         slider->setPercent(0);

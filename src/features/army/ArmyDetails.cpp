@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollView.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -55,10 +56,10 @@ engine::ui::WidgetPtr takeTemplate(const std::shared_ptr<engine::ui::ListView>& 
 struct StatusText {
     int status, word, caption;
 };
-constexpr StatusText kStatusTexts[] = {{TS::OnWay2Target, 2011, 2017},       {TS::CollectingResource, 2012, 2018},
-                                       {TS::OnWayBackBase, 2013, 2019},      {TS::CollectFull, 2014, 2018},
-                                       {TS::TroopIsFighting, 2015, 2015},    {TS::AllDead, 2016, 2016},
-                                       {TS::OnHoldInNodeWait4Battle, 9751, 9751}, {TS::CastleCollecting, 9887, 9888}};
+constexpr StatusText kStatusTexts[] = {{TS::OnWay2Target, txt::army::Marching, txt::army::ArrivesIn},       {TS::CollectingResource, txt::army::Gathering, txt::army::GatheringEndsIn},
+                                       {TS::OnWayBackBase, txt::army::Returning, txt::army::HomeIn},      {TS::CollectFull, txt::army::Full, txt::army::GatheringEndsIn},
+                                       {TS::TroopIsFighting, txt::army::Fighting, txt::army::Fighting},    {TS::AllDead, txt::army::Destroyed, txt::army::Destroyed},
+                                       {TS::OnHoldInNodeWait4Battle, txt::army::WaitingBattle, txt::army::WaitingBattle}, {TS::CastleCollecting, txt::army::CollectingTax, txt::army::TaxEndsIn}};
 
 }  // namespace
 
@@ -66,9 +67,9 @@ constexpr StatusText kStatusTexts[] = {{TS::OnWay2Target, 2011, 2017},       {TS
 
 TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("TroopsDetailsLayer") {
     bindButtons();
-    setText(child("labTitle"), TT(9597));
+    setText(child("labTitle"), TT(txt::army::TroopDetails));
     const char* captions[] = {"labPower", "labCount", "labLoad", "labState", "labTime", "labYield"};
-    const int texts[] = {9598, 9599, 9600, 9601, 9602, 20183};
+    const TextId texts[] = {txt::army::Power, txt::army::Tanks2, txt::army::Load2, txt::army::State, txt::army::TimeText, txt::army::YieldLimit};
     for (int i = 0; i < 6; ++i) setText(child(captions[i]), TT(texts[i]));
     const std::int64_t uniqid = args.isRecord() ? args["uniqid"].asInt() : args.asInt();
     const auto* found = PlayerRules::getTroopFromUniqid(Player::instance(), uniqid);
@@ -178,12 +179,12 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
     static constexpr const char* kKinds[] = {"gongji2.png", "gongji1.png", "gongji5.png", "gongji4.png"};
     if (type >= 1 && type <= 4) {
         if (auto kind = child<ImageView>("imgKind")) kind->loadTexture(kKinds[type - 1], ImageSource::Frame);
-        setText(child("labKind"), TT(502 + type));
+        setText(child("labKind"), TT(txt::things::TankKinds[type - 1]));
     }
     setText(child("labName"), strArmyDetails(row, "name"));
     if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(row, "color"))))
         setColour(child("labName"), *c);
-    setText(child("labCountCaption"), TT(9413));
+    setText(child("labCountCaption"), TT(txt::production::Owned));
     setText(child("labCount"), std::to_string(count));
     if (auto c = child("labCountCaption")) UtilTools::resetLabelPos(c, child("labCount"));
 
@@ -199,11 +200,11 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
         bool percent;
         int bonus;  // place in the bonus list
     };
-    static constexpr Stat kStats[] = {{"atk", 9043, false, 0},      {"maxHp", 9126, false, 1},
-                                      {"hitRate", 9044, true, 3},   {"dodgeRate", 9048, true, 4},
-                                      {"critRate", 9045, true, 5},  {"deCritRate", 9047, true, 6},
-                                      {"spear", 9574, false, 7},    {"armor", 9575, false, 8},
-                                      {"load", 9127, false, 2}};
+    static constexpr Stat kStats[] = {{"atk", txt::equipment::Attack, false, 0},      {"maxHp", txt::production::Life, false, 1},
+                                      {"hitRate", txt::equipment::Hit, true, 3},   {"dodgeRate", txt::equipment::Dodge, true, 4},
+                                      {"critRate", txt::equipment::Crit, true, 5},  {"deCritRate", txt::equipment::AntiCrit, true, 6},
+                                      {"spear", txt::army::Spear, false, 7},    {"armor", txt::things::Defence, false, 8},
+                                      {"load", txt::production::Load, false, 2}};
     for (std::size_t i = 0; i < std::size(kStats); ++i) {
         const auto& s = kStats[i];
         const std::string n = std::to_string(i + 1);
@@ -226,9 +227,9 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
             desc->setWrapWidth(440 / s);
         }
     }
-    setText(child("labShareInfo"), TT(9612));
-    if (auto b = child<Button>("btnGroup")) b->setTitleText(TT(9613).text());
-    if (auto b = child<Button>("btnWorld")) b->setTitleText(TT(9614).text());
+    setText(child("labShareInfo"), TT(txt::custom::Share));
+    if (auto b = child<Button>("btnGroup")) b->setTitleText(TT(txt::custom::Legion).text());
+    if (auto b = child<Button>("btnWorld")) b->setTitleText(TT(txt::custom::World).text());
     if (auto panel = child("ShareTankNode")) panel->setVisible(false);
     const std::string from = args["from"].asText();
     const bool share = count > 0 && (args["from"].isNull() || from == "BaseLayer");
@@ -251,15 +252,15 @@ void TankDetailLayer::onButton(const std::string& name) {
     } else if (name == "btnGroup") {
         const auto& c = Player::instance().charInfo;
         if (!c || c->guildid() == 0) {
-            LayerManager::createNotice({TT(519), "word", nullptr});
+            LayerManager::createNotice({TT(txt::army::JoinLegionShare), "word", nullptr});
         } else {
             ChatHelper::sharePlane2Guild(id_, tankName, bonuses_);
-            LayerManager::createNotice({TT(520), "word", nullptr});
+            LayerManager::createNotice({TT(txt::army::Shared), "word", nullptr});
         }
         if (panel) panel->setVisible(false);
     } else if (name == "btnWorld") {
         ChatHelper::sharePlane2World(id_, tankName, bonuses_);
-        LayerManager::createNotice({TT(520), "word", nullptr});
+        LayerManager::createNotice({TT(txt::army::Shared), "word", nullptr});
         if (panel) panel->setVisible(false);
     }
 }
@@ -268,9 +269,9 @@ void TankDetailLayer::onButton(const std::string& name) {
 
 EnemyStrikeLayer::EnemyStrikeLayer(const engine::Value& args) : ViewClass("EnemyStrikeLayer") {
     bindButtons();
-    setText(child("labTitle"), TT(9152));
-    if (auto b = child<Button>("btnView")) b->setTitleText(TT(9153).text());
-    if (auto b = child<Button>("btnSetDef")) b->setTitleText(TT(9154).text());
+    setText(child("labTitle"), TT(txt::army::IncomingAttacks));
+    if (auto b = child<Button>("btnView")) b->setTitleText(TT(txt::army::MyTroops).text());
+    if (auto b = child<Button>("btnSetDef")) b->setTitleText(TT(txt::army::SetDefence).text());
     auto list = child<engine::ui::ListView>("list");
     auto model = takeTemplate(list);
     if (!model) {
@@ -291,8 +292,8 @@ EnemyStrikeLayer::EnemyStrikeLayer(const engine::Value& args) : ViewClass("Enemy
         }
         // The sender's name is shown as plain text on a label, never read as markup.
         setText(row->getChildByName("labTitle"),
-                fmt::format("{} Lv.{} ", t->sendername(), t->senderlevel()) + TT(8052).text());
-        setText(row->getChildByName("labAtkDes"), TF(8053, {t->targetx(), t->targety()}).text());
+                fmt::format("{} Lv.{} ", t->sendername(), t->senderlevel()) + TT(txt::army::Attacking).text());
+        setText(row->getChildByName("labAtkDes"), TF(txt::army::Target, {t->targetx(), t->targety()}).text());
         rows_.push_back({std::dynamic_pointer_cast<Text>(row->getChildByName("labTime")),
                          static_cast<std::int64_t>(std::floor(static_cast<double>(t->endtime()) / 1000))});
         if (list) list->pushBackCustomItem(row);
@@ -334,11 +335,11 @@ void EnemyStrikeLayer::onButton(const std::string& name) {
 
 AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTankLayer") {
     bindButtons();
-    setText(child("labTitle"), TT(10088));
+    setText(child("labTitle"), TT(txt::army::AdvancedTanks));
     auto list = child<engine::ui::ListView>("list");
     if (list && !list->getItems().empty()) {
         auto first = list->getItems().front();
-        setText(first->getChildByName("txCount"), TT(9848));
+        setText(first->getChildByName("txCount"), TT(txt::army::Owned));
         if (auto caption = first->getChildByName("txCount"))
             UtilTools::resetLabelPos(caption, first->getChildByName("count"));
     }

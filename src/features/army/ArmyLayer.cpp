@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ErrorHandler.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -37,10 +38,10 @@ namespace TS = mdl::TroopStatus;
 
 constexpr const char* kPanels[] = {"", "pSetArmy", "pDoTask", "pFixTank", "pSetForm"};
 constexpr const char* kArmyTabs[] = {"", "btnSetArmy", "btnDoTask", "btnFixTank", "btnSetForm"};
-constexpr int kArmyTabTexts[] = {0, 9073, 9074, 9075, 9076};
+constexpr int kArmyTabTexts[] = {0, txt::army::Dispatch, txt::army::Marching2, txt::army::Repair2, txt::army::Template};
 constexpr const char* kArmyCaptions[] = {"labTarget", "labTime",  "labCount", "labWeight", "labBasis",
                                      "labEquip",  "labSirdar", "labSkill", "labParts"};
-constexpr int kCaptionTexts[] = {9007, 9078, 9010, 9077, 9008, 9009, 9013, 9011, 9012};
+constexpr TextId kCaptionTexts[] = {txt::army::Target2, txt::army::MarchTime, txt::army::Tanks, txt::army::Load, txt::army::BasePower, txt::army::Equipment, txt::army::General, txt::army::TechSkills, txt::army::Parts};
 constexpr engine::Color4B kLightYellow{252, 252, 126, 255};
 constexpr engine::Color4B kRepairGreen{16, 244, 16, 255};
 
@@ -151,7 +152,7 @@ engine::Value unitValue(const proto::TroopUnitProto& u) {
 
 ArmyLayer::ArmyLayer(const engine::Value&) : ViewClass("ArmyLayer") {
     bindButtons();
-    if (auto t = child("labTitle")) setText(t, TT(9097).text());
+    if (auto t = child("labTitle")) setText(t, TT(txt::army::Army).text());
     for (int i = 1; i <= 4; ++i)
         if (auto tab = child<Button>(kArmyTabs[i])) {
             tab->setTitleText(TT(kArmyTabTexts[i]).text());
@@ -193,7 +194,7 @@ void ArmyLayer::reInitLayer(const engine::Value& args) {
     crossWar_ = {};
     if (targetType_ == army::ArmTgtTyp::Home) {
         const int x = p.charInfo ? p.charInfo->basex() : 0, y = p.charInfo ? p.charInfo->basey() : 0;
-        targetText_ = TT(2400).text() + UtilTools::tileText(x, y);
+        targetText_ = TT(txt::army::MyBase).text() + UtilTools::tileText(x, y);
     } else if (targetType_ == army::ArmTgtTyp::PVE) {
         missionData_ = args["missionData"];
         targetText_ = missionData_["name"].asText();
@@ -284,7 +285,7 @@ void ArmyLayer::showSweep() {
     const bool main = chapter && chapter->value("type", 0) == 1;
     if (auto b = inPanel(1, "btnSweep")) {
         b->setVisible(true);
-        setTitleArmy(b, main ? 9741 : 9742);
+        setTitleArmy(b, main ? txt::army::Sweep : txt::army::VentureSweep);
     }
     if (auto send = sendButton()) send->setVisible(false);
 }
@@ -320,18 +321,18 @@ void ArmyLayer::buildDispatch() {
     for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) setText(inPanel(1, kArmyCaptions[i]), TT(kCaptionTexts[i]));
     setText(inPanel(1, "labTargetInfo"), "---");
     if (auto t = findAs<Text>(panel(1), "labTips")) {
-        t->setString(TT(9079).text());
+        t->setString(TT(txt::army::TapSlotFillEmpty).text());
         t->setWrapWidth(600);  // the hint is longer than the screen is wide
     }
     if (auto t = findAs<Text>(panel(1), "labTipsEmptyArmy")) {
-        t->setString(TT(9836).text());
+        t->setString(TT(txt::army::NoTanksBaseBuild).text());
         t->setWrapWidth(600);
         t->setVisible(!baseHasTanks());
     }
-    setTitleArmy(inPanel(1, "btnEquip"), 9014);
-    setTitleArmy(inPanel(1, "btnParts"), 9015);
-    setTitleArmy(inPanel(1, "btnFrom"), 9080);
-    setTitleArmy(inPanel(1, "btnMaxFighting"), 9018);
+    setTitleArmy(inPanel(1, "btnEquip"), txt::army::Equip);
+    setTitleArmy(inPanel(1, "btnParts"), txt::army::Parts2);
+    setTitleArmy(inPanel(1, "btnFrom"), txt::army::LoadTemplate);
+    setTitleArmy(inPanel(1, "btnMaxFighting"), txt::army::AutoFill);
     refreshEquipBadge();
     army_.toggle = "maxFighting";
     if (auto send = sendButton()) {
@@ -341,10 +342,10 @@ void ArmyLayer::buildDispatch() {
             if (auto b = std::dynamic_pointer_cast<Button>(send)) b->setTitleText(btnName_);
         } else if (targetType_ == army::ArmTgtTyp::PVE) {
             send->setName("fightMission");
-            setTitleArmy(send, 1844);
+            setTitleArmy(send, txt::army::Attack);
         } else {
             send->setName("btnDefend");
-            setTitleArmy(send, targetType_ == army::ArmTgtTyp::CrossWar ? 1844 : 9081);
+            setTitleArmy(send, targetType_ == army::ArmTgtTyp::CrossWar ? txt::army::Attack : txt::army::Defend);
         }
     }
     if (auto sweepBtn = inPanel(1, "btnSweep")) sweepBtn->setVisible(false);
@@ -365,9 +366,9 @@ void ArmyLayer::refreshEquipBadge() {
 void ArmyLayer::buildTemplate() {
     makeFormationView(4);
     for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) setText(inPanel(4, kArmyCaptions[i]), TT(kCaptionTexts[i]));
-    setText(inPanel(4, "labTips"), TT(9084));
-    setTitleArmy(inPanel(4, "btnMax"), 9018);
-    setTitleArmy(inPanel(4, "btnDef"), 9019);
+    setText(inPanel(4, "labTips"), TT(txt::army::TemplateTroopLoadTemplate));
+    setTitleArmy(inPanel(4, "btnMax"), txt::army::AutoFill);
+    setTitleArmy(inPanel(4, "btnDef"), txt::army::Save);
     form_.view->resetTroops();
     recompute(4);
 }
@@ -405,7 +406,7 @@ void ArmyLayer::recompute(int pageIndex) {
     const auto power = PowerHelper().getTroopsPower(
         units, shown ? std::optional<int>(static_cast<int>(*shown)) : std::nullopt);
     if (auto t = findAs<Text>(panel(pageIndex), "labFighting")) {
-        t->setString(TT(8018).text() + UtilTools::resFormat(power.fullPower));
+        t->setString(TT(txt::army::TroopPower).text() + UtilTools::resFormat(power.fullPower));
         UtilTools::scaleInWidth(t, 200.0f);
     }
     const std::string values[] = {targetText_,
@@ -455,7 +456,7 @@ void ArmyLayer::autoFill(int pageIndex, bool emptyWhenNoTanks) {
     auto& f = formation(pageIndex);
     if (!f.view) return;
     if (!baseHasTanks()) {
-        notice(2408);
+        notice(txt::army::NoTanksBase);
         if (!emptyWhenNoTanks) return;
         f.view->resetTroops();
         if (f.general.staticid >= 0 || f.view->getShowingGeneralStaticId()) clearGeneral(pageIndex);
@@ -467,11 +468,11 @@ void ArmyLayer::autoFill(int pageIndex, bool emptyWhenNoTanks) {
     if (f.toggle == "maxFighting") {
         fill(pageIndex, PlayerRules::getMaxPowerTroopFromBase(p));
         f.toggle = "maxLoad";
-        setTitleArmy(inPanel(pageIndex, title), 2409);
+        setTitleArmy(inPanel(pageIndex, title), txt::army::MaxLoad);
     } else {
         fill(pageIndex, PlayerRules::getMaxLoadTroopFromBase(p));
         f.toggle = "maxFighting";
-        setTitleArmy(inPanel(pageIndex, title), 2410);
+        setTitleArmy(inPanel(pageIndex, title), txt::army::MaxPower);
     }
 }
 
@@ -517,7 +518,7 @@ void ArmyLayer::onGeneralTap(int pageIndex) {
         const std::int64_t instId = chosen.isRecord() ? chosen["instId"].asInt(-1) : chosen.asInt(-1);
         const auto* card = instId >= 0 ? heldCardArmy(static_cast<int>(instId)) : nullptr;
         if (!card) {
-            LayerManager::createNotice({TT(9853), "word", LayerManager::live("MilitarySchoolLayer")});
+            LayerManager::createNotice({TT(txt::army::EveryCardGeneralBusy), "word", LayerManager::live("MilitarySchoolLayer")});
             return;
         }
         chooseCard(pageIndex, *card);
@@ -530,7 +531,7 @@ void ArmyLayer::loadTemplate() {
     const auto& p = Player::instance();
     const auto* tmpl = army::storedTemplate(p, mdl::StaticTroopType::DefaultTroopTemplate);
     if (tmpl && !army::templateFitsStock(p, *tmpl)) {
-        notice(2406);
+        notice(txt::army::BaseTooFewTanks);
         return;
     }
     army_.view->resetTroops();
@@ -570,7 +571,7 @@ void ArmyLayer::onButton(const std::string& name) {
     } else if (name == "btnParts") {
         const auto& c = Player::instance().charInfo;
         if (c && c->lv() >= 18) LayerManager::createLayer("PartsLayer", nullptr, engine::Value::record({}));
-        else notice(8013);
+        else notice(txt::home::TankPartsOpenLevel);
     } else if (name == "btnFrom") {
         loadTemplate();
     } else if (name == "btnMaxFighting") {
@@ -601,7 +602,7 @@ void ArmyLayer::onButton(const std::string& name) {
             LayerManager::showLoading();
             ProtoBuilder::sendC2SRepairTank(0, false);
         } else {
-            notice(2404);
+            notice(txt::army::NotEnoughDiamondsRepair);
         }
     }
 }
@@ -626,13 +627,13 @@ void ArmyLayer::notice(int id, int second, bool overScene) {
 
 void ArmyLayer::sendWorld() {
     const auto troop = army::requestTroop(army_.view->getShowingTroops());
-    if (troop.empty()) return notice(2401);
+    if (troop.empty()) return notice(txt::army::PutLeastOneTank);
     if (!pos_) return;
     const auto& p = Player::instance();
     if (const auto refusal = army::marchCapRefusal(p, pos_->first, pos_->second))
         return notice(refusal->first, refusal->second);
-    if (army::generalOnMarch(p, army_.general.staticid)) return notice(2403);
-    if (p.charInfo && p.charInfo->energy() == 0) return notice(9738);
+    if (army::generalOnMarch(p, army_.general.staticid)) return notice(txt::army::GeneralOnMarch);
+    if (p.charInfo && p.charInfo->energy() == 0) return notice(txt::army::NoEnergyLeft);
     const int x = pos_->first, y = pos_->second;
     const TroopGeneral general = army_.general;
     const auto slot = atkType_;
@@ -641,14 +642,14 @@ void ArmyLayer::sendWorld() {
         ProtoBuilder::sendC2SSendTroopToNode(x, y, troop, general, slot);
     };
     if (!noWarProtection_) return send();
-    confirm(8038, send);
+    confirm(txt::army::AttackingEndsBaseProtection, send);
 }
 
 void ArmyLayer::sendMission() {
     const auto troop = army::requestTroop(army_.view->getShowingTroops());
-    if (army::generalOnMarch(Player::instance(), army_.general.staticid)) return notice(2403);
+    if (army::generalOnMarch(Player::instance(), army_.general.staticid)) return notice(txt::army::GeneralOnMarch);
     troopType_ = mdl::StaticTroopType::DefaultTroopTemplate;
-    if (troop.empty()) return notice(2407);
+    if (troop.empty()) return notice(txt::army::PutLeastOneTankInTroop);
     ProtoBuilder::sendC2SEnterInstance(static_cast<int>(missionData_["instanceId"].asInt()),
                                        missionData_["skipView"].asBool(), troop, army_.general);
     LayerManager::showLoading();
@@ -656,9 +657,9 @@ void ArmyLayer::sendMission() {
 
 void ArmyLayer::sweep() {
     const auto troop = army::requestTroop(army_.view->getShowingTroops());
-    if (army::generalOnMarch(Player::instance(), army_.general.staticid)) return notice(9739);
+    if (army::generalOnMarch(Player::instance(), army_.general.staticid)) return notice(txt::army::GeneralOnMarchSweep);
     troopType_ = mdl::StaticTroopType::DefaultTroopTemplate;
-    if (troop.empty()) return notice(9740);
+    if (troop.empty()) return notice(txt::army::PutLeastOneTankInTroopSweep);
     const auto* chapter = GCfg("ChapterConfig").byKey(missionData_["chapterId"].asInt());
     const int rounds = chapter && chapter->value("type", 0) == 1 ? 10 : 5;
     engine::ValueList units;
@@ -682,7 +683,7 @@ void ArmyLayer::sendHome() {
 
 void ArmyLayer::sendCrossWar() {
     const auto troop = army::requestTroop(army_.view->getShowingTroops());
-    if (troop.empty()) return notice(20027, 0, true);
+    if (troop.empty()) return notice(txt::army::PutLeastOneTank2, 0, true);
     const auto fortId = crossWar_["targetId"].asInt();
     const auto* fort = GCfg("LegionBattleConfig").byKey(fortId);
     if (!fort || fort->value("fortType", 0) != 1) {
@@ -697,7 +698,7 @@ void ArmyLayer::sendCrossWar() {
 void ArmyLayer::storeTemplate() {
     const auto troop = army::requestTroop(form_.view->getShowingTroops());
     troopType_ = mdl::StaticTroopType::DefaultTroopTemplate;
-    if (troop.empty()) return notice(2405);
+    if (troop.empty()) return notice(txt::army::PutLeastOneTankIn);
     LayerManager::showLoading();
     ProtoBuilder::sendC2SSetStaticTroopTemplate(mdl::StaticTroopType::DefaultTroopTemplate, troop, form_.general);
 }
@@ -756,11 +757,11 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     }
     std::string line;
     if (r.type == mdl::MovingTroopType::Normal)
-        line = std::to_string(r.targetLevel) + TT(1824).text() + r.targetName + UtilTools::levelText(r.targetLevel);
+        line = std::to_string(r.targetLevel) + TT(txt::production::LevelSuffix).text() + r.targetName + UtilTools::levelText(r.targetLevel);
     else
         line = r.targetName;
     line += UtilTools::tileText(r.targetx, r.targety);
-    if (army::isEmpireTroop(r.type) && r.status == TS::CastleCollecting) line += TT(9854).text();
+    if (army::isEmpireTroop(r.type) && r.status == TS::CastleCollecting) line += TT(txt::army::Tax).text();
     auto desc = labelArmy("troopDescription", line, 20, {105, 105}, {0, 0.5f});
     desc->setTextColor(kLightYellow);
     desc->setTouchEnabled(true);
@@ -802,7 +803,7 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     if (first.bar && *first.bar >= 0 && *first.bar <= 1) bar->setPercent(static_cast<float>(*first.bar * 100));
     if (first.label) time->setString(*first.label);
     if (army::isEmpireTroop(r.type) && r.status == TS::OnHoldInNodeWait4Battle) {
-        time->setString(TT(9751).text());
+        time->setString(TT(txt::army::WaitingBattle).text());
         time->setTextColor(c4(CLR::GOLDEN));
         time->setFontSize(20);
         UtilTools::scaleInWidth(time, 180.0f);
@@ -898,7 +899,7 @@ void ArmyLayer::recall(std::size_t index) {
         ProtoBuilder::sendC2SReturnTroopNow(uniqid);
     };
     if (atOnce) return send();
-    confirm(8015, send);
+    confirm(txt::army::CallTroopBack, send);
 }
 
 void ArmyLayer::gotoTarget(std::size_t index) {
@@ -916,7 +917,7 @@ void ArmyLayer::showBonuses(std::size_t index) {
     if (!bonuses) return;
     RichList lines;
     const bool march = r.status == TS::OnWay2Target || r.status == TS::OnWayBackBase;
-    lines.push_back(TT(march ? 9749 : 9750).text() + "\n");
+    lines.push_back(TT(march ? txt::army::MarchSpeedBonuses : txt::army::GatheringBonuses).text() + "\n");
     for (const auto& b : *bonuses)
         if (const auto* look = bonusLook(b.from)) {
             lines.push_back(TT(look->text).text() + ":");
@@ -935,9 +936,9 @@ void ArmyLayer::showBonuses(std::size_t index) {
 // ---- repair -------------------------------------------------------------------------------------------
 
 void ArmyLayer::buildRepair() {
-    setText(inPanel(3, "labFix"), TT(9082));
-    setTitleArmy(inPanel(3, "btnCoinFix"), 9083);
-    setTitleArmy(inPanel(3, "btnMoneyFix"), 9083);
+    setText(inPanel(3, "labFix"), TT(txt::army::DamagedTanks));
+    setTitleArmy(inPanel(3, "btnCoinFix"), txt::army::Repair3);
+    setTitleArmy(inPanel(3, "btnMoneyFix"), txt::army::Repair3);
     refreshRepair();
 }
 
@@ -987,7 +988,7 @@ void ArmyLayer::refreshRepair() {
             auto b = std::dynamic_pointer_cast<Button>(button(btnName, "button9.png", {500, at}));
             b->setScale9Enabled(true);
             b->setSize({130, 38});
-            b->setTitleText(TT(2413).text());
+            b->setTitleText(TT(txt::army::Repair).text());
             b->setTitleFontSize(18);
             const bool g = useGold;
             b->addTouchEventListener([this, i, g](engine::ui::Widget*, TouchEventType t) {
@@ -1007,7 +1008,7 @@ void ArmyLayer::showRepairEmptyWord(engine::ui::ListView& list) {
     if (!parent) return;
     auto word = std::dynamic_pointer_cast<engine::ui::Text>(parent->getChildByName("labRepairEmpty"));
     if (!word) {
-        word = engine::ui::Text::create(TT(42005).text(), "", 24);
+        word = engine::ui::Text::create(TT(txt::army::NoDamagedTanksNothing).text(), "", 24);
         word->setName("labRepairEmpty");
         word->setTextAreaSize({list.getContentSize().width - 40, 0});
         word->setTextHorizontalAlignment(engine::TextHAlign::Center);
@@ -1075,7 +1076,7 @@ void ArmyLayer::onTroopSentOut(EventDispatcher&, const EventDispatcher::Args&) {
     }
     army_.toggle = "maxFighting";
     if (auto b = std::dynamic_pointer_cast<Button>(inPanel(1, "btnMaxFighting"))) {
-        b->setTitleText(TT(2410).text());
+        b->setTitleText(TT(txt::army::MaxPower).text());
         b->loadTextureNormal("button4.png", ImageSource::Frame);
     }
 }
@@ -1094,10 +1095,10 @@ void ArmyLayer::onRepairCountChanged(EventDispatcher&, const EventDispatcher::Ar
 void ArmyLayer::onStaticTroopSet(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
     if (troopType_ == mdl::StaticTroopType::BaseDefenseTroop) {
-        notice(2411, 0, true);
+        notice(txt::army::DefenceTroopSet, 0, true);
         LayerManager::removeLayer("ArmyLayer");
     } else if (troopType_ == mdl::StaticTroopType::DefaultTroopTemplate) {
-        notice(2412);
+        notice(txt::army::TemplateSaved);
     }
 }
 

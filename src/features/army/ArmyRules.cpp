@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -44,11 +45,11 @@ const nlohmann::json* castleRow(int x, int y) {
 
 std::string nameOfTarget(const proto::MovingTroopProto& t) {
     switch (t.targettype()) {
-        case mdl::MapNodeType::IronMine: return TT(1703).text();
-        case mdl::MapNodeType::CopperMine: return TT(1704).text();
-        case mdl::MapNodeType::OilMine: return TT(1705).text();
-        case mdl::MapNodeType::SiMine: return TT(1706).text();
-        case mdl::MapNodeType::DiamondMine: return TT(1702).text();
+        case mdl::MapNodeType::IronMine: return TT(txt::things::IronMine).text();
+        case mdl::MapNodeType::CopperMine: return TT(txt::things::CopperMine).text();
+        case mdl::MapNodeType::OilMine: return TT(txt::things::OilWell).text();
+        case mdl::MapNodeType::SiMine: return TT(txt::things::SiliconMine).text();
+        case mdl::MapNodeType::DiamondMine: return TT(txt::things::DiamondMine).text();
         case mdl::MapNodeType::PlayerBase: return t.targetname();
         case mdl::MapNodeType::EmpireMainBldg:
         case mdl::MapNodeType::EmpireBuff1Bldg:
@@ -58,7 +59,7 @@ std::string nameOfTarget(const proto::MovingTroopProto& t) {
             if (!row) engine::log().warn("army: no castleConfig row for tile ({}, {})", t.targetx(), t.targety());
             return text(row, "castleName");
         }
-        default: return TT(20032).text();
+        default: return TT(txt::army::Unknown).text();
     }
 }
 
@@ -129,9 +130,9 @@ std::optional<Refusal> marchCapRefusal(const Player& p, int x, int y) {
     }
     const int cap = UtilTools::VIP::row(p.charInfo->vip().level()).troopCount;
     if (isCastleTile(x, y)) {
-        if (cap <= empire) return Refusal{9852, 2402};
+        if (cap <= empire) return Refusal{txt::homescene::Stationed, txt::army::TroopsVIPLevelLimit};
     } else if (cap <= normal) {
-        return Refusal{9215, 2402};
+        return Refusal{txt::army::Normal, txt::army::TroopsVIPLevelLimit};
     }
     return std::nullopt;
 }
@@ -221,7 +222,7 @@ RowView refreshRow(MovingRow& row, std::int64_t now) {
             // Once full it stays at the total with a full bar.
             v.label = amounts(row.collected, row.total);
             v.bar = row.total > 0 ? std::min(1.0, row.collected / row.total) : 1.0;
-            v.endLabel = TT(9851).text() + UtilTools::formatTime(static_cast<double>(row.end - now));
+            v.endLabel = TT(txt::army::EndsIn).text() + UtilTools::formatTime(static_cast<double>(row.end - now));
             break;
         }
         case TS::CollectFull:

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollView.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -31,10 +32,10 @@ ChooseArmyLayer::ChooseArmyLayer(const engine::Value& args) : ViewClass("ChooseA
     bindButtons();
     index_ = static_cast<int>(args["index"].asInt());
     callback_ = args["callback"];
-    setText(child("labTitle"), TT(9020));
-    setText(child("labCaption"), TT(9115));
-    if (auto b = child<engine::ui::Button>("btnCancel")) b->setTitleText(TT(9021).text());
-    if (auto b = child<engine::ui::Button>("btnOk")) b->setTitleText(TT(9022).text());
+    setText(child("labTitle"), TT(txt::army::ChooseTanks));
+    setText(child("labCaption"), TT(txt::shop::Count));
+    if (auto b = child<engine::ui::Button>("btnCancel")) b->setTitleText(TT(txt::common::Cancel).text());
+    if (auto b = child<engine::ui::Button>("btnOk")) b->setTitleText(TT(txt::settings::Confirm).text());
     if (auto slider = child<engine::ui::Slider>("Slider"))
         slider->addEventListener([this](engine::ui::Slider* s, engine::ui::Slider::EventType t) {
             if (t == engine::ui::Slider::EventType::PercentChanged) setFromSlider(s->getPercent());
@@ -163,7 +164,7 @@ void ChooseArmyLayer::ok() {
         if (callback.isCallable()) callback.call({engine::Value(engine::MessagePtr(unit))});
         return;
     }
-    LayerManager::createNotice({TT(510), "word", nullptr});
+    LayerManager::createNotice({TT(txt::army::ChooseTankFirst), "word", nullptr});
     close();
 }
 

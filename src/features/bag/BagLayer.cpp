@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/TextFormat.h"
 #include "src/core/app/UtilFormats.h"
@@ -27,10 +28,13 @@ namespace ui = engine::ui;
 using engine::Value;
 
 constexpr const char* kTabs[] = {"btnLabAll", "btnLabRes", "btnLabBuffer", "btnLabOther"};
-constexpr int kTabTexts[] = {9428, 9429, 9430, 9431};
-constexpr int kTitle = 9427, kUse = 9432, kCount = 9468, kUsedHead = 2300, kUsedTail = 2301;
-constexpr int kMoveAsk = 10086, kMoveRefused = 8034, kStorageFull = 8063, kStorageFullSmall = 8064;
-constexpr int kPopTitle = 9464, kPopCount = 9465, kPopNone = 10087;
+constexpr TextId kTabTexts[] = {txt::shop::All, txt::shop::Resources, txt::homelayer::Items, txt::shop::Other};
+constexpr TextId kTitle = txt::shop::Bag, kUse = txt::dialogs::Use, kUsedHead = txt::shop::Use, kUsedTail = txt::shop::Done;
+constexpr TextId kCount = txt::dialogs::Owned;
+constexpr TextId kMoveAsk = txt::shop::MoveBase, kMoveRefused = txt::shop::TroopsOnMoveBase;
+constexpr TextId kStorageFull = txt::equipment::EquipmentStorageFull, kStorageFullSmall = txt::equipment::EquipmentStorageFullExpand;
+constexpr TextId kPopTitle = txt::shop::UseItems, kPopNone = txt::shop::ChooseHowManyUse;
+constexpr TextId kPopCount = txt::shop::Count2;
 constexpr int kLargestStorage = 500;
 
 using viewnodes::under;

@@ -12,6 +12,7 @@
 #include "engine/core/Value.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
@@ -21,7 +22,7 @@ namespace korvane::bag {
 class BagLayer : public ViewClass<>, public PagedScreen {
 public:
     static constexpr int kAtOnce = 4;
-    static constexpr int kRelocation = 9102, kLegionRename = 9117;
+    static constexpr int kRelocation = 9102, kLegionRename = 9117;  // item ids
 
     explicit BagLayer(const engine::Value& args = {});
     void onEnter() override;

@@ -7,6 +7,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -23,8 +24,8 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kUseResTitle = 9464, kHeld = 508, kUse = 2300, kBuyUse = 703, kAsk = 8003, kAskTail = 8040;
-constexpr int kUseResBought = 701, kUsed = 702;
+constexpr TextId kUseResTitle = txt::shop::UseItems, kHeld = txt::dialogs::Count, kUse = txt::shop::Use, kBuyUse = txt::dialogs::BuyUse, kAsk = txt::shop::Spend, kAskTail = txt::shop::Gold;
+constexpr TextId kUseResBought = txt::shop::PurchaseComplete, kUsed = txt::shop::ItemUsed;
 constexpr float kUseResRowWidth = 560, kUseResRowHeight = 200, kUseResDescWidth = 250, kTextHeight = 170;
 
 int heldUseRes(int itemId) { return PlayerRules::getItemNum(Player::instance(), itemId); }

@@ -12,6 +12,7 @@
 #include "engine/scene/Touch.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutReader.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewLang.h"
 #include "src/ui/animation/GainPopupQueue.h"
@@ -277,7 +278,7 @@ void BattleLayer::buildTitle() {
     }
     skipBtn_ = engine::ui::Button::create("button9.png", "", "", engine::ui::ImageSource::Frame);
     skipBtn_->setName("skipBtn");
-    skipBtn_->setTitleText(TT(8059).text());
+    skipBtn_->setTitleText(TT(txt::custom::Skip).text());
     skipBtn_->setTitleFontSize(28);
     skipBtn_->setAnchorPoint({1, 0});
     skipBtn_->setPosition({screen.width - 20, 20});
@@ -426,7 +427,7 @@ void BattleLayer::showGeneralHead() {
         auto plus = engine::Label::createWithSystemFont("+" + std::to_string(g.level() - 1), 16);
         plus->setPosition({fx + 28, size.height / 2 - 28});
         plate->addChild(plus);
-        auto lv = engine::Label::createWithSystemFont(TT(20000).text() + ":" + std::to_string(g.level()), 22);
+        auto lv = engine::Label::createWithSystemFont(TT(txt::battle::Lv).text() + ":" + std::to_string(g.level()), 22);
         lv->setAnchorPoint({s == 0 ? 0.f : 1.f, 0.5f});
         lv->setPosition({s == 0 ? fx + 50 : fx - 50, size.height / 2});
         plate->addChild(lv);

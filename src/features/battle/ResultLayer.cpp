@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/AudioHelper.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/ViewHooks.h"
@@ -92,15 +93,15 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
     bindButtons();
     victory_ = numberResult(data_, "result").value_or(-1) == 0;
     if (auto star = numberResult(data_, "star")) stars_ = static_cast<int>(*star);
-    if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(9535).text());
+    if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(txt::battle::Close).text());
     // The mask only clicks; only the close button leaves.
     if (auto mask = child<engine::ui::Widget>("mask"))
         mask->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) playSoundByName("click");
         });
-    const std::pair<const char*, int> captions[] = {{"labUsher", 9390},    {"labJL", 9381},     {"textLost", 9530},
-                                                    {"textCrit", 9531},    {"textDodge", 9532}, {"textAtkCount", 9533},
-                                                    {"textDefCount", 9534}};
+    const std::pair<const char*, int> captions[] = {{"labUsher", txt::battle::Rewards},    {"labJL", txt::battle::BattleStatistics},     {"textLost", txt::battle::Losses},
+                                                    {"textCrit", txt::battle::CriticalHits},    {"textDodge", txt::battle::Dodges}, {"textAtkCount", txt::battle::AttackerTanks},
+                                                    {"textDefCount", txt::battle::DefenderTanks}};
     for (const auto& [name, id] : captions) setTextResult(child(name).get(), TT(id).text());
     for (const char* n : {"imgTou", "imgLight_1", "imgLight_2"})
         if (auto node = child(n)) node->setVisible(victory_);
@@ -140,10 +141,10 @@ void ResultLayer::buildRewards(engine::Node* panel) {
         std::string icon, name;
         if (e.id == "experience") {
             icon = "zhandoujingyan.png";
-            name = TT(1839).text();
+            name = TT(txt::things::Experience).text();
         } else if (e.id == "gold") {
             icon = "jinbi1.png";
-            name = TT(1701).text();
+            name = TT(txt::things::Gold).text();
         } else {
             const nlohmann::json* row = nullptr;
             const char* qualityColumn = nullptr;

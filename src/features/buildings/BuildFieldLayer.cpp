@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -32,7 +33,7 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
         callback_ = args["callback"];
     }
     bindButtons();
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(9101).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::buildings::Build).text());
     auto list = child<engine::ui::ListView>("lvBuildField");
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
     if (items.size() < kRows) engine::log().error("BuildFieldLayer.csb: lvBuildField holds {} rows", items.size());
@@ -63,12 +64,12 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
             const double seconds = level0 && level0->contains("reqTime") && (*level0)["reqTime"].is_number()
                                        ? (*level0)["reqTime"].get<double>()
                                        : 0;
-            time->setString(TF(42009, {engine::Value(UtilTools::formatTime(seconds))}).text());
+            time->setString(TF(txt::buildings::BuildTime, {engine::Value(UtilTools::formatTime(seconds))}).text());
             time->setVisible(level0 != nullptr);
         }
         if (auto b = under<engine::ui::Button>(item, "btnBuild")) {
             b->setTag(i);
-            b->setTitleText(TT(9101).text());
+            b->setTitleText(TT(txt::buildings::Build).text());
             b->addTouchEventListener([this, i](engine::ui::Widget* w, engine::ui::TouchEventType type) {
                 if (type != engine::ui::TouchEventType::Ended) return;
                 playSoundByName("click");

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollView.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/buildings/BuildingFields.h"
@@ -42,10 +43,10 @@ struct ResourceRow {
     const char* mark;
     int text;
 };
-constexpr ResourceRow kChariotProduceRows[] = {{"reqIron", "labIName", "labNeedI", "labTotalIron", "imgITrue", 9106},
-                                 {"reqOil", "labOName", "labNeedO", "labTotalOil", "imgOTrue", 9107},
-                                 {"reqCopper", "labCuName", "labNeedC", "labTotalCu", "imgCTrue", 9108},
-                                 {"reqSi", "labSName", "labNeedS", "labTotalSi", "imgSTrue", 9128}};
+constexpr ResourceRow kChariotProduceRows[] = {{"reqIron", "labIName", "labNeedI", "labTotalIron", "imgITrue", txt::things::Iron},
+                                 {"reqOil", "labOName", "labNeedO", "labTotalOil", "imgOTrue", txt::things::Oil},
+                                 {"reqCopper", "labCuName", "labNeedC", "labTotalCu", "imgCTrue", txt::things::Copper},
+                                 {"reqSi", "labSName", "labNeedS", "labTotalSi", "imgSTrue", txt::things::Silicon}};
 
 production::Resources held() {
     const auto& c = Player::instance().charInfo;
@@ -71,7 +72,7 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
     if (!row_) engine::log().warn("ChariotProduceLayer: no {} row for tank {}", refit_ ? "refit" : "build", tankId_);
     const auto* tank = firstRow("TankPropertyConfig", "id", tankId_);
 
-    setTextChariotProduce(*bg_, "labTitle", TT(9125).text());
+    setTextChariotProduce(*bg_, "labTitle", TT(txt::production::ProduceTanks).text());
     if (auto img = under<ImageView>(*bg_, "imgTank"))
         img->loadTexture(args["tankImg"].isText() ? args["tankImg"].asText() : std::string(), ImageSource::Frame);
     if (auto t = under<Text>(*bg_, "labName")) {
@@ -81,22 +82,22 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
             t->setTextColor({static_cast<std::uint8_t>(c[0].asInt()), static_cast<std::uint8_t>(c[1].asInt()),
                              static_cast<std::uint8_t>(c[2].asInt()), 255});
     }
-    setTextChariotProduce(*bg_, "labCount", TT(507).text() + std::to_string(args["tankNum"].asInt()));
-    setTextChariotProduce(*bg_, "labAName", TT(9043).text());
-    setTextChariotProduce(*bg_, "labLName", TT(9126).text());
-    setTextChariotProduce(*bg_, "labWName", TT(9127).text());
+    setTextChariotProduce(*bg_, "labCount", TT(txt::production::Held).text() + std::to_string(args["tankNum"].asInt()));
+    setTextChariotProduce(*bg_, "labAName", TT(txt::equipment::Attack).text());
+    setTextChariotProduce(*bg_, "labLName", TT(txt::production::Life).text());
+    setTextChariotProduce(*bg_, "labWName", TT(txt::production::Load).text());
     setTextChariotProduce(*bg_, "labACount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "atk"))));
     setTextChariotProduce(*bg_, "labLCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "maxHp"))));
     setTextChariotProduce(*bg_, "labWCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "load"))));
     // The type's name is the picture side's own label; the oil row has one of the same name.
     const int type = static_cast<int>(buildings::number(tank, "type"));
     if (auto t = std::dynamic_pointer_cast<Text>(bg_->getChildByName("labOName")))
-        t->setString(type >= 1 && type <= 4 ? TT(502 + type).text() : std::string());
+        t->setString(type >= 1 && type <= 4 ? TT(txt::things::TankKinds[type - 1]).text() : std::string());
     setTextChariotProduce(*bg_, "labTime", UtilTools::formatTimeAsHour(std::floor(perTime_)));
-    setTextChariotProduce(*bg_, "labKind", TT(9102).text());
-    setTextChariotProduce(*bg_, "labNeed", TT(9103).text());
-    setTextChariotProduce(*bg_, "labHave", TT(9104).text());
-    if (auto ok = under<engine::ui::Button>(*bg_, "btnOk")) ok->setTitleText(TT(9022).text());
+    setTextChariotProduce(*bg_, "labKind", TT(txt::buildings::Kind).text());
+    setTextChariotProduce(*bg_, "labNeed", TT(txt::buildings::Needed).text());
+    setTextChariotProduce(*bg_, "labHave", TT(txt::buildings::Owned).text());
+    if (auto ok = under<engine::ui::Button>(*bg_, "btnOk")) ok->setTitleText(TT(txt::settings::Confirm).text());
 
     auto list = under<engine::ui::ListView>(*bg_, "resView");
     resRows_ = list && !list->getItems().empty() ? list->getItems().front() : nullptr;
@@ -194,7 +195,7 @@ void ChariotProduceLayer::changeReqRes(int count) {
 
 void ChariotProduceLayer::refreshLabels() {
     if (!bg_) return;
-    setTextChariotProduce(*bg_, "labProCount", TT(508).text() + std::to_string(proCount_));
+    setTextChariotProduce(*bg_, "labProCount", TT(txt::dialogs::Count).text() + std::to_string(proCount_));
     setTextChariotProduce(*bg_, "labTTime", UtilTools::formatTimeAsHour(std::floor(perTime_ * proCount_)));
     changeReqRes(proCount_);
 }
@@ -213,7 +214,7 @@ void ChariotProduceLayer::setCount(int count) {
 
 void ChariotProduceLayer::confirm() {
     if (noTouch_) {
-        LayerManager::createNotice({TT(509), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::production::NotEnoughCount), "word", shared_from_this()});
         return;
     }
     const engine::Value cb = args_.isRecord() ? args_["callback"] : engine::Value();

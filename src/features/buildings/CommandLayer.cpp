@@ -10,6 +10,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewLang.h"
@@ -32,7 +33,7 @@ using engine::ui::ImageView;
 using engine::ui::Text;
 
 // The resource word of secretaries 1 to 5: iron, oil, copper, silicon, diamond.
-constexpr std::array<int, CommandLayer::kSecretaries> kResourceWord{1703, 1705, 1704, 1706, 1702};
+constexpr std::array<int, CommandLayer::kSecretaries> kResourceWord{txt::things::IronMine, txt::things::OilWell, txt::things::CopperMine, txt::things::SiliconMine, txt::things::DiamondMine};
 constexpr const char* kQualityFrames[] = {"jinglingbai.png", "jianglinglv.png", "jianglinglan.png", "jianglingzi.png",
                                           "jianglingcheng.png"};
 
@@ -56,7 +57,7 @@ void colour(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
 
 const UpgradePageRules& CommandLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"CommandLayer", 9901, 0, true, 1, UpgradeBar::InRangeOnly,
+        UpgradePageRules rules{"CommandLayer", txt::command::NotEnoughResourcesUpgrade, 0, true, 1, UpgradeBar::InRangeOnly,
                                {{"labTime", "labNeedTime"},      {"btnLevelup", "btnLevelUp"},
                                 {"btnGiveup", "btnGiveUp"},      {"btnSpeedup", "btnSpeedUp"},
                                 {"labBarTime", "labLoading"},    {"labKind", "labSort"},
@@ -67,8 +68,8 @@ const UpgradePageRules& CommandLayer::rules() {
                                 {"labCuName", "labCu"},          {"labNeedC", "labNeedCu"},
                                 {"labTotalCu", "labHaveCu"},     {"imgCTrue", "imgCutrue"}},
                                false,
-                               9902,
-                               9132};
+                               txt::command::BuildingHighestLevel,
+                               txt::command::Upgrade};
         rules.maxLevelNoticeOnScene = true;
         return rules;
     }();
@@ -77,8 +78,8 @@ const UpgradePageRules& CommandLayer::rules() {
 
 CommandLayer::CommandLayer(const engine::Value& args) : UpgradePage(rules(), "CommandLayer.csb", args) {
     if (id_ == 0) id_ = mdl::BuildingType::CommandCenter;
-    if (auto b = child<Button>("btnBuildInfo")) b->setTitleText(TT(10118).text());
-    if (auto b = child<Button>("btnSec")) b->setTitleText(TT(10119).text());
+    if (auto b = child<Button>("btnBuildInfo")) b->setTitleText(TT(txt::command::Building).text());
+    if (auto b = child<Button>("btnSec")) b->setTitleText(TT(txt::command::Secretaries).text());
     start();
     switchToPage(1);
     showHelpButton();
@@ -119,7 +120,7 @@ void CommandLayer::refreshDescription(bool rebuild) {
     if (!box) return;
     if (descriptionText_) descriptionText_->removeFromParent(true);
     descriptionText_ = StyledRichText::createNewInstanceWithFixBoard(*box);
-    descriptionText_->showStringSimpleStyle(TF(9133, {yield, capacity, std::int64_t{10}}).text(), descriptionStyles());
+    descriptionText_->showStringSimpleStyle(TF(txt::command::OutputResourceHourStorage, {yield, capacity, std::int64_t{10}}).text(), descriptionStyles());
 }
 
 void CommandLayer::switchToPage(int n) {
@@ -152,7 +153,7 @@ void CommandLayer::updateLay2() {
             continue;
         }
         if (auto up = std::dynamic_pointer_cast<Button>(r->getChildByName("btnUp"))) {
-            up->setTitleText(TT(20184).text());
+            up->setTitleText(TT(txt::command::LevelUp).text());
             if (auto label = up->getTitleRenderer()) fitWidthCommand(*label, 130);
         }
         refreshSecItem(i);
@@ -195,13 +196,13 @@ void CommandLayer::tapRow(int i) {
     if (records_[i - 1]) return;
     const std::string need =
         fmt::format("{}", static_cast<std::int64_t>(number(secretaryConfig(i), "reqCommandLevel")));
-    LayerManager::createNotice({TT(9903).text() + need + TT(9904).text(), "word", shared_from_this()});
+    LayerManager::createNotice({TT(txt::command::AvailableCommandCentreLevel).text() + need + TT(txt::command::Dot).text(), "word", shared_from_this()});
 }
 
 void CommandLayer::tapSlot(int i, int index) {
     const SlotState s = slots_[i - 1][index];
     if (s.kind == SlotState::Locked) {
-        LayerManager::createNotice({TF(9905, {std::int64_t{openLevel(i, index)}}), "word", shared_from_this()});
+        LayerManager::createNotice({TF(txt::command::SlotOpensSecretaryLevel, {std::int64_t{openLevel(i, index)}}), "word", shared_from_this()});
     } else if (s.kind == SlotState::Empty) {
         const auto type = static_cast<std::int64_t>(number(secretaryConfig(i), "secretaryType"));
         LayerManager::showChooseGeneralLayer(
@@ -246,14 +247,14 @@ void CommandLayer::refreshSecItem(int i) {
     auto lock = std::dynamic_pointer_cast<ImageView>(r->getChildByName("lock_state"));
     auto up = r->getChildByName("btnUp");
     if (record) {
-        if (lv) lv->setString(TT(9906).text() + std::to_string(record->level()));
+        if (lv) lv->setString(TT(txt::command::Lv).text() + std::to_string(record->level()));
         if (info) info->setString(text(PlayerRules::secretaryUpgradeRow(i, record->level()), "propertyDec"));
         if (lock) lock->loadTexture(ViewLang::getTex("unlocked.png"), engine::ui::ImageSource::Frame);
         if (up) up->setVisible(true);
     } else {
         if (lock) lock->loadTexture(ViewLang::getTex("unlock.png"), engine::ui::ImageSource::Frame);
-        if (lv) lv->setString(TT(9906).text() + "0");
-        if (info) info->setString(TT(9907).text());
+        if (lv) lv->setString(TT(txt::command::Lv).text() + "0");
+        if (info) info->setString(TT(txt::command::NotAvailableYet).text());
         if (up) up->setVisible(false);
     }
     if (lv) colour(*lv, CLR::GOLDEN);
@@ -309,7 +310,7 @@ void CommandLayer::refreshSecItem(int i) {
     }
     bonus_[i - 1] = bonus;
     if (auto t = std::dynamic_pointer_cast<Text>(r->getChildByName("lab_heroInfo"))) {
-        t->setString(bonus > 0 ? TF(9909, {TT(kResourceWord[i - 1]).text(), bonus * 100}).text() : TT(9908).text());
+        t->setString(bonus > 0 ? TF(txt::command::GeneralsYield, {TT(kResourceWord[i - 1]).text(), bonus * 100}).text() : TT(txt::command::NoGeneralAssigned).text());
         fitWidthCommand(*t, 400);
     }
 }

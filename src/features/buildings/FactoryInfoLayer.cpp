@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/buildings/UpgradePage.h"
@@ -20,7 +21,7 @@ using engine::ui::Text;
 
 // The resource word of the description, by type 1 to 5.
 int resourceWord(int type) {
-    constexpr int words[] = {2203, 2201, 2200, 2202, 435};
+    constexpr int words[] = {txt::things::Iron, txt::things::Copper, txt::things::Oil, txt::things::Silicon, txt::things::Diamonds};
     return type >= 1 && type <= 5 ? words[type - 1] : 0;
 }
 
@@ -42,9 +43,9 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
         backdrop->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) removeFromParent(true);
         });
-    const std::pair<const char*, int> fixed[] = {{"labKind", 9102}, {"labNeed", 9103},  {"labHave", 9104},
-                                                 {"labCName", 9105}, {"labIName", 9106}, {"labOName", 9107},
-                                                 {"labCuName", 9108}};
+    const std::pair<const char*, int> fixed[] = {{"labKind", txt::buildings::Kind}, {"labNeed", txt::buildings::Needed},  {"labHave", txt::buildings::Owned},
+                                                 {"labCName", txt::things::CommandCentre}, {"labIName", txt::things::Iron}, {"labOName", txt::things::Oil},
+                                                 {"labCuName", txt::things::Copper}};
     for (const auto& [name, text] : fixed)
         if (auto t = child<Text>(name)) t->setString(TT(text).text());
 
@@ -52,7 +53,7 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
     const auto* row = GConfig::getBuildingUpgradeConfig(id_, 0);
     if (!config || !row) engine::log().warn("FactoryInfoLayer: no data rows for building type {}", id_);
     if (const int word = resourceWord(id_)) {
-        description_ = TF(21005, {TT(word).text(), field(config, "prosperityRate")}).text();
+        description_ = TF(txt::buildings::ProducesProsperity, {TT(word).text(), field(config, "prosperityRate")}).text();
         if (auto box = child("descriptionBox")) {
             auto rich = StyledRichText::createNewInstanceWithFixBoard(*box);
             rich->showStringSimpleStyle(description_, descriptionStyles());

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -45,7 +46,7 @@ double numberFactory(const nlohmann::json* row, const char* key) {
 }  // namespace
 
 const UpgradePageRules& FactoryLayer::rules() {
-    static const UpgradePageRules r{"FactoryLayer", 9911, 9912, false, 1, UpgradeBar::EmptiesWhenDue};
+    static const UpgradePageRules r{"FactoryLayer", txt::buildings::NotEnoughResourcesUpgrade, txt::buildings::OnlyBuildingsBelowCommand, false, 1, UpgradeBar::EmptiesWhenDue};
     return r;
 }
 
@@ -103,7 +104,7 @@ void FactoryLayer::onButton(const std::string& name) {
     auto del = node<engine::ui::Button>("btnDelete");
     if (del) del->setEnabled(false);
     MessageBox::Params params;
-    params.str = engine::Value(8054);
+    params.str = engine::Value(txt::buildings::RemoveFieldCannotUndone.id());
     params.btnVisible = true;
     const int instId = instId_;
     params.sureCall = [instId] {
@@ -148,12 +149,12 @@ void FactoryLayer::refreshBuildingDescription() {
             rich->updateString("1", capacity);
             return;
         }
-        description_ = TF(10135, {capacity, prosperity}).text();
+        description_ = TF(txt::buildings::KeepsResourceSafeRaids, {capacity, prosperity}).text();
     } else if (look) {
         const auto* res = GConfig::getBuildingResourceConfig(id_, level);
         if (!res) engine::log().warn("FactoryLayer: no BuildingResourceConfig row for {} level {}", id_, level);
         const std::string resource = TT(look->resourceText).text();
-        description_ = TF(10134, {numberFactory(res, "yield"), resource, numberFactory(res, "cap"), resource, prosperity}).text();
+        description_ = TF(txt::buildings::OutputHourStorageUp, {numberFactory(res, "yield"), resource, numberFactory(res, "cap"), resource, prosperity}).text();
     } else {
         return;
     }

@@ -1,5 +1,6 @@
 #include "src/features/buildings/JobRow.h"
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
@@ -118,7 +119,7 @@ void showEmptyQueueHint(engine::ui::ListView& list) {
     constexpr const char* kName = "labQueueEmpty";
     auto hint = std::dynamic_pointer_cast<engine::ui::Text>(list.getChildByName(kName));
     if (!hint) {
-        hint = engine::ui::Text::create(TT(8098).text(), "", 24);
+        hint = engine::ui::Text::create(TT(txt::production::NoJobsInQueue).text(), "", 24);
         hint->setTextColor({180, 180, 180, 255});
         // On the list itself, not among its rows: the list's own addChild would take it for a row's place.
         hint->setName(kName);
@@ -133,7 +134,7 @@ bool offerGoldStart(engine::Node& screen, int buildingType, int level, int instI
     if (!row || !instId) return false;
     const int gold = static_cast<int>(row->value("reqGold", std::int64_t{0}));
     MessageBox::Params params;
-    params.str = engine::Value(TF(8046, {gold}).text());
+    params.str = engine::Value(TF(txt::production::NotEnoughResourcesBuild, {gold}).text());
     params.btnVisible = true;
     params.sureCall = [gold, instId] {
         if (PlayerRules::getGold(Player::instance()) < gold) {

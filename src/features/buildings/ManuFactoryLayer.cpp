@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -57,8 +58,8 @@ const nlohmann::json* madeRow(std::int64_t id) {
 
 const UpgradePageRules& ManuFactoryLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"ManuFactoryLayer", 9911, 9915, false, 0, UpgradeBar::InRangeOnly};
-        rules.goldAtMaxLevelText = 9914;
+        UpgradePageRules rules{"ManuFactoryLayer", txt::buildings::NotEnoughResourcesUpgrade, txt::production::ItemFactoryCannotPass, false, 0, UpgradeBar::InRangeOnly};
+        rules.goldAtMaxLevelText = txt::production::ItemFactoryHighestLevel;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
         rules.maxLevelTest = false;
         rules.maxLevelDashes = false;
@@ -81,7 +82,7 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);
-        if (auto t = node<Text>("labMsg_1")) t->setString(TT(1201).text());
+        if (auto t = node<Text>("labMsg_1")) t->setString(TT(txt::production::MakesBuffItemsMaterials).text());
         for (const char* n : {"btnDelete", "labMsg_2", "labMsg_3", "labPercent", "labBoom"})
             if (auto c = child(n)) c->setVisible(false);
         start();
@@ -90,16 +91,16 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     }
     if (auto t = node<Text>("labTitle")) t->setString(name);
     if (auto t = node<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
-    const std::pair<const char*, int> titles[] = {{"btnBuild", 9101}, {"btnManu", 9409}, {"btnProducing", 9410}};
+    const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build}, {"btnManu", txt::production::Produce2}, {"btnProducing", txt::production::Queue}};
     for (const auto& [tab, text] : titles)
         if (auto b = node<Button>(tab)) {
             b->setTitleText(TT(text).text());
             tabs_.push_back(b.get());
         }
-    if (auto t = node<Text>("labMsg")) t->setString(TT(9411).text());
+    if (auto t = node<Text>("labMsg")) t->setString(TT(txt::production::ItemFactory).text());
     if (auto t = node<Text>("labInfo")) {
         t->setWrapWidth(560);
-        t->setString(TT(9412).text());
+        t->setString(TT(txt::production::ItemFactoryTurnsMaterials).text());
     }
     if (auto t = node<Text>("labName")) t->setString(name);
     manu_ = child<engine::ui::ListView>("lvManuView");
@@ -122,7 +123,7 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
 // The level-0 page: its description, and a row without a build time, which cannot be built from here.
 void ManuFactoryLayer::afterRefresh() {
     if (production()) return;
-    levelDescription(9411, [] { return std::string(); }, true);
+    levelDescription(txt::production::ItemFactory, [] { return std::string(); }, true);
     const auto* row = requirementRow();
     noBuildTime_ = row && row->value("reqTime", 0.0) == 0;
     if (auto table = child("imgNeedBg")) table->setVisible(!noBuildTime_);
@@ -130,7 +131,7 @@ void ManuFactoryLayer::afterRefresh() {
     auto label = child<Text>("labNoBuild");
     if (!label && noBuildTime_) {
         if (auto table = child("imgNeedBg"); table && table->getParent()) {
-            label = Text::create(TT(1204).text(), "", 26);
+            label = Text::create(TT(txt::production::BuildingCannotBuiltYet).text(), "", 26);
             label->setName("labNoBuild");
             label->setPosition(table->getPosition());
             table->getParent()->addChild(label);
@@ -220,7 +221,7 @@ void ManuFactoryLayer::initManuView() {
             img->loadTexture(goods["icon"].isText() ? goods["icon"].asText() : "", ImageSource::Frame);
         if (auto t = under<Text>(*row, "labName")) t->setString(goods["name"].isText() ? goods["name"].asText() : "");
         if (auto t = under<Text>(*row, "labCurCount")) {
-            t->setString(TT(9413).text());
+            t->setString(TT(txt::production::Owned).text());
             if (auto c = under<Text>(*row, "labCount")) {
                 c->setString(std::to_string(goods["counts"].asInt()));
                 c->setPosition(t->getPosition().x + t->getContentSize().width + 6, c->getPosition().y);
@@ -228,7 +229,7 @@ void ManuFactoryLayer::initManuView() {
         }
         if (auto t = under<Text>(*row, "labTime")) t->setString(UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
         if (auto b = under<Button>(*row, "btnProduce")) {
-            b->setTitleText(TT(9409).text());
+            b->setTitleText(TT(txt::production::Produce2).text());
             // A recipe without an item material cannot be ordered.
             b->setEnabled(!itemsInfo_[k]["needs"].isNull());
             b->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
@@ -244,7 +245,7 @@ void ManuFactoryLayer::initManuView() {
 void ManuFactoryLayer::produce(std::size_t recipe) {
     if (recipe >= itemsInfo_.size() || itemsInfo_[recipe]["needs"].isNull()) return;
     if (PlayerRules::getFreeItemsBuildQueueIdlenessNum(Player::instance()) < 1) {
-        LayerManager::createNotice({TT(522), "word", nullptr});
+        LayerManager::createNotice({TT(txt::production::ProductionQueueFull), "word", nullptr});
         return;
     }
     std::weak_ptr<engine::Node> weak = shared_from_this();
@@ -259,7 +260,7 @@ void ManuFactoryLayer::produce(std::size_t recipe) {
 
 void ManuFactoryLayer::createBuff(const Value& params) {
     if (PlayerRules::getFreeItemsBuildQueueIdlenessNum(Player::instance()) < 1) {
-        LayerManager::createNotice({TT(522), "word", nullptr});
+        LayerManager::createNotice({TT(txt::production::ProductionQueueFull), "word", nullptr});
         return;
     }
     LayerManager::showLoading();
@@ -297,7 +298,7 @@ void ManuFactoryLayer::initProView() {
         r.row = JobRow::make(item ? item->value("icon", std::string()) : std::string(),
                              std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")),
                              fmt::format("{}*{}", name, r.itemCount), std::nullopt);
-        if (i > 0) r.row.time->setString(TT(9760).text());
+        if (i > 0) r.row.time->setString(TT(txt::production::Waiting3).text());
         producing_->pushBackCustomItem(r.row.root);
     }
     showEmptyQueueHint(*producing_);
@@ -330,13 +331,13 @@ void ManuFactoryLayer::tapCancel(int k) {
     const int itemId = r.itemId, count = r.itemCount;
     const std::int64_t start = r.startTime;
     MessageBox::Params params;
-    params.str = Value(8002);
+    params.str = Value(txt::buildings::GiveUpJobCost.id());
     params.btnVisible = true;
     std::weak_ptr<engine::Node> weak = shared_from_this();
     params.sureCall = [this, weak, itemId, count, start] {
         if (!weak.lock()) return;
         if (!jobStillQueued(itemId, count, start)) {
-            LayerManager::createNotice({TT(1200), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::production::JobCannotSpedUp), "word", shared_from_this()});
             return;
         }
         LayerManager::showLoading();
@@ -358,7 +359,7 @@ void ManuFactoryLayer::tapSpeed(int k) {
             if (e.itemmadeid() == itemId && e.count() == count && e.starttime() == start) end = e.endtime();
     const int price = production::itemSpeedupPrice(end / 1000 - Player::instance().getServerTime());
     MessageBox::Params params;
-    params.str = Value(TF(8005, {price}).text());
+    params.str = Value(TF(txt::dialogs::SpendGoldFinishProduction, {price}).text());
     params.btnVisible = true;
     std::weak_ptr<engine::Node> weak = shared_from_this();
     params.sureCall = [this, weak, itemId, count, start, price] {
@@ -368,7 +369,7 @@ void ManuFactoryLayer::tapSpeed(int k) {
             return;
         }
         if (!jobStillQueued(itemId, count, start)) {
-            LayerManager::createNotice({TT(1200), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::production::JobCannotSpedUp), "word", shared_from_this()});
             return;
         }
         LayerManager::showLoading();
@@ -427,7 +428,7 @@ void ManuFactoryLayer::onStarted(EventDispatcher&, const EventDispatcher::Args&)
 void ManuFactoryLayer::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     if (!production()) return;
-    LayerManager::createNotice({TT(1202), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::createNotice({TT(txt::production::ProductionFinished), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     playSoundByName("unitReady");
     if (a.size() >= 3) removeRecord(static_cast<int>(a[0].asInt()), static_cast<int>(a[1].asInt()), a[2].asInt());
     setViewBtnTag();

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -45,9 +46,9 @@ using viewnodes::under;
 
 const UpgradePageRules& RefitLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"RefitLayer", 9911, 9917, true, 0, UpgradeBar::InRangeOnly,
+        UpgradePageRules rules{"RefitLayer", txt::buildings::NotEnoughResourcesUpgrade, txt::production::RefitFactoryCannotPass, true, 0, UpgradeBar::InRangeOnly,
                                {{"labHave", "labIsHave"}, {"labBarTime", "labLoading"}}};
-        rules.goldAtMaxLevelText = 9916;
+        rules.goldAtMaxLevelText = txt::production::RefitFactoryHighestLevel;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
         return rules;
     }();
@@ -80,7 +81,7 @@ RefitLayer::RefitLayer(const engine::Value& args)
     } else {
         engine::log().error("RefitLayer.csb: LvProduce has no row template");
     }
-    const std::pair<const char*, int> titles[] = {{"btnBuild", 9101}, {"btnRefit", 9434}, {"btnProducing", 9410}};
+    const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build}, {"btnRefit", txt::production::Refit}, {"btnProducing", txt::production::Queue}};
     for (const auto& [name, text] : titles)
         if (auto b = node<Button>(name)) {
             b->setTitleText(TT(text).text());
@@ -104,12 +105,12 @@ int RefitLayer::goldLevelCap() const {
 // Level 0 tells what the first level brings; the percent follows the level above it.
 void RefitLayer::afterRefresh() {
     levelDescription(
-        21001, [this] { return TF(21000, {std::int64_t{5} * currentLevel_, std::int64_t{5}}).text(); }, false);
+        txt::production::BuildRefitFactoryTurn, [this] { return TF(txt::production::RefitSpeedColorGreen, {std::int64_t{5} * currentLevel_, std::int64_t{5}}).text(); }, false);
     auto percent = node<Text>("labPercent");
     if (percent) percent->setString(std::to_string(5 * std::max(1, currentLevel_)) + "%");
     // The figure is the refit speed's bonus: its caption says so, the figure follows it.
     if (auto caption = node<Text>("labPercentCaption"); caption && percent) {
-        caption->setString(TT(241).text());
+        caption->setString(TT(txt::personalinfo::SpeedBonus).text());
         UtilTools::resetLabelPos(caption, percent);
     }
 }
@@ -189,14 +190,14 @@ void RefitLayer::initUpTankView() {
                 t->setTextColor({c->r, c->g, c->b, 255});
         }
         if (auto t = under<Text>(*row, "labCount")) {
-            t->setString(TT(9522).text());
+            t->setString(TT(txt::production::SourceTanks).text());
             if (auto total = under<Text>(*row, "labTotal")) {
                 total->setString(std::to_string(PlayerRules::getTankNumAtBase(p, source)));
                 total->setPosition(t->getPosition().x + t->getContentSize().width + 6, total->getPosition().y);
             }
         }
         if (auto t = under<Text>(*row, "labNeedLevel"))
-            t->setString(TT(515).text() + std::to_string(need) + TT(1824).text());
+            t->setString(TT(txt::production::NeedsTankFactoryLv2).text() + std::to_string(need) + TT(txt::production::LevelSuffix).text());
         if (auto t = under<Text>(*row, "labTime"))
             t->setString(UtilTools::formatTimeAsHour(std::floor(getTrueTime(buildings::number(&up, "reqTime")))));
         const bool open = maxTankFactoryLevel_ >= need;
@@ -206,7 +207,7 @@ void RefitLayer::initUpTankView() {
         if (auto n = row->findChildByName("btnBg")) n->setVisible(true);
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(i);
-            b->setTitleText(TT(9434).text());
+            b->setTitleText(TT(txt::production::Refit).text());
             // A locked row's button stays tappable (it tells the level needed) but looks locked.
             b->setBright(open);
             onClick(*b, [this, i] { choose(i); });
@@ -223,7 +224,7 @@ void RefitLayer::choose(int i) {
     sid_ = i;
     const TankMsg& m = tankMsg_[static_cast<std::size_t>(i - 1)];
     if (maxTankFactoryLevel_ < m.reqFactLevel) {
-        LayerManager::createNotice({TF(9918, {m.reqFactLevel}), "word", shared_from_this()});
+        LayerManager::createNotice({TF(txt::production::NeedsTankFactoryLv3, {m.reqFactLevel}), "word", shared_from_this()});
         return;
     }
     const auto* tank = tankRow(m.tankId);
@@ -249,11 +250,11 @@ void RefitLayer::choose(int i) {
 void RefitLayer::produceTank(const engine::Value& pm) {
     const int n = static_cast<int>(buildingData_.size());
     if (UtilTools::VIP::row(UtilTools::currentVipLevel()).waitingQueueCount <= n) {
-        LayerManager::createNotice({TT(516), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::production::RefitQueueFull), "word", shared_from_this()});
         return;
     }
     if (sid_ < 1 || sid_ > static_cast<int>(tankMsg_.size())) return;
-    LayerManager::createNotice({TT(517), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::createNotice({TT(txt::production::RefitOrdered), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStartUpgradeTank(tankMsg_[static_cast<std::size_t>(sid_ - 1)].tankId,
                                           static_cast<int>(pm["tankCount"].asInt()), instId_);
@@ -290,7 +291,7 @@ void RefitLayer::initView() {
                              colour == 0 ? std::nullopt : UtilTools::TankQuality(colour));
         if (i > 0) {
             e.row.speed->setVisible(false);
-            e.row.time->setString(TT(518).text());
+            e.row.time->setString(TT(txt::production::Waiting2).text());
         }
         queue_->pushBackCustomItem(e.row.root);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -45,10 +46,10 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
     }
     const engine::Value& goods = info_["goods"];
     const engine::Value& needs = info_["needs"];
-    setTextResProduce(*bg_, "labTitle", TT(9528).text());
-    setTextResProduce(*bg_, "labKind", TT(9102).text());
-    setTextResProduce(*bg_, "labNeed", TT(9103).text());
-    setTextResProduce(*bg_, "labHave", TT(9104).text());
+    setTextResProduce(*bg_, "labTitle", TT(txt::production::MakeItems).text());
+    setTextResProduce(*bg_, "labKind", TT(txt::buildings::Kind).text());
+    setTextResProduce(*bg_, "labNeed", TT(txt::buildings::Needed).text());
+    setTextResProduce(*bg_, "labHave", TT(txt::buildings::Owned).text());
     const auto quality = goods["iconbg"].asInt();
     if (auto t = under<Text>(*bg_, "labName")) {
         t->setString(textOfResProduce(goods["name"]));
@@ -57,14 +58,14 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
     if (auto img = under<ImageView>(*bg_, "imgResBg"))
         img->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ImageSource::Frame);
     if (auto img = under<ImageView>(*bg_, "imgRes")) img->loadTexture(textOfResProduce(goods["icon"]), ImageSource::Frame);
-    setTextResProduce(*bg_, "labCurrent", TT(507).text() + std::to_string(goods["counts"].asInt()));
+    setTextResProduce(*bg_, "labCurrent", TT(txt::production::Held).text() + std::to_string(goods["counts"].asInt()));
     setTextResProduce(*bg_, "labTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
     if (auto t = under<Text>(*bg_, "labInfo")) {
         t->setWrapWidth(520);
         t->setString(textOfResProduce(goods["desc"]));
     }
     if (auto row = bg_->findChildByName("rowJewel")) {
-        setTextResProduce(*row, "labJName", TT(9437).text());
+        setTextResProduce(*row, "labJName", TT(txt::things::Diamonds).text());
         if (auto img = under<ImageView>(*row, "imgMat"))
             img->loadTexture(std::string(UtilTools::ItemBg(1).value_or("gWhite.png")), ImageSource::Frame);
         if (auto img = under<ImageView>(*row, "imgJewel")) img->loadTexture("jewel.png", ImageSource::Frame);
@@ -78,7 +79,7 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
         setTextResProduce(*row, "labMName", textOfResProduce(needs["name"]));
         setTextResProduce(*row, "labTotalMat", UtilTools::resFormat(static_cast<double>(matCount_)));
     }
-    if (auto sure = under<engine::ui::Button>(*bg_, "btnSure")) sure->setTitleText(TT(9489).text());
+    if (auto sure = under<engine::ui::Button>(*bg_, "btnSure")) sure->setTitleText(TT(txt::common::OK).text());
     slider_ = under<engine::ui::Slider>(*bg_, "Slider");
     if (slider_)
         slider_->addEventListener([this](engine::ui::Slider* s, engine::ui::Slider::EventType) {
@@ -96,7 +97,7 @@ void ResProduceLayer::changeUI(int n) {
     const std::int64_t needM = needs["counts"].asInt() * count_;
     setTextResProduce(*bg_, "labNeedJ", UtilTools::resFormat(static_cast<double>(needJ)));
     setTextResProduce(*bg_, "labNeedM", std::to_string(needM));
-    setTextResProduce(*bg_, "labCount", TT(508).text() + std::to_string(count_));
+    setTextResProduce(*bg_, "labCount", TT(txt::dialogs::Count).text() + std::to_string(count_));
     isjTrue_ = diamonds() >= needJ;
     ismTrue_ = matCount_ >= needM;
     if (auto m = under<ImageView>(*bg_, "imgJTrue"))
@@ -124,7 +125,7 @@ void ResProduceLayer::plus() {
 
 void ResProduceLayer::confirm() {
     if (!isjTrue_ || !ismTrue_) {
-        LayerManager::createNotice({TT(1205), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::production::NotEnoughDiamondsMaterial), "word", shared_from_this()});
         return;
     }
     if (!func_.isCallable()) return;

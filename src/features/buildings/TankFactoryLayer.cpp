@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -57,9 +58,9 @@ int intArg(const engine::Value& args, const char* key) {
 
 const UpgradePageRules& TankFactoryPage::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"TankFactoryLayer", 9921, 9922, true, 1, UpgradeBar::ClampedFromRecord,
+        UpgradePageRules rules{"TankFactoryLayer", txt::production::NotEnoughResourcesUpgrade, txt::production::TankFactoryCannotPass, true, 1, UpgradeBar::ClampedFromRecord,
                                {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
-        rules.goldAtMaxLevelText = 9902;
+        rules.goldAtMaxLevelText = txt::command::BuildingHighestLevel;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
         return rules;
     }();
@@ -77,7 +78,7 @@ void TankFactoryPage::open(const engine::Value& args) {
     if (auto del = child("btnDelete")) del->setVisible(false);
     start();
     // The opening reads "upgrade"; the next refresh follows the level and the requirements.
-    if (auto b = levelUpButton()) b->setTitleText(TT(9132).text());
+    if (auto b = levelUpButton()) b->setTitleText(TT(txt::command::Upgrade).text());
     // The gold start shows at level 0 too, unless an upgrade runs.
     if (auto gold = child("btnUpgradeUseGold"); gold && currentLevel_ == 0) gold->setVisible(!upgrading_);
 }
@@ -93,7 +94,7 @@ void TankFactoryPage::onButton(const std::string& name) {
 }
 
 void TankFactoryPage::afterRefresh() {
-    levelDescription(21003, [this] { return TF(21002, {std::int64_t{5} * currentLevel_}).text(); }, true);
+    levelDescription(txt::production::BuildTankFactoryProduce, [this] { return TF(txt::production::ProductionSpeed, {std::int64_t{5} * currentLevel_}).text(); }, true);
 }
 
 void TankFactoryPage::onUpgradeFinishedHere() {
@@ -128,7 +129,7 @@ void TankQueueRow::setWaitMode(bool force) {
     if (waiting_ && !force) return;
     waiting_ = true;
     parts_.speed->setVisible(false);
-    parts_.time->setString(TT(9920).text());
+    parts_.time->setString(TT(txt::production::Waiting).text());
     parts_.time->setScale(0.8f);
     parts_.bar->setScaleX(0.01f);
 }
@@ -225,7 +226,7 @@ void TankFactoryLayer::reInitLayer(const engine::Value& params) {
         if (auto t = child<Text>("labTitle")) t->setString(buildingName_);
         if (auto t = child<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
         const std::pair<const char*, int> titles[] = {
-            {"btnBuild", 9101}, {"btnProduced", 9576}, {"btnProducing", 9410}};
+            {"btnBuild", txt::buildings::Build}, {"btnProduced", txt::production::Produce}, {"btnProducing", txt::production::Queue}};
         for (const auto& [name, text] : titles)
             if (auto t = child<Button>(name)) t->setTitleText(TT(text).text());
         switchToPage(1);
@@ -306,16 +307,16 @@ void TankFactoryLayer::initPageSecond() {
         if (auto img = under<ImageView>(*row, "ImgTank"))
             img->loadTexture(buildings::text(tank, "icon"), ImageSource::Frame);
         if (auto t = under<Text>(*row, "labCount")) {
-            t->setString(TT(9497).text());
+            t->setString(TT(txt::equipment::Owned).text());
             if (auto total = under<Text>(*row, "labTotal"))
                 total->setPosition(t->getPosition().x + t->getContentSize().width + 6, total->getPosition().y);
         }
         if (auto t = under<Text>(*row, "labNeedLevel"))
-            t->setString(TT(521).text() + std::to_string(static_cast<int>(buildings::number(&build, "reqFactLevel"))) +
-                         TT(1824).text());
+            t->setString(TT(txt::production::NeedsTankFactoryLv).text() + std::to_string(static_cast<int>(buildings::number(&build, "reqFactLevel"))) +
+                         TT(txt::production::LevelSuffix).text());
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(tankId);
-            b->setTitleText(TT(9576).text());
+            b->setTitleText(TT(txt::production::Produce).text());
             onClick(*b, [this, tankId] { produce(tankId); });
         }
         produce_->pushBackCustomItem(row);
@@ -343,7 +344,7 @@ void TankFactoryLayer::produce(int tankId) {
     auto& p = Player::instance();
     const int limit = UtilTools::VIP::row(vipLevel()).waitingQueueCount;
     if (PlayerRules::getTankCreatingQueueLength(p, instId_) >= limit) {
-        LayerManager::createNotice({TT(522), "word", nullptr});
+        LayerManager::createNotice({TT(txt::production::ProductionQueueFull), "word", nullptr});
         return;
     }
     const auto* tank = tankRowTankFactory(tankId);
@@ -369,7 +370,7 @@ void TankFactoryLayer::produce(int tankId) {
 
 void TankFactoryLayer::produceTank(const engine::Value& pm) {
     playSoundByName("training");
-    LayerManager::createNotice({TT(523), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::createNotice({TT(txt::production::ProductionOrdered), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStartCreateTank(static_cast<int>(pm["tankId"].asInt()),
                                          static_cast<int>(pm["tankCount"].asInt()), instId_);
@@ -477,13 +478,13 @@ void TankFactoryLayer::cancel(const TankQueueRow& row) {
     const int count = row.job().tankinfo().count();
     const std::int64_t start = row.job().starttime();
     MessageBox::Params params;
-    params.str = engine::Value(8007);
+    params.str = engine::Value(txt::production::CancelProductionResourcesReturned.id());
     params.btnVisible = true;
     std::weak_ptr<engine::Node> weak = shared_from_this();
     params.sureCall = [this, weak, tankId, count, start] {
         if (!weak.lock()) return;
         if (!rowOf(production::queueKey(tankId, start))) {
-            LayerManager::createNotice({TT(502), "word", nullptr});
+            LayerManager::createNotice({TT(txt::production::JobChangedTryAgain), "word", nullptr});
             return;
         }
         LayerManager::showLoading();
@@ -550,7 +551,7 @@ void TankFactoryLayer::onCreateStarted(EventDispatcher&, const EventDispatcher::
 void TankFactoryLayer::onCreateFinished(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.size() < 5 || a[2].asInt() != instId_ || zeroShown_) return;
     LayerManager::removeLoading();
-    LayerManager::createNotice({TT(1202), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::createNotice({TT(txt::production::ProductionFinished), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     playSoundByName("unitReady");
     if (auto* row = rowOf(production::queueKey(static_cast<int>(a[0].asInt()), a[3].asInt()))) removeItem(*row);
     refreshPageSecond();

@@ -8,6 +8,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -44,11 +45,11 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
     auto set = [this](const char* name, const std::string& s) {
         if (auto t = child<Text>(name)) t->setString(s);
     };
-    const std::pair<const char*, int> fixed[] = {{"labKind", 9102},  {"labNeed", 9103},  {"labHave", 9104},
-                                                 {"labRName", 9593}, {"labIName", 9437}, {"labOName", 9107},
-                                                 {"labCuName", 9108}};
+    const std::pair<const char*, int> fixed[] = {{"labKind", txt::buildings::Kind},  {"labNeed", txt::buildings::Needed},  {"labHave", txt::buildings::Owned},
+                                                 {"labRName", txt::research::Rank}, {"labIName", txt::things::Diamonds}, {"labOName", txt::things::Oil},
+                                                 {"labCuName", txt::things::Copper}};
     for (const auto& [name, id] : fixed) set(name, TT(id).text());
-    set("labCName", stringAutoWrap(TT(9592).text(), 100));
+    set("labCName", stringAutoWrap(TT(txt::things::ScienceCentre).text(), 100));
 
     const nlohmann::json* config = nullptr;
     for (const auto& row : GCfg("TechConfig").rows())
@@ -91,11 +92,11 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
         return c ? static_cast<double>(((*c).*f)()) : 0.0;
     };
     resources_ = {
-        {1703, "Itemtie.png", have(&proto::CharInfoProto::ironres), UtilTools::rowNumber(*row, "reqIron")},
-        {1705, "Itemyou.png", have(&proto::CharInfoProto::oilres), UtilTools::rowNumber(*row, "reqOil")},
-        {1704, "Itemtong.png", have(&proto::CharInfoProto::copperres), UtilTools::rowNumber(*row, "reqCopper")},
-        {1702, "Itembaoshi.png", have(&proto::CharInfoProto::diamondres), UtilTools::rowNumber(*row, "reqDiamond")},
-        {1706, "Itemgui.png", have(&proto::CharInfoProto::sires), UtilTools::rowNumber(*row, "reqSi")}};
+        {txt::things::IronMine, "Itemtie.png", have(&proto::CharInfoProto::ironres), UtilTools::rowNumber(*row, "reqIron")},
+        {txt::things::OilWell, "Itemyou.png", have(&proto::CharInfoProto::oilres), UtilTools::rowNumber(*row, "reqOil")},
+        {txt::things::CopperMine, "Itemtong.png", have(&proto::CharInfoProto::copperres), UtilTools::rowNumber(*row, "reqCopper")},
+        {txt::things::DiamondMine, "Itembaoshi.png", have(&proto::CharInfoProto::diamondres), UtilTools::rowNumber(*row, "reqDiamond")},
+        {txt::things::SiliconMine, "Itemgui.png", have(&proto::CharInfoProto::sires), UtilTools::rowNumber(*row, "reqSi")}};
     std::stable_sort(resources_.begin(), resources_.end(),
                      [](const Resource& a, const Resource& b) { return a.need > b.need; });
 

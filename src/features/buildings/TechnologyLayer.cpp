@@ -10,6 +10,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -85,9 +86,9 @@ void showTechnology(const engine::NodePtr& row, const char* name, bool on) {
 
 const UpgradePageRules& TechnologyLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"TechnologyLayer", 9921, 9924, true, 0, UpgradeBar::SliverBelowZero,
+        UpgradePageRules rules{"TechnologyLayer", txt::production::NotEnoughResourcesUpgrade, txt::research::OnlyScienceCentreBelow, true, 0, UpgradeBar::SliverBelowZero,
                                {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
-        rules.goldAtMaxLevelText = 9902;
+        rules.goldAtMaxLevelText = txt::command::BuildingHighestLevel;
         rules.freeSpeedupMasked = true;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::BuildText;
         return rules;
@@ -103,8 +104,8 @@ TechnologyLayer::TechnologyLayer(const engine::Value& args)
         if (auto img = node<engine::ui::ImageView>("imgBuilding"))
             img->loadTexture("scienceMuseum.png", engine::ui::ImageSource::Frame);
     } else {
-        if (auto b = child<Button>("btnBuild")) b->setTitleText(TT(9101).text());
-        if (auto b = child<Button>("btnStudy")) b->setTitleText(TT(9594).text());
+        if (auto b = child<Button>("btnBuild")) b->setTitleText(TT(txt::buildings::Build).text());
+        if (auto b = child<Button>("btnStudy")) b->setTitleText(TT(txt::research::Research).text());
         if (auto list = child<engine::ui::ListView>("LvProduce"); list && !list->getItems().empty()) {
             template_ = list->getItems().front()->cloneWidget();
             list->removeAllItems();
@@ -142,7 +143,7 @@ void TechnologyLayer::onShowAgain() { refreshUpgradeConditionAndTitle(); }
 
 void TechnologyLayer::afterRefresh() {
     levelDescription(
-        21007, [this] { return TF(21006, {std::int64_t{5} * currentLevel_, std::int64_t{8}}).text(); }, true);
+        txt::research::BuildScienceCentreResearch, [this] { return TF(txt::research::ResearchSpeedResearchQueues, {std::int64_t{5} * currentLevel_, std::int64_t{8}}).text(); }, true);
 }
 
 void TechnologyLayer::onButton(const std::string& name) {
@@ -207,15 +208,15 @@ void TechnologyLayer::initPageTwo() {
         const int tech = static_cast<int>(numberTechnology(config, "scienceType"));
         if (auto t = part<Text>(row, "labName")) t->setString(textTechnology(config, "name"));
         if (auto t = part<Text>(row, "desc")) t->setString("");
-        const std::pair<const char*, int> titles[] = {{"levelupBtn", 9594}, {"speedupBtn", 9110}, {"btnCancel", 9021}};
+        const std::pair<const char*, int> titles[] = {{"levelupBtn", txt::research::Research}, {"speedupBtn", txt::buildings::SpeedUp}, {"btnCancel", txt::common::Cancel}};
         for (const auto& [button, words] : titles)
             if (auto b = part<Button>(row, button)) b->setTitleText(TT(words).text());
         if (auto img = part<engine::ui::ImageView>(row, "ImgRes"))
             img->loadTexture(textTechnology(config, "icon"), engine::ui::ImageSource::Frame);
         if (auto t = part<Text>(row, "labNeedLevel")) {
-            t->setString(TT(601).text() +
+            t->setString(TT(txt::research::NeedsScienceCentreLevel).text() +
                          fmt::format("{}", static_cast<std::int64_t>(numberTechnology(config, "reqScienceCenterLevel"))) +
-                         TT(602).text());
+                         TT(txt::research::LevelSuffix).text());
             t->setTextColor(engine::Color4B(CLR::RED.r, CLR::RED.g, CLR::RED.b));
             // Left of where the speed-up button stands (385), which a running research shows on any row.
             UtilTools::scaleInWidth(t, 255);
@@ -267,7 +268,7 @@ void TechnologyLayer::refreshRowTimers() {
             r.endTime = t->upgradeendtime() / 1000;
             r.startTime = t->upgradestarttime() / 1000;
             if (r.startTime > now)
-                if (auto label = part<Text>(r.node, "labRate")) label->setString(TT(518).text());
+                if (auto label = part<Text>(r.node, "labRate")) label->setString(TT(txt::production::Waiting2).text());
         } else {
             r.endTime = r.startTime = 0;
         }
@@ -341,18 +342,18 @@ void TechnologyLayer::startResearch(int tech) {
     const int level = techLevel(tech);
     // No row for the level: the technology is at its top and nothing goes out.
     if (atTopLevel(tech, level)) return;
-    if (!checkResEnough(tech, level)) return notice(604);
+    if (!checkResEnough(tech, level)) return notice(txt::research::ResearchNeedsNotMet);
     int busy = 0;
     if (const auto& c = Player::instance().charInfo)
         for (const auto& t : c->technologies().techs()) busy += underResearch(&t) ? 1 : 0;
-    if (UtilTools::VIP::row(UtilTools::currentVipLevel()).waitingQueueCount <= busy) return notice(300);
+    if (UtilTools::VIP::row(UtilTools::currentVipLevel()).waitingQueueCount <= busy) return notice(txt::research::ResearchQueueFullRaise);
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStartUpgradeTech(tech);
 }
 
 void TechnologyLayer::cancelResearch(int tech) {
     MessageBox::Params params;
-    params.str = engine::Value(8002);
+    params.str = engine::Value(txt::buildings::GiveUpJobCost.id());
     params.btnVisible = true;
     params.sureCall = [tech] {
         LayerManager::showLoading();

@@ -7,6 +7,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -70,17 +71,17 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
         level_ = args["level"].isNumber() ? args["level"].asInt() : 0;
     }
     bindButtons();
-    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(9235).text());
-    if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(411).text());
+    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(txt::login::Back).text());
+    if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(txt::buildings::Upgrade2).text());
     for (const char* name : {"lablv1", "lablv2"})
         if (auto t = child<Text>(name)) {
-            t->setString(TT(9889).text());
+            t->setString(TT(txt::command::Level).text());
             colourUpSecretary(*t, CLR::GOLDEN);
         }
     const std::string name = text(GCfg("secretaryConfig").byKey(std::int64_t{id_}), "name");
     for (const char* label : {"labTitle", "labName"})
         if (auto t = child<Text>(label)) t->setString(name);
-    if (auto t = child<Text>("subTitle")) t->setString(TT(9234).text());
+    if (auto t = child<Text>("subTitle")) t->setString(TT(txt::command::NeededNextLevel).text());
     for (int k = 1; k <= 5; ++k)
         if (auto girl = child(fmt::format("imgGirl{}", k))) girl->setVisible(k == id_);
     needUpRes();
@@ -116,7 +117,7 @@ void UpSecretaryLayer::needUpRes() {
         if (up) up->setVisible(true);
     } else {
         set("lablvnum2", std::to_string(kTopLevel), CLR::GOLDEN);
-        set("labinfo2", TT(9890).text());
+        set("labinfo2", TT(txt::command::SecretaryHighestLevel).text());
         if (up) up->setVisible(false);
     }
 
@@ -172,7 +173,7 @@ void UpSecretaryLayer::onButton(const std::string& name) {
         if (canUpgrade_)
             ProtoBuilder::sendC2SUpgradeSecretary(id_);
         else
-            LayerManager::createNotice({TT(9891), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::command::NotEnoughItemsLevel), "word", shared_from_this()});
     }
 }
 

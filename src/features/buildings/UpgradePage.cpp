@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -75,7 +76,7 @@ std::optional<float> upgradeBarScale(UpgradeBar rule, double fraction) {
 
 std::vector<std::string> descriptionStyles() {
     std::vector<std::string> sets;
-    const std::string& all = TT(9134).text();
+    const std::string& all = TT(txt::buildings::N1ColorGreenFlag).text();
     std::size_t from = 0;
     while (from <= all.size()) {
         const std::size_t to = std::min(all.find('`', from), all.size());
@@ -90,13 +91,13 @@ UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, cons
     readArgs(args);
     bindButtons();
 
-    const std::pair<const char*, int> fixed[] = {{"labKind", 9102}, {"labNeed", 9103}, {"labHave", 9104},
-                                                 {"labTips", 9109}, {"labCName", 9105}, {"labIName", 9106},
-                                                 {"labOName", 9107}, {"labCuName", 9108}};
+    const std::pair<const char*, int> fixed[] = {{"labKind", txt::buildings::Kind}, {"labNeed", txt::buildings::Needed}, {"labHave", txt::buildings::Owned},
+                                                 {"labTips", txt::buildings::Add}, {"labCName", txt::things::CommandCentre}, {"labIName", txt::things::Iron},
+                                                 {"labOName", txt::things::Oil}, {"labCuName", txt::things::Copper}};
     for (const auto& [name, text] : fixed)
         if (auto t = node<Text>(name)) t->setString(TT(text).text());
     const std::pair<const char*, int> buttons[] = {
-        {"btnGiveup", 9021}, {"btnSpeedup", 9110}, {"btnDelete", 9111}, {"btnUpgradeUseGold", 409}};
+        {"btnGiveup", txt::common::Cancel}, {"btnSpeedup", txt::buildings::SpeedUp}, {"btnDelete", txt::buildings::Remove}, {"btnUpgradeUseGold", txt::buildings::Upgrade}};
     for (const auto& [name, text] : buttons)
         if (auto b = node<Button>(name)) b->setTitleText(TT(text).text());
     showBuilding();
@@ -128,14 +129,14 @@ void UpgradePage::showBuilding() {
         const bool buildLabel = rules_.zeroTitle == UpgradePageRules::ZeroTitle::BuildLabel;
         if (auto n = pageNode("labTitle"); n && buildLabel) n->setVisible(false);
         if (auto title = pageNode("btnTitle"); title && buildLabel) {
-            auto label = engine::Label::createWithSystemFont(TT(410).text(), 36);
+            auto label = engine::Label::createWithSystemFont(TT(txt::homelayer::Build).text(), 36);
             label->setName("labBuild");
             label->setPosition(title->getContentSize().width / 2, title->getContentSize().height / 2);
             title->addChild(label);
         }
-        if (levelUp) levelUp->setTitleText(TT(410).text());
+        if (levelUp) levelUp->setTitleText(TT(txt::homelayer::Build).text());
     } else if (levelUp) {
-        levelUp->setTitleText(TT(411).text());
+        levelUp->setTitleText(TT(txt::buildings::Upgrade2).text());
     }
 
     if (const auto* b = instId_ ? Player::instance().findBuildingWithInstId(instId_) : nullptr) {
@@ -235,7 +236,7 @@ void UpgradePage::refreshUpgradeConditionAndTitle() {
     for (const char* label : {"labTitle", "labName"})
         if (auto t = node<Text>(label)) t->setString(name);
     const bool buildText = rules_.zeroTitle == UpgradePageRules::ZeroTitle::BuildText;
-    if (auto t = node<Text>("labTitle"); t && currentLevel_ == 0 && buildText) t->setString(TT(410).text());
+    if (auto t = node<Text>("labTitle"); t && currentLevel_ == 0 && buildText) t->setString(TT(txt::homelayer::Build).text());
     if (auto t = node<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
 
     const auto* row = requirementRow();
@@ -267,7 +268,7 @@ void UpgradePage::refreshUpgradeConditionAndTitle() {
     markRow("labOName", "labNeedO", "imgOTrue", "btnAddResO", haveOil >= oil);
     markRow("labCuName", "labNeedC", "imgCTrue", "btnAddResC", haveCopper >= copper);
     if (auto b = node<Button>("btnLevelup"))
-        b->setTitleText(TT(rules_.levelUpText ? rules_.levelUpText : currentLevel_ == 0 ? (noTouch_ ? 1203 : 410) : 411)
+        b->setTitleText(TT(rules_.levelUpText ? rules_.levelUpText : currentLevel_ == 0 ? (noTouch_ ? txt::buildings::RequirementsUnmet : txt::homelayer::Build) : txt::buildings::Upgrade2)
                             .text());
     afterRefresh();
 }
@@ -299,7 +300,7 @@ void UpgradePage::tick() {
         upgradeTotalTime_ = running ? (b->upgradeendtime() - b->upgradestarttime()) / 1000 : 0;
     }
     if (endTime_ == 0) {
-        if (speed) speed->setTitleText(TT(9110).text());
+        if (speed) speed->setTitleText(TT(txt::buildings::SpeedUp).text());
         return;
     }
     std::int64_t remaining = endTime_ - Player::instance().getServerTime();
@@ -324,11 +325,11 @@ void UpgradePage::tick() {
     const bool isFree = rules_.freeSpeedupAtBoundary ? remaining <= free : remaining < free;
     if (isFree) {
         costGold_ = 0;
-        if (speed) speed->setTitleText(TT(9785).text());
+        if (speed) speed->setTitleText(TT(txt::dialogs::Free).text());
     } else {
         const int vip = UtilTools::currentVipLevel();
         costGold_ = UtilTools::timeOfGold(static_cast<double>(vip >= 1 ? remaining - free : remaining));
-        if (speed) speed->setTitleText(TT(9110).text());
+        if (speed) speed->setTitleText(TT(txt::buildings::SpeedUp).text());
     }
 }
 
@@ -380,15 +381,15 @@ void UpgradePage::onButton(const std::string& layoutName) {
 
 void UpgradePage::levelUp() {
     if (rules_.maxLevelTest && atMaxLevel()) {
-        if (rules_.maxLevelNoticeOnScene) LayerManager::createNotice({TT(401), "word", nullptr});
-        else notice(401);
+        if (rules_.maxLevelNoticeOnScene) LayerManager::createNotice({TT(txt::common::BuildingHighestLevel), "word", nullptr});
+        else notice(txt::common::BuildingHighestLevel);
         return;
     }
     if (PlayerRules::getFreeBuildingWorkerCount(Player::instance()) < 1)
         return UtilTools::buildCountTips(shared_from_this());
     if (commandLevel_) {
         MessageBox::Params params;
-        params.str = engine::Value(8001);
+        params.str = engine::Value(txt::buildings::CommandCentreLevelToo.id());
         params.btnVisible = true;
         params.sureCall = openCommandCenter;
         addChild(MessageBox::create(std::move(params)));
@@ -443,7 +444,7 @@ void UpgradePage::goldUpgrade() {
 void UpgradePage::giveUp() {
     if (!instId_) return;
     MessageBox::Params params;
-    params.str = engine::Value(8002);
+    params.str = engine::Value(txt::buildings::GiveUpJobCost.id());
     params.btnVisible = true;
     const int instId = instId_;
     params.sureCall = [instId] {
@@ -469,7 +470,7 @@ void UpgradePage::goldSpeedupBox() {
     const int price = costGold_;
     const int instId = instId_;
     MessageBox::Params params;
-    params.str = engine::Value(TF(8004, {price}).text());
+    params.str = engine::Value(TF(txt::production::FinishConstructionGold, {price}).text());
     params.btnVisible = true;
     params.sureCall = [price, instId] {
         auto& p = Player::instance();
@@ -479,7 +480,7 @@ void UpgradePage::goldSpeedupBox() {
         }
         const auto* b = p.findBuildingWithInstId(instId);
         if (!b || (b->upgradestarttime() == 0 && b->upgradeendtime() == 0)) {
-            LayerManager::createNotice({TT(400), "word", nullptr});
+            LayerManager::createNotice({TT(txt::dialogs::BuildingNotUpgrading), "word", nullptr});
             return;
         }
         LayerManager::showLoading();

@@ -11,6 +11,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -73,16 +74,16 @@ std::string bonusLabel(double rateInc) { return fmt::format("+{:.14g}%", rateInc
 
 WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.csb") {
     bindButtons();
-    if (auto t = child<Text>("labTitle")) t->setString(TT(9603).text());
+    if (auto t = child<Text>("labTitle")) t->setString(TT(txt::things::Warehouse).text());
     auto list = child<engine::ui::ListView>("lvWarehouse");
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
     if (items.size() < kRows + 1) engine::log().warn("WarehouseLayer: the list has {} of its 6 items", items.size());
     if (!items.empty()) {
         const auto& head = items[0];
-        if (auto t = textWarehouse(head, "labName")) t->setString(TT(9603).text());
+        if (auto t = textWarehouse(head, "labName")) t->setString(TT(txt::things::Warehouse).text());
         auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"), tips2 = textWarehouse(head, "labTips_2");
-        if (tips1) tips1->setString(TT(9604).text());
-        if (tips2) tips2->setString(TT(9605).text());
+        if (tips1) tips1->setString(TT(txt::warehouse::ResourceUp).text());
+        if (tips2) tips2->setString(TT(txt::warehouse::SafeRaids).text());
         if (tips1 && count && tips2) {
             const float width =
                 tips1->getContentSize().width + count->getContentSize().width + tips2->getContentSize().width;
@@ -98,9 +99,9 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
         r.nameText = kRowSpecs[i].nameText;
         if (static_cast<std::size_t>(i + 1) < items.size()) r.node = items[i + 1];
         if (auto t = textWarehouse(r.node, "labName")) t->setString(TT(r.nameText).text());
-        if (auto t = textWarehouse(r.node, "labProduce")) t->setString(TT(9606).text());
+        if (auto t = textWarehouse(r.node, "labProduce")) t->setString(TT(txt::warehouse::Yield).text());
         if (auto t = textWarehouse(r.node, "labContent")) {
-            t->setString(TT(9607).text());
+            t->setString(TT(txt::warehouse::Stock).text());
             if (auto bar = r.node->getChildByName("ImgBarBg"))
                 bar->setPosition({t->getPosition().x + t->getContentSize().width * (1 - t->getAnchorPoint().x) + 4,
                                   bar->getPosition().y});
@@ -111,7 +112,7 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
                 if (t != engine::ui::TouchEventType::Ended || breakdown_[i].isNull()) return;
                 playSoundByName("click");
                 MessageBox::Params params;
-                RichList lines{TT(9756).text() + "\n"};
+                RichList lines{TT(txt::warehouse::YieldBonuses).text() + "\n"};
                 for (const auto& e : entriesOf(rows_[i], std::nullopt).value_or(std::vector<PlayerRules::BuffEntry>{}))
                     if (const Source* s = sourceOf(e.from)) {
                         Segment line;
@@ -255,13 +256,13 @@ void WarehouseLayer::initUIMsg(const Bonuses& bonuses) {
         if (auto tips = textWarehouse(r.node, "labTips")) {
             // An amount equal to the protected amount below the capacity is protected too.
             if (r.amount < protectedAmount || (r.amount == protectedAmount && r.amount < full)) {
-                tips->setString(TT(705).text());
+                tips->setString(TT(txt::warehouse::Protected).text());
                 colourWarehouse(*tips, CLR::GREEN);
             } else if (r.amount < full) {
-                tips->setString(TT(706).text());
+                tips->setString(TT(txt::warehouse::Stored).text());
                 colourWarehouse(*tips, CLR::WHITE);
             } else {
-                tips->setString(TT(707).text());
+                tips->setString(TT(txt::warehouse::Full).text());
                 colourWarehouse(*tips, CLR::RED);
             }
         }
@@ -277,7 +278,7 @@ void WarehouseLayer::initUIMsg(const Bonuses& bonuses) {
         for (const auto& e : entriesOf(r, bonuses).value_or(std::vector<PlayerRules::BuffEntry>{})) sum += e.rateInc;
         const double perHour = getResourceProduceBaseRate(r.building) * sum;
         if (auto t = textWarehouse(r.node, "labProCount")) {
-            t->setString(UtilTools::resFormat(std::floor(perHour * UtilTools::resRate)) + TT(708).text());
+            t->setString(UtilTools::resFormat(std::floor(perHour * UtilTools::resRate)) + TT(txt::warehouse::H).text());
             colourWarehouse(*t, sum > 1 ? CLR::GREEN : sum < 1 ? CLR::RED : CLR::WHITE);
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -188,10 +189,10 @@ std::vector<json> getVentureChapters() {
         json data = row;
         const auto id = static_cast<int>(UtilTools::rowNumber(row, "chapterId"));
         if (id == 201) {
-            data["desc"] = TT(2003).text();
+            data["desc"] = TT(txt::campaign::WinEquipmentEquipmentCards).text();
             data["icon"] = "SectionBar_01_V2.png";
         } else if (id == 301) {
-            data["desc"] = TT(2004).text();
+            data["desc"] = TT(txt::campaign::WinTankPartsPart).text();
             data["icon"] = "SectionBar_06_V2.png";
         }
         at[id] = out.size();
@@ -245,10 +246,10 @@ std::vector<json> parseRewardInfoToTable(const std::string& text) {
             if (!item) e["iconbg"] = row && row->contains("ColorLvl") ? (*row)["ColorLvl"] : json(1);
             e["type"] = kind;
         } else if (kind == "Exp") {
-            e = {{"icon", "zhandoujingyan.png"}, {"iconbg", 1}, {"name", TT(2005).text()}, {"type", "exp"},
+            e = {{"icon", "zhandoujingyan.png"}, {"iconbg", 1}, {"name", TT(txt::things::Experience).text()}, {"type", "exp"},
                  {"num", second}};
         } else if (kind == "Gold") {
-            e = {{"icon", "jinbi1.png"}, {"iconbg", 1}, {"name", TT(1701).text()}, {"type", "gold"},
+            e = {{"icon", "jinbi1.png"}, {"iconbg", 1}, {"name", TT(txt::things::Gold).text()}, {"type", "gold"},
                  {"num", second}};
         } else {
             e = {{"num", second}};

@@ -12,6 +12,7 @@
 #include "engine/render/Types.h"
 #include "engine/scene/Node.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/TextIds.h"
 
 namespace korvane::campaign {
 
@@ -24,12 +25,12 @@ inline constexpr int kChallengeNumResetPrice = 150;
 inline constexpr int kTopVip = 12;
 
 // Texts of the entry purchase.
-inline constexpr int kWordsRestTimesShortage = 2022;
-inline constexpr int kWordsRestTimesShortage2 = 2023;  // at the top VIP level, chapter menu
-inline constexpr int kWordsRestTimesShortage3 = 2024;  // at the top VIP level, chapter list
-inline constexpr int kWordsAskForRest = 2025;
-inline constexpr int kWordsGoldShortage = 2026;
-inline constexpr int kWordsTimesEnough = 2028;
+inline constexpr TextId kWordsRestTimesShortage = txt::campaign::NoEntriesBoughtToday;
+inline constexpr TextId kWordsRestTimesShortage2 = txt::campaign::TodayPurchasesReachedTop;  // at the top VIP level, chapter menu
+inline constexpr TextId kWordsRestTimesShortage3 = txt::campaign::TodayPurchasesChapterReached;  // at the top VIP level, chapter list
+inline constexpr TextId kWordsAskForRest = txt::campaign::Spend150GoldRefill;
+inline constexpr TextId kWordsGoldShortage = txt::campaign::NotEnoughGold;
+inline constexpr TextId kWordsTimesEnough = txt::campaign::StillEntriesLeftToday;
 
 // Entry purchases a day for a venture chapter of `chapterType` (2 equipment, 3 parts) at `vipLevel`.
 int resetNumCap(int vipLevel, int chapterType);

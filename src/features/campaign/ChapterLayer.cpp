@@ -13,6 +13,7 @@
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -65,8 +66,8 @@ ChapterLayer::ChapterLayer(const engine::Value&) : ViewClass("ChapterLayer") {
     // The title and its golden second part on one line, centred on x 320.
     auto t1 = child<engine::ui::Text>("Text_2"), t2 = child<engine::ui::Text>("Text_2_0");
     if (t1 && t2) {
-        t1->setString(TT(9121).text());
-        t2->setString(TT(9834).text());
+        t1->setString(TT(txt::campaign::Campaign).text());
+        t2->setString(TT(txt::campaign::Story).text());
         t2->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
         const float w1 = t1->getContentSize().width, w2 = t2->getContentSize().width;
         t1->setAnchorPoint({0, 0.5f});
@@ -74,9 +75,9 @@ ChapterLayer::ChapterLayer(const engine::Value&) : ViewClass("ChapterLayer") {
         t1->setPositionX(320 - (w1 + w2) / 2);
         t2->setPositionX(t1->getPosition().x + w1);
     }
-    setText(child("btnLabCampaign").get(), TT(9122).text());
-    setText(child("btnLabExplore").get(), TT(9123).text());
-    setText(child("btnLabTime").get(), TT(9124).text());
+    setText(child("btnLabCampaign").get(), TT(txt::campaign::Campaign2).text());
+    setText(child("btnLabExplore").get(), TT(txt::things::Venture).text());
+    setText(child("btnLabTime").get(), TT(txt::campaign::TimeTrial).text());
     // The first row of each list is its row model.
     for (const char* page : {"lay2", "lay3"}) {
         auto* list = dynamic_cast<engine::ui::ListView*>(findIn(child(page).get(), "list"));
@@ -183,13 +184,13 @@ void ChapterLayer::releasePressed() {
 
 void ChapterLayer::onPlaceChosen(const Place& p) {
     if (!p.data) {
-        LayerManager::createNotice({TT(2001), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::campaign::ChaptersComingSoon), "word", shared_from_this()});
         return;
     }
     const int state = stateOf(*p.data);
     if (state != static_cast<int>(ChapterState::OpenAndActive) &&
         state != static_cast<int>(ChapterState::OpenAndFinished)) {
-        LayerManager::createNotice({TT(2000), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::campaign::ChapterNotOpenYet), "word", shared_from_this()});
         return;
     }
     const auto& player = Player::instance();
@@ -201,7 +202,7 @@ void ChapterLayer::onPlaceChosen(const Place& p) {
                                      ? (*row)["rankName"].get<std::string>()
                                      : std::to_string(needed);
         MessageBox::Params params;
-        params.str = engine::Value(TF(2021, {engine::Value(name)}).text());
+        params.str = engine::Value(TF(txt::campaign::ChapterNeedsRankRaise, {engine::Value(name)}).text());
         params.btnVisible = true;
         params.sureCall = [] { LayerManager::createLayer("PersonalInfoLayer", nullptr, engine::Value::record({})); };
         auto box = MessageBox::create(std::move(params));
@@ -303,7 +304,7 @@ void ChapterLayer::stopRadar() {
 
 void ChapterLayer::setUpVenturePage() {
     auto* page = child("lay2").get();
-    setText(findIn(page, "Text_1"), TT(9705).text());
+    setText(findIn(page, "Text_1"), TT(txt::campaign::Energy).text());
     const auto& p = Player::instance();
     showEnergy(p.charInfo ? p.charInfo->energy() : 0);
     if (!ventureList_) return;
@@ -360,7 +361,7 @@ void ChapterLayer::fillVentureRow(engine::ui::Widget& row, const json& data) {
         }
     }
     auto* times = findIn(&row, "times");
-    setText(findIn(times, "Text_5"), TT(2020).text());
+    setText(findIn(times, "Text_5"), TT(txt::campaign::Entries).text());
     auto* caption = findIn(times, "Text_5");
     auto* cur = findIn(times, "cur");
     setText(cur, std::to_string(campaign::field(data, "remainedTimes", campaign::kDefaultRemainedTimes)));

@@ -10,6 +10,7 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -81,13 +82,13 @@ MissionInfoPopup::MissionInfoPopup(const engine::Value& mission) : ViewClass("Po
         mission_ = engine::Value::record();
     }
     bindButtons();
-    setTextMissionInfoPopup(child("textTittle1"), TT(9472).text());
-    setTextMissionInfoPopup(child("textTitle2"), TT(8067).text());
-    setTextMissionInfoPopup(child("textDes"), TT(9474).text());
-    setTextMissionInfoPopup(child("labDes"), TT(8068).text());
-    setTextMissionInfoPopup(child("btnChallenge"), TT(9002).text());
-    setTextMissionInfoPopup(child("btnHangup"), TT(2042).text());
-    setTextMissionInfoPopup(child("textFormation"), TT(8065).text());
+    setTextMissionInfoPopup(child("textTittle1"), TT(txt::sweep::MissionBriefing).text());
+    setTextMissionInfoPopup(child("textTitle2"), TT(txt::sweep::Rewards).text());
+    setTextMissionInfoPopup(child("textDes"), TT(txt::sweep::SkipBattle).text());
+    setTextMissionInfoPopup(child("labDes"), TT(txt::sweep::ThreeStarsVIP3).text());
+    setTextMissionInfoPopup(child("btnChallenge"), TT(txt::battle::Challenge).text());
+    setTextMissionInfoPopup(child("btnHangup"), TT(txt::sweep::Sweep).text());
+    setTextMissionInfoPopup(child("textFormation"), TT(txt::sweep::EnemyTroop).text());
     canSweep_ = sweepAllowed(Player::instance(), mission_["chapterId"].asInt(), mission_["instanceId"].asInt());
     fill();
 }
@@ -130,7 +131,7 @@ std::string MissionInfoPopup::markRewards(const std::string& description, const 
     std::vector<Piece> pieces{{description, {}}};
     if (language == "en") {
         colourMatches(pieces, "[0-9]+ experience", "green");
-        colourMatches(pieces, regexEscaped(TT(7500).text()), "purple");
+        colourMatches(pieces, regexEscaped(TT(txt::sweep::SkillBook).text()), "purple");
         colourMatches(pieces, "general medal", "purple");
         colourMatches(pieces, "equip exp card", "blue");
     } else {
@@ -160,7 +161,7 @@ void MissionInfoPopup::fill() {
         float x = formation->getPosition().x + formation->getContentSize().width;
         const float y = formation->getPosition().y;
         int index = 0;
-        for (auto [words, colour] : {std::pair{TT(8066).text(), CLR::WHITE},
+        for (auto [words, colour] : {std::pair{TT(txt::sweep::TroopPower).text(), CLR::WHITE},
                                      std::pair{asStored(mission_["troopPower"]), CLR::GREEN},
                                      std::pair{std::string(")"), CLR::WHITE}}) {
             auto part = engine::ui::Text::create(words, "", 22);
@@ -241,7 +242,7 @@ void MissionInfoPopup::onButton(const std::string& name) {
         const auto& c = Player::instance().charInfo;
         const int vip = c ? c->vip().level() : 0;
         const TextEntry msg =
-            vip <= UtilTools::sweepVipLevel ? TF(2127, {UtilTools::sweepVipLevel}) : TT(2128);
+            vip <= UtilTools::sweepVipLevel ? TF(txt::sweep::SweepingNeedsVIPHigher, {UtilTools::sweepVipLevel}) : TT(txt::sweep::WinMissionThreeStars);
         LayerManager::createNotice({msg, "word", shared_from_this()});
     }
 }

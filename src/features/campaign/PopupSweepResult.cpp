@@ -8,6 +8,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -173,8 +174,8 @@ PopupSweepResult::PopupSweepResult(const engine::Value& args) : ViewClass("Popup
     bindButtons();
     if (auto up = child("upSide"))
         if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(up->getChildByName("title")))
-            t->setString(TT(10108).text());
-    if (auto t = child<engine::ui::Text>("tx1")) t->setString(TT(10109).text());
+            t->setString(TT(txt::sweep::Sweep2).text());
+    if (auto t = child<engine::ui::Text>("tx1")) t->setString(TT(txt::sweep::Diamonds).text());
     // The crystal icon and count follow the label, whatever its length in this language.
     if (auto t = child("tx1")) {
         float x = t->getPosition().x + t->getContentSize().width + 22;
@@ -242,7 +243,7 @@ void PopupSweepResult::onResources(EventDispatcher&, const EventDispatcher::Args
 
 void PopupSweepResult::setStopButton(bool running) {
     running_ = running;
-    if (auto b = child<engine::ui::Button>("btnStop")) b->setTitleText(TT(running ? 2039 : 2036).text());
+    if (auto b = child<engine::ui::Button>("btnStop")) b->setTitleText(TT(running ? txt::sweep::Stop : txt::sweep::SweepAgain).text());
 }
 
 void PopupSweepResult::startSweep() {
@@ -250,7 +251,7 @@ void PopupSweepResult::startSweep() {
     const auto& c = Player::instance().charInfo;
     if (sweepTimes_ == kMainLineRounds) {
         if (!c || c->energy() <= 0) {
-            notice(2033);
+            notice(txt::sweep::NoEnergyLeftSweep);
             return stopSweep();
         }
     } else {
@@ -262,7 +263,7 @@ void PopupSweepResult::startSweep() {
             for (const auto& ch : c->chapters().chapters())
                 if (ch.id() == chapterId) left = ch.remainedtimes();
         if (left <= 0) {
-            notice(2034);
+            notice(txt::sweep::NoEntriesLeftToday);
             return stopSweep();
         }
     }
@@ -270,9 +271,9 @@ void PopupSweepResult::startSweep() {
     rounds_.emplace_back();
 
     newLine();
-    addCell(titleCell(TF(2035, {sweepCounter_}).text()));
+    addCell(titleCell(TF(txt::sweep::Battle, {sweepCounter_}).text()));
     newLine(true);
-    auto wait = textCell(TT(2030).text() + "...", CLR::RED);
+    auto wait = textCell(TT(txt::sweep::Fighting).text() + "...", CLR::RED);
     wait->setName("labWaiting");
     addCell(wait);
     layoutLog();
@@ -322,7 +323,7 @@ void PopupSweepResult::onBattleFinished(EventDispatcher&, const EventDispatcher:
         return stopSweep();
     }
     if (report->result() != 0) {
-        notice(2032);
+        notice(txt::sweep::BattleLostSweepStops);
         return stopSweep();
     }
     Round& round = rounds_.back();
@@ -330,7 +331,7 @@ void PopupSweepResult::onBattleFinished(EventDispatcher&, const EventDispatcher:
     const auto& p = Player::instance();
     const std::int64_t cost = repairCost(p);
     if (!p.charInfo || cost > p.charInfo->diamondres()) {
-        notice(2031);
+        notice(txt::sweep::NotEnoughDiamondsRepair);
         return stopSweep();
     }
     round.repaireCost = cost;
@@ -351,15 +352,15 @@ void PopupSweepResult::showNewestResult() {
     const Round& round = rounds_.back();
     const auto& r = round.reward;
     newLine();
-    addCell(textCell(TT(2037).text()));
+    addCell(textCell(TT(txt::sweep::Loot).text()));
     newLine();
     if (r.experience() > 0)
-        addCell(rewardCell("gWhite.png", "zhandoujingyan.png", TT(2008).text() + ":" + std::to_string(r.experience()),
+        addCell(rewardCell("gWhite.png", "zhandoujingyan.png", TT(txt::things::Experience).text() + ":" + std::to_string(r.experience()),
                            CLR::WHITE));
     if (r.gold() > 0)
-        addCell(rewardCell("gWhite.png", "jinbi1.png", TT(1701).text() + ":" + std::to_string(r.gold()), CLR::WHITE));
+        addCell(rewardCell("gWhite.png", "jinbi1.png", TT(txt::things::Gold).text() + ":" + std::to_string(r.gold()), CLR::WHITE));
     if (r.energy() > 0)
-        addCell(rewardCell("gWhite.png", "nengliang1.png", TT(1840).text() + ":" + std::to_string(r.energy()),
+        addCell(rewardCell("gWhite.png", "nengliang1.png", TT(txt::things::Energy).text() + ":" + std::to_string(r.energy()),
                            CLR::WHITE, 124));
     for (const auto& item : r.items()) {
         const char* table = nullptr;
@@ -383,7 +384,7 @@ void PopupSweepResult::showNewestResult() {
     }
 
     newLine();
-    addCell(textCell(TT(2029).text()));
+    addCell(textCell(TT(txt::sweep::RepairCost).text()));
     auto jewel = picture("jewel.png");
     jewel->setAnchorPoint({0, 0});
     addCell(jewel);
@@ -391,7 +392,7 @@ void PopupSweepResult::showNewestResult() {
 
     if (!round.lost.empty()) {
         newLine();
-        addCell(textCell(TT(2038).text() + ":"));
+        addCell(textCell(TT(txt::sweep::TanksLost).text() + ":"));
         newLine();
         for (const auto& [tank, count] : round.lost) {
             const auto* row = GConfig::getTankProperty(tank);
@@ -410,7 +411,7 @@ void PopupSweepResult::onButton(const std::string& name) {
     } else if (name == "btnStop") {
         if (running_) {
             stopSweep();
-            notice(2040);
+            notice(txt::sweep::SweepStopped);
         } else {
             sweepCounter_ = 0;
             rounds_.clear();

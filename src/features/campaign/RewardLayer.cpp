@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -45,17 +46,17 @@ RewardLayer::RewardLayer(json chapterData, int starType)
     : ViewClass("RewardLayer"), data_(std::move(chapterData)), starType_(std::clamp(starType, 1, 3)) {
     bindButtons();
     const auto i = static_cast<std::size_t>(starType_ - 1);
-    setText(child("labTitle").get(), TT(9536).text());
+    setText(child("labTitle").get(), TT(txt::campaign::StarBox).text());
     if (auto tips = child("labTips")) {
-        setText(tips.get(), TT(9537).text());
+        setText(tips.get(), TT(txt::campaign::WinStarsInChapterMissions).text());
         UtilTools::scaleInWidth(tips, 450);
     }
     needed_ = field(data_, kNeeded[i]);
-    setText(child("labMsg").get(), TF(2043, {Value(needed_)}).text());
-    setText(child("labMsg_0").get(), TT(2044).text());
+    setText(child("labMsg").get(), TF(txt::campaign::WinStarsInChapter, {Value(needed_)}).text());
+    setText(child("labMsg_0").get(), TT(txt::campaign::BoxHolds).text());
     canClaim_ = field(data_, kRewardClaimed[i]) == 0 && field(data_, "starsAchieved") >= needed_;
     if (auto claimButton = child<engine::ui::Button>("btnReward")) {
-        claimButton->setTitleText(TT(9040).text());
+        claimButton->setTitleText(TT(txt::dialogs::Claim).text());
         claimButton->setEnabled(canClaim_);
         claimButton->setBright(canClaim_);
     }
@@ -123,8 +124,8 @@ Value RewardLayer::cardInfo(std::size_t i) const {
                               {"color", Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)})},
                               {"count", Value(count)}});
     };
-    if (type == "gold") return card(TT(802).text(), 1, "jinbi1.png", TT(1701).text());
-    if (type == "exp") return card(TT(1839).text(), 1, "zhandoujingyan.png", TT(2008).text());
+    if (type == "gold") return card(TT(txt::campaign::GoldBuysSpeedUps).text(), 1, "jinbi1.png", TT(txt::things::Gold).text());
+    if (type == "exp") return card(TT(txt::things::Experience).text(), 1, "zhandoujingyan.png", TT(txt::things::Experience).text());
     if (type == "item" || type == "equip")
         return card(textOfReward(e, "desc"), field(e, "iconbg", 1), textOfReward(e, "icon"), textOfReward(e, "name"));
     return {};

@@ -9,6 +9,7 @@
 #include "engine/scene/Sprite.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -311,13 +312,13 @@ void SelectMissionLayer::onMissionTap(std::size_t index) {
     auto notice = [this](int textId) { LayerManager::createNotice({TT(textId), "word", shared_from_this()}); };
     const auto& player = Player::instance();
     if ((id == 1001 || id == 1002 || id == 1003) && PlayerRules::instanceIsFinished(player, static_cast<int>(id)))
-        return notice(2009);
-    if (!player.charInfo || player.charInfo->energy() <= 0) return notice(2010);
+        return notice(txt::campaign::MissionFoughtOnlyOnce);
+    if (!player.charInfo || player.charInfo->energy() <= 0) return notice(txt::campaign::NotEnoughEnergy);
     json row = icon->misData();
     row["wintype"] = 2;
     if (campaign::field(chapterData_, "type", 1) > 1) {
         const auto data = campaign::InfoHelper::getChapterData(chapterId_);
-        if (data && campaign::field(*data, "remainedTimes", campaign::kDefaultRemainedTimes) == 0) return notice(2002);
+        if (data && campaign::field(*data, "remainedTimes", campaign::kDefaultRemainedTimes) == 0) return notice(txt::campaign::NoEntriesLeftToday);
     }
     auto popup = LayerManager::makeScreen("Popup05", engine::Value::fromJson(row));
     if (popup) {

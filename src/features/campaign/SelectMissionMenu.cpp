@@ -2,6 +2,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -53,7 +54,7 @@ void SelectMissionMenu::setUp() {
         setText(findIn(button.get(), "labCount"), std::to_string(field(data_, kSelectMissionMenuNeeded[box - 1])));
         if (chapterId_ == campaign::kFirstMainChapter && box > 1) button->setVisible(false);
     }
-    setText(child("tx_count").get(), TT(2041).text());
+    setText(child("tx_count").get(), TT(txt::campaign::EntriesLeft).text());
     refreshBottomBar();
 }
 

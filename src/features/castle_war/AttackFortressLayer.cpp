@@ -5,6 +5,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -17,7 +18,7 @@
 namespace korvane {
 
 namespace {
-constexpr int kAttackFortressTitleText = 9857, kLegionHeading = 9405, kTargetHeading = 20207;
+constexpr TextId kAttackFortressTitleText = txt::attackfortress::AttacksOnLegion, kLegionHeading = txt::reports::Legion, kTargetHeading = txt::attackfortress::Target;
 constexpr float kUnderlineHeight = 2;
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "src/features/castle_war/AttackFortressRules.h"
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/data/GConfig.h"
@@ -7,7 +8,7 @@
 namespace korvane::AttackFortress {
 
 namespace {
-constexpr int kNoLegionText = 9858;
+constexpr TextId kNoLegionText = txt::attackfortress::NoneText;
 
 std::string textField(const nlohmann::json& row, const char* key) {
     const auto it = row.find(key);

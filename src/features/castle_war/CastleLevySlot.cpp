@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Special.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -17,9 +18,9 @@
 namespace korvane {
 
 namespace {
-constexpr int kNameLine = 9999, kNobody = 10001, kTimeLeft = 10000, kStageText = 9985, kStageTail = 10002;
-constexpr int kOwnRate = 10003, kYieldLine = 10004, kLevyTitle = 29600, kRecallTitle = 29601;
-constexpr int kNoLevy = 9998, kAskReturn = 8015;
+constexpr TextId kNameLine = txt::castlepanel::Occupant, kNobody = txt::castlereports::NoneText, kTimeLeft = txt::castlepanel::TimeLeft, kStageText = txt::castlepanel::NPCAttackStage, kStageTail = txt::castlepanel::Active;
+constexpr TextId kOwnRate = txt::castlepanel::Levy, kYieldLine = txt::castlepanel::Yield, kLevyTitle = txt::castlepanel::Levy3, kRecallTitle = txt::castlepanel::Recall;
+constexpr TextId kNoLevy = txt::castlepanel::OnlyLegionHoldingCastle, kAskReturn = txt::army::CallTroopBack;
 constexpr float kInfoWithRecall = 435, kInfoAlone = 524;
 // A slot's lines end before the information button's place beside the recall button.
 constexpr float kLevyLineWidth = 270;

@@ -5,6 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/JoinWords.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -50,11 +51,11 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
 
     if (auto title = child("btnTitle")) RV::setLabel(underCastleWarReport(title, "Text_1"), ER::title(*mail_));
     // The fixed headings.
-    const std::pair<const char*, int> headings[] = {{"txBattle", 9381}, {"txTime", 9384}, {"txResult", 9385},
-                                                    {"labTargetTail", 9392}, {"txLost", 9386},
-                                                    {"txAttacker", 9400}, {"txDefender", 9609},
-                                                    {"txAtkGeneral", 9388}, {"txDefGeneral", 9388},
-                                                    {"txContribHead", 9390}};
+    const std::pair<const char*, int> headings[] = {{"txBattle", txt::battle::BattleStatistics}, {"txTime", txt::reports::TimeText}, {"txResult", txt::reports::Result},
+                                                    {"labTargetTail", txt::reports::Base}, {"txLost", txt::reports::LostUnits},
+                                                    {"txAttacker", txt::reports::Attacker2}, {"txDefender", txt::reports::Defender2},
+                                                    {"txAtkGeneral", txt::reports::General}, {"txDefGeneral", txt::reports::General},
+                                                    {"txContribHead", txt::battle::Rewards}};
     for (const auto& [name, id] : headings) RV::setLabel(child(name), TT(id).text());
     if (auto cell = child("layUnitCell")) cell->setVisible(false);
 
@@ -62,7 +63,7 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
     switch (ER::kindOf(type)) {
         case ER::Kind::Battle: fillBattle(); break;
         case ER::Kind::Notice:
-            showNotice(type == MT::TroopReturnOnEmpireWarOver ? 1763 : 1762);
+            showNotice(type == MT::TroopReturnOnEmpireWarOver ? txt::castlereports::CastleWarTroopsCome : txt::castlereports::CastleProtectedTroopCome);
             break;
         case ER::Kind::Item: showItem(); break;
         case ER::Kind::Other:
@@ -82,7 +83,7 @@ void CastleWarReport::fillBattle() {
     RV::setLabel(underCastleWarReport(battle, "txTarget"), lines.targetHeading);
     RV::setLabel(underCastleWarReport(battle, "labTarget"), lines.target);
     // "(your base)" follows the target's name a word apart, as "Steel (your base)".
-    RV::setLabel(underCastleWarReport(battle, "labTargetTail"), joinWords(lines.target, TT(9392).text()).substr(lines.target.size()));
+    RV::setLabel(underCastleWarReport(battle, "labTargetTail"), joinWords(lines.target, TT(txt::reports::Base).text()).substr(lines.target.size()));
     RV::setLabel(underCastleWarReport(battle, "labTime"), InfoHelper::mailTime(mail_->time()));
     RV::setLabel(underCastleWarReport(battle, "labResult"), lines.resultText);
     if (lines.resultColour) colourCastleWarReport(underCastleWarReport(battle, "labResult"), *lines.resultColour);
@@ -223,7 +224,7 @@ void CastleWarReport::showItem() {
     auto name = child("labItemName"), extra = child("labItemExtra"), desc = child("labItemDesc");
     RV::setLabel(name, field("name") + "x" + std::to_string(item->count));
     colourCastleWarReport(name, UtilTools::TankQuality(quality).value_or(CLR::WHITE));
-    RV::setLabel(extra, "(" + TT(1764).text() + ")");
+    RV::setLabel(extra, "(" + TT(txt::castlereports::Leader).text() + ")");
     RV::setLabel(desc, stringAutoWrap(field("desc"), kItemWidth));
     if (!name || !extra || !desc) return;
     // The addition follows the name on its line, or stands under it when both pass the card's text width.
@@ -274,7 +275,7 @@ void CastleWarReport::showShareTo() {
     auto mask = RV::openShareMask(mail_->mailid(), ER::shareText(*mail_), {[weak](std::optional<int> result) {
         // Outside a legion nothing was shared: no word of success.
         if (result == ShareTo::kNoLegion) return false;
-        if (auto self = weak.lock()) LayerManager::createNotice({TT(1841), "word", self});
+        if (auto self = weak.lock()) LayerManager::createNotice({TT(txt::generals::Shared), "word", self});
         return false;
     }, {}});
     if (!mask) return;

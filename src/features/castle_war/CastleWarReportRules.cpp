@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "src/core/app/JoinWords.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
@@ -55,13 +56,13 @@ bool fortGarrison(const Report& r) {
 // An attacker with no player behind it.
 bool npcAttacker(const Report& r) { return r.has_attackerparam1() && r.attackerparam1() == 0; }
 
-std::string legionLine(const std::string& rest) { return joinWords(withColon(TT(1501).text()), rest); }
+std::string legionLine(const std::string& rest) { return joinWords(withColon(TT(txt::home::Legion).text()), rest); }
 
 std::string general(const Report& r, bool attacker) {
     const bool has = attacker ? r.has_attackergeneralcard() : r.has_defendergeneralcard();
-    if (!has) return TT(9340).text();
+    if (!has) return TT(txt::legioninfo::NoneText).text();
     const auto id = attacker ? r.attackergeneralcard().staticid() : r.defendergeneralcard().staticid();
-    return rowText("GeneralConfig", id, "name").value_or(TT(9340).text());
+    return rowText("GeneralConfig", id, "name").value_or(TT(txt::legioninfo::NoneText).text());
 }
 
 std::optional<std::string> vip(bool has, std::int64_t level) {
@@ -105,11 +106,11 @@ std::optional<std::string> describedPlace(std::string_view d) {
 }
 
 std::string title(const proto::MailProto& mail) {
-    if (mail.type() == MT::GuildLeaderTransferItem) return TT(1782).text();
+    if (mail.type() == MT::GuildLeaderTransferItem) return TT(txt::castlereports::LegionItemHandOut).text();
     std::optional<std::string> place;
     if (const auto* r = reportOf(mail); r && r->has_mapx())
         place = isFortKind(mail.type()) ? fort(*r, "fortName") : castleAt(*r);
-    return joinWords(place.value_or(TT(9935).text()), TT(1825).text());
+    return joinWords(place.value_or(TT(txt::dominion::Back).text()), TT(txt::mail::BattleReport).text());
 }
 
 BattleLines battleLines(const proto::MailProto& mail) {
@@ -127,17 +128,17 @@ BattleLines battleLines(const proto::MailProto& mail) {
 
     // The opposing side: the defender of an attack, the attacker of a defence.
     if (attack) {
-        b.targetHeading = fortKind ? TT(1815).text() : withColon(TT(1815).text());
-        if (system) b.target = (fortKind ? fort(r, "fortName") : castleAt(r)).value_or(TT(9936).text());
+        b.targetHeading = fortKind ? TT(txt::mail::Target).text() : withColon(TT(txt::mail::Target).text());
+        if (system) b.target = (fortKind ? fort(r, "fortName") : castleAt(r)).value_or(TT(txt::castlereports::UnknownPlace).text());
         else if (fortKind && fortGarrison(r)) b.target = fort(r, "name").value_or(shownDefender);
         else b.target = shownDefender;
     } else {
-        b.targetHeading = TT(9391).text();
+        b.targetHeading = TT(txt::reports::Target).text();
         b.target = npcAttacker(r) ? "LV" + std::to_string(r.attackerparam3()) + " " + shownAttacker : shownAttacker;
     }
     if (r.result() == 0 || r.result() == 1) {
         const bool won = r.result() == 0;
-        b.resultText = TT(attack ? (won ? 1817 : 1818) : (won ? 1819 : 1820)).text();
+        b.resultText = TT(attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed) : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed)).text();
         b.resultColour = won ? CLR::GREEN : CLR::RED;
     }
 
@@ -149,22 +150,22 @@ BattleLines battleLines(const proto::MailProto& mail) {
     switch (type) {
         case MT::AttackCastleWarReport:
             b.attacker.legion = legionLine(r.attackerguildname());
-            b.defender.name = system ? castleAt(r).value_or(TT(9937).text()) : shownDefender;
-            b.defender.legion = legionLine(r.defenderguildname() == "none" ? TT(9938).text() : r.defenderguildname());
-            b.contribLabel = TT(1745).text() + ":";
-            b.resourceHeading = TT(9939).text();
+            b.defender.name = system ? castleAt(r).value_or(TT(txt::castlereports::CastleGarrison).text()) : shownDefender;
+            b.defender.legion = legionLine(r.defenderguildname() == "none" ? TT(txt::castlereports::NoLegion).text() : r.defenderguildname());
+            b.contribLabel = TT(txt::legioneconomy::WarContribution).text() + ":";
+            b.resourceHeading = TT(txt::castlereports::ResourcesCarriedOff).text();
             break;
         case MT::DefendCastleWarReport:
-            b.attacker.legion = legionLine(npcAttacker(r) ? TT(9938).text() : r.attackerguildname());
+            b.attacker.legion = legionLine(npcAttacker(r) ? TT(txt::castlereports::NoLegion).text() : r.attackerguildname());
             b.defender.name = r.defendername();
             b.defender.legion = legionLine(r.defenderguildname());
-            b.contribLabel = TT(1745).text();
-            b.resourceHeading = TT(9940).text();
+            b.contribLabel = TT(txt::legioneconomy::WarContribution).text();
+            b.resourceHeading = TT(txt::castlereports::ResourcesLost).text();
             break;
         case MT::AttackCrossRoomNodeReport:
-            b.attacker.legion = TF(20201, {engine::Value(r.attackerguildname()), r.attackermapx()}).text();
+            b.attacker.legion = TF(txt::castlereports::LegionServer, {engine::Value(r.attackerguildname()), r.attackermapx()}).text();
             if (system) {
-                b.defender.name = fort(r, "fortName").value_or(TT(9936).text());
+                b.defender.name = fort(r, "fortName").value_or(TT(txt::castlereports::UnknownPlace).text());
             } else if (fortGarrison(r)) {
                 b.defender.name = fort(r, "name").value_or(shownDefender);
                 b.defender.vip.reset();
@@ -172,15 +173,15 @@ BattleLines battleLines(const proto::MailProto& mail) {
                 b.defender.name = shownDefender;
             }
             if (r.defenderguildname() != "none")
-                b.defender.legion = TF(20201, {engine::Value(r.defenderguildname()), r.defenderparam2()}).text();
+                b.defender.legion = TF(txt::castlereports::LegionServer, {engine::Value(r.defenderguildname()), r.defenderparam2()}).text();
             break;
         case MT::DefendCrossRoomNodeReport:
-            b.attacker.legion = legionLine(npcAttacker(r) ? TT(9858).text()
-                                                          : TF(20200, {engine::Value(r.attackerguildname()),
+            b.attacker.legion = legionLine(npcAttacker(r) ? TT(txt::attackfortress::NoneText).text()
+                                                          : TF(txt::castlereports::Server, {engine::Value(r.attackerguildname()),
                                                                        r.attackermapx()}).text());
             b.defender.name = r.defendername();
             b.defender.legion =
-                legionLine(TF(20200, {engine::Value(r.defenderguildname()), r.defenderparam2()}).text());
+                legionLine(TF(txt::castlereports::Server, {engine::Value(r.defenderguildname()), r.defenderparam2()}).text());
             break;
         default: break;
     }
@@ -204,8 +205,8 @@ std::pair<std::string, std::string> troopNames(const proto::MailProto& mail) {
 
 std::string shareText(const proto::MailProto& mail) {
     const auto [attacker, defender] = troopNames(mail);
-    if (mail.type() == MT::AttackCastleWarReport) return TF(1765, {engine::Value(defender)}).text();
-    return TF(1766, {engine::Value(attacker)}).text();
+    if (mail.type() == MT::AttackCastleWarReport) return TF(txt::castlereports::OurLegionFoughtSee, {engine::Value(defender)}).text();
+    return TF(txt::castlereports::AttackedOurCastleSee, {engine::Value(attacker)}).text();
 }
 
 std::vector<LostCell> lostCells(const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {

@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -30,11 +31,13 @@ namespace korvane {
 namespace {
 namespace ui = engine::ui;
 
-constexpr int kHolder = 1767, kLevel = 2414, kGarrison = 1768, kTribute = 10111, kNextOutput = 10112;
-constexpr int kStageLabel = 9985, kHolding = 2415, kNpcAttack = 10113, kHandIn = 10114, kOutput = 10115;
-constexpr int kLevy = 10116, kGarrisonList = 11009, kStage = 9989, kSettling = 9993, kNobody = 219;
-constexpr int kReinforce = 2416, kProtectedNow = 1795, kSendButton = 1844, kPlayerTroop = 9994, kNpcTroop = 9996;
-constexpr int kDataLost = 29602;
+constexpr TextId kHolder = txt::castlepanel::Holder, kGarrison = txt::castlepanel::Garrison, kTribute = txt::castlepanel::Tributes, kNextOutput = txt::castlepanel::NextOutput;
+
+constexpr TextId kLevel = txt::castlepanel::LegionLevel;
+constexpr TextId kStageLabel = txt::castlepanel::NPCAttackStage, kHolding = txt::castlepanel::HoldingTime, kNpcAttack = txt::castlepanel::NPCAttack, kHandIn = txt::castlepanel::HandIn, kOutput = txt::castlepanel::Output;
+constexpr TextId kLevy = txt::castlepanel::Levy2, kGarrisonList = txt::castlepanel::GarrisonTroops, kStage = txt::castlepanel::Stage, kSettling = txt::castlepanel::SecuringCastle, kNobody = txt::homeboards::NoneText;
+constexpr TextId kReinforce = txt::castlepanel::Reinforce, kProtectedNow = txt::castlepanel::CastleUnderProtection, kSendButton = txt::army::Attack, kPlayerTroop = txt::castlepanel::Tanks, kNpcTroop = txt::castlepanel::Defenders;
+constexpr TextId kDataLost = txt::castlepanel::DataLost;
 constexpr float kCaptionWidth = 220, kTroopCaptionWidth = 230, kItemSpacing = 145, kNameWidth = 130;
 constexpr float kNameHeight = 60, kNameWideWidth = 140;
 constexpr const char* kNoTime = "--:--";
@@ -572,7 +575,7 @@ void SuperCastleLayer::attack() {
     const auto& c = Player::instance().charInfo;
     const int level = c ? c->lv() : 0;
     if (const auto refusal = castle_war::attackRefusal(level, row_, c ? c->guildid() : 0)) {
-        if (*refusal == 1796) {
+        if (*refusal == txt::castlepanel::JoinLegionAttack) {
             LayerManager::createModal("Popup11", engine::Value::record({{"str", TT(*refusal).text()}}));
         } else {
             const int open = row_ ? row_->value("openLevel", 0) : 0;
@@ -593,7 +596,7 @@ void SuperCastleLayer::openArmy(std::optional<int> slot) {
     pos["y"] = y_;
     a["pos"] = pos;
     a["target"] = row_ ? row_->value("castleName", std::string()) : std::string();
-    a["btnName"] = kSendButton;
+    a["btnName"] = kSendButton.id();
     if (slot) a["atkType"] = *slot;
     auto self = shared_from_this();
     LayerManager::createLayer("ArmyLayer", nullptr, a);

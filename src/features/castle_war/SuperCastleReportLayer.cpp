@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -38,10 +39,10 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
     if (args.isRecord() && args["showName"].isText() && !args["showName"].asText().empty())
         showName_ = args["showName"].asText();
 
-    const std::pair<const char*, int> fixed[] = {{"labTitle", 9374}, {"subTitle1", 9401}, {"subTitle2", 10117},
-                                                 {"subTitle3", 9407}, {"txLevel", 9458}, {"txGuild", 9451}};
+    const std::pair<const char*, int> fixed[] = {{"labTitle", txt::mail::Reports}, {"subTitle1", txt::worldview::Mine}, {"subTitle2", txt::castlereports::Levy},
+                                                 {"subTitle3", txt::worldview::Garrison}, {"txLevel", txt::worldview::Level}, {"txGuild", txt::personalinfo::Legion}};
     for (const auto& [name, id] : fixed) setTextSuperCastleReport(child(name), TT(id).text());
-    if (auto info = child<engine::ui::Button>("btnInfo")) info->setTitleText(TT(9448).text());
+    if (auto info = child<engine::ui::Button>("btnInfo")) info->setTitleText(TT(txt::personalinfo::Commander).text());
     for (const char* hidden : {"rank", "imgRank", "imgSex"})
         if (auto n = child(hidden)) n->setVisible(false);
     refreshView();
@@ -56,7 +57,7 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
 }
 
 std::string SuperCastleReportLayer::loadText(const proto::MovingTroopProto& t) {
-    return TT(10005).text() + UtilTools::resFormat(static_cast<double>(t.collectcapacity()));
+    return TT(txt::castlereports::Load).text() + UtilTools::resFormat(static_cast<double>(t.collectcapacity()));
 }
 
 std::string SuperCastleReportLayer::levyText(const proto::MovingTroopProto& t) {
@@ -67,7 +68,7 @@ std::string SuperCastleReportLayer::levyText(const proto::MovingTroopProto& t) {
             break;
         }
     }
-    return TT(10006).text() + UtilTools::resFormat(static_cast<double>(levied));
+    return TT(txt::castlereports::Levied).text() + UtilTools::resFormat(static_cast<double>(levied));
 }
 
 void SuperCastleReportLayer::refreshView() {
@@ -83,14 +84,14 @@ void SuperCastleReportLayer::refreshView() {
         if (frame) sub->loadTexture(*frame, engine::ui::ImageSource::Frame);
     }
     std::string name = showName_.value_or(t.sendername());
-    if (name.empty()) name = TT(10007).text();
+    if (name.empty()) name = TT(txt::castlereports::UnknownCommander).text();
     setTextSuperCastleReport(child("labName"), name, CLR::GOLDEN);
     setTextSuperCastleReport(child("labLevel"), t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(), CLR::GREEN);
     if (t.senderguildid() > 0) {
         setTextSuperCastleReport(child("labGuild"), "----");
         ProtoBuilder::sendC2SGetGuildBriefInfo(t.senderguildid());
     } else {
-        setTextSuperCastleReport(child("labGuild"), TT(t.ownerid() == 0 ? 9858 : 10001).text());
+        setTextSuperCastleReport(child("labGuild"), TT(t.ownerid() == 0 ? txt::attackfortress::NoneText : txt::castlereports::NoneText).text());
     }
 
     const bool levy = t.status() == mdl::TroopStatus::CastleCollecting;

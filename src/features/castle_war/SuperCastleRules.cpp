@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/model/Enums.h"
 
 namespace korvane::castle_war {
@@ -81,9 +82,9 @@ std::vector<TributeEntry> tributeEntries(const nlohmann::json* row) {
 }
 
 std::optional<int> stageTail(int stage, bool held) {
-    if (held) return stage >= kLastStage ? 9990 : 9991;
+    if (held) return stage >= kLastStage ? txt::castlepanel::FinalAssault : txt::castlepanel::AttacksGrow;
     if (stage <= kSafeStage) return std::nullopt;
-    return 9992;
+    return txt::castlepanel::NPCTroopsGather;
 }
 
 std::optional<Run> npcAttackRun(const proto::MapNodeDetailProto& detail, const nlohmann::json* row, bool held,
@@ -123,9 +124,9 @@ double nextOutputSeconds(const proto::EmpireMainBldgNodeProto& info, const nlohm
 
 std::optional<int> statusCaption(int status) {
     switch (status) {
-    case mdl::EmpireBldgStatus::OpenNoBattle: return 9986;
-    case mdl::EmpireBldgStatus::Protected: return 9987;
-    case mdl::EmpireBldgStatus::Preparing: return 9988;
+    case mdl::EmpireBldgStatus::OpenNoBattle: return txt::castlepanel::CastleWarOpen;
+    case mdl::EmpireBldgStatus::Protected: return txt::castlepanel::UnderProtection;
+    case mdl::EmpireBldgStatus::Preparing: return txt::castlepanel::Preparing;
     default: return std::nullopt;
     }
 }
@@ -150,8 +151,8 @@ std::int64_t tankCount(const proto::MovingTroopProto& troop) {
 }
 
 std::optional<int> attackRefusal(int level, const nlohmann::json* row, int guildId) {
-    if (level < static_cast<int>(numberOf(row, "openLevel"))) return 9997;
-    if (guildId <= 0) return 1796;
+    if (level < static_cast<int>(numberOf(row, "openLevel"))) return txt::castlepanel::CommanderLevelNeededAttack;
+    if (guildId <= 0) return txt::castlepanel::JoinLegionAttack;
     return std::nullopt;
 }
 
@@ -163,11 +164,11 @@ int levyResource(const nlohmann::json* row) { return static_cast<int>(numberOf(r
 
 int resourceNameText(int resource) {
     switch (resource) {
-    case 1: return 2203;
-    case 2: return 2201;
-    case 3: return 2200;
-    case 4: return 2202;
-    case 5: return 1702;
+    case 1: return txt::things::Iron;
+    case 2: return txt::things::Copper;
+    case 3: return txt::things::Oil;
+    case 4: return txt::things::Silicon;
+    case 5: return txt::things::DiamondMine;
     default: return 0;
     }
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -41,10 +42,10 @@ void setTextChat(const std::shared_ptr<engine::ui::Text>& label, const std::stri
 
 std::string titleOf(int channel, const std::string& name) {
     switch (channel) {
-        case TC::WORLDCHANNEL: return name.empty() ? TT(1600).text() : name;
-        case TC::GUILDCHANNEL: return name.empty() ? TT(1501).text() : name;
+        case TC::WORLDCHANNEL: return name.empty() ? TT(txt::homelayer::World).text() : name;
+        case TC::GUILDCHANNEL: return name.empty() ? TT(txt::home::Legion).text() : name;
         case TC::PRIVATECHANNEL: return name;
-        default: return TT(9572).text();
+        default: return TT(txt::social::Chat2).text();
     }
 }
 
@@ -80,12 +81,12 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
     if (auto title = child("btnTitle"))
         if (auto label = std::dynamic_pointer_cast<engine::ui::Text>(title->findChildByName("Text_1")))
             label->setString(titleOf(channelType_, name_));
-    if (auto b = child<engine::ui::Button>("btnSend")) b->setTitleText(TT(9372).text());
-    if (auto b = child<engine::ui::Button>("btnBlackList")) b->setTitleText(TT(9571).text());
-    if (auto b = child<engine::ui::Button>("btnShut")) b->setTitleText(TT(9021).text());
-    setTextChat(child<engine::ui::Text>("labBlackTitle"), TT(9571).text());
+    if (auto b = child<engine::ui::Button>("btnSend")) b->setTitleText(TT(txt::mail::Send).text());
+    if (auto b = child<engine::ui::Button>("btnBlackList")) b->setTitleText(TT(txt::social::BlackList).text());
+    if (auto b = child<engine::ui::Button>("btnShut")) b->setTitleText(TT(txt::common::Cancel).text());
+    setTextChat(child<engine::ui::Text>("labBlackTitle"), TT(txt::social::BlackList).text());
     if (input_) {
-        input_->setPlaceHolder(TT(9573).text());
+        input_->setPlaceHolder(TT(txt::social::TapType2).text());
         input_->addEventListener([this](engine::ui::TextField*, engine::ui::TextField::EventType type) {
             using E = engine::ui::TextField::EventType;
             if (type == E::AttachWithIME) onKeyboard(true);
@@ -272,7 +273,7 @@ void ChatLayer::send() {
     const auto& info = Player::instance().charInfo;
     const auto outcome = ChatRules::sendOutcome(channelType_, line, info ? info->lv() : 0);
     if (outcome == ChatRules::SendOutcome::Empty) {
-        LayerManager::createNotice({TT(1602)});
+        LayerManager::createNotice({TT(txt::social::TypeSomethingFirst)});
         return;
     }
     int target = 0;
@@ -280,7 +281,7 @@ void ChatLayer::send() {
     else if (channelType_ == TC::PRIVATECHANNEL) target = peerId_;
     const std::string message = ChatHelper::handleSendMsg(line);
     scrollToBottom_ = true;
-    if (outcome == ChatRules::SendOutcome::LevelTooLow) LayerManager::createNotice({TT(9860)});
+    if (outcome == ChatRules::SendOutcome::LevelTooLow) LayerManager::createNotice({TT(txt::common::ReachCommanderLevel15)});
     else ProtoBuilder::sendC2STalk(channelType_, message, target);
     if (input_) {
         input_->setString("");
@@ -385,7 +386,7 @@ void ChatLayer::showBlackList() {
             if (auto name = std::dynamic_pointer_cast<engine::ui::Text>(row->findChildByName("labName")))
                 name->setString(blocked.name() + "[lv" + std::to_string(blocked.level()) + "]");
             if (auto cancel = std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnCancel"))) {
-                cancel->setTitleText(TT(9129).text());
+                cancel->setTitleText(TT(txt::social::Cancel).text());
                 const int id = blocked.playerid();
                 const std::string who = blocked.name();
                 cancel->addTouchEventListener([this, id, who](engine::ui::Widget*, TouchEventType type) {
@@ -393,7 +394,7 @@ void ChatLayer::showBlackList() {
                     UtilTools::playSoundByName("click");
                     if (auto p = child("pnlBlackList")) p->setVisible(false);
                     auto box = LayerManager::createModal(
-                        "Popup11", engine::Value::record({{"str", TT(8043).text() + who + TT(8044).text()},
+                        "Popup11", engine::Value::record({{"str", TT(txt::social::Unblock2).text() + who + TT(txt::social::Question).text()},
                                                           {"btnVisible", true}}));
                     if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
                         confirm->setSureCall([id] { ProtoBuilder::sendC2SRemoveFromBlackList(id); });
@@ -457,7 +458,7 @@ void ChatLayer::onKeyboard(bool shown) {
         }
     } else {
         setPositionY(restY_);
-        if (input_) input_->setPlaceHolder(TT(1601).text());
+        if (input_) input_->setPlaceHolder(TT(txt::social::TapType).text());
         if (echo) echo->setVisible(false);
     }
 }
@@ -492,7 +493,7 @@ void ChatLayer::onSharedMail(EventDispatcher&, const EventDispatcher::Args& a) {
 }
 
 void ChatLayer::onTalkFailed(EventDispatcher&, const EventDispatcher::Args&) {
-    if (channelType_ == TC::PRIVATECHANNEL) LayerManager::createNotice({TT(1611)});
+    if (channelType_ == TC::PRIVATECHANNEL) LayerManager::createNotice({TT(txt::social::MessageNotSent)});
 }
 
 void ChatLayer::onUnread(EventDispatcher&, const EventDispatcher::Args&) { recomputeBadge(); }

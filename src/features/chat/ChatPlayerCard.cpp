@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -40,7 +41,7 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
     bindButtons();
     const auto& p = *info_;
     blocked_ = Player::instance().isInBlackList(p.id());
-    setTextChatPlayerCard(child<engine::ui::Text>("labHeading"), TT(9457).text());
+    setTextChatPlayerCard(child<engine::ui::Text>("labHeading"), TT(txt::worldview::PlayerCard).text());
     auto name = child<engine::ui::Text>("labName");
     setTextChatPlayerCard(name, p.name());
     if (auto sex = child<engine::ui::ImageView>("imgSex")) {
@@ -60,10 +61,10 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
             }
     }
     const std::pair<const char*, std::pair<int, std::string>> lines[] = {
-        {"labLine1", {9458, std::to_string(p.level())}},
-        {"labLine2", {9459, std::to_string(p.power())}},
-        {"labLine3", {9451, p.guildname()}},
-        {"labLine4", {9460, TT(1419).text()}},
+        {"labLine1", {txt::worldview::Level, std::to_string(p.level())}},
+        {"labLine2", {txt::worldview::Power, std::to_string(p.power())}},
+        {"labLine3", {txt::personalinfo::Legion, p.guildname()}},
+        {"labLine4", {txt::worldview::Position2, TT(txt::parts::Unknown).text()}},
     };
     for (const auto& [label, content] : lines) {
         auto l = child<engine::ui::Text>(label);
@@ -89,8 +90,8 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
             std::to_string(p.curprosperity()) + "/" + std::to_string(p.totalprosperity()));
     if (auto bar = child("imgBar")) bar->setScaleX(prosperityScale(p.curprosperity(), p.totalprosperity()));
     const std::pair<const char*, int> captions[] = {
-        {"btnWrite", 9366}, {"btnChat", 9276}, {"btnBlock", blocked_ ? 1607 : 1608}, {"btnFollow", 9461},
-        {"btnCloseCard", 9021}};
+        {"btnWrite", txt::mail::WriteMail2}, {"btnChat", txt::social::Chat}, {"btnBlock", blocked_ ? txt::social::Unblock : txt::social::Block}, {"btnFollow", txt::social::Follow},
+        {"btnCloseCard", txt::common::Cancel}};
     for (const auto& [button, id] : captions)
         if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(id).text());
     UtilTools::btnTitleInWidth(child<engine::ui::Button>("btnChat"), 110);
@@ -112,7 +113,7 @@ void ChatPlayerCard::onButton(const std::string& name) {
         const std::string who = p.name();
         close();
         auto box = LayerManager::createModal(
-            "Popup11", engine::Value::record({{"str", TT(blocked ? 8043 : 8045).text() + who + TT(8044).text()},
+            "Popup11", engine::Value::record({{"str", TT(blocked ? txt::social::Unblock2 : txt::social::BlockChat).text() + who + TT(txt::social::Question).text()},
                                               {"btnVisible", true}}));
         if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
             confirm->setSureCall([=] {
@@ -122,20 +123,20 @@ void ChatPlayerCard::onButton(const std::string& name) {
         return;
     }
     if (name == "btnFollow") {
-        if (PlayerRules::isFriend(player, p.id())) return void(LayerManager::createNotice({TT(9861)}));
-        if (PlayerRules::isConcerned(player, p.id())) return void(LayerManager::createNotice({TT(9863)}));
+        if (PlayerRules::isFriend(player, p.id())) return void(LayerManager::createNotice({TT(txt::social::FriendsAlready)}));
+        if (PlayerRules::isConcerned(player, p.id())) return void(LayerManager::createNotice({TT(txt::social::FollowPlayerAlready)}));
         if (player.getServerTime() > player.serverCoolDownTime.addConcernCoolDown) {
-            LayerManager::createNotice({TT(1788)});
+            LayerManager::createNotice({TT(txt::social::RequestSent)});
             ProtoBuilder::sendC2SSocialAddConcern(engine::Value(static_cast<std::int64_t>(p.id())));
         } else {
-            LayerManager::createNotice({TT(9862)});
+            LayerManager::createNotice({TT(txt::common::WaitMomentFollowingAgain)});
         }
         return;
     }
     if (name == "btnChat") {
         if (window_ && window_->channelType() == mdl::TalkChannelType::PRIVATECHANNEL && window_->peerId() == p.id())
             return close();
-        if (!p.ingame()) return void(LayerManager::createNotice({TT(1610)}));
+        if (!p.ingame()) return void(LayerManager::createNotice({TT(txt::social::PlayerOffline)}));
         const std::string who = p.name();
         const int id = p.id();
         close();

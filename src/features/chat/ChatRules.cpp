@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -62,11 +63,11 @@ std::optional<Title> legionTitle(const proto::S2CTalkProto& t) {
 
 std::optional<Title> rankTitle(std::int64_t rank) {
     switch (rank) {
-        case 100: return Title{TT(20037).text(), CLR::ORANGE};
-        case 6: return Title{TT(20038).text(), CLR::PURPLE};
-        case 4: return Title{TT(20039).text(), CLR::BLUE};
-        case 2: return Title{TT(20040).text(), CLR::GREEN};
-        case 0: return Title{TT(20041).text(), CLR::WHITE};
+        case 100: return Title{TT(txt::social::Leader).text(), CLR::ORANGE};
+        case 6: return Title{TT(txt::social::SeniorCommander).text(), CLR::PURPLE};
+        case 4: return Title{TT(txt::social::Commander).text(), CLR::BLUE};
+        case 2: return Title{TT(txt::social::SeniorSoldier).text(), CLR::GREEN};
+        case 0: return Title{TT(txt::social::Soldier).text(), CLR::WHITE};
         default: return Title{"", CLR::WHITE};
     }
 }
@@ -76,13 +77,13 @@ std::optional<Title> rankTitle(std::int64_t rank) {
 std::vector<Title> bubbleTitles(const proto::S2CTalkProto& t) {
     std::vector<Title> out;
     if (t.has_flag1()) {
-        if (t.flag1() <= 4) out.push_back({TT(20033).text(), CLR::GREEN});
-        else if (t.flag1() <= 8) out.push_back({TT(20034).text(), CLR::BLUE});
-        else if (t.flag1() == 9) out.push_back({TT(20035).text(), CLR::PURPLE});
+        if (t.flag1() <= 4) out.push_back({TT(txt::social::Recruit).text(), CLR::GREEN});
+        else if (t.flag1() <= 8) out.push_back({TT(txt::social::Veteran).text(), CLR::BLUE});
+        else if (t.flag1() == 9) out.push_back({TT(txt::social::Hero).text(), CLR::PURPLE});
     }
     const int channel = t.channeltype();
     if (channel == TC::WORLDCHANNEL || channel == TC::PRIVATECHANNEL) {
-        out.push_back(legionTitle(t).value_or(Title{TT(20036).text(), CLR::WHITE}));
+        out.push_back(legionTitle(t).value_or(Title{TT(txt::social::Citizen).text(), CLR::WHITE}));
     } else if (channel == TC::GUILDCHANNEL && t.has_flag3()) {
         out.push_back(*rankTitle(t.flag3()));
     }

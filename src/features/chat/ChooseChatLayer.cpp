@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ChatHelper.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -68,10 +69,10 @@ ChooseChatLayer::ChooseChatLayer(const engine::Value&) : ViewBase("ChooseChatLay
     bindButtons();
     list_ = child<engine::ui::ListView>("list");
     input_ = child<engine::ui::TextField>("inputBox");
-    if (input_) input_->setPlaceHolder(TT(1618).text());
+    if (input_) input_->setPlaceHolder(TT(txt::social::PlayerName).text());
     if (auto title = child("btnTitle"))
-        if (auto label = under<engine::ui::Text>(*title, "Text_1")) label->setString(TT(1616).text());
-    if (auto b = child<engine::ui::Button>("btnSearch")) b->setTitleText(TT(1617).text());
+        if (auto label = under<engine::ui::Text>(*title, "Text_1")) label->setString(TT(txt::social::ChatChannels).text());
+    if (auto b = child<engine::ui::Button>("btnSearch")) b->setTitleText(TT(txt::social::Search).text());
     if (list_) {
         // Any touch on the list closes the keyboard, below the rows too; a row's own touch closes it first.
         list_->addTouchEventListener([this](engine::ui::Widget*, TouchEventType) {
@@ -106,10 +107,10 @@ std::shared_ptr<engine::ui::Widget> ChooseChatLayer::makeRow(int channelType, in
     auto name = under<engine::ui::Text>(*cell, "labName");
     if (channelType == TC::WORLDCHANNEL) {
         if (icon) icon->loadTexture("WorldChannelIcon.png", engine::ui::ImageSource::Frame);
-        if (name) name->setString(TT(1600).text());
+        if (name) name->setString(TT(txt::homelayer::World).text());
     } else if (channelType == TC::GUILDCHANNEL) {
         if (icon) icon->loadTexture("GroupChannelIcon.png", engine::ui::ImageSource::Frame);
-        if (name) name->setString(TT(1501).text());
+        if (name) name->setString(TT(txt::home::Legion).text());
     } else {
         int photo = 0, decoration = 0;
         if (const int photos = talk.getPrivateChatPhotos(peerId); photos != 0) {
@@ -164,15 +165,15 @@ void ChooseChatLayer::refresh() {
 void ChooseChatLayer::openRow(int channelType, int peerId) {
     const auto& info = Player::instance().charInfo;
     if (channelType == TC::GUILDCHANNEL && (!info || info->guildid() == 0)) {
-        LayerManager::createNotice({TT(1612)});
+        LayerManager::createNotice({TT(txt::task::JoinLegionFirst)});
         return;
     }
     UtilTools::playSoundByName("click");
     engine::Value args;
     if (channelType == TC::WORLDCHANNEL)
-        args = engine::Value::record({{"name", TT(1600).text()}, {"channelType", TC::WORLDCHANNEL}});
+        args = engine::Value::record({{"name", TT(txt::homelayer::World).text()}, {"channelType", TC::WORLDCHANNEL}});
     else if (channelType == TC::GUILDCHANNEL)
-        args = engine::Value::record({{"name", TT(1501).text()}, {"channelType", TC::GUILDCHANNEL}});
+        args = engine::Value::record({{"name", TT(txt::home::Legion).text()}, {"channelType", TC::GUILDCHANNEL}});
     else
         args = engine::Value::record({{"name", Player::instance().talkMgr.getPrivateChatName(peerId).value_or("")},
                                       {"playerId", peerId},
@@ -183,7 +184,7 @@ void ChooseChatLayer::openRow(int channelType, int peerId) {
 void ChooseChatLayer::search() {
     const std::string name = input_ ? input_->getString() : std::string();
     if (name.empty()) {
-        LayerManager::createNotice({TT(1613)});
+        LayerManager::createNotice({TT(txt::social::TypeNameSearch)});
         return;
     }
     if (input_) input_->detachWithIME();
@@ -215,12 +216,12 @@ void ChooseChatLayer::onSearch(EventDispatcher&, const EventDispatcher::Args& a)
     LayerManager::removeLoading();
     auto reply = a.empty() ? nullptr : a[0].messageAs<proto::SearchPlayerResultsProto>();
     if (!reply || reply->players_size() == 0) {
-        LayerManager::createNotice({TT(1614)});
+        LayerManager::createNotice({TT(txt::social::NoPlayer)});
         return;
     }
     const auto& found = reply->players(0);
     if (!found.ingame()) {
-        LayerManager::createNotice({TT(1615)});
+        LayerManager::createNotice({TT(txt::social::PlayerNotInGame)});
         return;
     }
     LayerManager::createLayer("ChatLayer", nullptr,

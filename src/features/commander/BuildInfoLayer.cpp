@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -25,11 +26,11 @@ namespace ui = engine::ui;
 // Captions "msg<type>_<line>" and unit texts "info<type>_<line>"; a key not listed is an empty text.
 const std::map<std::string, int>& buildInfoWords() {
     static const std::map<std::string, int> words{
-        {"msg7_1", 241},   {"info7_1", 242}, {"msg7_2", 243},   {"msg8_1", 241},  {"info8_1", 244},
-        {"msg8_2", 245},   {"msg9_1", 241},  {"info9_1", 246},  {"msg9_2", 247},  {"msg6_1", 9133},
-        {"msg6_2", 9134},  {"info1_1", 2203}, {"info1_2", 418}, {"info2_1", 2201}, {"info2_2", 419},
-        {"info3_1", 2200}, {"info3_2", 420}, {"info4_1", 2202}, {"info4_2", 424}, {"info5_1", 9437},
-        {"info5_2", 425}};
+        {"msg7_1", txt::personalinfo::SpeedBonus},   {"info7_1", txt::personalinfo::ResearchSpeed}, {"msg7_2", txt::personalinfo::OpensNewTechnologies},   {"msg8_1", txt::personalinfo::SpeedBonus},  {"info8_1", txt::personalinfo::BuildSpeed},
+        {"msg8_2", txt::personalinfo::OpensNewTanks},   {"msg9_1", txt::personalinfo::SpeedBonus},  {"info9_1", txt::personalinfo::RefitSpeed},  {"msg9_2", txt::personalinfo::OpensNewRefits},  {"msg6_1", txt::command::OutputResourceHourStorage},
+        {"msg6_2", txt::buildings::N1ColorGreenFlag},  {"info1_1", txt::things::Iron}, {"info1_2", txt::personalinfo::IronStored}, {"info2_1", txt::things::Copper}, {"info2_2", txt::personalinfo::CopperStored},
+        {"info3_1", txt::things::Oil}, {"info3_2", txt::personalinfo::OilStored}, {"info4_1", txt::things::Silicon}, {"info4_2", txt::personalinfo::SiliconStored}, {"info5_1", txt::things::Diamonds},
+        {"info5_2", txt::personalinfo::DiamondsStored}};
     return words;
 }
 std::string word(const char* kind, int type, int line) {
@@ -53,11 +54,11 @@ engine::NodePtr underBuildInfo(const engine::NodePtr& node, const std::string& n
 // The resource fields' resource names.
 int resourceName(int type) {
     switch (type) {
-        case 1: return 2203;
-        case 2: return 2201;
-        case 3: return 2200;
-        case 4: return 2202;
-        case 5: return 435;
+        case 1: return txt::things::Iron;
+        case 2: return txt::things::Copper;
+        case 3: return txt::things::Oil;
+        case 4: return txt::things::Silicon;
+        case 5: return txt::things::Diamonds;
         default: return 0;
     }
 }
@@ -91,8 +92,8 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
         setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(commander::num(res, "cap"))));
         setTextBuildInfo(child("labInfo2"), word("info", type_, 2));
-        setTextBuildInfo(child("labMsg1"), TT(9625).text());
-        setTextBuildInfo(child("labMsg2"), TT(9626).text());
+        setTextBuildInfo(child("labMsg1"), TT(txt::personalinfo::Output).text());
+        setTextBuildInfo(child("labMsg2"), TT(txt::personalinfo::Capacity).text());
     } else {
         setTextBuildInfo(child("labMsg1"), word("msg", type_, 1));
         setTextBuildInfo(child("labNum1"), std::to_string(level_ * 5) + "%");
@@ -101,15 +102,15 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         for (const char* n : {"labNum2", "labInfo2"})
             if (auto node = child(n)) node->setVisible(false);
     }
-    setTextBuildInfo(child("labMsg3"), TF(203, {str(cfg, "name")}).text());
+    setTextBuildInfo(child("labMsg3"), TF(txt::personalinfo::Prosperity, {str(cfg, "name")}).text());
     setTextBuildInfo(child("labNum3"), std::to_string(commander::num(cfg, "prosperityRate")));
-    setTextBuildInfo(child("labInfo3"), TT(417).text());
+    setTextBuildInfo(child("labInfo3"), TT(txt::personalinfo::Points).text());
     // The prosperity caption names the building and runs long: its number and unit follow it.
     UtilTools::resetLabelPos(child("labMsg3"), child("labNum3"));
     UtilTools::resetLabelPos(child("labNum3"), child("labInfo3"));
-    setTextBuildInfo(child("labKind"), TT(9102).text());
-    setTextBuildInfo(child("labNeedHead"), TT(9103).text());
-    setTextBuildInfo(child("labHaveHead"), TT(9104).text());
+    setTextBuildInfo(child("labKind"), TT(txt::buildings::Kind).text());
+    setTextBuildInfo(child("labNeedHead"), TT(txt::buildings::Needed).text());
+    setTextBuildInfo(child("labHaveHead"), TT(txt::buildings::Owned).text());
 
     struct Entry {
         const char* icon;
@@ -122,12 +123,12 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const auto* centre = UtilTools::getInfoById(6);
     const std::int64_t ccLevel = centre ? centre->level() : 0;
     if (type_ != 6 && commander::num(up, "reqCommandCenterLevel") > 0)
-        entries.push_back({"silingbu.png", 204, commander::num(up, "reqCommandCenterLevel"), ccLevel, true});
+        entries.push_back({"silingbu.png", txt::things::CommandCentre, commander::num(up, "reqCommandCenterLevel"), ccLevel, true});
     if (commander::num(up, "reqIron") > 0)
-        entries.push_back({"Itemtie.png", 1703, commander::num(up, "reqIron"), c ? c->ironres() : 0, false});
-    if (commander::num(up, "reqOil") > 0) entries.push_back({"Itemyou.png", 1705, commander::num(up, "reqOil"), c ? c->oilres() : 0, false});
+        entries.push_back({"Itemtie.png", txt::things::IronMine, commander::num(up, "reqIron"), c ? c->ironres() : 0, false});
+    if (commander::num(up, "reqOil") > 0) entries.push_back({"Itemyou.png", txt::things::OilWell, commander::num(up, "reqOil"), c ? c->oilres() : 0, false});
     if (commander::num(up, "reqCopper") > 0)
-        entries.push_back({"Itemtong.png", 1704, commander::num(up, "reqCopper"), c ? c->copperres() : 0, false});
+        entries.push_back({"Itemtong.png", txt::things::CopperMine, commander::num(up, "reqCopper"), c ? c->copperres() : 0, false});
     for (std::size_t k = 0; k < 4; ++k) {
         auto slot = child("slot" + std::to_string(k + 1));
         if (!slot) continue;
@@ -163,23 +164,25 @@ void BuildInfoLayer::refreshBuildingDescription() {
     description_.clear();
     if (type_ >= 1 && type_ <= 5) {
         const std::string name = TT(resourceName(type_)).text();
-        description_ = res ? TF(10134, {commander::num(res, "yield"), name, commander::num(res, "cap"), name, rate}).text()
-                           : TF(21005, {name, rate}).text();
+        description_ = res ? TF(txt::buildings::OutputHourStorageUp, {commander::num(res, "yield"), name, commander::num(res, "cap"), name, rate}).text()
+                           : TF(txt::buildings::ProducesProsperity, {name, rate}).text();
     } else if (type_ == 6) {
-        if (res) description_ = TF(9133, {commander::num(res, "yield"), commander::num(res, "cap"), rate}).text();
+        if (res) description_ = TF(txt::command::OutputResourceHourStorage, {commander::num(res, "yield"), commander::num(res, "cap"), rate}).text();
     } else if (type_ >= 7 && type_ <= 9) {
-        description_ = TF(10136 + (type_ - 7), {percent, rate}).text();
+        using namespace txt::personalinfo;
+        constexpr TextId kSpeedTexts[] = {ResearchSpeedProsperity, TankBuildSpeedProsperity, RefitSpeedProsperity};
+        description_ = TF(kSpeedTexts[type_ - 7], {percent, rate}).text();
     } else if (type_ == 10) {
-        description_ = TT(1201).text();
+        description_ = TT(txt::production::MakesBuffItemsMaterials).text();
     } else if (type_ == 11) {
-        description_ = res ? TF(10135, {commander::num(res, "cap"), rate}).text() : TF(21004, {rate}).text();
+        description_ = res ? TF(txt::buildings::KeepsResourceSafeRaids, {commander::num(res, "cap"), rate}).text() : TF(txt::personalinfo::KeepsResourcesSafeRaids, {rate}).text();
     }
     auto box = child("descriptionBox");
     if (!box) return;
     box->removeAllChildren();
     if (description_.empty()) return;
     auto rich = StyledRichText::createNewInstanceWithFixBoard(*box);
-    rich->showStringSimpleStyle(description_, {TT(9134).text()});
+    rich->showStringSimpleStyle(description_, {TT(txt::buildings::N1ColorGreenFlag).text()});
 }
 
 }  // namespace korvane

@@ -1,4 +1,5 @@
 #include "src/features/commander/CommanderRules.h"
+#include "src/core/app/TextIds.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +15,9 @@ constexpr int kStorage1 = 7, kStorage2 = 8, kStorage1Level = 6, kStorage2Level =
 }  // namespace
 
 EnergyOffer energyOffer(int energy, int vip, int buyCount, int lastBuyDay, std::int64_t today) {
-    if (energy >= kEnergyMax) return {226, 0};
+    if (energy >= kEnergyMax) return {txt::personalinfo::EnergyFull, 0};
     const bool boughtToday = lastBuyDay == today;
-    if (!(lastBuyDay < today || (boughtToday && buyCount < vip + 1))) return {225, 0};
+    if (!(lastBuyDay < today || (boughtToday && buyCount < vip + 1))) return {txt::personalinfo::NoEnergyPurchaseLeft, 0};
     const int made = boughtToday ? buyCount : 0;
     return {0, (made + 1) * 5};
 }
@@ -37,24 +38,24 @@ int prosperityGold(std::int64_t current, std::int64_t total) {
 
 int rankRefusal(std::int64_t reqLvl, std::int64_t reqDiamond, std::int64_t levelCap, int level,
                 std::int64_t diamonds) {
-    if (reqLvl >= levelCap || reqLvl < 0) return 278;
-    if (level < reqLvl) return 227;
-    if (diamonds < reqDiamond) return 228;
+    if (reqLvl >= levelCap || reqLvl < 0) return txt::personalinfo::AlreadyHighestLevel;
+    if (level < reqLvl) return txt::personalinfo::LevelTooLow;
+    if (diamonds < reqDiamond) return txt::personalinfo::NotEnoughDiamonds;
     return 0;
 }
 
 LeadershipStep leadershipStep(std::int64_t reqPlayerLvl, int level, std::int64_t levelCap, int items) {
     using K = LeadershipStep::Kind;
-    if (reqPlayerLvl < 0) return {K::Refuse, 278};
+    if (reqPlayerLvl < 0) return {K::Refuse, txt::personalinfo::AlreadyHighestLevel};
     if (reqPlayerLvl <= level) return {items >= 1 ? K::SendNow : K::AskGold, 0};
-    return {K::Refuse, level >= levelCap ? 278 : 227};
+    return {K::Refuse, level >= levelCap ? txt::personalinfo::AlreadyHighestLevel : txt::personalinfo::LevelTooLow};
 }
 
 SkillStep skillStep(int skillLevel, int playerLevel, std::int64_t levelCap, int books) {
     using K = SkillStep::Kind;
     const int need = skillLevel + 1;
-    if (skillLevel >= levelCap) return {K::Refuse, 278, 0, 0};
-    if (playerLevel < need) return {K::Refuse, 279, need, 0};
+    if (skillLevel >= levelCap) return {K::Refuse, txt::personalinfo::AlreadyHighestLevel, 0, 0};
+    if (playerLevel < need) return {K::Refuse, txt::personalinfo::NeedsPlayerLevel3, need, 0};
     if (books < need) return {K::AskGold, 0, 0, (need - books) * kSkillBookGold};
     return {K::SendNow, 0, 0, 0};
 }
@@ -74,18 +75,18 @@ std::int64_t buildingSortKey(bool upgrading, bool upgradable, int level, int ins
 }
 
 int greyedUpgradeRefusal(bool commandCentre, int level, std::int64_t maxLevel, std::optional<std::int64_t> reqCc) {
-    if (commandCentre && level >= maxLevel) return 237;
-    if (reqCc && *reqCc == -1) return 237;
-    return 604;
+    if (commandCentre && level >= maxLevel) return txt::equipstore::EquipmentReachedHighestLevel;
+    if (reqCc && *reqCc == -1) return txt::equipstore::EquipmentReachedHighestLevel;
+    return txt::research::ResearchNeedsNotMet;
 }
 
 int boostRefusal(int flag, int rankLv, std::int64_t rankCap, int lastIncreaseDay, std::int64_t today,
                  std::int64_t diamonds, std::int64_t gold) {
     constexpr std::array<std::int64_t, 4> kGold{0, 10, 40, 100};
-    if (rankLv >= rankCap) return 237;
-    if (lastIncreaseDay == today) return 273;
-    if (flag == 0 && diamonds < 1000) return 274;
-    if (flag >= 1 && flag <= 3 && gold < kGold[static_cast<std::size_t>(flag)]) return 275;
+    if (rankLv >= rankCap) return txt::equipstore::EquipmentReachedHighestLevel;
+    if (lastIncreaseDay == today) return txt::personalinfo::BoostedRankExperienceToday;
+    if (flag == 0 && diamonds < txt::social::ArenaRanking) return txt::personalinfo::NotEnoughDiamonds2;
+    if (flag >= 1 && flag <= 3 && gold < kGold[static_cast<std::size_t>(flag)]) return txt::personalinfo::NotEnoughGold;
     return 0;
 }
 
@@ -124,10 +125,10 @@ std::optional<std::size_t> codePoints(std::string_view text) {
 }
 
 int renameRefusal(int items, std::string_view name, bool banned) {
-    if (items < 1) return 10062;
+    if (items < 1) return txt::personalinfo::NoRenameCard;
     const auto length = codePoints(name);
-    if (!length || *length < 1 || *length > kMaxNameLength) return 10063;
-    if (banned) return 10064;
+    if (!length || *length < 1 || *length > kMaxNameLength) return txt::personalinfo::Name16Characters;
+    if (banned) return txt::personalinfo::NameContainsBannedWord;
     return 0;
 }
 

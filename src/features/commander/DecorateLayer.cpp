@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -17,7 +18,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kDecorateTitle = 9140, kTip = 9141, kRankExp = 1731;
+constexpr TextId kDecorateTitle = txt::personalinfo::Boost, kTip = txt::personalinfo::BuyRankExperienceOnce, kRankExp = txt::things::RankExperience;
 
 std::shared_ptr<ui::Text> textDecorate(const engine::NodePtr& node, const std::string& name) {
     return std::dynamic_pointer_cast<ui::Text>(node ? node->findChildByName(name) : nullptr);
@@ -40,6 +41,9 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
             if (t == ui::TouchEventType::Ended && titleTapCloses(*w)) close();
         });
     const bool english = UtilTools::language() == "en";
+    using namespace txt::personalinfo;
+    constexpr TextId kOfferNames[] = {Drill, FieldExercise, StaffCourse, WarCollege};
+    constexpr TextId kOfferCosts[] = {Costs1000Diamonds, Costs10Gold, Costs40Gold, Costs100Gold};
     for (int k = 1; k <= 4; ++k) {
         auto row = child("offer" + std::to_string(k));
         if (!row) continue;
@@ -47,7 +51,7 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
         row->setTag(flag);  // the offer's flag
         auto title = textDecorate(row, "labTitle");
         if (title) {
-            title->setString(TT(9141 + k).text());
+            title->setString(TT(kOfferNames[k - 1]).text());
             const auto colour = UtilTools::TankQuality(k).value_or(CLR::WHITE);
             title->setTextColor(engine::Color4B(colour.r, colour.g, colour.b));
         }
@@ -61,7 +65,7 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
                 UtilTools::resetLabelPos(title, exp);
             }
         }
-        if (auto cost = textDecorate(row, "labCost")) cost->setString(TT(9145 + k).text());
+        if (auto cost = textDecorate(row, "labCost")) cost->setString(TT(kOfferCosts[k - 1]).text());
         if (auto frame = std::dynamic_pointer_cast<ui::ImageView>(row->findChildByName("imgFrame"))) {
             if (auto bg = UtilTools::ItemBg(k)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
             if (k == 4)
@@ -105,7 +109,7 @@ void DecorateLayer::buy(int flag) {
                                                    c->lastincreaserankday(), p.getServerDay(), c->diamondres(),
                                                    PlayerRules::getGold(p));
     // The day refusal shows over this screen, the others over the scene.
-    if (refusal == 273) return void(LayerManager::createNotice({TT(273), "word", shared_from_this()}));
+    if (refusal == 273) return void(LayerManager::createNotice({TT(txt::personalinfo::BoostedRankExperienceToday), "word", shared_from_this()}));
     if (refusal) return void(LayerManager::createNotice({TT(refusal)}));
     ProtoBuilder::sendC2SIncreaseRankExp(flag);
     LayerManager::showLoading();
@@ -113,7 +117,7 @@ void DecorateLayer::buy(int flag) {
 
 void DecorateLayer::decorateSucceeded(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    LayerManager::createNotice({TT(272), "word", shared_from_this()});
+    LayerManager::createNotice({TT(txt::personalinfo::RankExperienceGained), "word", shared_from_this()});
     updateList();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -16,14 +17,13 @@
 namespace korvane {
 namespace {
 
-constexpr int kNameTexts[] = {9188, 9189, 9190, 9171, 9191, 9192, 9193, 9194, 9195, 9196, 9197, 9198};
-constexpr int kLabelTexts[] = {9199, 9200, 9201, 9202, 9203, 9204, 9205, 9206, 9207, 9208, 9209, 9210};
-constexpr int kDescTexts[] = {2600, 2601, 2602, 2603, 2604, 2605, 2606, 2607, 2608, 2609, 2610, 2611};
+constexpr TextId kNameTexts[] = {txt::fightpower::Leadership, txt::fightpower::Skills, txt::fightpower::EquipmentQuality, txt::equipstore::Strengthen, txt::fightpower::PartQuality, txt::fightpower::PartLevels, txt::fightpower::PartStars, txt::fightpower::Technologies, txt::fightpower::LegionTechnologies, txt::fightpower::BestTanks, txt::fightpower::TankNumbers, txt::fightpower::Prosperity};
+constexpr TextId kLabelTexts[] = {txt::fightpower::LeadershipBooks, txt::fightpower::SkillBooks, txt::fightpower::UnusedEquipment, txt::fightpower::Equipment, txt::fightpower::FreeParts, txt::fightpower::Parts, txt::fightpower::Parts2, txt::fightpower::Technologies2, txt::fightpower::Legion, txt::fightpower::Short, txt::fightpower::Short2, txt::fightpower::Prosperity2};
+constexpr TextId kDescTexts[] = {txt::fightpower::LeadershipRaisesHowMany, txt::fightpower::CommanderSkillsAddEvery, txt::fightpower::BetterEquipmentGivesBigger, txt::fightpower::StrengtheningEquipmentRaisesLevel, txt::fightpower::PartsHigherQualityAdd, txt::fightpower::ReinforcingPartsRaisesLevel, txt::fightpower::TransformingPartsRaisesStar, txt::fightpower::ResearchTankTechnologiesIn, txt::fightpower::LegionTechnologiesAddHit, txt::fightpower::BuildTanksBestType, txt::fightpower::FillEveryTroopField, txt::fightpower::ProsperityAddsTanksEvery};
 const char* const kTargets[] = {"PersonalInfoLayer",  "PersonalInfoLayer", "ExtractEquipLayer", "EquipLayer",
                                 "PartsLayer",         "PartsLayer",        "PartsLayer",        "TechnologyLayer",
                                 "LegoinScienceLayer", "TankFactoryLayer",  "TankFactoryLayer",  "PersonalInfoLayer"};
-constexpr int kFightPowerTitleText = 9064, kPowerText = 9184, kRankText = 9185, kSectionText = 9187, kRankingText = 9659,
-              kNotRankedText = 1307, kGoText = 9586;
+constexpr TextId kFightPowerTitleText = txt::fightpower::FightPower, kPowerText = txt::fightpower::Power, kRankText = txt::fightpower::Rank, kSectionText = txt::fightpower::PowerGrow, kRankingText = txt::fightpower::Rankings, kNotRankedText = txt::battle::NotRanked, kGoText = txt::task::Go;
 constexpr int kPowerBoard = 2;
 
 using viewnodes::under;
@@ -131,12 +131,12 @@ void FightPowerLayer::drawRow(int k) {
         };
         if (k == 10) {
             show(tank, r.tankName, UtilTools::TankQuality(r.tankQuality).value_or(CLR::WHITE));
-            show(unit1, TT(9212).text(), CLR::WHITE);
+            show(unit1, TT(txt::fightpower::Colon).text(), CLR::WHITE);
             show(count, std::to_string(*r.count), r.colour);
-            show(unit2, TT(9213).text(), CLR::WHITE);
+            show(unit2, TT(txt::fightpower::More).text(), CLR::WHITE);
         } else {
             show(count, std::to_string(*r.count), r.colour);
-            if (k == 11) show(unit1, TT(9211).text(), CLR::WHITE);
+            if (k == 11) show(unit1, TT(txt::fightpower::Tanks).text(), CLR::WHITE);
         }
         for (std::size_t i = 1; i < pieces.size(); ++i) UtilTools::resetLabelPos(pieces[i - 1], pieces[i]);
     } else if (r.statusText && status) {

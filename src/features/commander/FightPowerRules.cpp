@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/features/parts/PartsRules.h"
 #include "src/core/model/Player.h"
@@ -94,9 +95,9 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
     countForm(rows[2], stored);
     rows[3].progress = std::min(ratio(levels, 36.0 * lv), 1.0);
     if (rows[3].progress < 1 && owned > 0) {
-        textForm(rows[3], 2612, CLR::GREEN, rows[3].progress);
+        textForm(rows[3], txt::fightpower::EquipmentStillStrengthened, CLR::GREEN, rows[3].progress);
     } else {
-        textForm(rows[3], 2613, CLR::RED, rows[3].progress);
+        textForm(rows[3], txt::fightpower::NoEquipmentStrengthen, CLR::RED, rows[3].progress);
     }
 
     // 5 part quality, 6 part levels, 7 part stars
@@ -109,14 +110,14 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
         for (const auto& part : c->parts().parts()) free += part.equippedpositionid() == 0;
     countForm(rows[4], free);
     if (pl < 32.0 * lv) {
-        textForm(rows[5], 2614, CLR::GREEN, ratio(pl, 32.0 * lv));
+        textForm(rows[5], txt::fightpower::PartsStillReinforced, CLR::GREEN, ratio(pl, 32.0 * lv));
     } else {
-        textForm(rows[5], 2615, CLR::RED, 1);
+        textForm(rows[5], txt::fightpower::PartsFullyReinforced, CLR::RED, 1);
     }
     if (ps < kPartStarsFull) {
-        textForm(rows[6], 2616, CLR::GREEN, ps / kPartStarsFull);
+        textForm(rows[6], txt::fightpower::PartsStillTransformed, CLR::GREEN, ps / kPartStarsFull);
     } else {
-        textForm(rows[6], 2617, CLR::RED, 1);
+        textForm(rows[6], txt::fightpower::PartsFullyTransformed, CLR::RED, 1);
     }
 
     // 8 technologies
@@ -130,13 +131,13 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
             if (std::find(std::begin(kTankTechs), std::end(kTankTechs), t.id()) != std::end(kTankTechs))
                 tankTechs += t.level();
         }
-    rows[7].statusText = below ? 2619 : 2618;
+    rows[7].statusText = below ? txt::fightpower::TechnologiesStillResearched : txt::fightpower::EveryTechnologyCentreLevel;
     rows[7].colour = below ? CLR::GREEN : CLR::RED;
     rows[7].progress = std::min(ratio(tankTechs, 8.0 * lv), 1.0);
 
     // 9 legion technologies; a legion whose full record has not come yet counts as nothing learnt
     if (!c || c->guildid() == 0) {
-        textForm(rows[8], 2622, CLR::RED, 0);
+        textForm(rows[8], txt::fightpower::NotInLegion, CLR::RED, 0);
     } else {
         const auto& full = p.guildInfo.fullInfo();
         const double g = full ? full->level() : 0;
@@ -147,9 +148,9 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
                     std::end(kLegionCombatTechs))
                     t += tech.level();
         if (!full || t < 4 * g) {
-            textForm(rows[8], 2620, CLR::GREEN, ratio(t, 4 * g));
+            textForm(rows[8], txt::fightpower::LegionTechnologiesStillGrow, CLR::GREEN, ratio(t, 4 * g));
         } else {
-            textForm(rows[8], 2621, CLR::RED, 1);
+            textForm(rows[8], txt::fightpower::LegionTechnologiesLegionLevel, CLR::RED, 1);
         }
     }
 
@@ -182,7 +183,7 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
                 break;
             }
     } else {
-        textForm(rows[9], 2623, CLR::WHITE, 1);
+        textForm(rows[9], txt::fightpower::EnoughTanksBestType, CLR::WHITE, 1);
     }
 
     // 11 tank numbers
@@ -196,12 +197,12 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
         rows[10].colour = CLR::RED;
         rows[10].progress = ratio(all, wanted);
     } else {
-        textForm(rows[10], 2624, CLR::WHITE, 1);
+        textForm(rows[10], txt::fightpower::EveryTroopFull, CLR::WHITE, 1);
     }
 
     // 12 prosperity
     const int steps = std::min(kProsperitySteps, (c ? c->curprosperity() : 0) / kProsperityStep);
-    textForm(rows[11], 2625, CLR::WHITE, steps / static_cast<double>(kProsperitySteps));
+    textForm(rows[11], txt::fightpower::RaiseProsperityHoldTanks, CLR::WHITE, steps / static_cast<double>(kProsperitySteps));
     return rows;
 }
 
@@ -237,7 +238,7 @@ GoTarget goTarget(const Player& p, int row) {
             if (row == 4 && ownsAny) {
                 t.screen = "EquipLayer";
             } else if (lv < 3) {
-                t.notice = 2626;
+                t.notice = txt::fightpower::EquipmentOpensPlayerLevel;
             } else {
                 t.screen = "ExtractEquipLayer";
             }
@@ -258,7 +259,7 @@ GoTarget goTarget(const Player& p, int row) {
         case 8: {
             const auto centres = buildingsOf(p, kScienceCentre);
             if (centres.empty() || centres.front()->level() == 0) {
-                t.notice = 2627;
+                t.notice = txt::fightpower::BuildScienceCentreFirst;
             } else {
                 t.screen = "TechnologyLayer";
                 t.args = buildingArgs(*centres.front(), kScienceCentre);
@@ -267,7 +268,7 @@ GoTarget goTarget(const Player& p, int row) {
         }
         case 9:
             if (lv < 10) {
-                t.notice = 8010;
+                t.notice = txt::home::ReachLevel10Join;
             } else {
                 t.screen = p.charInfo && p.charInfo->guildid() > 0 ? "LegoinScienceLayer" : "ArmyGroupLayer";
             }

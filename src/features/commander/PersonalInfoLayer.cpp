@@ -9,6 +9,7 @@
 #include "engine/scene/Action.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -33,8 +34,9 @@ namespace ui = engine::ui;
 namespace PI = commander;
 using engine::Value;
 
-constexpr int kPersonalInfoTitle = 9448, kTabs[3] = {9449, 9450, 9101};
-constexpr int kPersonalInfoBuy = 9454, kUpgrade = 9132, kRecover = 9623, kBoost = 9140, kShop = 9117;
+constexpr TextId kPersonalInfoTitle = txt::personalinfo::Commander;
+constexpr TextId kTabs[3] = {txt::personalinfo::Info, txt::personalinfo::Skills, txt::buildings::Build};
+constexpr TextId kPersonalInfoBuy = txt::personalinfo::Buy, kUpgrade = txt::command::Upgrade, kRecover = txt::personalinfo::Recover, kBoost = txt::personalinfo::Boost, kShop = txt::shop::Buy2;
 constexpr const char* kMalePic = "Male_V2.png";
 constexpr const char* kFemalePic = "Female_V2.png";
 constexpr const char* kPersonalInfoRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership", "itemRankExp"};
@@ -103,21 +105,21 @@ RichList getMilitaryDesc() {
     if (reqLvl > 0 && reqLvl < cap) {
         const bool lvShort = reqLvl > (c ? c->lv() : 0);
         const bool diamondShort = num(r, "reqDiamond") > (c ? c->diamondres() : 0);
-        RichList list{TT(205).text(), std::string("\n"), seg(TT(206).text()), std::string("\n"),
-                      seg(TT(207).text())};
+        RichList list{TT(txt::personalinfo::RankDailyRankExperience).text(), std::string("\n"), seg(TT(txt::personalinfo::NeedsPlayerLevel).text()), std::string("\n"),
+                      seg(TT(txt::personalinfo::NeedsDiamonds).text())};
         return _STR(list)
             .format({strPersonalInfo(r, "rankName"), daily, strPersonalInfo(n, "rankName"), num(n, "dailyRankExp", -1), reqLvl,
                       num(r, "reqDiamond")})
             .formatColor({lvShort ? CLR::RED : CLR::GREEN, diamondShort ? CLR::RED : CLR::GREEN});
     }
-    if (reqLvl >= cap) return _STR(RichList{TT(276).text()}).format({strPersonalInfo(r, "rankName"), daily});
-    return _STR(RichList{TT(208).text(), std::string("\n")}).format({strPersonalInfo(r, "rankName"), daily});
+    if (reqLvl >= cap) return _STR(RichList{TT(txt::personalinfo::HighestRankDailyRank).text()}).format({strPersonalInfo(r, "rankName"), daily});
+    return _STR(RichList{TT(txt::personalinfo::RankDailyRankExperience2).text(), std::string("\n")}).format({strPersonalInfo(r, "rankName"), daily});
 }
 
 RichList getProspDesc() {
     const auto& p = Player::instance();
     const auto& c = record();
-    RichList list{TT(209).text(), std::string("\n\n"), TT(281).text() + ":"};
+    RichList list{TT(txt::personalinfo::ProsperityAddsTanksEvery).text(), std::string("\n\n"), TT(txt::personalinfo::ProsperityLossCut).text() + ":"};
     const auto buffs = PlayerRules::getBuff(p, mdl::BuffType::ProsperityHurt);
     if (buffs) {
         for (const auto& b : *buffs) {
@@ -127,7 +129,7 @@ RichList getProspDesc() {
             else if (b.from == mdl::BuffFrom::EmpireBuff1Bldg) s.color = CLR::GOLDEN;
             list.emplace_back(std::move(s));
         }
-        Segment red = seg("\n" + TT(282).text());
+        Segment red = seg("\n" + TT(txt::personalinfo::CutsProsperityLostBase).text());
         red.color = CLR::RED;
         list.emplace_back(std::move(red));
         list.emplace_back(std::string("\n"));
@@ -138,26 +140,26 @@ RichList getProspDesc() {
     const int level = prosperityLevel(total);
     Segment plus = seg("+%d");
     plus.color = CLR::GREEN;
-    list.emplace_back(std::string("\n") + TT(280).text());
+    list.emplace_back(std::string("\n") + TT(txt::personalinfo::TanksPerSlotProsperity).text());
     list.emplace_back(plus);
     list.emplace_back(std::string("\n"));
     TextArgs values{prosperityTanks(level)};
     if (total < 6000) {
         Segment redNum = seg("%d");
         redNum.color = CLR::RED;
-        list.emplace_back(TT(210).text());
+        list.emplace_back(TT(txt::personalinfo::LevelProsperityTanksPer).text());
         list.emplace_back(redNum);
-        list.emplace_back(TT(211).text());
+        list.emplace_back(TT(txt::personalinfo::Prosperity2).text());
         list.emplace_back(plus);
         for (const auto& v : TextArgs{level, level * 600, prosperityTanks(level), level + 1, (level + 1) * 600,
                                       prosperityTanks(level + 1)})
             values.push_back(v);
     } else {
-        list.emplace_back(TT(210).text());
+        list.emplace_back(TT(txt::personalinfo::LevelProsperityTanksPer).text());
         Segment redNum = seg("%d");
         redNum.color = CLR::RED;
         list.emplace_back(redNum);
-        list.emplace_back(TT(211).text());
+        list.emplace_back(TT(txt::personalinfo::Prosperity2).text());
         list.emplace_back(plus);
         for (const auto& v : TextArgs{10, 6000, 110}) values.push_back(v);
     }
@@ -171,14 +173,14 @@ RichList getLeadershipDesc() {
     if (l < GConfig::getPlayerLvLmt()) {
         const auto* row = leadershipRow(l);
         const std::int64_t req = num(row, "reqPlayerLvl");
-        RichList list{TT(212).text(), std::string("\n"), seg(TT(213).text()), std::string("\n"),
-                      seg(TT(214).text()), std::string("\n")};
+        RichList list{TT(txt::personalinfo::LeadershipLvTanksPer).text(), std::string("\n"), seg(TT(txt::personalinfo::NeedsPlayerLevel2).text()), std::string("\n"),
+                      seg(TT(txt::personalinfo::NeedsLeadershipManualHeld).text()), std::string("\n")};
         return _STR(list)
             .format({l + 1, leadershipBonus(l + 1), static_cast<int>(std::ceil(real(row, "succeedChance") * 100)),
                       req, 1, items})
             .formatColor({(c ? c->lv() : 0) >= req ? CLR::GREEN : CLR::RED, items >= 1 ? CLR::GREEN : CLR::RED});
     }
-    return _STR(TT(277)).format({items}).formatColor({CLR::GREEN});
+    return _STR(TT(txt::rich::LeadershipBooksHeld)).format({items}).formatColor({CLR::GREEN});
 }
 
 }  // namespace PersonalInfo
@@ -224,7 +226,7 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
     if (auto back = child<ui::Widget>("btnBack")) onTapPersonalInfo(*back, [this] { slideBottom(false); });
     if (auto box = child<ui::CheckBox>("chkSwitch")) {
         const auto show = [this](bool on) {
-            setTextPersonalInfo(child("labSwitch"), TT(on ? 236 : 235).text());
+            setTextPersonalInfo(child("labSwitch"), TT(on ? txt::settings::Off : txt::settings::On).text());
             setColour(child("labSwitch"), on ? Rgb{0, 255, 0} : Rgb{255, 0, 0});
         };
         show(box->isSelected());
@@ -236,19 +238,19 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
 
 void PersonalInfoLayer::bindInfoTab() {
     const auto commander = infoRow(0);
-    setTextPersonalInfo(underPersonalInfo(commander, "labGuildCap"), TT(9451).text());
-    setTextPersonalInfo(underPersonalInfo(commander, "labProspCap"), TT(9452).text());
-    setTextPersonalInfo(underPersonalInfo(commander, "labPowerCap"), TT(9453).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labGuildCap"), TT(txt::personalinfo::Legion).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labProspCap"), TT(txt::personalinfo::Prosperity4).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labPowerCap"), TT(txt::personalinfo::Power).text());
     // The two bars say what they count.
-    setTextPersonalInfo(underPersonalInfo(commander, "labExpCap"), TT(42003).text());
-    setTextPersonalInfo(underPersonalInfo(commander, "labEnergyCap"), TT(42004).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labExpCap"), TT(txt::personalinfo::Experience).text());
+    setTextPersonalInfo(underPersonalInfo(commander, "labEnergyCap"), TT(txt::personalinfo::Energy).text());
     if (auto head = underPersonalInfo<ui::Widget>(commander, "btnHead"))
         onTapPersonalInfo(*head, [this] {
             LayerManager::createLayer("SettingLayer", shared_from_this(),
                                       Value::record({{"portraitsFrom", std::string("personal")}}));
         });
     if (auto rename = underPersonalInfo<ui::Text>(commander, "labRename")) {
-        rename->setString(TT(10043).text());
+        rename->setString(TT(txt::personalinfo::Rename).text());
         auto line = UtilTools::getUnderLine(CLR::GREEN, rename->getContentSize().width, 2);
         line->setPosition(rename->getContentSize().width / 2, 0);
         rename->addChild(line);
@@ -261,7 +263,7 @@ void PersonalInfoLayer::bindInfoTab() {
     const std::function<void()> actions[] = {[this] { upgradeMilitaryRank(); }, [this] { recoveryProsperity(); },
                                              [this] { upgradeLeadership(); }, [this] { openDecorate(); }};
     const int titles[] = {kUpgrade, kRecover, kUpgrade, kBoost};
-    const int captions[] = {0, 9455, 9456, 0};
+    const int captions[] = {0, txt::personalinfo::Prosperity5, txt::personalinfo::TanksPerSlot2, 0};
     for (int k = 1; k <= 4; ++k) {
         const auto r = infoRow(k);
         if (!r) continue;
@@ -423,7 +425,7 @@ void PersonalInfoLayer::drawCommander() {
     setTextPersonalInfo(underPersonalInfo(r, "labId"), "(ID:" + std::to_string(c->cid()) + ")");
     setTextPersonalInfo(underPersonalInfo(r, "labPos"), UtilTools::tileText(c->basex(), c->basey()));
     drawPortrait();
-    std::string guild = TT(219).text();
+    std::string guild = TT(txt::homeboards::NoneText).text();
     if (c->guildid() > 0) {
         const auto& full = p.guildInfo.fullInfo();
         guild = full ? full->name() : std::string();
@@ -431,7 +433,7 @@ void PersonalInfoLayer::drawCommander() {
     setTextPersonalInfo(underPersonalInfo(r, "labGuild"), guild);
     setTextPersonalInfo(underPersonalInfo(r, "labProsp"), std::to_string(c->curprosperity()));
     setTextPersonalInfo(underPersonalInfo(r, "labLevel"), UtilTools::levelText(c->lv()));
-    setTextPersonalInfo(underPersonalInfo(r, "labPower"), TT(220).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
+    setTextPersonalInfo(underPersonalInfo(r, "labPower"), TT(txt::personalinfo::CP).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
     setTextPersonalInfo(underPersonalInfo(r, "labVip"), "v" + std::to_string(c->vip().level()));
     const std::int64_t cap = GConfig::getPlayerLvLmt();
     if (c->lv() < cap) {
@@ -459,10 +461,10 @@ void PersonalInfoLayer::drawRank() {
     if (!c || !r) return;
     const auto* row = rankRow(c->militaryrank());
     if (!row) engine::log().warn("PersonalInfoLayer: no MilitaryRankConfig row for rank {}", c->militaryrank());
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(9828).text() + strPersonalInfo(row, "rankName"));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Rank).text() + strPersonalInfo(row, "rankName"));
     if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"); icon && row)
         icon->loadTexture(strPersonalInfo(row, "rankIcon"), ui::ImageSource::Frame);
-    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TF(240, {num(row, "dailyRankExp", -1)}).text());
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TF(txt::personalinfo::DailyRankExperience, {num(row, "dailyRankExp", -1)}).text());
 }
 
 void PersonalInfoLayer::drawProsperity() {
@@ -470,8 +472,8 @@ void PersonalInfoLayer::drawProsperity() {
     const auto r = infoRow(2);
     if (!c || !r) return;
     const int level = PI::prosperityLevel(c->totalprosperity());
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(217).text() + " Lv." + std::to_string(level));
-    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TT(218).text() + std::to_string(PI::prosperityTanks(level)));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Prosperity3).text() + " Lv." + std::to_string(level));
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TT(txt::personalinfo::TanksPerSlot).text() + std::to_string(PI::prosperityTanks(level)));
     setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
     UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
     if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("prosperity.png", ui::ImageSource::Frame);
@@ -483,7 +485,7 @@ void PersonalInfoLayer::drawLeadership() {
     const auto r = infoRow(3);
     if (!c || !r) return;
     const int l = c->leadershiplevel();
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(221).text() + " Lv." + std::to_string(l));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Leadership).text() + " Lv." + std::to_string(l));
     setTextPersonalInfo(underPersonalInfo(r, "labValue"),
             std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
     UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
@@ -494,7 +496,7 @@ void PersonalInfoLayer::drawRankExp() {
     const auto& c = record();
     const auto r = infoRow(4);
     if (!c || !r) return;
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(1731).text() + " Lv." + std::to_string(c->ranklv()));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::things::RankExperience).text() + " Lv." + std::to_string(c->ranklv()));
     const std::int64_t need = num(GCfg("ranksConfigs").byPosition(static_cast<std::size_t>(std::max(0, c->ranklv()))),
                                   "experience");
     setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->rankexp()) + "/" + std::to_string(need));
@@ -509,7 +511,7 @@ void PersonalInfoLayer::buyEnergy() {
     const auto offer = PI::energyOffer(c->energy(), c->vip().level(), c->buyenergycount(), c->lastbuyenergyday(),
                                        p.getServerDay());
     if (offer.refusal) return notice(TT(offer.refusal));
-    confirm(TF(8036, {offer.price}), [] { ProtoBuilder::sendC2SBuyEnergy(); });
+    confirm(TF(txt::personalinfo::BuyEnergyGold, {offer.price}), [] { ProtoBuilder::sendC2SBuyEnergy(); });
 }
 
 void PersonalInfoLayer::upgradeMilitaryRank() {
@@ -525,10 +527,10 @@ void PersonalInfoLayer::upgradeMilitaryRank() {
 void PersonalInfoLayer::recoveryProsperity() {
     const auto& c = record();
     if (!c) return;
-    if (c->curprosperity() >= c->totalprosperity()) return notice(TT(229));
+    if (c->curprosperity() >= c->totalprosperity()) return notice(TT(txt::personalinfo::ProsperityAlreadyFull));
     const int need = PlayerRules::getGoldRecoveryProsperityNeed(Player::instance());
-    confirm(TF(230, {UtilTools::resFormat(static_cast<double>(need))}), [this, need] {
-        if (PlayerRules::getGold(Player::instance()) < need) return notice(TT(231));
+    confirm(TF(txt::personalinfo::RecoverProsperityGold, {UtilTools::resFormat(static_cast<double>(need))}), [this, need] {
+        if (PlayerRules::getGold(Player::instance()) < need) return notice(TT(txt::personalinfo::NotEnoughGoldRecover));
         ProtoBuilder::sendC2SRecoverProsperity();
     });
 }
@@ -543,8 +545,8 @@ void PersonalInfoLayer::upgradeLeadership() {
     using K = PI::LeadershipStep::Kind;
     if (step.kind == K::Refuse) return notice(TT(step.refusal));
     if (step.kind == K::SendNow) return ProtoBuilder::sendC2SUpgradeLeadershipLevel();
-    confirm(TF(232, {PI::kLeadershipGold}), [this] {
-        if (PlayerRules::getGold(Player::instance()) < PI::kLeadershipGold) return notice(TT(1904));
+    confirm(TF(txt::personalinfo::NoLeadershipManualHeld, {PI::kLeadershipGold}), [this] {
+        if (PlayerRules::getGold(Player::instance()) < PI::kLeadershipGold) return notice(TT(txt::dialogs::NotEnoughGold));
         ProtoBuilder::sendC2SUpgradeLeadershipLevel();
     });
 }
@@ -562,7 +564,7 @@ void PersonalInfoLayer::explain(int row) {
         case 1: return message(PI::getMilitaryDesc());
         case 2: return showProsperityInfo();
         case 3: return message(PI::getLeadershipDesc());
-        case 4: return message(RichList{TT(215).text() + "\n" + TT(216).text()});
+        case 4: return message(RichList{TT(txt::personalinfo::RankExperienceRaisesRank).text() + "\n" + TT(txt::personalinfo::BoostOnceDayDiamonds).text()});
         default: break;
     }
 }
@@ -589,9 +591,9 @@ void PersonalInfoLayer::slideBottom(bool down) {
 void PersonalInfoLayer::onRankUp(EventDispatcher&, const EventDispatcher::Args&) { updatePersonanDetailLay(); }
 
 void PersonalInfoLayer::onLeadership(EventDispatcher&, const EventDispatcher::Args& args) {
-    if (args.empty() || args[0].asInt() <= 0) return notice(TT(200));
+    if (args.empty() || args[0].asInt() <= 0) return notice(TT(txt::personalinfo::LeadershipUpgradeFailed));
     UtilTools::playSoundByName("levelUp");
-    notice(TT(201));
+    notice(TT(txt::personalinfo::LeadershipUpgraded));
     updatePersonanDetailLay();
 }
 

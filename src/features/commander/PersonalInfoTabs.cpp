@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -34,31 +35,31 @@ namespace PI = commander;
 using engine::Value;
 
 constexpr Rgb kSkillTitle{244, 221, 10};
-constexpr int kUpgradeTitle = 9132, kCancelTitle = 9624;
+constexpr TextId kUpgradeTitle = txt::command::Upgrade, kCancelTitle = txt::personalinfo::Cancel;
 constexpr const char* kSpeedKey = "freeLabel";
 // The time shown for a building that has no upgrade row.
 constexpr const char* kNoUpgradeTime = "pay time？？？";
 
 // id -> icon, name, description, effect words (0: the skill's own name)
 constexpr std::array<PI::SkillEntry, 17> kSkills{{
-    {"mingzhongjiacheng.png", 248, 249, 0, 239},
-    {"dingweiyi.png", 250, 251, 0, 239},
-    {"baoji.png", 252, 253, 0, 239},
-    {"kangbao.png", 254, 255, 0, 239},
-    {"dz_hp.png", 264, 265, 1411, 222},
-    {"dz_atk.png", 256, 257, 1411, 1833},
-    {"zs_hp.png", 266, 267, 1410, 222},
-    {"zs_atk.png", 258, 259, 1410, 1833},
-    {"zd_hp.png", 268, 269, 1412, 222},
-    {"zd_atk.png", 260, 261, 1412, 1833},
-    {"hz_hp.png", 270, 271, 1413, 222},
-    {"hz_atk.png", 262, 263, 1413, 1833},
+    {"mingzhongjiacheng.png", txt::personalinfo::Hit, txt::personalinfo::RaisesHitRateEvery, 0, txt::personalinfo::Up},
+    {"dingweiyi.png", txt::personalinfo::Dodge, txt::personalinfo::RaisesDodgeRateEvery, 0, txt::personalinfo::Up},
+    {"baoji.png", txt::personalinfo::Critical, txt::personalinfo::RaisesCriticalRateEvery, 0, txt::personalinfo::Up},
+    {"kangbao.png", txt::personalinfo::Resilience, 255, 0, txt::personalinfo::Up},
+    {"dz_hp.png", txt::personalinfo::AntiTankLife, txt::personalinfo::RaisesLifeAntiTank, txt::things::Artillery, txt::personalinfo::Life},
+    {"dz_atk.png", txt::personalinfo::AntiTankAttack, txt::personalinfo::RaisesAttackAntiTank, txt::things::Artillery, txt::mail::Attacked},
+    {"zs_hp.png", txt::personalinfo::TankLife, txt::personalinfo::RaisesLifeTanks, txt::things::Tank, txt::personalinfo::Life},
+    {"zs_atk.png", txt::personalinfo::TankAttack, txt::personalinfo::RaisesAttackTanks, txt::things::Tank, txt::mail::Attacked},
+    {"zd_hp.png", txt::personalinfo::ArtilleryLife, txt::personalinfo::RaisesLifeArtillery, txt::things::RocketLauncher, txt::personalinfo::Life},
+    {"zd_atk.png", txt::personalinfo::ArtilleryAttack, txt::personalinfo::RaisesAttackArtillery, txt::things::RocketLauncher, txt::mail::Attacked},
+    {"hz_hp.png", txt::personalinfo::RocketLife, txt::personalinfo::RaisesLifeRocketLaunchers, txt::things::HeavyTank, txt::personalinfo::Life},
+    {"hz_atk.png", txt::personalinfo::RocketAttack, txt::personalinfo::RaisesAttackRocketLaunchers, txt::things::HeavyTank, txt::mail::Attacked},
     // Copper and oil take the words the building card uses for them (1704 copper, 1705 oil).
-    {"tiekuangkaicai.png", 10045, 10050, 1703, 10044},
-    {"tongkuangkaicai.png", 10046, 10051, 1704, 10044},
-    {"shiyoukaicai.png", 10047, 10052, 1705, 10044},
-    {"guikuangkaicai.png", 10048, 10053, 1706, 10044},
-    {"shuijingkaicai.png", 10049, 10054, 1702, 10044},
+    {"tiekuangkaicai.png", txt::personalinfo::IronMining, txt::personalinfo::RaisesBaseIronYield, txt::things::IronMine, txt::personalinfo::Output2},
+    {"tongkuangkaicai.png", txt::personalinfo::CopperMining, txt::personalinfo::RaisesBaseCopperYield, txt::things::CopperMine, txt::personalinfo::Output2},
+    {"shiyoukaicai.png", txt::personalinfo::OilDrilling, txt::personalinfo::RaisesBaseOilYield, txt::things::OilWell, txt::personalinfo::Output2},
+    {"guikuangkaicai.png", txt::personalinfo::SiliconMining, txt::personalinfo::RaisesBaseSiliconYield, txt::things::SiliconMine, txt::personalinfo::Output2},
+    {"shuijingkaicai.png", txt::personalinfo::DiamondMining, txt::personalinfo::RaisesBaseDiamondYield, txt::things::DiamondMine, txt::personalinfo::Output2},
 }};
 
 using commander::num;
@@ -129,8 +130,8 @@ RichList getSkillDesc(int skillId, int level) {
         const auto& c = record();
         const int books = PlayerRules::getSkillBookNum(Player::instance());
         RichList list{std::string("%sLV.%d"), std::string("\n"), TT(e->desc).text(), std::string("\n"),
-                      TT(233).text(), std::string("\n"), seg(TT(213).text()), std::string("\n"),
-                      seg(TT(234).text())};
+                      TT(txt::personalinfo::Upgrade).text(), std::string("\n"), seg(TT(txt::personalinfo::NeedsPlayerLevel2).text()), std::string("\n"),
+                      seg(TT(txt::personalinfo::NeedsSkillBooks).text())};
         return _STR(list)
             .format({TT(e->name).text(), level, level + 1, level + 1})
             .formatColor({level + 1 <= (c ? c->lv() : 0) ? CLR::GREEN : CLR::RED,
@@ -205,17 +206,17 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
                 b->getParent()->addChild(need);
             }
             if (need) {
-                need->setString(TF(42010, {engine::Value(s.level() + 1)}).text());
+                need->setString(TF(txt::personalinfo::NeedsLv, {engine::Value(s.level() + 1)}).text());
                 need->setVisible(!open);
             }
         }
     }
-    if (answered) LayerManager::createNotice({TT(202), "word", shared_from_this()});
+    if (answered) LayerManager::createNotice({TT(txt::personalinfo::SkillUpgraded), "word", shared_from_this()});
 }
 
 void PersonalInfoLayer::updateSkillBookNum() {
-    setTextPersonalInfoTabs(child("labBooks"), TT(223).text() + std::to_string(PlayerRules::getSkillBookNum(Player::instance())) +
-                                   TT(224).text());
+    setTextPersonalInfoTabs(child("labBooks"), TT(txt::personalinfo::SkillBooks).text() + std::to_string(PlayerRules::getSkillBookNum(Player::instance())) +
+                                   TT(txt::personalinfo::Held).text());
 }
 
 void PersonalInfoLayer::upgradeSkill(int skillId) {
@@ -229,9 +230,9 @@ void PersonalInfoLayer::upgradeSkill(int skillId) {
         PI::skillStep(level, c->lv(), GConfig::getPlayerLvLmt(), PlayerRules::getSkillBookNum(Player::instance()));
     using K = PI::SkillStep::Kind;
     if (step.kind == K::Refuse)
-        return notice(step.refusal == 279 ? TF(279, {step.needLevel}) : TT(step.refusal));
+        return notice(step.refusal == txt::personalinfo::NeedsPlayerLevel3 ? TF(txt::personalinfo::NeedsPlayerLevel3, {step.needLevel}) : TT(step.refusal));
     if (step.kind == K::AskGold)
-        return confirm(TF(8037, {step.gold}), [skillId] {
+        return confirm(TF(txt::personalinfo::PayGoldMissingSkill, {step.gold}), [skillId] {
             LayerManager::showLoading();
             ProtoBuilder::sendC2SUpgradePlayerSkill(skillId, 1);
         });
@@ -345,7 +346,7 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
         const auto label = [speed = speed.get(), end](float) {
             const auto& p = Player::instance();
             const bool free = end - static_cast<double>(p.getServerTime()) < PlayerRules::getFreeSpeedupTime(p);
-            speed->setTitleText(free ? TT(9785).text() : std::string());
+            speed->setTitleText(free ? TT(txt::dialogs::Free).text() : std::string());
             if (auto gold = speed->getChildByName("imgGold")) gold->setVisible(!free);
         };
         label(0);
@@ -383,7 +384,7 @@ void PersonalInfoLayer::buildingButton(int instId, const std::string& button) {
     }
     if (button == "btnSpeed") {
         if (UtilTools::checkIsMaxLevel(GCfg("BuildingConfig").rows(), b->id(), b->level()) == false)
-            return notice(TT(401));
+            return notice(TT(txt::common::BuildingHighestLevel));
         const std::int64_t remaining = b->upgradeendtime() / 1000 - p.getServerTime();
         if (PI::freeSpeedup(remaining, PlayerRules::getFreeSpeedupTime(p))) {
             LayerManager::showLoading();

@@ -2,6 +2,7 @@
 
 #include "engine/ui/TextField.h"
 #include "src/core/app/BanWords.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -17,7 +18,7 @@ namespace {
 
 namespace ui = engine::ui;
 namespace PI = commander;
-constexpr int kSure = 9489, kCancel = 9021, kInputTitle = 10066, kConfirmTitle = 10065;
+constexpr TextId kSure = txt::common::OK, kCancel = txt::common::Cancel, kInputTitle = txt::personalinfo::EnterNewName, kConfirmTitle = txt::personalinfo::ConfirmNewName;
 
 void setTextPopRename(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);

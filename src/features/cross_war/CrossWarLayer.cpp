@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ViewLang.h"
@@ -32,9 +33,9 @@ namespace ui = engine::ui;
 namespace C = CrossWarConstants;
 using CrossWarMap::March;
 
-constexpr int kRoomEndedText = 20003;
-constexpr int kNotATargetText = 20004;
-constexpr int kCrossWarRulesText = 20051;
+constexpr TextId kRoomEndedText = txt::crosswarmap::WarRoomEnded;
+constexpr TextId kNotATargetText = txt::crosswarmap::TroopCannotMoveFort;
+constexpr TextId kCrossWarRulesText = txt::rich::CrossWarRules;
 constexpr int kPlaneOrder = 100;
 constexpr int kSidePanelOrder = 10;
 constexpr float kPanelMargin = 6;
@@ -498,7 +499,7 @@ void CrossWarLayer::openNews() {
 }
 
 void CrossWarLayer::openRules() {
-    LayerManager::createModal("Popup11", engine::Value::record({{"str", kCrossWarRulesText}}));
+    LayerManager::createModal("Popup11", engine::Value::record({{"str", kCrossWarRulesText.id()}}));
 }
 
 }  // namespace korvane

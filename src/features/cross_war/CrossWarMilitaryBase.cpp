@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/cross_war/CrossWarDataHelper.h"
@@ -17,8 +18,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kCancelText = 9021;
-constexpr int kHolderText = 20199;
+constexpr TextId kCancelText = txt::common::Cancel;
+constexpr TextId kHolderText = txt::crosswarmap::S;
 
 std::int64_t ownGuildCrossWarMilitaryBase() {
     const auto& c = Player::instance().charInfo;

@@ -4,6 +4,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -37,21 +38,21 @@ std::optional<int> CrossWarMilitaryBaseInfoLayer::attackRefusal(const proto::Cro
                                                                 const proto::CharInfoProto& me) {
     namespace RS = mdl::RoomStatus;
     switch (room.status()) {
-        case RS::NotStarted: return 23001;
+        case RS::NotStarted: return txt::crosswarscreens::WarNotStartedYet;
         case RS::GameEnded:
-        case RS::EnterFinish: return 23002;
+        case RS::EnterFinish: return txt::crosswarscreens::WarEnded;
         case RS::AwardDistributed:
-        case RS::AllDone: return 23003;
+        case RS::AllDone: return txt::crosswarmap::War;
         default: break;
     }
-    if (me.guildid() <= 0) return 1796;
-    if (me.lv() < room.minplayerlevel()) return 23004;
-    if (me.lv() > room.maxplayerlevel()) return 23005;
+    if (me.guildid() <= 0) return txt::castlepanel::JoinLegionAttack;
+    if (me.lv() < room.minplayerlevel()) return txt::crosswarscreens::LevelBelowRoomBand;
+    if (me.lv() > room.maxplayerlevel()) return txt::crosswarscreens::LevelAboveRoomBand;
     return std::nullopt;
 }
 
 std::string CrossWarMilitaryBaseInfoLayer::holderText(const proto::CrossRoomMapNodeBriefProto* brief) {
-    if (!brief || brief->lastwinnerguildid() == 0) return TT(1711).text();
+    if (!brief || brief->lastwinnerguildid() == 0) return TT(txt::generals::NoneText).text();
     if (!brief->lastwinnerguildname().empty()) return brief->lastwinnerguildname();
     return std::to_string(brief->lastwinnerguildid());
 }
@@ -88,19 +89,19 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
         list_->removeAllItems();
     }
     if (rowModel_) {
-        if (auto move = under<ui::Button>(*rowModel_, "btnMove")) move->setTitleText(TT(20005).text());
+        if (auto move = under<ui::Button>(*rowModel_, "btnMove")) move->setTitleText(TT(txt::crosswarscreens::Move).text());
     } else {
         engine::log().error("{}.csb: the list has no row template \"troopItem\"", kCrossWarMilitaryBaseInfoName);
     }
-    setText(child<ui::Text>("txCurGuild"), TT(20006).text());
-    setText(child<ui::Text>("txTroopNum"), TT(1768).text() + "：");
+    setText(child<ui::Text>("txCurGuild"), TT(txt::crosswarscreens::Holder).text());
+    setText(child<ui::Text>("txTroopNum"), TT(txt::castlepanel::Garrison).text() + "：");
     setText(child<ui::Text>("labTroopNum"), "0");
     for (const char* name : {"labCurGuild", "labTroopNum"})
         if (auto label = child<ui::Text>(name)) label->setTextColor(c4(CLR::GREEN));
     for (const char* name : {"txGuildLv", "labGuildLv"})
         if (auto label = child(name)) label->setVisible(false);
     if (auto attack = child<ui::Button>("btnAttack")) {
-        attack->setTitleText(TT(20007).text());
+        attack->setTitleText(TT(txt::crosswarscreens::Attack).text());
         attack->setVisible(fortType_ <= 1);
     }
     const auto* map = crossWarMap(kCrossWarMilitaryBaseInfoName);
@@ -127,10 +128,10 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
     rows_.clear();
     if (list_) list_->removeAllItems();
     if (reply->movingtroops_size() == 0) {
-        setText(child<ui::Text>("labTroo"), TT(23000).text());
+        setText(child<ui::Text>("labTroo"), TT(txt::crosswarscreens::NoTroopHoldsFort).text());
         return;
     }
-    setText(child<ui::Text>("labTroo"), TT(11009).text());
+    setText(child<ui::Text>("labTroo"), TT(txt::castlepanel::GarrisonTroops).text());
     const auto& info = Player::instance().charInfo;
     const std::int64_t me = info ? info->cid() : 0;
     std::int64_t total = 0;
@@ -145,10 +146,10 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
         auto row = rowModel_->cloneWidget();
         setText(under<ui::Text>(*row, "name"), player ? troop.sendername() : fortName_);
         auto guild = under<ui::Text>(*row, "guildName");
-        setText(guild, player ? TF(20200, {troop.senderguildname(), troop.si()}).text() : std::string("(NPC)"));
+        setText(guild, player ? TF(txt::castlereports::Server, {troop.senderguildname(), troop.si()}).text() : std::string("(NPC)"));
         if (guild) UtilTools::scaleInWidth(guild, kGuildLabelWidth);
         if (auto label = under<ui::Text>(*row, "txPower")) {
-            label->setString(TT(20008).text());
+            label->setString(TT(txt::crosswarscreens::Tanks).text());
             label->setTextColor(c4(CLR::GOLDEN));
         }
         setText(under<ui::Text>(*row, "power"), std::to_string(tanks));

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/cross_war/CrossWarDataHelper.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
@@ -88,12 +89,12 @@ std::string CrossWarMilitaryLayer::newsMarkup(const proto::GuildNewsInfoProto& r
     switch (record.type()) {
         case kBaseChanged:
             return RichMarkup()
-                .fill(TT(23017).text(),
+                .fill(TT(txt::crosswarscreens::ColorGreenFortIdTaken).text(),
                       {fortName(fort), id, record.attackername(), record.attackerguildname(), server})
                 .str();
         case kTroopMoved:
             return RichMarkup()
-                .fill(TT(23018).text(),
+                .fill(TT(txt::crosswarscreens::SSentTroopColor).text(),
                       {record.attackername(), record.attackerguildname(), server, fortName(fort), id})
                 .str();
         default: return {};
@@ -102,7 +103,7 @@ std::string CrossWarMilitaryLayer::newsMarkup(const proto::GuildNewsInfoProto& r
 
 std::vector<std::string> CrossWarMilitaryLayer::newsPresets() {
     std::vector<std::string> presets;
-    const std::string table = TT(23019).text();
+    const std::string table = TT(txt::crosswarscreens::N0Size201).text();
     std::size_t from = 0;
     while (from <= table.size()) {
         const auto bar = table.find('|', from);
@@ -118,8 +119,8 @@ CrossWarMilitaryLayer::~CrossWarMilitaryLayer() = default;
 CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewClass(kCrossWarMilitaryName) {
     roomId_ = static_cast<int>(args["roomid"].asInt());
     if (auto title = child("gTitle"))
-        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(20026).text());
-    const int tabTexts[2] = {1723, 20010};
+        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(txt::crosswarmap::News).text());
+    const TextId tabTexts[2] = {txt::legion::News, txt::crosswarscreens::BattleMails};
     for (int k = 1; k <= 2; ++k)
         if (auto b = child<ui::Button>("btnTab" + std::to_string(k))) {
             b->setTitleText(TT(tabTexts[k - 1]).text());
@@ -264,17 +265,17 @@ void CrossWarMilitaryLayer::fillMailRow(engine::ui::Widget& row, std::size_t ind
     const std::string fort = place ? fortName(place->fort) : std::string();
     const bool attack = brief.type() == mdl::MailType::AttackCrossRoomNodeReport;
     if (auto title = under<ui::Text>(row, "labTitle")) {
-        title->setString(TF(attack ? 20011 : 20012, {fort}).text());
+        title->setString(TF(attack ? txt::crosswarscreens::AttackOn : txt::crosswarscreens::Defence, {fort}).text());
         title->setTextColor(c4(CLR::GOLDEN));
     }
     if (auto result = under<ui::Text>(row, "labResult")) {
         const bool won = brief.result() == 0;
-        const int text = attack ? (won ? 1817 : 1818) : (won ? 1819 : 1820);
+        const int text = attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed) : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed);
         result->setString("(" + TT(text).text() + ")");
         result->setTextColor(c4(won ? CLR::GREEN : CLR::RED));
     }
     if (auto time = under<ui::Text>(row, "labTime"))
-        time->setString(TT(9375).text() + kTab + UtilTools::formatDate(brief.time() / 1000));
+        time->setString(TT(txt::homelayer::System).text() + kTab + UtilTools::formatDate(brief.time() / 1000));
 }
 
 void CrossWarMilitaryLayer::openMail(std::size_t row) {

@@ -1,6 +1,7 @@
 #include "src/features/cross_war/CrossWarPopupNotice.h"
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Enums.h"
@@ -9,17 +10,17 @@
 namespace korvane {
 namespace {
 
-constexpr int kCrossWarPopupNoticeTitleText = 23006, kCrossWarPopupNoticeCloseText = 9021, kGoText = 9586;
+constexpr TextId kCrossWarPopupNoticeTitleText = txt::crosswarscreens::CrossServerWar, kCrossWarPopupNoticeCloseText = txt::common::Cancel, kGoText = txt::task::Go;
 
 }  // namespace
 
 int CrossWarPopupNotice::contentText(int season) {
     namespace S = mdl::CrossWarStatus;
     switch (season) {
-        case S::PRESTARTED: return 23007;
-        case S::STARTED: return 23008;
-        case S::PREENDED: return 23009;
-        default: return 23010;
+        case S::PRESTARTED: return txt::crosswarscreens::CrossServerWarSeason;
+        case S::STARTED: return txt::crosswarscreens::CrossServerWarSeasonOn;
+        case S::PREENDED: return txt::crosswarscreens::CrossServerWarSeasonEnds;
+        default: return txt::crosswarscreens::CrossServerWarSeasonClosed;
     }
 }
 

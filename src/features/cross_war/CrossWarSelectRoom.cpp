@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr int kCrossWarSelectRoomTitleText = 20013, kNoRoomText = 23011;
+constexpr TextId kCrossWarSelectRoomTitleText = txt::crosswarscreens::WarRooms, kNoRoomText = txt::crosswarscreens::NoWarRoomOpen;
 constexpr const char* kCrossWarSelectRoomName = "CrossWarSelectRoom";
 
 using viewnodes::under;
@@ -51,7 +52,7 @@ CrossWarSelectRoom::StatusLine CrossWarSelectRoom::statusLine(const proto::Cross
         case RS::GameEnded:
         case RS::EnterFinish: return line(23013, room.statusendtime(), CLR::RED);
         case RS::AwardDistributed:
-        case RS::AllDone: return {TF(23003, {std::string("0")}).text(), CLR::GRAY};
+        case RS::AllDone: return {TF(txt::crosswarmap::War, {std::string("0")}).text(), CLR::GRAY};
         default: return {"", CLR::WHITE};
     }
 }

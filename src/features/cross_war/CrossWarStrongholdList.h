@@ -9,6 +9,7 @@
 #include "engine/core/Value.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/widgets/CustomListView.h"
 
 namespace korvane {
@@ -17,7 +18,7 @@ class CrossWarStrongholdList : public engine::ui::Layout {
 public:
     static constexpr float kWidth = 230, kRowHeight = 50, kTitleHeight = 40;
     static constexpr float kFreeHeight = 500;  // the panel is this much shorter than the visible screen
-    static constexpr int kTitleText = 20015, kRowText = 20068;
+    static constexpr TextId kTitleText = txt::crosswardata::LegionScores, kRowText = txt::crosswardata::S;
 
     struct Entry {
         std::int64_t guildid = 0;

@@ -8,6 +8,7 @@
 #include "engine/scene/Touch.h"
 #include "engine/ui/Special.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -20,9 +21,9 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kTroopListText = 20024;
-constexpr int kScoreListText = 20025;
-constexpr int kNewsText = 20026;
+constexpr TextId kTroopListText = txt::crosswarmap::Troops;
+constexpr TextId kScoreListText = txt::crosswarmap::Scores;
+constexpr TextId kNewsText = txt::crosswarmap::News;
 constexpr float kStatusBoxHeight = 32;
 constexpr float kSideButtonWidth = 40;
 constexpr float kBottomButtonHeight = 40;
@@ -212,12 +213,12 @@ std::string CrossWarThumbnail::statusText(const proto::CrossRoomBriefProto& brie
     int text = 0;
     std::optional<std::int64_t> until;
     switch (brief.status()) {
-        case RS::NotStarted: text = 23015, until = brief.starttime(); break;
-        case RS::GameStarted: text = 23013, until = brief.endtime(); break;
+        case RS::NotStarted: text = txt::crosswarmap::StartsIn, until = brief.starttime(); break;
+        case RS::GameStarted: text = txt::crosswarmap::InBattle, until = brief.endtime(); break;
         case RS::GameEnded:
-        case RS::EnterFinish: text = 23016, until = brief.statusendtime(); break;
+        case RS::EnterFinish: text = txt::crosswarmap::Settling, until = brief.statusendtime(); break;
         case RS::AwardDistributed:
-        case RS::AllDone: text = 23003; break;
+        case RS::AllDone: text = txt::crosswarmap::War; break;
         default: return {};
     }
     engine::Value value(0);

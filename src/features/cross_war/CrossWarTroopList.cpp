@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/cross_war/CrossWarDataHelper.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
@@ -49,7 +50,7 @@ void showFortLine(engine::Node& row, const proto::MovingTroopProto& troop) {
         fort->setTextColor(c4(CLR::GREEN));
     }
     if (guild) {
-        guild->setString(TF(20023, {troop.senderguildname(), troop.si()}).text());
+        guild->setString(TF(txt::crosswarscreens::S, {troop.senderguildname(), troop.si()}).text());
         guild->setTextColor(c4(CLR::ORANGE));
         if (fort) UtilTools::resetLabelPos(fort, guild);
     }
@@ -57,7 +58,7 @@ void showFortLine(engine::Node& row, const proto::MovingTroopProto& troop) {
 
 void showHolding(engine::Node& row) {
     if (auto time = under<ui::Text>(row, "labTime")) {
-        time->setString(TT(20016).text());
+        time->setString(TT(txt::crosswarscreens::Holding).text());
         time->setTextColor(c4(CLR::GOLDEN));
         time->setFontSize(kHoldFontSize);
     }
@@ -89,13 +90,13 @@ std::optional<double> CrossWarTroopList::progress(const proto::MovingTroopProto&
 CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kCrossWarTroopListName) {
     roomId_ = static_cast<int>(args.asInt());
     if (auto title = child("gTitle"))
-        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(20017).text());
+        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(txt::crosswarscreens::MyTroops).text());
     auto model = child<ui::Widget>("troopRow");
     auto place = child("listNode");
     if (model && place) {
         model->removeFromParent();
         model->setVisible(true);
-        if (auto move = under<ui::Button>(*model, "btnMove")) move->setTitleText(TT(20005).text());
+        if (auto move = under<ui::Button>(*model, "btnMove")) move->setTitleText(TT(txt::crosswarscreens::Move).text());
         list_ = CustomListView::create();
         list_->setAnchorPoint({0, 0});
         list_->setContentSize(place->getContentSize());

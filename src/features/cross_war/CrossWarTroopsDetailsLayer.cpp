@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
@@ -17,7 +18,7 @@ namespace {
 namespace ui = engine::ui;
 
 constexpr const char* kCrossWarTroopsDetailsName = "CrossWarTroopsDetailsLayer";
-constexpr int kLabels[] = {9405, 20019, 20020, 20021, 20022};
+constexpr TextId kLabels[] = {txt::reports::Legion, txt::crosswarscreens::Name, txt::crosswarscreens::Tanks2, txt::crosswarscreens::TimeLeft, txt::crosswarscreens::Server};
 
 }  // namespace
 
@@ -32,7 +33,7 @@ engine::Value CrossWarTroopsDetailsLayer::openArgs(const proto::MovingTroopProto
 CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args) : ViewClass(kCrossWarTroopsDetailsName) {
     if (auto title = child("gTitle"))
         if (auto label = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("labTitle")))
-            label->setString(TT(20018).text());
+            label->setString(TT(txt::crosswarscreens::TroopDetails).text());
     for (int i = 0; i < 5; ++i)
         if (auto label = child<ui::Text>("txLine" + std::to_string(i + 1))) label->setString(TT(kLabels[i]).text());
     formation_ = TroopsView::create();
@@ -62,7 +63,7 @@ void CrossWarTroopsDetailsLayer::show(const proto::MovingTroopProto& troop, cons
     const double left = end - static_cast<double>(Player::instance().getServerTime());
     values_ = {troop.senderguildname(), showName,
                std::to_string(CrossWarMilitaryBaseInfoLayer::tankCount(troop)),
-               left > 0 ? UtilTools::formatTime(left) : TT(20016).text(), std::to_string(troop.si())};
+               left > 0 ? UtilTools::formatTime(left) : TT(txt::crosswarscreens::Holding).text(), std::to_string(troop.si())};
     for (int i = 0; i < 5; ++i)
         if (auto label = child<ui::Text>("labLine" + std::to_string(i + 1)))
             label->setString(values_[static_cast<std::size_t>(i)]);

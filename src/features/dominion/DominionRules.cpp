@@ -6,6 +6,7 @@
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
 
@@ -409,7 +410,7 @@ std::optional<int> moveBaseText(int level, int districtId) {
     const std::vector<int> suited = suitedDistricts(level);
     if (suited.empty() || std::find(suited.begin(), suited.end(), districtId) != suited.end()) return std::nullopt;
     // A district inside the listed span that the list leaves out counts as above it.
-    return districtId < suited.front() ? 9926 : 9927;
+    return districtId < suited.front() ? txt::dominion::BaseStandsInDistrict : txt::dominion::BaseStandsInDistrictAbove;
 }
 
 MoveOffer moveOffer(const proto::CharInfoProto& info, int itemCount) {
@@ -420,9 +421,9 @@ MoveOffer moveOffer(const proto::CharInfoProto& info, int itemCount) {
 
 int offerTitle(MoveOffer offer) {
     switch (offer) {
-    case MoveOffer::Free: return 9928;
-    case MoveOffer::UseItem: return 9929;
-    case MoveOffer::BuyItem: return 9930;
+    case MoveOffer::Free: return txt::dominion::FreeMove;
+    case MoveOffer::UseItem: return txt::dominion::UseMoveToken;
+    case MoveOffer::BuyItem: return txt::dominion::BuyMove;
     case MoveOffer::None: break;
     }
     return 0;

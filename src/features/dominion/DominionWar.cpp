@@ -17,6 +17,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -100,7 +101,7 @@ DominionWar::DominionWar(const engine::Value& args) : ViewClass("DominionWar") {
     if (auto title = child<ui::Widget>("btnTitle")) title->setTouchEnabled(false);
     if (auto back = child("buttonBack"))
         if (auto label = std::dynamic_pointer_cast<ui::Text>(back->getChildByName("Text_1")))
-            label->setString(TT(9935).text());
+            label->setString(TT(txt::dominion::Back).text());
     onLanguageChanged();
     buildOverview();
     if (animation_) {
@@ -454,7 +455,7 @@ void DominionWar::gotoNineDistrict() {
     clearDistrict();
     if (updating_) unscheduleUpdate();
     updating_ = false;
-    setTitle(TT(9934).text());
+    setTitle(TT(txt::dominion::DominionMap).text());
 }
 
 // ---- the district view ----
@@ -654,7 +655,7 @@ void DominionWar::onGetMapNodeFullInfo(const proto::MapNodeDetailProto& detail) 
         if (detail.castleid() == dominion::kSuperCastle) {
             m.stage->setString("");
         } else if (detail.has_specialnodeinfo()) {
-            m.stage->setString(TT(9933).text() + "[" + std::to_string(detail.specialnodeinfo().attackstage()) + "]");
+            m.stage->setString(TT(txt::dominion::AttackStage).text() + "[" + std::to_string(detail.specialnodeinfo().attackstage()) + "]");
         }
         return;
     }
@@ -722,7 +723,7 @@ void DominionWar::locationCheck() {
     auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
         "Popup11", engine::Value::record({{"str", engine::Value(TT(*message).text())}, {"btnVisible", engine::Value(true)}})));
     if (!box) return;
-    if (box->btnQuit) box->btnQuit->setTitleText(TT(9932).text());
+    if (box->btnQuit) box->btnQuit->setTitleText(TT(txt::dominion::Later).text());
     const dominion::MoveOffer offer =
         dominion::moveOffer(*c, PlayerRules::getItemNum(Player::instance(), dominion::kMoveItem));
     if (offer == dominion::MoveOffer::None) return;
@@ -733,7 +734,7 @@ void DominionWar::locationCheck() {
         if (offer == dominion::MoveOffer::Free) {
             ProtoBuilder::sendC2SFreeMoveBase();
         } else if (dominion::troopsOut(*info)) {
-            LayerManager::createNotice({TT(9931)});
+            LayerManager::createNotice({TT(txt::dominion::RecallTroopsMovingBase)});
         } else if (offer == dominion::MoveOffer::UseItem) {
             ProtoBuilder::sendC2SUseItem(dominion::kMoveItem, 1);
         } else {

@@ -1,6 +1,7 @@
 #include "src/features/equipment/CheckEquipLayer.h"
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/equipment/EquipItemView.h"
@@ -9,7 +10,7 @@
 
 namespace korvane {
 namespace {
-constexpr int kCheckEquipTitleText = 9130, kChangeText = 9131, kUpText = 9132;
+constexpr TextId kCheckEquipTitleText = txt::equipment::Equipment, kChangeText = txt::equipment::Change, kUpText = txt::command::Upgrade;
 constexpr float kCheckEquipDescWidth = 320;
 }  // namespace
 

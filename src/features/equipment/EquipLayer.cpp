@@ -6,6 +6,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/Sprite.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -25,8 +26,7 @@ using EquipView::color3;
 using EquipView::color4;
 namespace EQR = EquipRules;
 
-constexpr int kStorageText = 9049, kAutoText = 9050, kUnusedText = 906, kMaterialText = 907, kPiecesText = 908,
-              kWornText = 909, kBestText = 910;
+constexpr TextId kStorageText = txt::equipment::Storage, kAutoText = txt::equipment::AutoWear, kUnusedText = txt::equipment::Unused, kMaterialText = txt::equipment::Material, kPiecesText = txt::equipment::Pcs, kWornText = txt::equipment::Worn, kBestText = txt::equipment::Best;
 constexpr float kValueWidth = 140;
 constexpr const char* kPositionNodes[] = {"imgLockLv5", "imgLockLv1", "imgLockLv6",
                                           "imgLockLv10", "imgLockLv2", "imgLockLv15"};

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/model/Enums.h"
@@ -40,12 +41,12 @@ struct BuffName {
     int type;
     int text;
 };
-constexpr std::array<BuffName, 6> kBuffNames{{{mdl::EquipBuffType::IncreaseCrit, 9045},
-                                               {mdl::EquipBuffType::IncreaseLife, 9046},
-                                               {mdl::EquipBuffType::IncreaseAttack, 9043},
-                                               {mdl::EquipBuffType::IncreaseHit, 9044},
-                                               {mdl::EquipBuffType::IncreaseDodge, 9048},
-                                               {mdl::EquipBuffType::IncreaseDeCrit, 9047}}};
+constexpr std::array<BuffName, 6> kBuffNames{{{mdl::EquipBuffType::IncreaseCrit, txt::equipment::Crit},
+                                               {mdl::EquipBuffType::IncreaseLife, txt::equipment::Life},
+                                               {mdl::EquipBuffType::IncreaseAttack, txt::equipment::Attack},
+                                               {mdl::EquipBuffType::IncreaseHit, txt::equipment::Hit},
+                                               {mdl::EquipBuffType::IncreaseDodge, txt::equipment::Dodge},
+                                               {mdl::EquipBuffType::IncreaseDeCrit, txt::equipment::AntiCrit}}};
 // The attribute list's rows before they are ranked.
 constexpr std::array<int, 6> kAttributeOrder{
     mdl::EquipBuffType::IncreaseAttack, mdl::EquipBuffType::IncreaseLife,  mdl::EquipBuffType::IncreaseHit,
@@ -231,7 +232,7 @@ std::string positionText(int position) {
         static constexpr std::array<const char*, kPositions> ordinals{"1st", "2nd", "3rd", "4th", "5th", "6th"};
         if (validPosition(position)) shown = ordinals[static_cast<std::size_t>(position - 1)];
     }
-    return TF(912, {shown}).text();
+    return TF(txt::equipment::Tank, {shown}).text();
 }
 
 std::optional<ShardRecipe> parseShardRecipe(std::string_view prop1) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/TextIds.h"
 
 namespace korvane {
 class Player;
@@ -24,8 +25,8 @@ inline constexpr int kWornMost = 36;
 inline constexpr int kCapacityCeiling = 500;
 inline constexpr int kBlue = 3, kPurple = 4;
 inline constexpr int kBlueSuitBonus = 5, kPurpleSuitBonus = 10;
-inline constexpr int kFullAtCeilingText = 8063, kFullText = 8064;
-inline constexpr int kCombineFullText = 10075, kTooFewShardsText = 10076;
+inline constexpr TextId kFullAtCeilingText = txt::equipment::EquipmentStorageFull, kFullText = txt::equipment::EquipmentStorageFullExpand;
+inline constexpr TextId kCombineFullText = txt::equipment::EquipmentStorageFullCombining, kTooFewShardsText = txt::equipment::NotEnoughShards;
 
 // Opening player level of positions 1 to 6 (index 0 is position 1).
 inline constexpr std::array<int, kPositions> kPositionOpenLevel{5, 1, 6, 10, 2, 15};

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -19,11 +20,11 @@
 namespace korvane {
 namespace {
 
-constexpr int kEquipStorageTitleText = 9049, kEquipTab = 9014, kShardTab = 9446, kDrawText = 9155, kEmptyText = 9156,
-              kCountText = 9157, kExpandText = 9158, kEquipText = 9159, kSellText = 9160, kSelCountText = 9161,
-              kConfirmText = 9162, kSelPriceText = 9163, kAllText = 9164, kBackText = 9150, kUpText = 9132,
-              kShardCount = 9864;
-constexpr int kEmptyEquip = 900, kExpandCeiling = 901, kNoRows = 902, kNothingChosen = 903, kExpandAsk = 8011;
+constexpr TextId kEquipStorageTitleText = txt::equipment::Storage, kEquipTab = txt::army::Equip, kShardTab = txt::equipstore::Shards, kDrawText = txt::equipment::Draw, kEmptyText = txt::equipstore::StorageEmptyDrawSome, kCountText = txt::equipstore::Storage, kExpandText = txt::equipstore::Expand, kEquipText = txt::equipstore::Equip, kSellText = txt::equipstore::Sell, kSelCountText = txt::equipstore::Chosen, kConfirmText = txt::equipstore::SellChosen, kSelPriceText = txt::equipstore::Total, kAllText = txt::equipstore::All, kBackText = txt::login::Quit, kUpText = txt::command::Upgrade;
+
+constexpr TextId kShardCount = txt::equipstore::X;
+constexpr TextId kEmptyEquip = txt::equipstore::NoEquipmentInStorage, kNoRows = txt::equipstore::NoEquipmentSell, kNothingChosen = txt::equipstore::ChooseEquipmentSellFirst, kExpandAsk = txt::equipstore::Spend50GoldAdd;
+constexpr TextId kExpandCeiling = txt::equipstore::StorageCannotExpandedFurther;
 constexpr int kShardType = 11, kCellsPerRow = 5;
 constexpr float kDescWide = 300, kDescNarrow = 240, kEquipStorageCellStep = 116;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -194,8 +195,8 @@ FreeState freeState(DrawBox box, std::int64_t nowSeconds, std::int64_t lastMs) {
 FreeState freeState(const Player& p, DrawBox box) { return freeState(box, p.getServerTime(), lastDrawMs(p, box)); }
 
 std::string freeLabel(const FreeState& s) {
-    if (s.free) return TT(913).text() + std::to_string(s.count);
-    return UtilTools::formatTimeAsHour(static_cast<double>(s.remaining)) + TT(914).text();
+    if (s.free) return TT(txt::equipstore::Free).text() + std::to_string(s.count);
+    return UtilTools::formatTimeAsHour(static_cast<double>(s.remaining)) + TT(txt::equipstore::UntilFree).text();
 }
 
 DrawBox boxAt(int midIndex) {

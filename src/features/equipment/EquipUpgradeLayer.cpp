@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -20,9 +21,11 @@
 namespace korvane {
 namespace {
 
-constexpr int kEquipUpgradeTitleText = 9171, kWhiteText = 9168, kGreenText = 9169, kEquipUpgradeAllText = 9170, kEquipUpgradeUpText = 9132,
-              kEquipUpgradeDrawText = 9155, kMissionText = 9167, kEquipUpgradeEmptyText = 9166, kSumText = 9165, kInStorage = 911;
-constexpr int kAtCap = 237, kEquipUpgradeNothingChosen = 921, kEquipUpgradeDone = 904;
+constexpr TextId kEquipUpgradeTitleText = txt::equipstore::Strengthen, kWhiteText = txt::equipstore::White, kGreenText = txt::equipstore::Green, kEquipUpgradeAllText = txt::generals::All, kEquipUpgradeUpText = txt::command::Upgrade, kEquipUpgradeDrawText = txt::equipment::Draw, kMissionText = txt::equipment::Missions, kEquipUpgradeEmptyText = txt::equipstore::NoEquipmentFeedDraw, kSumText = txt::equipstore::Experience;
+
+constexpr TextId kInStorage = txt::equipstore::InStorage;
+constexpr TextId kEquipUpgradeNothingChosen = txt::equipstore::ChooseEquipmentFeedFirst, kEquipUpgradeDone = txt::equipstore::Strengthened;
+constexpr TextId kAtCap = txt::equipstore::EquipmentReachedHighestLevel;
 constexpr float kEquipUpgradeDescWidth = 300;
 constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{"btnDraw", "EquipUpgradeLayer"};
 

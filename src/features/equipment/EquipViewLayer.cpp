@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -17,8 +18,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kEquipViewTitleText = 9172, kEquipViewTipText = 9173, kDownText = 9174, kEquipViewEmptyText = 9175, kDressText = 9014,
-              kEquipViewDrawText = 9155, kEquipViewMissionText = 9167;
+constexpr TextId kEquipViewTitleText = txt::equipment::ChooseEquipment, kEquipViewTipText = txt::equipment::NothingWornInSlot, kDownText = txt::equipment::TakeOff, kEquipViewEmptyText = txt::equipment::OwnNoEquipmentKind, kDressText = txt::army::Equip, kEquipViewDrawText = txt::equipment::Draw, kEquipViewMissionText = txt::equipment::Missions;
 constexpr float kEquipViewDescWidth = 350;
 constexpr EquipView::EmptyListPanel kEquipViewEmptyList{"btnAdd", "EquipViewLayer"};
 

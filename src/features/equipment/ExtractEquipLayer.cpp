@@ -6,6 +6,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -17,8 +18,7 @@ namespace {
 
 using EquipStore::DrawBox;
 
-constexpr int kExtractEquipTitleText = 9155, kGreenTitle = 9180, kBlueTitle = 9181, kPurpleTitle = 9182, kTip = 9183,
-              kLookText = 9176, kWhiteWord = 9168, kGoldText = 9179, kFreeOnce = 915, kPayOnce = 916, kNineText = 9177;
+constexpr TextId kExtractEquipTitleText = txt::equipment::Draw, kGreenTitle = txt::equipstore::GreenBox, kBlueTitle = txt::equipstore::BlueBox, kPurpleTitle = txt::equipstore::PurpleBox, kTip = txt::equipstore::DropChance, kLookText = txt::equipstore::MyEquipment, kWhiteWord = txt::equipstore::White, kGoldText = txt::equipstore::Gold, kFreeOnce = txt::equipstore::FreeDraw, kPayOnce = txt::equipstore::DrawOnce, kNineText = txt::equipstore::Draw9;
 constexpr float kTurnSeconds = 0.3f, kSideScale = 0.8f, kExtractEquipLabelWidth = 200, kSwipe = 5;
 constexpr float kAreaW = 180, kAreaH = 300;
 

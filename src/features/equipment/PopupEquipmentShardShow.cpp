@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -17,8 +18,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kPopupEquipmentShardShowTitleText = 9495, kPopupEquipmentShardShowCountText = 1437, kOwnedText = 9497, kResolveText = 9498, kGetText = 1447,
-              kCombinedText = 10074;
+constexpr TextId kPopupEquipmentShardShowTitleText = txt::equipment::EquipmentShard, kPopupEquipmentShardShowCountText = txt::dialogs::X, kOwnedText = txt::equipment::Owned, kResolveText = txt::equipment::Get, kGetText = txt::equipment::Combine, kCombinedText = txt::equipment::CombinedNewItem;
 constexpr int kPopupEquipmentShardShowVentureChapters = 2;
 constexpr float kPopupEquipmentShardShowDescWidth = 280, kPopupEquipmentShardShowResolveTitleWidth = 100, kCountPadding = 6;
 

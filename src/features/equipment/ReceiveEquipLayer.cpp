@@ -6,6 +6,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -19,7 +20,7 @@ namespace {
 
 using EquipStore::DrawBox;
 
-constexpr int kReceiveBackText = 9150, kOnceText = 918, kManyText = 917, kGotText = 905;
+constexpr TextId kReceiveBackText = txt::login::Quit, kOnceText = txt::equipstore::DrawAgain, kManyText = txt::equipstore::Draw9Again, kGotText = txt::equipstore::NewEquipment;
 constexpr float kReceiveEquipNameWidth = 180, kGridNameWidth = 120;
 
 int staticIdOf(const engine::Value& entry) {
@@ -53,7 +54,7 @@ ReceiveEquipLayer::ReceiveEquipLayer(const engine::Value& args) : ViewClass("Rec
     terms_ = EquipStore::againTerms(Player::instance(), box_, drawn_);
     if (auto b = child<engine::ui::Button>("btnBack")) b->setTitleText(TT(kReceiveBackText).text());
     if (auto t = child<engine::ui::Text>("labTitle"))
-        t->setString(TT(box_ == DrawBox::Green ? 9180 : box_ == DrawBox::Blue ? 9181 : 9182).text());
+        t->setString(TT(box_ == DrawBox::Green ? txt::equipstore::GreenBox : box_ == DrawBox::Blue ? txt::equipstore::BlueBox : txt::equipstore::PurpleBox).text());
     if (auto b = child<engine::ui::Button>("btnAgain")) {
         b->setTitleText(TT(drawn_ > 1 ? kManyText : kOnceText).text());
         b->setEnabled(false);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/equipment/EquipItemView.h"
@@ -12,8 +13,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kSuitTitleText = 9564, kListText = 9566, kLineText = 9567, kBlueListName = 9568, kPurpleListName = 9569,
-              kBlueBonus = 9565, kPurpleBonus = 9570, kPurpleName = 919, kBlueName = 920, kNoSuitText = 1711;
+constexpr TextId kSuitTitleText = txt::equipment::Suits, kListText = txt::equipment::SuitsForm, kLineText = txt::equipment::SixPieces, kBlueListName = txt::equipment::Blue, kPurpleListName = txt::equipment::Purple, kBlueBonus = txt::equipment::Values5, kPurpleBonus = txt::equipment::Values10, kPurpleName = txt::equipment::PurpleSuit, kBlueName = txt::equipment::BlueSuit, kNoSuitText = txt::generals::NoneText;
 constexpr const char* kParts[] = {"1", "Name", "Bonus", "Count", "Total"};
 
 }  // namespace

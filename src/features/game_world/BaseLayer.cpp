@@ -1,4 +1,5 @@
 #include "src/features/game_world/BaseLayer.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/game_world/CameraControl.h"
 
 #include <algorithm>
@@ -361,9 +362,9 @@ void BaseLayer::setNames() {
         const std::string name = s.id ? buildingName(s.id) : std::string();
         if (s.labName && !name.empty()) s.labName->setString(name);
     }
-    if (auto l = site(14).labName) l->setString(TT(9085).text());
-    if (auto l = site(12).labName) l->setString(TT(9086).text());
-    if (auto l = site(11).labName) l->setString(TT(9087).text());
+    if (auto l = site(14).labName) l->setString(TT(txt::home::Tanks).text());
+    if (auto l = site(12).labName) l->setString(TT(txt::home::TankParts).text());
+    if (auto l = site(11).labName) l->setString(TT(txt::home::MilitarySchool).text());
     for (auto& s : btns_) fitPlate(s);
     setLegionName();
 }
@@ -376,7 +377,7 @@ void BaseLayer::setLegionName() {
     const bool inLegion = p.charInfo && p.charInfo->guildid() > 0 && info && info->ByteSizeLong() > 0;
     // A record without a name (one that carries only part of the legion) keeps the plain word: never an empty
     // plate.
-    s.labName->setString(inLegion && !info->name().empty() ? info->name() : TT(1501).text());
+    s.labName->setString(inLegion && !info->name().empty() ? info->name() : TT(txt::home::Legion).text());
     fitPlate(s);
     // The level plate shows the legion's level, known only from its record; out of a legion it would read 0.
     if (s.imgLvBg) s.imgLvBg->setVisible(inLegion && s.imgState);
@@ -445,7 +446,7 @@ void BaseLayer::addFreeButton(Site& s) {
     if (s.btn->getChildByName("freeFlag")) return;
     auto b = Button::create("button5.png", "button5.png", "button5.png", engine::ui::ImageSource::Frame);
     b->setName("freeFlag");
-    b->setTitleText(TT(9785).text());
+    b->setTitleText(TT(txt::dialogs::Free).text());
     b->setTitleFontSize(24);
     b->setTitleColor({255, 255, 255});
     b->setTouchEnabled(true);
@@ -629,7 +630,7 @@ void BaseLayer::openSite(int number, Site& s) {
                 if (pl.charInfo && pl.charInfo->lv() >= 18) {
                     LayerManager::createLayer("PartsLayer", container());
                 } else {
-                    LayerManager::createNotice({TT(8013), "word", shared_from_this()});
+                    LayerManager::createNotice({TT(txt::home::TankPartsOpenLevel), "word", shared_from_this()});
                 }
             });
             break;
@@ -670,7 +671,7 @@ void BaseLayer::legionRule() {
                 if (*done || !view) return;
                 *done = true;
                 globalDispatcher().removeEventListener(svr::S2C_GUILD_FULL_INFO, token, view.get());
-                LayerManager::createNotice({TT(114), "word", view});
+                LayerManager::createNotice({TT(txt::home::LegionInformationNotArrive), "word", view});
             });
         }
         return;
@@ -678,7 +679,7 @@ void BaseLayer::legionRule() {
     if (p.charInfo && p.charInfo->lv() >= 10) {
         LayerManager::createLayer("ArmyGroupLayer", container(), engine::Value::record({}));
     } else {
-        LayerManager::createNotice({TT(8010), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::home::ReachLevel10Join), "word", shared_from_this()});
     }
 }
 
@@ -839,7 +840,7 @@ void BaseLayer::onExit() {
     ViewBase::onExit();
 }
 
-void BaseLayer::showEnterTips() { LayerManager::createNotice({TT(1500), "word", shared_from_this()}); }
+void BaseLayer::showEnterTips() { LayerManager::createNotice({TT(txt::home::WelcomeBackBase), "word", shared_from_this()}); }
 
 // ---- events -------------------------------------------------------------------------------------------
 

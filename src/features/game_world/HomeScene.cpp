@@ -14,6 +14,7 @@
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -99,7 +100,7 @@ void startGuide(const std::string& name, const engine::Value& params = engine::V
 }  // namespace
 
 // The text start-up shows for a file it cannot read, and the box's place over everything of the scene.
-constexpr int kHomeSceneUnreadableFileText = 22900;
+constexpr TextId kHomeSceneUnreadableFileText = txt::files::CannotReadInstallGame;
 constexpr int kHomeSceneWayBackZOrder = 10000;
 
 std::shared_ptr<HomeScene> HomeScene::create() {
@@ -183,10 +184,10 @@ void HomeScene::updateTime() {
         const std::string countdown = UtilTools::formatTime(static_cast<double>(m->endtime() / 1000 - now));
         const int t = m->type(), s = m->status();
         if (t == TT_::TopEmpire && s == TS::OnHoldInNodeWait4Battle) {
-            lab->setString(TT(9868).text());
+            lab->setString(TT(txt::homescene::AwaitingBattle).text());
             lab->setTextColor(kGold);
         } else if (t == TT_::LocalEmpire && (s == TS::OnHoldInNodeWait4Battle || s == TS::CastleCollecting)) {
-            lab->setString(TT(9852).text());
+            lab->setString(TT(txt::homescene::Stationed).text());
             lab->setTextColor(kGold);
         } else if (empireType(t) && s == TS::OnWay2Target) {
             lab->setString(countdown);
@@ -256,10 +257,10 @@ void HomeScene::checkForQuestGuide() {
     const int step = p.charInfo->guidestep();
     if (step > 1 && step < 4) {
         auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
-            "Popup11", engine::Value::record({{"align", 1}, {"btnVisible", true}, {"str", TT(20031).text()}})));
+            "Popup11", engine::Value::record({{"align", 1}, {"btnVisible", true}, {"str", TT(txt::home::LikeContinueTutorial).text()}})));
         if (!box) return;
-        if (box->btnSure) box->btnSure->setTitleText(TT(20028).text());
-        if (box->btnQuit) box->btnQuit->setTitleText(TT(20029).text());
+        if (box->btnSure) box->btnSure->setTitleText(TT(txt::home::Start).text());
+        if (box->btnQuit) box->btnQuit->setTitleText(TT(txt::home::Skip).text());
         box->setSureCall([] { startGuide("Novice"); });
         box->setCancelCall([] { ViewHooks::instance().skipNovice(); });
     } else if (step <= 1) {

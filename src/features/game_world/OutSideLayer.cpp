@@ -1,5 +1,6 @@
 #include "src/features/game_world/OutSideLayer.h"
 
+#include "src/core/app/TextIds.h"
 #include "src/features/game_world/SharedAnimations.h"
 
 #include <algorithm>
@@ -266,7 +267,7 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
 
     auto free = Button::create("button5.png", "button5.png", "button5.png", engine::ui::ImageSource::Frame);
     free->setName("freeButton");
-    free->setTitleText(TT(9785).text());
+    free->setTitleText(TT(txt::dialogs::Free).text());
     free->setTitleFontSize(24);
     free->setPosition(size.width * 0.5f, top + 20 + tagSize.height / 2 + 30);
     free->setVisible(false);
@@ -461,7 +462,7 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
 
 void OutSideLayer::changeScrollContainerSize(float s) { applyZoom(camera_, *scroll_, {imgBase_.get()}, s); }
 
-void OutSideLayer::showEnterTips() { LayerManager::createNotice({TT(403), "word", shared_from_this()}); }
+void OutSideLayer::showEnterTips() { LayerManager::createNotice({TT(txt::home::WelcomeResourceFields), "word", shared_from_this()}); }
 
 void OutSideLayer::onEnter() {
     ViewBase::onEnter();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -88,7 +89,7 @@ TaskGuide::TaskGuide(const engine::Value& options) {
         foldButton_->setTitleFitWidth(button - 8);
         foldButton_->setTitleColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b});
         if (auto* title = foldButton_->getTitleRenderer()) title->enableOutline({0, 0, 0, 255}, 2);
-        setFoldTitle(TT(20080).text());
+        setFoldTitle(TT(txt::task::Story).text());
         name_ = engine::ui::Text::create("", "", 24);
         name_->setAnchorPoint({0, 0.5f});
         name_->setPosition({button / 2 + 10, height / 2});
@@ -152,7 +153,7 @@ void TaskGuide::refreshTaskStatus() {
     const std::string name = row ? row->value("name", std::string()) : std::string();
     std::string markup = escapeMarkup(name + " ") + "`";
     if (task_->finished())
-        markup += escapeMarkup(" (" + TT(2211).text() + ")") + "@@color=green";
+        markup += escapeMarkup(" (" + TT(txt::task::Done).text() + ")") + "@@color=green";
     else
         markup += escapeMarkup(" (" + std::to_string(task_->curvalue()) + "/" + std::to_string(task_->targetvalue()) +
                                ")") + "@@color=green,indivisible=true";
@@ -182,9 +183,9 @@ void TaskGuide::refreshStoryTaskStatus() {
     const int chapter = s.storychapterstatus().id();
     const int status = s.storychapterstatus().value();
     if (status == 3) {
-        setFoldTitle(TT(20196).text());
+        setFoldTitle(TT(txt::task::Done2).text());
         const auto level = unlockLevel(chapter + 1);
-        name_->setString(chapter >= kLastChapter || !level ? TT(20197).text() : TF(20198, {*level}).text());
+        name_->setString(chapter >= kLastChapter || !level ? TT(txt::task::ChaptersDone).text() : TF(txt::task::NextChapterLevel, {*level}).text());
         progress_->setString("");
         fold();
         return;
@@ -214,8 +215,8 @@ void TaskGuide::open() {
         return;
     }
     const auto level = unlockLevel(st.id() + 1);
-    LayerManager::createNotice(LayerManager::Notice(st.id() >= kLastChapter || !level ? TT(20081)
-                                                                                       : TF(20082, {*level})));
+    LayerManager::createNotice(LayerManager::Notice(st.id() >= kLastChapter || !level ? TT(txt::task::StoryChaptersDone)
+                                                                                       : TF(txt::task::NextChapterOpensLevel, {*level})));
 }
 
 void TaskGuide::fold() {

@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Layout.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -20,9 +21,9 @@
 namespace korvane::generals {
 namespace {
 
-constexpr int kTitleText = 9223, kAutoText = 9224, kAdvanceText = 9226, kLine1Text = 9227, kLine2Text = 9228;
-constexpr int kHelpText = 1914, kFewText = 1902, kPriceText = 1903, kNoGoldText = 1904, kShortText = 1905;
-constexpr int kChooserTitle = 9493, kConfirmText = 9022;
+constexpr TextId kTitleText = txt::generals::AdvanceGenerals, kAutoText = txt::generals::AutoPick, kAdvanceText = txt::generals::Advance2, kLine1Text = txt::generals::SixGeneralsMakeOne, kLine2Text = txt::generals::General;
+constexpr TextId kHelpText = txt::generals::SixFreeGeneralsOne, kFewText = txt::generals::PutSixGeneralsIn, kPriceText = txt::generals::NotEnoughPayGold, kNoGoldText = txt::dialogs::NotEnoughGold, kShortText = txt::generals::NotEnoughFreeGenerals;
+constexpr TextId kChooserTitle = txt::generals::ChooseGenerals, kConfirmText = txt::settings::Confirm;
 constexpr const char* kQualityIcons[] = {"general_star.png", "general_moon.png", "general_sun.png", "general_super.png",
                                          "general_ss.png"};
 constexpr engine::Color4B kGreen{40, 229, 40, 255}, kRed{254, 0, 0, 255};

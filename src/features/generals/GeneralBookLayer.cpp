@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ViewLang.h"
@@ -15,7 +16,9 @@
 namespace korvane::generals {
 namespace {
 
-constexpr int kGeneralBookTitleText = 9229, kAllText = 9170, kFilters = 6;
+constexpr TextId kGeneralBookTitleText = txt::generals::Codex, kAllText = txt::generals::All;
+
+constexpr int kFilters = 6;
 constexpr float kCellWidth = 200, kRowHeight = 230;
 constexpr engine::Color3B kDimPicture{100, 100, 100}, kDimPlate{168, 168, 168};
 constexpr engine::Color4B kDimName{198, 198, 198, 255};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -15,8 +16,8 @@
 namespace korvane::generals {
 namespace {
 
-constexpr int kGeneralDecomposeTitleText = 9230, kTipText = 9232, kQuitText = 9021, kSingleText = 9231, kBatchText = 9845;
-constexpr int kNoFreeCardText = 1917, kDoneText = 1915;
+constexpr TextId kGeneralDecomposeTitleText = txt::generals::Decompose, kTipText = txt::generals::DecomposingGeneralGivesItems, kQuitText = txt::common::Cancel, kSingleText = txt::generals::Decompose2, kBatchText = txt::generals::Decompose6;
+constexpr TextId kNoFreeCardText = txt::generals::NoFreeCardGeneral, kDoneText = txt::generals::Decomposed;
 constexpr int kBatchTypeByGeneral = 2;
 constexpr float kColumnGap = 220, kItemSize = 90;
 

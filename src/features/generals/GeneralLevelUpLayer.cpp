@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -14,9 +15,9 @@
 namespace korvane::generals {
 namespace {
 
-constexpr int kGeneralLevelUpTitleText = 9233, kNeedText = 9234, kGeneralLevelUpQuitText = 9235, kLevelUpText = 9132, kSkillText = 1906;
-constexpr int kNoSkillText = 1711, kItemsShortText = 1907, kGeneralLevelUpNoFreeCardText = 1908, kNoTargetText = 1910;
-constexpr int kGeneralLevelUpDoneText = 9835;
+constexpr TextId kGeneralLevelUpTitleText = txt::generals::GeneralLevelUp, kNeedText = txt::command::NeededNextLevel, kGeneralLevelUpQuitText = txt::login::Back, kLevelUpText = txt::command::Upgrade, kSkillText = txt::generals::Skill;
+constexpr TextId kNoSkillText = txt::generals::NoneText, kItemsShortText = txt::generals::NotEnoughItemsLevel, kGeneralLevelUpNoFreeCardText = txt::generals::GeneralBusyTroopSecretary, kNoTargetText = txt::generals::GeneralCannotLevelledUp;
+constexpr TextId kGeneralLevelUpDoneText = txt::generals::LevelledUp;
 constexpr float kLineGap = 30, kGeneralLevelUpItemSize = 90;
 constexpr engine::Color4B kGeneralLevelUpGreen{40, 229, 40, 255}, kGeneralLevelUpRed{254, 0, 0, 255}, kGold{255, 215, 100, 255};
 

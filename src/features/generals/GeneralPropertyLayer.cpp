@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Layout.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -17,9 +18,9 @@
 namespace korvane::generals {
 namespace {
 
-constexpr int kGeneralPropertyTitleText = 9236, kAttackText = 10037, kPropertiesText = 9237, kResourceText = 10120;
-constexpr int kGeneralPropertyLevelUpText = 9239, kDecomposeText = 9844, kBattleText = 10039, kShareText = 9242;
-constexpr int kGeneralPropertyBatchText = 9843, kGeneralPropertyNoFreeCardText = 1917, kGeneralPropertyNoTargetText = 1910, kSharedText = 1841;
+constexpr TextId kGeneralPropertyTitleText = txt::generals::General2, kAttackText = txt::generals::FirstStrike, kPropertiesText = txt::generals::Properties, kResourceText = txt::generals::ResourceBonus;
+constexpr TextId kGeneralPropertyLevelUpText = txt::generals::LevelUp, kDecomposeText = txt::generals::Decompose5, kBattleText = txt::generals::Battle, kShareText = txt::generals::Share;
+constexpr TextId kGeneralPropertyBatchText = txt::generals::Decompose4, kGeneralPropertyNoFreeCardText = txt::generals::NoFreeCardGeneral, kGeneralPropertyNoTargetText = txt::generals::GeneralCannotLevelledUp, kSharedText = txt::generals::Shared;
 constexpr float kPropertyGap = 30, kPosterX = 300, kPosterFoot = 295, kMiddleX = 300;
 constexpr engine::Color4B kGeneralPropertyGreen{40, 229, 40, 255}, kGeneralPropertyGold{255, 215, 100, 255};
 

@@ -7,6 +7,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -22,9 +23,9 @@
 namespace korvane::generals {
 namespace {
 
-constexpr int kGeneralRecruitTitleText = 9243, kSubtitleText = 9244, kDescText = 9245, kGoldBoxText = 9246, kDiamondBoxText = 9247;
-constexpr int kOneText = 9248, kFiveText = 9249, kGeneralRecruitQuitText = 9150, kGoOnText = 9151, kAgainText1 = 1911;
-constexpr int kAgainText2 = 1912, kGeneralRecruitNoGoldText = 1904, kNoDiamondText = 1913;
+constexpr TextId kGeneralRecruitTitleText = txt::generals::Recruit2, kSubtitleText = txt::generals::RecruitNewGenerals, kDescText = txt::generals::GeneralsLeadTroopsBattle, kGoldBoxText = txt::generals::PayGold, kDiamondBoxText = txt::generals::PayDiamonds;
+constexpr TextId kOneText = txt::generals::Recruit1, kFiveText = txt::generals::Recruit5, kGeneralRecruitQuitText = txt::login::Quit, kGoOnText = txt::generals::GoOn, kAgainText1 = txt::generals::Recruit;
+constexpr TextId kAgainText2 = txt::generals::More, kGeneralRecruitNoGoldText = txt::dialogs::NotEnoughGold, kNoDiamondText = txt::generals::NotEnoughDiamonds;
 constexpr float kParadeSpeed = 200, kParadeY = 500, kParadeMargin = 150;
 constexpr engine::Color4B kGeneralRecruitGreen{40, 229, 40, 255}, kGeneralRecruitRed{254, 0, 0, 255};
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Layout.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ViewLang.h"
@@ -19,9 +20,9 @@
 namespace korvane::generals {
 namespace {
 
-constexpr int kMilitarySchoolTitleText = 9087, kMilitarySchoolAllText = 9170, kCountText = 9414, kBusyText = 10041, kSchoolAttackText = 10037;
-constexpr int kBookText = 9229, kRecruitText = 9243, kMilitarySchoolAdvanceText = 1918, kSchoolDecomposeText = 9240;
-constexpr int kDecomposeNotice = 1916;
+constexpr TextId kMilitarySchoolTitleText = txt::home::MilitarySchool, kMilitarySchoolAllText = txt::generals::All, kCountText = txt::generals::Cards, kBusyText = txt::generals::Busy, kSchoolAttackText = txt::generals::FirstStrike;
+constexpr TextId kBookText = txt::generals::Codex, kRecruitText = txt::generals::Recruit2, kMilitarySchoolAdvanceText = txt::generals::Advance, kSchoolDecomposeText = txt::generals::Decompose3;
+constexpr TextId kDecomposeNotice = txt::generals::OpenGeneralCardDecompose;
 constexpr int kMilitarySchoolFilters = 6, kShownProperties = 6;
 constexpr float kMilitarySchoolRowHeight = 180, kPressedScale = 0.97f;
 constexpr engine::Color4B kMilitarySchoolGreen{40, 229, 40, 255};
@@ -227,7 +228,7 @@ void MilitarySchoolLayer::explainEmptyChoice(engine::Node& empty) {
         note->setTextHorizontalAlignment(engine::TextHAlign::Center);
         empty.addChild(note);
     }
-    note->setString(TF(42001, {engine::Value(resource)}).text());
+    note->setString(TF(txt::generals::NoneGeneralsServesSecretary, {engine::Value(resource)}).text());
 }
 
 void MilitarySchoolLayer::fillNext() {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/features/home/HomeLayer.h"
@@ -205,90 +206,90 @@ std::optional<std::vector<Step>> layConfig(std::string_view name, float top) {
     const float cy = top / 2;
     std::vector<Step> l;
     if (name == "CommandLayer") {
-        dialogs(l, 20083, 20085);
-        l.push_back(click(20086, {256, top - 162}, {256, top - 312}, "CommandLayer_btnSec"));
-        dialogs(l, 20087, 20090);
+        dialogs(l, txt::guide::CommanderCommandCentreHeart, txt::guide::UpgradeOpenBuildingFields);
+        l.push_back(click(txt::guide::TapSeeSecretaries, {256, top - 162}, {256, top - 312}, "CommandLayer_btnSec"));
+        dialogs(l, txt::guide::SecretariesSpeedUpWork, txt::guide::KnowCommandCentreGood);
     } else if (name == "FactoryLayer") {
-        dialogs(l, 20091, 20092);
+        dialogs(l, txt::guide::ResourceFactoriesProduceResources, txt::guide::UpgradeThemProduceEvery);
     } else if (name == "ManuFactoryLayer") {
-        l.push_back(dialog(20093));
-        l.push_back(click(20094, {242, top - 162}, {242, top - 312}, "ManuFactoryLayer_btnManu"));
-        dialogs(l, 20095, 20096);
+        l.push_back(dialog(txt::guide::ItemFactoryBuffItems));
+        l.push_back(click(txt::guide::TapSeeMake, {242, top - 162}, {242, top - 312}, "ManuFactoryLayer_btnManu"));
+        dialogs(l, txt::guide::PickItemCountMake, txt::guide::ItemsInProductionWait);
     } else if (name == "TankFactoryLayer") {
-        dialogs(l, 20097, 20098);
-        l.push_back(click(20099, {243, top - 159}, {243, top - 312}, "TankFactoryLayer_btnProduced"));
-        dialogs(l, 20100, 20101);
-        l.push_back(click(20102, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "TankFactoryLayer_btnClose"));
-        l.push_back(dialog(20103));
+        dialogs(l, txt::guide::TankFactoryArmyBuilt, txt::guide::HigherFactoryLevelUnlocks);
+        l.push_back(click(txt::guide::TapSeeTanksProduce, {243, top - 159}, {243, top - 312}, "TankFactoryLayer_btnProduced"));
+        dialogs(l, txt::guide::ChooseTankHowMany, txt::guide::ProductionTakesResourcesTime);
+        l.push_back(click(txt::guide::CloseFactoryReturnBase, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "TankFactoryLayer_btnClose"));
+        l.push_back(dialog(txt::guide::PlanesGuardBaseAirfield));
     } else if (name == "PartsLayer") {
-        dialogs(l, 20104, 20107);
-        l.push_back(click(20108, {141.5f, 89}, {kCx, top * 0.2f}, "PartsLayer_btnVenture"));
-        dialogs(l, 20109, 20110);
+        dialogs(l, txt::guide::TankPartsMakeEvery, txt::guide::PartsWonInVenture);
+        l.push_back(click(txt::guide::TapGoOnVenture, {141.5f, 89}, {kCx, top * 0.2f}, "PartsLayer_btnVenture"));
+        dialogs(l, txt::guide::VentureChaptersGiveParts, txt::guide::ComeBackFitParts);
     } else if (name == "EquipLayer") {
-        dialogs(l, 20111, 20114);
-        l.push_back(click(20115, {197, top - 482}, {kCx, top * 0.4f}, "EquipLayer_btnEquipHouse"));
-        dialogs(l, 20116, 20118);
-        l.push_back(click(20119, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "EquipStorageLayer_btnClose"));
-        l.push_back(click(20120, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "EquipLayer_btnClose"));
-        l.push_back(click(20121, {210, 45.6f}, {kCx, top * 0.2f}, "EquipLayer_btnPoints"));
-        l.push_back(click(20122, {246, top - 163}, {243, top - 312}, "EquipLayer_btnLabExplore"));
-        dialogs(l, 20123, 20124);
+        dialogs(l, txt::guide::EquipmentStrengthensTroopsPositions, txt::guide::SpareEquipmentWaitsIn);
+        l.push_back(click(txt::guide::TapOpenEquipmentStorage, {197, top - 482}, {kCx, top * 0.4f}, "EquipLayer_btnEquipHouse"));
+        dialogs(l, txt::guide::FindEquipmentOwn, txt::guide::StrongEquipmentWinsBattles);
+        l.push_back(click(txt::guide::CloseStorage, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "EquipStorageLayer_btnClose"));
+        l.push_back(click(txt::guide::CloseEquipmentScreen, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f}, "EquipLayer_btnClose"));
+        l.push_back(click(txt::guide::TapCampaignButton, {210, 45.6f}, {kCx, top * 0.2f}, "EquipLayer_btnPoints"));
+        l.push_back(click(txt::guide::TapSeeVentureChapters, {246, top - 163}, {243, top - 312}, "EquipLayer_btnLabExplore"));
+        dialogs(l, txt::guide::VentureBattlesDropEquipment, txt::guide::WinThemDressTroops);
     } else if (name == "RefitLayer") {
-        dialogs(l, 20125, 20126);
-        l.push_back(click(20127, {245, top - 161}, {243, top - 312}, "RefitLayer_btnRefit"));
-        dialogs(l, 20128, 20130);
+        dialogs(l, txt::guide::RefitFactory, txt::guide::RefittingTurnsTanksStronger);
+        l.push_back(click(txt::guide::TapSeeRefitList, {245, top - 161}, {243, top - 312}, "RefitLayer_btnRefit"));
+        dialogs(l, txt::guide::ChooseTankHowManyRefit, txt::guide::RefittedTanksFightMuch);
     } else if (name == "TechnologyLayer") {
-        dialogs(l, 20131, 20132);
-        l.push_back(click(20133, {242, top - 163}, {243, top - 312}, "TechnologyLayer_btnStudy"));
-        dialogs(l, 20134, 20136);
+        dialogs(l, txt::guide::ScienceCentre, txt::guide::ResearchMakesWholeBase);
+        l.push_back(click(txt::guide::TapSeeResearchList, {242, top - 163}, {243, top - 312}, "TechnologyLayer_btnStudy"));
+        dialogs(l, txt::guide::PickTechnologyResearch, txt::guide::HigherCentreLevelUnlocks);
     } else if (name == "ArenaLayer") {
-        dialogs(l, 20137, 20139);
-        l.push_back(click(20140, {252, top - 162}, {243, top - 312}, "ArenaLayer_btnFormation"));
-        dialogs(l, 20141, 20142);
+        dialogs(l, txt::guide::WelcomeArena, txt::guide::RankEarnsPointsRewards);
+        l.push_back(click(txt::guide::TapSetArenaFormation, {252, top - 162}, {243, top - 312}, "ArenaLayer_btnFormation"));
+        dialogs(l, txt::guide::FormationDefendsOthersAttack, txt::guide::SpendPointsInArena);
     } else if (name == "MilitarySchoolLayer") {
-        l.push_back(dialog(20143));
-        l.push_back(click(9788, {250, 90}, {kCx, 300}, "MilitarySchoolLayer_OpenRecruit"));
-        l.push_back(click(9789, {400, 250}, {kCx, 80}, "MilitarySchoolLayer_SelectPayWay"));
-        l.push_back(click(9824, {150, 100}, {kCx, 250}, "MilitarySchoolLayer_TouchRecruit"));
-        l.push_back(click(9790, {160, 80}, {kCx, 250}, "MilitarySchoolLayer_RemoveRecruitResult"));
-        l.push_back(click(9791, {kRight - 45, top - 55}, {kCx - 30, top - 100}, "MilitarySchoolLayer_ExitRecruit"));
-        l.push_back(click(9792, {90, top - 180}, {kCx, top - 300}, "MilitarySchoolLayer_TouchShowAll"));
-        l.push_back(click(9793, {kCx, top - 300}, {kCx, top - 580}, "MilitarySchoolLayer_TouchFirstItem"));
-        l.push_back(click(9794, {kCx - 180, cy - 420}, {kCx, cy - 200}));
-        l.push_back(click(9795, {kCx + 80, cy - 420}, {kCx, cy - 200}));
-        l.push_back(click(9796, {kCx + 270, cy + 420}, {kCx, cy + 400}, "MilitarySchool_ShutGeneralPropertyLayer"));
-        l.push_back(click(9797, {kCx + 100, 90}, {kCx, 300}));
+        l.push_back(dialog(txt::guide::MilitarySchoolTrainsGenerals));
+        l.push_back(click(txt::guide::TapRecruitGenerals, {250, 90}, {kCx, 300}, "MilitarySchoolLayer_OpenRecruit"));
+        l.push_back(click(txt::guide::ChooseWayPaying, {400, 250}, {kCx, 80}, "MilitarySchoolLayer_SelectPayWay"));
+        l.push_back(click(txt::guide::TapRecruitOneGeneral, {150, 100}, {kCx, 250}, "MilitarySchoolLayer_TouchRecruit"));
+        l.push_back(click(txt::guide::TapCloseResult, {160, 80}, {kCx, 250}, "MilitarySchoolLayer_RemoveRecruitResult"));
+        l.push_back(click(txt::guide::CloseRecruitScreen, {kRight - 45, top - 55}, {kCx - 30, top - 100}, "MilitarySchoolLayer_ExitRecruit"));
+        l.push_back(click(txt::guide::TapShowGenerals, {90, top - 180}, {kCx, top - 300}, "MilitarySchoolLayer_TouchShowAll"));
+        l.push_back(click(txt::guide::TapNewGeneral, {kCx, top - 300}, {kCx, top - 580}, "MilitarySchoolLayer_TouchFirstItem"));
+        l.push_back(click(txt::guide::LevelUpGeneral, {kCx - 180, cy - 420}, {kCx, cy - 200}));
+        l.push_back(click(txt::guide::AdvanceGeneral, {kCx + 80, cy - 420}, {kCx, cy - 200}));
+        l.push_back(click(txt::guide::CloseGeneralDetails, {kCx + 270, cy + 420}, {kCx, cy + 400}, "MilitarySchool_ShutGeneralPropertyLayer"));
+        l.push_back(click(txt::guide::GeneralsLeadTroopsBattle, {kCx + 100, 90}, {kCx, 300}));
     } else if (name == "OutSide") {
-        dialogs(l, 20144, 20146);
+        dialogs(l, txt::guide::CommanderFieldsOutsideBase, txt::guide::FieldsOpenCommandCentre);
         l.push_back(rectangle(20147, {kCx, top - 450}, {400, 250}, {kCx, cy - 300},
                               "moveOutSideToShowSilliconFactoryArea"));
-        l.push_back(dialog(20148));
+        l.push_back(dialog(txt::guide::EveryFactoryYieldsResource));
         l.push_back(rectangle(20149, {kCx + 100, top - 600}, {200, 200}, {kCx, top - 900},
                               "moveOutSideToShowCrystalFactoryArea"));
-        l.push_back(dialog(20150));
+        l.push_back(dialog(txt::guide::DiamondsRareGuardThem));
         l.push_back(rectangle(20151, {kCx, top - 110}, {640, 80}, {kCx, top - 250}));
     } else if (name == "ArmyGroupLayer") {
-        dialogs(l, 20152, 20153);
-        l.push_back(click(20154, {kCx - 70, top - 160}, {kCx, top - 350}, "armygroup_openPage2"));
-        l.push_back(dialog(20155));
+        dialogs(l, txt::guide::LegionsAlliancesCommanders, txt::guide::JoinLegionFightSide);
+        l.push_back(click(txt::guide::TapCreateOwnLegion, {kCx - 70, top - 160}, {kCx, top - 350}, "armygroup_openPage2"));
+        l.push_back(dialog(txt::guide::PickLegionListApply));
     } else if (name == "LegoinHallLayer") {
-        dialogs(l, 20156, 20159);
+        dialogs(l, txt::guide::LegionHall, txt::guide::StrongerLegionHelpsEvery);
     } else if (name == "LegoinScienceLayer") {
-        dialogs(l, 20160, 20163);
+        dialogs(l, txt::guide::LegionScience, txt::guide::PickResearchHelps);
     } else if (name == "LegoinNewsLayer") {
-        dialogs(l, 20164, 20167);
+        dialogs(l, txt::guide::LegionNews, txt::guide::StayInformedCommander);
     } else if (name == "LegoinStoreLayer") {
-        dialogs(l, 20168, 20170);
+        dialogs(l, txt::guide::LegionStore, txt::guide::GoodsChangeTimeTime);
     } else if (name == "LegoinWelfareLayer") {
-        dialogs(l, 20171, 20173);
-        l.push_back(click(20174, {kCx - 70, top - 160}, {kCx, top - 350}, "LegoinWelfareLayer_switchPage2"));
-        dialogs(l, 20175, 20176);
+        dialogs(l, txt::guide::LegionWelfare, txt::guide::HigherLegionLevelsGive);
+        l.push_back(click(txt::guide::TapSeeSecondPage, {kCx - 70, top - 160}, {kCx, top - 350}, "LegoinWelfareLayer_switchPage2"));
+        dialogs(l, txt::guide::LegionLeaderHandsOut, txt::guide::ClaimGiven);
     } else if (name == "LegoinInstanceLayer") {
-        dialogs(l, 20177, 20178);
-        l.push_back(click(20179, {kCx - 70, top - 160}, {kCx, top - 350}, "LegoinInstanceLayer_switchPage2"));
-        l.push_back(dialog(20180));
-        l.push_back(click(20181, {kCx + 70, top - 160}, {kCx, top - 350}, "LegoinInstanceLayer_switchPage3"));
-        l.push_back(dialog(20182));
+        dialogs(l, txt::guide::LegionWarBuilding, txt::guide::LegionJoinsWars);
+        l.push_back(click(txt::guide::TapReadWarReports, {kCx - 70, top - 160}, {kCx, top - 350}, "LegoinInstanceLayer_switchPage2"));
+        l.push_back(dialog(txt::guide::EveryBattleLegionReported));
+        l.push_back(click(txt::guide::TapSeeContributionRanking, {kCx + 70, top - 160}, {kCx, top - 350}, "LegoinInstanceLayer_switchPage3"));
+        l.push_back(dialog(txt::guide::BestFightersLeadRanking));
     } else {
         return std::nullopt;
     }

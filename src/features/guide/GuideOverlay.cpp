@@ -13,6 +13,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Special.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/animation/SkeletonAnimation.h"
@@ -117,7 +118,7 @@ std::shared_ptr<engine::ui::Button> skipButton(std::function<void()> onSkip) {
     skip->setTouchEnabled(true);
     skip->setScale(0.45f);
     skip->setTitleFontSize(55);
-    skip->setTitleText(TT(8059).text());
+    skip->setTitleText(TT(txt::custom::Skip).text());
     const engine::Size skipSize = skip->getContentSize();
     skip->setAnchorPoint({1, 0.5f});
     skip->setPosition(screen.width - 20, 110 + skipSize.height * 0.45f / 2);

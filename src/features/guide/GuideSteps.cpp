@@ -10,6 +10,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/animation/SkeletonAnimation.h"
@@ -235,7 +236,7 @@ void GuideDialogAssembly::init(int roleId) {
     label_ = dialogue.label;
 
     if (roleId == kSecretary) {
-        showSpeakerName(*window_, TT(20075).text());
+        showSpeakerName(*window_, TT(txt::guide::Secretary).text());
         auto icon = window_->findChildByName("icon");
         const engine::Vec2 at = icon ? icon->getPosition() : engine::Vec2{110, 230};
         if (auto figure = SkeletonAnimation::instance().newCharacterAni(kSecretary)) {

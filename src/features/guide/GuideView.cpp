@@ -4,6 +4,7 @@
 #include "engine/platform/Audio.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Sprite.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/guide/GuideManager.h"
 #include "src/features/guide/GuideSteps.h"
@@ -37,33 +38,33 @@ WorldStep tourStep(int n, engine::Size screen) {
     };
     auto r = [](engine::Vec2 at, engine::Size size) { return WorldStep{Kind::Rect, 0, at, size}; };
     switch (n) {
-    case 1: return d(9778);
-    case 2: return c(9779, {cx, cy - 50});
-    case 3: return d(9780);
-    case 4: return c(9781, {80, 50}, {200, 80});
-    case 5: return c(9782, {120, top - 50}, {200, 80});
-    case 6: return c(9783, {480, top - 630});
+    case 1: return d(txt::guide::CommanderWorldMapBase);
+    case 2: return c(txt::guide::TapBase, {cx, cy - 50});
+    case 3: return d(txt::guide::SendTroopsGatherAttack);
+    case 4: return c(txt::guide::ButtonTakesBetweenWorld, {80, 50}, {txt::personalinfo::LeadershipUpgradeFailed, 80});
+    case 5: return c(txt::guide::BackBaseTapPortrait, {120, top - 50}, {txt::personalinfo::LeadershipUpgradeFailed, 80});
+    case 6: return c(txt::guide::TapSeeProsperity, {480, top - 630});
     case 7: return r({cx, cy}, {500, 500});
-    case 8: return d(9784);
-    case 9: return c(9806, {kRight - 100, cy + 65}, {200, 200});
-    case 10: return d(9807);
-    case 11: return d(9808);
+    case 8: return d(txt::guide::ProsperityGrowsBuildingsBack);
+    case 9: return c(txt::guide::TapOpenDominionMap, {kRight - 100, cy + 65}, {txt::personalinfo::LeadershipUpgradeFailed, txt::personalinfo::LeadershipUpgradeFailed});
+    case 10: return d(txt::guide::WorldNineDistricts);
+    case 11: return d(txt::guide::LegionsFightCastlesDistrict);
     // "Go back" rings the map's close button, the way back to the world that the next step takes.
-    case 12: return c(9809, {kRight - 50, top - 50});
-    case 13: return d(9810);
-    case 14: return d(9811);
-    case 15: return d(9812);
-    case 16: return c(9813, {cx, cy - 30});
-    case 17: return c(9814, {cx, top - 550}, {100, 100}, 500);
+    case 12: return c(txt::guide::TapGoBack, {kRight - 50, top - 50});
+    case 13: return d(txt::guide::LetUsLookCastle);
+    case 14: return d(txt::guide::CastlesGiveHoldersGreat);
+    case 15: return d(txt::guide::OnlyLegionsTakeCastles);
+    case 16: return c(txt::guide::TapCastle, {cx, cy - 30});
+    case 17: return c(txt::guide::TapSeeCastleDetails, {cx, top - 550}, {100, 100}, txt::dialogs::ProductionAlreadyFinished);
     case 18: return r({cx - 30, top - 350}, {550, 200});
-    case 19: return c(9816, {kRight - 100, top - 200});
-    case 20: return c(9817, {kRight - 50, top - 50});
-    case 21: return c(9818, {kRight - 100, cy + 65}, {200, 200});
-    case 22: return c(9819, {cx, 80});
-    case 23: return d(9820);
-    case 24: return d(9821);
-    case 25: return c(9822, {kRight - 50, top - 50});
-    case 26: return c(9823, {585, top - 170.5f});
+    case 19: return c(txt::guide::ButtonSendsTroopsAgainst, {kRight - 100, top - txt::personalinfo::LeadershipUpgradeFailed});
+    case 20: return c(txt::guide::TapCloseCastlePanel, {kRight - 50, top - 50});
+    case 21: return c(txt::guide::TapOpenDominionMapAgain, {kRight - 100, cy + 65}, {txt::personalinfo::LeadershipUpgradeFailed, txt::personalinfo::LeadershipUpgradeFailed});
+    case 22: return c(txt::guide::TapBackSeeNine, {cx, 80});
+    case 23: return d(txt::guide::DistrictCastlesMarked);
+    case 24: return d(txt::guide::WatchMapWarsBegin);
+    case 25: return c(txt::guide::TapCloseDominionMap, {kRight - 50, top - 50});
+    case 26: return c(txt::guide::WorldTapEndTour, {585, top - 170.5f});
     default: return {};
     }
 }

@@ -10,6 +10,7 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/world/WorldMapGeometry.h"
 
 namespace korvane {

@@ -12,6 +12,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/ViewBase.h"
 
 namespace korvane {
@@ -20,7 +21,7 @@ class GuideWorldLayer;
 
 class NoviceAnimationLayer : public ViewBase {
 public:
-    static constexpr int kStoryText = 20186;
+    static constexpr TextId kStoryText = txt::rich::OpeningComicPages;
     static constexpr int kLastPage = 7;
     static constexpr float kSpeedUp = 10;
 

@@ -13,6 +13,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/TaskGuide.h"
 #include "src/ui/LayerManager.h"
@@ -729,7 +730,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             break;
         case svr::S2C_BUY_BUILDING_WORKER_COUNT:
             LayerManager::removeLoading();
-            LayerManager::createNotice({TT(8020), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::homelayer::BuildingQueueBought), "word", shared_from_this()});
             setBuildingsCount();
             refreshBtnArrayAndBtnBuild();
             break;
@@ -753,7 +754,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             refreshItemBadge();
             break;
         case svr::S2C_BUILDING_UPGRADE_FINISHED:
-            LayerManager::createNotice({TT(436)});
+            LayerManager::createNotice({TT(txt::homelayer::BuildingUpgradeFinished)});
             setBuildingsCount();
             if (arg(0) == 1 && playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
             break;
@@ -782,7 +783,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             }
             break;
         case svr::S2C_TECH_UPGRADE_FINISHED:
-            LayerManager::createNotice({TT(605)});
+            LayerManager::createNotice({TT(txt::homelayer::ResearchFinished)});
             setTechingCount();
             break;
         case svr::S2C_TECH_UPGRADE_STARTED:
@@ -790,7 +791,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             setTechingCount();
             break;
         case svr::S2C_BUFFITEM_CREATE_FINISHED:
-            LayerManager::createNotice({TT(1206)});
+            LayerManager::createNotice({TT(txt::homelayer::ItemProduced)});
             setProduceCount();
             break;
         case svr::S2C_BUFFITEM_CREATE_STARTED:
@@ -834,7 +835,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
         case svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED:
             if (a.size() >= 3 && HomeRules::dailyBoxCrossed(GConfig::getConfig("DayQuestGift").rows(), a[2].asInt(),
                                                             a[0].asInt()))
-                LayerManager::createNotice({TT(10011)});
+                LayerManager::createNotice({TT(txt::homelayer::DailyChestOpened)});
             break;
         case svr::S2C_NAME_CHANGED:
             if (a.size() >= 2 && a[0].asInt() == 0)

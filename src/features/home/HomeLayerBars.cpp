@@ -7,6 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -187,7 +188,7 @@ void HomeLayer::prosperityChange() {
     if (!prosperityLaidOut_) {
         prosperityLaidOut_ = true;
         // At construction the three labels are laid out and the background takes their width.
-        boom->setString(TT(9408).text());
+        boom->setString(TT(txt::homelayer::Prosperity).text());
         after(have, boom);
         bg->setContentSize({boom->getContentSize().width + have->getContentSize().width +
                                 total->getContentSize().width,
@@ -199,7 +200,7 @@ void HomeLayer::prosperityChange() {
 // ---- queue buttons --------------------------------------------------------------------------------------
 
 void HomeLayer::buildQueueButtons() {
-    const int labels[4] = {9430, 10008, 10009, 410};
+    const TextId labels[4] = {txt::homelayer::Items, txt::homelayer::Research, txt::homelayer::Tanks, txt::homelayer::Build};
     const char* names[5] = {"btnTools", "btnTeach", "btnTanks", "btnNormalBuilding", "btnVipBuilding"};
     for (int i = 0; i < 5; ++i) {
         auto b = node(names[i]);
@@ -371,7 +372,7 @@ void HomeLayer::openQueue(const std::string& button) {
             if (const auto* factory = UtilTools::getInfoById(BT::ItemsFactory))
                 LayerManager::createLayer("ManuFactoryLayer", target, buildingArgs(factory));
         } else {
-            LayerManager::createNotice({TT(8008), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::home::ItemsFactoryOpensCommand), "word", shared_from_this()});
         }
     } else if (button == "btnTeach") {
         if (const auto* centre = UtilTools::getInfoById(BT::ScienceCenter))
@@ -396,11 +397,11 @@ void HomeLayer::buyBuilder() {
     const int workers = recordHomeLayerBars() ? recordHomeLayerBars()->buildingworkercount() : 0;
     const auto offer = HomeRules::builderOffer(UtilTools::currentVipLevel(), workers);
     if (offer.kind == HomeRules::BuilderOffer::Kind::AllBought) {
-        LayerManager::createNotice({TT(8021), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::common::EveryBuildingQueueBought), "word", shared_from_this()});
         return;
     }
     if (offer.kind == HomeRules::BuilderOffer::Kind::NoneBuyable) {
-        LayerManager::createNotice({TT(8022), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::homelayer::NoBuildingQueuesBought), "word", shared_from_this()});
         return;
     }
     auto green = [](int n) {
@@ -409,8 +410,8 @@ void HomeLayer::buyBuilder() {
         s.color = CLR::GREEN;
         return RichItem(s);
     };
-    RichList text{TT(8023).text(), green(offer.owned), TT(8024).text(), green(offer.buyable),
-                  TT(8025).text(), green(offer.price), TT(8026).text(), green(1), TT(8027).text()};
+    RichList text{TT(txt::homelayer::YouHave).text(), green(offer.owned), TT(txt::homelayer::BuildingQueuesBuy).text(), green(offer.buyable),
+                  TT(txt::homelayer::Spend).text(), green(offer.price), TT(txt::homelayer::GoldBuy).text(), green(1), TT(txt::homelayer::More).text()};
     MessageBox::Params params;
     params.entry = TextEntry(text);
     params.btnVisible = true;

@@ -10,6 +10,7 @@
 #include "engine/ui/Special.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ChatHelper.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -36,7 +37,7 @@ struct Channel {
     int id;
     int text;
 };
-constexpr Channel kChannels[] = {{-1, 10010}, {0, 1600}, {1, 1501}, {2, 10132}, {4, 9375}};
+constexpr Channel kChannels[] = {{-1, txt::homelayer::All}, {0, txt::homelayer::World}, {1, txt::home::Legion}, {2, txt::homelayer::Private}, {4, txt::homelayer::System}};
 
 using viewnodes::c4;
 
@@ -489,7 +490,7 @@ void HomeLayer::tapLimitedSale() {
         if (detail->starttime() / 1000 < Player::instance().getServerTime()) {
             LayerManager::createLayer("LimitedOnSale", LayerManager::live("GameWorldLayer"), engine::Value(id));
         } else {
-            LayerManager::createNotice({TT(9895), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::homelayer::SaleNotBegunYet), "word", shared_from_this()});
         }
     };
     auto request = [openIfBegun] {

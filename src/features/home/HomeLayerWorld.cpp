@@ -9,6 +9,7 @@
 #include "engine/ui/Layout.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/features/home/HomeLayer.h"
@@ -82,7 +83,7 @@ void HomeLayer::keyTapped(const std::string& name) {
     } else if (name.size() == 7 && name[6] >= '0' && name[6] <= '9') {
         const auto next = HomeRules::typeDigit(numString, name[6] - '0');
         if (!next) {
-            LayerManager::createNotice({TT(8028), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::homelayer::CoordinateThreeDigits599), "word", shared_from_this()});
             return;
         }
         labPos->setVisible(true);

@@ -4,6 +4,7 @@
 
 #include <utf8.h>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
 
@@ -117,9 +118,9 @@ std::optional<int> typeDigit(int number, int digit) {
 }
 
 std::optional<DistrictLook> districtLook(int district) {
-    if (district >= 1 && district <= 4) return DistrictLook{"empireThirdArea.png", 10127};
-    if (district >= 5 && district <= 8) return DistrictLook{"empireSecondArea.png", 10128};
-    if (district == 9) return DistrictLook{"empireFirstArea.png", 1774};
+    if (district >= 1 && district <= 4) return DistrictLook{"empireThirdArea.png", txt::rich::CornerDistrictRules};
+    if (district >= 5 && district <= 8) return DistrictLook{"empireSecondArea.png", txt::rich::BorderDistrictRules};
+    if (district == 9) return DistrictLook{"empireFirstArea.png", txt::rich::CentralDistrictRules};
     return std::nullopt;
 }
 

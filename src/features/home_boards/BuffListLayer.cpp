@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/ScrollView.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -14,7 +15,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kTitleText = 9098, kVipText = 9099, kResBuffText = 9100, kRemainingText = 2500;
+constexpr TextId kTitleText = txt::homeboards::ActiveBuffs, kVipText = txt::homeboards::VIP, kResBuffText = txt::homeboards::ResourceBuffs, kRemainingText = txt::homeboards::TimeLeft;
 // The title bar closes the screen only from this share of its height up.
 
 using viewnodes::under;
@@ -23,15 +24,15 @@ using viewnodes::under;
 
 const std::array<BuffListLayer::Row, 9>& BuffListLayer::rows() {
     namespace B = mdl::BuffType;
-    static constexpr std::array<Row, 9> table{{{B::TimedBuffIncreaseSelf20Hurt, 9088},
-                                               {B::TimedBuffDecreaseEnemy20Hurt, 9089},
-                                               {B::IncreaseMapSpeed, 9090},
-                                               {B::NoWarProtection, 9091},
-                                               {B::DiamondYieldUp, 9092},
-                                               {B::IronYieldUp, 9093},
-                                               {B::OilYieldUp, 9094},
-                                               {B::CopperYieldUp, 9095},
-                                               {B::SiYieldUp, 9096}}};
+    static constexpr std::array<Row, 9> table{{{B::TimedBuffIncreaseSelf20Hurt, txt::homeboards::DamageDealt20},
+                                               {B::TimedBuffDecreaseEnemy20Hurt, txt::homeboards::EnemyDamage20},
+                                               {B::IncreaseMapSpeed, txt::homeboards::MarchSpeedUp},
+                                               {B::NoWarProtection, txt::homeboards::WarProtection},
+                                               {B::DiamondYieldUp, txt::homeboards::DiamondYieldUp},
+                                               {B::IronYieldUp, txt::homeboards::IronYieldUp},
+                                               {B::OilYieldUp, txt::homeboards::OilYieldUp},
+                                               {B::CopperYieldUp, txt::homeboards::CopperYieldUp},
+                                               {B::SiYieldUp, txt::homeboards::SiliconYieldUp}}};
     return table;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Special.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/home_boards/PagedScreen.h"
@@ -18,8 +19,8 @@
 namespace korvane {
 namespace {
 
-constexpr int kEventText = 1748, kEventsBoardTitleText = 1749, kReportsText = 1750, kOccupierText = 1751;
-constexpr int kLastWinnerText = 1752, kNoOccupierText = 219;
+constexpr TextId kEventText = txt::homeboards::Event, kEventsBoardTitleText = txt::homeboards::SuperCastleWar, kReportsText = txt::homeboards::WarReports, kOccupierText = txt::homeboards::Occupier;
+constexpr TextId kLastWinnerText = txt::homeboards::Preparing, kNoOccupierText = txt::homeboards::NoneText;
 constexpr float kRowHeight = 40, kRowGap = 40, kMargin = 40;
 
 using viewnodes::c4;

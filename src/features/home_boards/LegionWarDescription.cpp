@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/home_boards/PagedScreen.h"
@@ -21,7 +22,7 @@ namespace {
 [[maybe_unused]] const bool registered =
     registerReset(ResetLayer::Features, 10, "GuildWarDescription", [] { LegionWarDescription::reset(); });
 
-constexpr int kCornerText = 10127, kEdgeText = 10128, kLevyText = 10129, kCentreText = 1774;
+constexpr TextId kCornerText = txt::rich::CornerDistrictRules, kEdgeText = txt::rich::BorderDistrictRules, kLevyText = txt::rich::CastleLevyRule, kCentreText = txt::rich::CentralDistrictRules;
 constexpr int kTokenItem = 99031, kSealItem = 99032;
 
 std::optional<Rgb> itemQualityColor(int itemId) {

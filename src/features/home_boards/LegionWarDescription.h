@@ -8,6 +8,7 @@
 
 #include "engine/core/Value.h"
 #include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/ViewBase.h"
 
 namespace korvane {
@@ -15,7 +16,7 @@ namespace korvane {
 class LegionWarDescription {
 public:
     static constexpr int kExchangePage = 3;  // the legion store's war-contribution exchange
-    static constexpr int kNoLegionText = 10130;
+    static constexpr TextId kNoLegionText = txt::homeboards::JoinLegionUseLegion;
 
     // Entry 1 (corner districts), 2 (edge districts) or 3 (the centre); entry 3 for any other number.
     static const RichString& entry(int number);

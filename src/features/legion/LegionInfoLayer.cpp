@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ChatHelper.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -60,7 +61,7 @@ int ownCid() {
 }  // namespace
 
 LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLayer") {
-    tabs_ = legion::makeTabs(*this, {9290, 9291, 9292, 9293});
+    tabs_ = legion::makeTabs(*this, {txt::legioninfo::Legion, txt::legioninfo::Members, txt::legioninfo::Contribution2, txt::legioninfo::Ranking});
     for (int tab = 2; tab <= 4; ++tab) lists_[tab - 2] = templateList(*this, "list" + std::to_string(tab));
     for (int tab = 2; tab <= 3; ++tab) {
         const auto& rows = memberRows(tab);
@@ -78,17 +79,17 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         rankingWindow_->setTail([this]() -> std::size_t { return rankingMore_ ? 1 : 0; });
     }
     const std::pair<const char*, int> titles[] = {
-        {"labNameTitle", 9297},    {"labLeaderTitle", 9298}, {"labRankTitle", 9299},   {"labLevelTitle", 9300},
-        {"labMembersTitle", 9301}, {"labJoinWayTitle", 9303}, {"labJoinCondTitle", 9067},
-        {"labNoticeTitle", 1741}};
+        {"labNameTitle", txt::legioninfo::Name2},    {"labLeaderTitle", txt::legioninfo::Leader}, {"labRankTitle", txt::legioninfo::LegionRank},   {"labLevelTitle", txt::legioninfo::Level2},
+        {"labMembersTitle", txt::legioninfo::Members2}, {"labJoinWayTitle", txt::legion::JoinWay}, {"labJoinCondTitle", txt::legion::JoinCondition},
+        {"labNoticeTitle", txt::legioninfo::NoticeBoard}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
-    setText(child<ui::Text>("labExpTitle"), TT(9302).text() + ":");
+    setText(child<ui::Text>("labExpTitle"), TT(txt::legioninfo::Experience).text() + ":");
     const std::pair<const char*, int> buttons[] = {
-        {"btnQuitLegoin", 9277},  {"btnCrops", 9305},  {"btnIntelligence", 9304}, {"btnGuildChat", 9306},
-        {"btnApprovals", 2803},   {"btnGuildEdit", 2801}, {"btnGuildWanted", 2802}, {"btnPrivilege", 10092}};
+        {"btnQuitLegoin", txt::legioninfo::LeaveLegion2},  {"btnCrops", txt::worldview::GoLegion},  {"btnIntelligence", txt::legioninfo::News}, {"btnGuildChat", txt::legioninfo::LegionChat},
+        {"btnApprovals", txt::social::Requests},   {"btnGuildEdit", txt::legioninfo::EditRules}, {"btnGuildWanted", txt::legioninfo::Recruit}, {"btnPrivilege", txt::legioninfo::Privileges}};
     for (const auto& [name, id] : buttons) setTitle(child<ui::Button>(name), id);
     // The member tabs' and the ranking's column titles.
-    const int memberHeads[2][5] = {{9035, 9036, 9295, 9037, 9294}, {9035, 9036, 9295, 9037, 9307}};
+    const int memberHeads[2][5] = {{txt::battle::Rank, txt::battle::Name, txt::legioninfo::Title2, txt::dialogs::Level, txt::dialogs::Power}, {txt::battle::Rank, txt::battle::Name, txt::legioninfo::Title2, txt::dialogs::Level, txt::legioninfo::Contribution3}};
     for (int tab = 2; tab <= 3; ++tab)
         if (auto lay = child("lay" + std::to_string(tab))) {
             std::vector<std::shared_ptr<ui::Text>> row;
@@ -97,10 +98,10 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
                 setText(row.back(), TT(memberHeads[tab - 2][i]).text());
             }
             fitColumnHeads(row, lay->getContentSize().width);
-            setText(under<ui::Text>(*lay, "labTip"), TT(tab == 2 ? 9296 : 9308).text());
+            setText(under<ui::Text>(*lay, "labTip"), TT(tab == 2 ? txt::legioninfo::MembersPowerLeaderStands : txt::legioninfo::MembersContributionLeaderStands).text());
         }
     if (auto lay = child("lay4")) {
-        const int heads[5] = {9035, 9061, 9037, 9063, 9064};
+        const int heads[5] = {txt::battle::Rank, txt::legion::Name, txt::dialogs::Level, txt::dialogs::Members, txt::fightpower::FightPower};
         std::vector<std::shared_ptr<ui::Text>> row;
         for (int i = 0; i < 5; ++i) {
             row.push_back(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)));
@@ -109,13 +110,13 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         fitColumnHeads(row, lay->getContentSize().width);
     }
     bindButtons();
-    legion::bindTitle(*this, 9290, [this] { close(); }, legion::TitleSound::None);
+    legion::bindTitle(*this, txt::legioninfo::Legion, [this] { close(); }, legion::TitleSound::None);
     if (PlayerRules::isLeader(Player::instance())) makeRenameLink();
     // Before the first reply the join line shows both parts of the record as it stands, 0 included.
     refreshLay1();
     if (const auto& info = Player::instance().guildInfo.fullInfo())
         setText(child<ui::Text>("labJoinCond"),
-                UtilTools::levelText(info->detail().joinreqlevel()) + "," + TT(9294).text() + ":" +
+                UtilTools::levelText(info->detail().joinreqlevel()) + "," + TT(txt::dialogs::Power).text() + ":" +
                     UtilTools::resFormat(static_cast<double>(info->detail().joinreqmaxpower())));
     switchToPage(1);
 }
@@ -123,7 +124,7 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
 void LegionInfoLayer::makeRenameLink() {
     auto news = child("btnIntelligence");
     if (!news || !news->getParent()) return;
-    auto link = ui::Text::create(TT(22011).text(), "", 22);
+    auto link = ui::Text::create(TT(txt::legioninfo::Rename).text(), "", 22);
     link->setName("labRename");
     link->setTextColor(kLegionInfoGreen);
     link->setTouchEnabled(true);
@@ -199,7 +200,7 @@ void LegionInfoLayer::refreshLay1() {
     setText(child<ui::Text>("labMembers"), std::to_string(info->membercount()));
     setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
     setText(child<ui::Text>("labNotice"), info->announce());
-    setText(child<ui::Text>("labJoinWay"), TT(info->jointype() == mdl::GuildJoinType::free ? 1709 : 1710).text());
+    setText(child<ui::Text>("labJoinWay"), TT(info->jointype() == mdl::GuildJoinType::free ? txt::legion::FreeJoin : txt::legion::ApprovalNeeded).text());
     setText(child<ui::Text>("labJoinCond"),
             legion::joinConditionText(info->detail().joinreqlevel(), info->detail().joinreqmaxpower()));
 }
@@ -218,7 +219,7 @@ void LegionInfoLayer::onButton(const std::string& name) {
         LayerManager::createLayer("LegoinNewsLayer");
     } else if (name == "btnGuildChat") {
         engine::Value a = engine::Value::record();
-        a["name"] = TT(1501).text();
+        a["name"] = TT(txt::home::Legion).text();
         a["channelType"] = static_cast<int>(mdl::TalkChannelType::GUILDCHANNEL);
         LayerManager::createLayer("ChatLayer", nullptr, a);
     } else if (name == "btnApprovals") {
@@ -227,7 +228,7 @@ void LegionInfoLayer::onButton(const std::string& name) {
         LayerManager::createModal("PopupGuildEdit");
     } else if (name == "btnGuildWanted") {
         ChatHelper::sendGuildWanted();
-        LayerManager::createNotice(LayerManager::Notice(TT(1778), "word", shared_from_this()));
+        LayerManager::createNotice(LayerManager::Notice(TT(txt::legioninfo::RecruitingMessagePostedWorld), "word", shared_from_this()));
     } else if (name == "btnPrivilege") {
         LayerManager::createModal("PopupGuildPrivilege");
     }
@@ -244,7 +245,7 @@ void LegionInfoLayer::quit() {
         return;
     }
     MessageBox::Params params;
-    params.str = engine::Value(1718);
+    params.str = engine::Value(txt::legioninfo::LeaveLegion.id());
     params.btnVisible = true;
     auto box = MessageBox::create(std::move(params));
     box->setSureCall([] {
@@ -307,11 +308,11 @@ void LegionInfoLayer::openMemberCard(const legion::MemberRowPtr& row) {
 void LegionInfoLayer::onGuildRankOperationRet(int operation, int resultCode, int targetPlayerId, int newRank) {
     if (operation != 0 && operation != 1) return;
     if (resultCode == 1) {
-        LayerManager::createNotice({TT(9952)});
+        LayerManager::createNotice({TT(txt::legioninfo::RankNotAllow)});
         return;
     }
     if (resultCode == 2 && operation == 0) {
-        LayerManager::createNotice({TT(9951)});
+        LayerManager::createNotice({TT(txt::legioninfo::RankFull)});
         return;
     }
     if (resultCode != 0 || newRank < 0) return;
@@ -350,7 +351,7 @@ void LegionInfoLayer::fillRanking() {
         more->setName("btnMore");
         more->setScale9Enabled(true);
         more->setContentSize({600, 56});
-        more->setTitleText(TT(1719).text());
+        more->setTitleText(TT(txt::legion::Show).text());
         more->addTouchEventListener([this](ui::Widget* w, TouchEventType type) {
             auto* b = dynamic_cast<ui::Button*>(w);
             if (type == TouchEventType::Began && b) b->setHighlighted(true);
@@ -452,7 +453,7 @@ void LegionInfoLayer::onLeaderChanged(EventDispatcher&, const EventDispatcher::A
     for (const char* name : {"PopupGuildEdit", "PopupApprovals", "Popup11"})
         if (auto popup = LayerManager::getModal(name)) popup->removeFromParent(true);
     if (auto card = getChildByName("GuildMemberCheck")) card->removeFromParent(true);
-    LayerManager::createNotice({TT(9959)});
+    LayerManager::createNotice({TT(txt::legioninfo::LegionNewLeader)});
     refreshLay1();
     refreshLay2();
     refreshLay3();

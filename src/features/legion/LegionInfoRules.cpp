@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/commander/CommanderRules.h"
@@ -54,9 +55,9 @@ std::string joinConditionText(std::int64_t reqLevel, std::int64_t reqPower) {
     if (reqLevel > 0) line = UtilTools::levelText(reqLevel);
     if (reqPower > 0) {
         if (!line.empty()) line += ",";
-        line += TT(9294).text() + ":" + UtilTools::resFormat(static_cast<double>(reqPower));
+        line += TT(txt::dialogs::Power).text() + ":" + UtilTools::resFormat(static_cast<double>(reqPower));
     }
-    return line.empty() ? TT(9340).text() : line;
+    return line.empty() ? TT(txt::legioninfo::NoneText).text() : line;
 }
 
 std::vector<MemberRowPtr> memberRows(const google::protobuf::RepeatedPtrField<proto::GuildMemberProto>& members,
@@ -108,21 +109,21 @@ CardButtons cardButtons(bool ownCard, std::optional<int> own, std::optional<int>
 }
 
 int promoteRefusal(int own, int target) {
-    if (own == kLeader) return target < kSeniorCommander ? 0 : 9952;
-    return target + 2 < own ? 0 : 9952;
+    if (own == kLeader) return target < kSeniorCommander ? 0 : txt::legioninfo::RankNotAllow;
+    return target + 2 < own ? 0 : txt::legioninfo::RankNotAllow;
 }
 
 int demoteRefusal(std::optional<int> own, int target) {
     if (!own) return -1;
-    if (target == 0) return 9953;
-    return target < *own ? 0 : 9952;
+    if (target == 0) return txt::legioninfo::MemberAlreadyLowestRank;
+    return target < *own ? 0 : txt::legioninfo::RankNotAllow;
 }
 
-int kickRefusal(int target) { return target < kSeniorCommander ? 0 : 9950; }
+int kickRefusal(int target) { return target < kSeniorCommander ? 0 : txt::legioninfo::CommanderCannotRemoved; }
 
 int quitRefusal(bool troopsMoving, bool isLeader, int memberCount) {
-    if (troopsMoving) return 9841;
-    if (isLeader && memberCount > 1) return 1775;
+    if (troopsMoving) return txt::legioninfo::CallTroopsHomeLeaving;
+    if (isLeader && memberCount > 1) return txt::legioninfo::HandLeadershipAnotherMember;
     return 0;
 }
 
@@ -136,25 +137,25 @@ TakeOver takeOverStep(std::int64_t leaderOffline, bool canReplace) {
 int takeOverPriceRefusal(std::int64_t gold) { return gold < kTakeOverGold ? 9954 : 0; }
 
 std::string onlineStateText(std::int64_t lastOffline, double serverTime) {
-    if (lastOffline == kNoTimeKnown) return TT(9949).text();
-    if (lastOffline == kOnlineNow) return TT(1715).text();
-    return TT(1716).text() + UtilTools::formatTime(serverTime - static_cast<double>(lastOffline) / 1000.0);
+    if (lastOffline == kNoTimeKnown) return TT(txt::legioninfo::Offline).text();
+    if (lastOffline == kOnlineNow) return TT(txt::social::Online).text();
+    return TT(txt::social::Offline).text() + UtilTools::formatTime(serverTime - static_cast<double>(lastOffline) / 1000.0);
 }
 
 std::int64_t fieldNumber(std::string_view text) { return parse(text).value_or(0); }
 
 int editRefusal(const EditForm& form) {
-    if (!form.free && !form.approve) return 1794;
+    if (!form.free && !form.approve) return txt::legioninfo::ChooseJoinWay;
     if (form.levelTicked) {
         const auto level = parse(form.level);
-        if (!level || *level < 0 || *level > kJoinLevelMax) return 9979;
+        if (!level || *level < 0 || *level > kJoinLevelMax) return txt::legioninfo::LevelMustNumber0;
     }
     if (form.powerTicked) {
         const auto power = parse(form.power);
-        if (!power || *power < 0 || *power > std::numeric_limits<std::int32_t>::max()) return 9980;
+        if (!power || *power < 0 || *power > std::numeric_limits<std::int32_t>::max()) return txt::legioninfo::PowerMustNumber0;
     }
     const auto chars = commander::codePoints(form.notice);
-    if (!chars || *chars > static_cast<std::size_t>(kNoticeMaxChars)) return 9981;
+    if (!chars || *chars > static_cast<std::size_t>(kNoticeMaxChars)) return txt::legioninfo::NoticeHold150Characters;
     return 0;
 }
 
@@ -164,10 +165,10 @@ bool renameLengthOk(std::string_view name) {
 }
 
 int renameRefusal(bool isLeader, int items, std::string_view name, bool banned) {
-    if (!isLeader) return 22006;
-    if (items < 1) return 22007;
-    if (!renameLengthOk(name)) return 22008;
-    if (banned) return 22009;
+    if (!isLeader) return txt::legioninfo::OnlyLeaderRenameLegion;
+    if (items < 1) return txt::legioninfo::NeedLegionRenameCard;
+    if (!renameLengthOk(name)) return txt::legioninfo::NameMust110;
+    if (banned) return txt::legioninfo::NameHoldsWordNot;
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/TextIds.h"
 
 namespace korvane::legion {
 
@@ -28,7 +29,7 @@ struct RankInfo {
     int rank, nameText, cap;
 };
 inline constexpr std::array<RankInfo, 5> kRanks{
-    {{100, 9944, 1}, {6, 9945, 2}, {4, 9946, 4}, {2, 9947, 10}, {0, 9948, 0}}};
+    {{100, txt::legioninfo::Leader2, 1}, {6, txt::legioninfo::SeniorCommander, 2}, {4, txt::legioninfo::JuniorCommander, 4}, {2, txt::legioninfo::SeniorSoldier, 10}, {0, txt::legioninfo::JuniorSoldier, 0}}};
 // The name text of a rank; 0 for a value that is no rank.
 int rankNameText(int rank);
 
@@ -39,13 +40,13 @@ struct Privilege {
     std::array<bool, 5> holds;
 };
 inline constexpr std::array<Privilege, 7> kPrivileges{{
-    {"TRA_LEAD", 10021, {true, false, false, false, false}},
-    {"REM_GUILD", 10022, {true, false, false, false, false}},
-    {"DIS_ITEM", 10023, {true, false, false, false, false}},
-    {"MOD_NOTI", 10024, {true, false, false, false, false}},
-    {"INC_RANK", 10025, {true, true, true, false, false}},
-    {"DEC_RANK", 10026, {true, true, true, false, false}},
-    {"KICK", 10027, {true, true, false, false, false}},
+    {"TRA_LEAD", txt::legioninfo::TransferPresident, {true, false, false, false, false}},
+    {"REM_GUILD", txt::legioninfo::DisbandLegion, {true, false, false, false, false}},
+    {"DIS_ITEM", txt::legioninfo::DistributeItems, {true, false, false, false, false}},
+    {"MOD_NOTI", txt::legioninfo::EditNotice, {true, false, false, false, false}},
+    {"INC_RANK", txt::legioninfo::PromoteRank, {true, true, true, false, false}},
+    {"DEC_RANK", txt::legioninfo::DemoteRank, {true, true, true, false, false}},
+    {"KICK", txt::legioninfo::KickMember, {true, true, false, false, false}},
 }};
 // The count and cap of each rank of kRanks: the members by rank against the hall's member cap.
 struct RankCount {

@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/game_world/GameWorldLayer.h"
@@ -42,12 +43,12 @@ void shutChannelSelection() {
 
 const std::vector<LegionLayer::Building>& LegionLayer::buildings() {
     static const std::vector<Building> list = {
-        {"btnHall", 1721, "LegoinHallLayer", {100, 0, 180, 250}, true},
-        {"btnScience", 1720, "LegoinScienceLayer", {90, 0, 200, 247}, true},
-        {"btnWelfare", 1722, "LegoinWelfareLayer", {75, 0, 238, 182}, false},
-        {"btnNews", 1723, "LegoinNewsLayer", {25, 0, 200, 200}, false},
-        {"btnShop", 1724, "LegoinStoreLayer", {65, 10, 180, 148}, false},
-        {"btnInstance", 1725, "LegoinInstanceLayer", {30, 20, 280, 230}, false},
+        {"btnHall", txt::legion::LegionHall, "LegoinHallLayer", {100, 0, 180, 250}, true},
+        {"btnScience", txt::legion::Science, "LegoinScienceLayer", {90, 0, 200, 247}, true},
+        {"btnWelfare", txt::legion::Welfare, "LegoinWelfareLayer", {75, 0, 238, 182}, false},
+        {"btnNews", txt::legion::News, "LegoinNewsLayer", {25, 0, 200, 200}, false},
+        {"btnShop", txt::legion::Store, "LegoinStoreLayer", {65, 10, 180, 148}, false},
+        {"btnInstance", txt::legion::WarBuilding, "LegoinInstanceLayer", {30, 20, 280, 230}, false},
     };
     return list;
 }
@@ -204,7 +205,7 @@ void LegionLayer::openBuilding(int index) {
         auto view = self.lock();
         if (!view) return;
         if (screen == "LegoinWelfareLayer" && !Player::instance().guildInfo.fullInfo()) {
-            LayerManager::createNotice({TT(9943)});
+            LayerManager::createNotice({TT(txt::legion::LegionInformationNotArrived)});
             return;
         }
         LayerManager::createLayer(screen, LayerManager::getCurrentScene());

@@ -10,6 +10,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/BanWords.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -45,11 +46,11 @@ void setTextLegionList(const std::shared_ptr<engine::ui::Text>& label, const std
 }  // namespace
 
 LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("ArmyGroupLayer.csb") {
-    if (auto title = child("btnTitle")) setTextLegionList(under<engine::ui::Text>(*title, "Text_1"), TT(9057).text());
+    if (auto title = child("btnTitle")) setTextLegionList(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Legion).text());
     const std::pair<const char*, int> texts[] = {
-        {"labHeadRank", 9060},  {"labHeadName", 9061},    {"labHeadLevel", 9062}, {"labHeadMembers", 9063},
-        {"labHeadPower", 9064}, {"labListTips", 9065},    {"labNameTitle", 9066}, {"labJoinTitle", 9067},
-        {"labEasy", 9068},      {"labHard", 9069},        {"labCreateTitle", 9070}, {"labCreateTips", 9071}};
+        {"labHeadRank", txt::social::Ranking},  {"labHeadName", txt::legion::Name},    {"labHeadLevel", txt::legion::Level2}, {"labHeadMembers", txt::dialogs::Members},
+        {"labHeadPower", txt::fightpower::FightPower}, {"labListTips", txt::legion::TapLegionSeeCard},    {"labNameTitle", txt::legion::LegionName2}, {"labJoinTitle", txt::legion::JoinCondition},
+        {"labEasy", txt::legion::FreeJoin2},      {"labHard", txt::legion::ApprovalNeeded2},        {"labCreateTitle", txt::legion::Pay}, {"labCreateTips", txt::legion::FoundingCosts50Gold}};
     for (const auto& [name, id] : texts) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
     if (auto rank = child<engine::ui::Text>("labHeadRank"); rank && rank->getParent()) {
         std::vector<std::shared_ptr<engine::ui::Text>> heads;
@@ -57,13 +58,13 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
             heads.push_back(child<engine::ui::Text>(name));
         fitColumnHeads(heads, rank->getParent()->getContentSize().width);
     }
-    for (const auto& [name, id] : {std::pair{"btnTab1", 9058}, std::pair{"btnTab2", 9059}})
+    for (const auto& [name, id] : {std::pair{"btnTab1", txt::legion::Legions}, std::pair{"btnTab2", txt::legion::Found}})
         if (auto tab = child<engine::ui::Button>(name)) {
             tab->setTitleText(TT(id).text());
             UtilTools::btnTitleInWidth(tab, 100.0f);
             tabs_.push_back(tab.get());
         }
-    if (auto b = child<engine::ui::Button>("btnCreateGuild")) b->setTitleText(TT(9072).text());
+    if (auto b = child<engine::ui::Button>("btnCreateGuild")) b->setTitleText(TT(txt::legion::FoundLegion).text());
     setTextLegionList(child<engine::ui::Text>("labGoldPrice"), std::to_string(legion::kCreateGold));
     for (const char* name : {"labDiamondPrice", "labIronPrice", "labOilPrice", "labCopperPrice", "labSiPrice"})
         setTextLegionList(child<engine::ui::Text>(name), UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
@@ -86,7 +87,7 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
 
     nameField_ = child<engine::ui::TextField>("inputName");
     if (nameField_) {
-        nameField_->setPlaceHolder(TT(2816).text());
+        nameField_->setPlaceHolder(TT(txt::legion::LegionName).text());
         nameField_->addEventListener([this](engine::ui::TextField* f, engine::ui::TextField::EventType t) {
             onNameEvent(f, static_cast<int>(t));
         });
@@ -185,7 +186,7 @@ void LegionListLayer::onNameEvent(engine::ui::TextField* f, int type) {
             f->setPlaceHolder("|");
             break;
         case E::DetachWithIME:
-            f->setPlaceHolder(TT(1733).text());
+            f->setPlaceHolder(TT(txt::legion::TapEnterName).text());
             break;
         case E::InsertText: {
             // The mark follows the last insertion's check.
@@ -253,7 +254,7 @@ void LegionListLayer::rebuildRows() {
         more->setName("btnMore");
         more->setScale9Enabled(true);
         more->setContentSize(kMoreSize);
-        more->setTitleText(TT(1719).text());
+        more->setTitleText(TT(txt::legion::Show).text());
         more->setTitleFontSize(24);
         more->setTitleColor({255, 255, 255});
         more->addTouchEventListener([this](engine::ui::Widget* w, TouchEventType type) {
@@ -329,16 +330,16 @@ void LegionListLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a
 }
 
 void LegionListLayer::onCreated(EventDispatcher&, const EventDispatcher::Args&) {
-    LayerManager::createNotice({TT(1734)});
+    LayerManager::createNotice({TT(txt::legion::LegionFounded)});
     LayerManager::removeLoading();
     close();
 }
 
 void LegionListLayer::onCreateFailed(EventDispatcher&, const EventDispatcher::Args& a) {
     const auto reason = a.empty() ? 0 : a[0].asInt();
-    if (reason == 2) LayerManager::createNotice({TT(1735)});
-    else if (reason == 3) LayerManager::createNotice({TT(1736)});
-    else if (reason == 4) LayerManager::createNotice({TT(1737)});
+    if (reason == 2) LayerManager::createNotice({TT(txt::legion::LegionNameTaken)});
+    else if (reason == 3) LayerManager::createNotice({TT(txt::legion::NotEnoughPayFounding)});
+    else if (reason == 4) LayerManager::createNotice({TT(txt::legion::AlreadyInLegion)});
     LayerManager::removeLoading();
 }
 
@@ -388,13 +389,13 @@ OtherLegionScan::OtherLegionScan(const engine::Value& args) : ViewBase("OtherGui
 }
 
 void OtherLegionScan::fill(std::optional<int> rank) {
-    setTextLegionList(child<engine::ui::Text>("labTitle"), TT(9057).text());
+    setTextLegionList(child<engine::ui::Text>("labTitle"), TT(txt::mail::Legion).text());
     const std::pair<const char*, int> captions[] = {
-        {"labNameT", 9281},    {"labLeaderT", 9420}, {"labRankT", 9421},     {"labLevelT", 9422},
-        {"labMembersT", 9423}, {"labJoinT", 9303},   {"labConditionT", 9067}, {"labAnnounceT", 9425}};
+        {"labNameT", txt::legion::Name2},    {"labLeaderT", txt::legion::Leader}, {"labRankT", txt::legion::Rank},     {"labLevelT", txt::legion::Level3},
+        {"labMembersT", txt::legion::Members}, {"labJoinT", txt::legion::JoinWay},   {"labConditionT", txt::legion::JoinCondition}, {"labAnnounceT", txt::legion::Notice}};
     for (const auto& [name, id] : captions) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
     if (auto b = child<engine::ui::Button>("btnApply")) {
-        b->setTitleText(TT(9426).text());
+        b->setTitleText(TT(txt::social::Request).text());
         const auto& p = Player::instance();
         const bool inLegion = p.charInfo && p.charInfo->guildid() != 0;
         b->setEnabled(!inLegion && has_);
@@ -410,7 +411,7 @@ void OtherLegionScan::fill(std::optional<int> rank) {
     if (const auto* row = GConfig::getConfig("LegionHallLvRef").byKey(std::to_string(legion_.level())))
         members += "/" + std::to_string(row->value("personNum", 0));
     setTextLegionList(child<engine::ui::Text>("labMembers"), members);
-    setTextLegionList(child<engine::ui::Text>("labJoin"), TT(legion_.jointype() == 1 ? 1710 : 1709).text());
+    setTextLegionList(child<engine::ui::Text>("labJoin"), TT(legion_.jointype() == 1 ? txt::legion::ApprovalNeeded : txt::legion::FreeJoin).text());
     setTextLegionList(child<engine::ui::Text>("labCondition"), stringAutoWrap(legion::joinConditionsText(legion_), 300));
     setTextLegionList(child<engine::ui::Text>("labAnnounce"), legion_.announce());
 }
@@ -453,7 +454,7 @@ void OtherLegionScan::apply() {
         b->setEnabled(false);
         b->setBright(false);
     }
-    LayerManager::createNotice({TT(1788), "word", shared_from_this()});
+    LayerManager::createNotice({TT(txt::social::RequestSent), "word", shared_from_this()});
 }
 
 void OtherLegionScan::onButton(const std::string& name) {

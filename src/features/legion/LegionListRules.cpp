@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 
@@ -14,29 +15,29 @@ std::optional<std::int64_t> rejoinWaitMinutes(std::int64_t nowSeconds, std::int6
 }
 
 std::optional<Refusal> createRefusal(const CreateForm& f) {
-    if (f.playerLevel < kCreateLevel) return Refusal{9736, {}};
-    if (f.name.empty()) return Refusal{1738, {}};
-    if (f.nameMarked) return Refusal{9849, {}};
-    if (!f.joinType) return Refusal{1739, {}};
-    if (!f.createType) return Refusal{1740, {}};
-    if (const auto wait = rejoinWaitMinutes(f.nowSeconds, f.lastQuitMs)) return Refusal{9850, wait};
+    if (f.playerLevel < kCreateLevel) return Refusal{txt::legion::ReachLevel12Found, {}};
+    if (f.name.empty()) return Refusal{txt::legion::EnterLegionName, {}};
+    if (f.nameMarked) return Refusal{txt::legion::NameHoldsWordsNot, {}};
+    if (!f.joinType) return Refusal{txt::legion::ChooseHowMembersJoin, {}};
+    if (!f.createType) return Refusal{txt::legion::ChooseHowPayFounding, {}};
+    if (const auto wait = rejoinWaitMinutes(f.nowSeconds, f.lastQuitMs)) return Refusal{txt::legion::LeftLegionRecentlyFound, wait};
     return std::nullopt;
 }
 
 std::string joinConditionsText(const proto::GuildBriefInfoProto& l) {
     std::string text;
-    if (l.joinreqlevel() > 0) text = TF(1785, {l.joinreqlevel()}).text();
+    if (l.joinreqlevel() > 0) text = TF(txt::legion::Level, {l.joinreqlevel()}).text();
     if (l.joinreqmaxpower() > 0) {
         if (!text.empty()) text += ",";
-        text += TT(1712).text() + UtilTools::resFormat(static_cast<double>(l.joinreqmaxpower()));
+        text += TT(txt::legion::Power).text() + UtilTools::resFormat(static_cast<double>(l.joinreqmaxpower()));
     }
-    return text.empty() ? TT(1711).text() : text;
+    return text.empty() ? TT(txt::generals::NoneText).text() : text;
 }
 
 std::optional<Refusal> joinRefusal(const JoinCheck& p, const proto::GuildBriefInfoProto& l) {
-    if (p.playerLevel < l.joinreqlevel()) return Refusal{1786, {}};
-    if (p.playerPower < l.joinreqmaxpower()) return Refusal{1787, {}};
-    if (const auto wait = rejoinWaitMinutes(p.nowSeconds, p.lastQuitMs)) return Refusal{9978, wait};
+    if (p.playerLevel < l.joinreqlevel()) return Refusal{txt::legion::LevelBelowLegionAsks, {}};
+    if (p.playerPower < l.joinreqmaxpower()) return Refusal{txt::legion::PowerBelowLegionAsks, {}};
+    if (const auto wait = rejoinWaitMinutes(p.nowSeconds, p.lastQuitMs)) return Refusal{txt::legion::LeftLegionRecentlyApply, wait};
     return std::nullopt;
 }
 

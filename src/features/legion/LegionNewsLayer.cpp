@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -37,9 +38,9 @@ using viewnodes::setText;
 }  // namespace
 
 LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLayer") {
-    setText(child<ui::Text>("labHeadTime"), TT(9315).text());
-    setText(child<ui::Text>("labHeadEvent"), TT(9316).text());
-    tabs_ = legion::makeTabs(*this, {9313, 9314}, kTabTitleWidth);
+    setText(child<ui::Text>("labHeadTime"), TT(txt::dialogs::TimeText).text());
+    setText(child<ui::Text>("labHeadEvent"), TT(txt::legionwelfare::Event).text());
+    tabs_ = legion::makeTabs(*this, {txt::legionwelfare::Military, txt::legionwelfare::Civil}, kTabTitleWidth);
     list_ = child<ui::ListView>("list");
     if (viewnodes::takeRowModel(list_.get(), "LegoinNewsLayer.csb", "list")) {
         rows_ = std::make_unique<RowWindow>(
@@ -53,7 +54,7 @@ LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLa
         });
     }
     bindButtons();
-    legion::bindTitle(*this, 9312, [this] { close(); }, legion::TitleSound::None);
+    legion::bindTitle(*this, txt::legionwelfare::LegionNews, [this] { close(); }, legion::TitleSound::None);
     showHelpButton();
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/Action.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -48,16 +49,16 @@ void confirmOn(engine::Node& parent, int textId, std::function<void()> onSure) {
 
 LegionMemberCheck::LegionMemberCheck(legion::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
     const auto& m = row_->member;
-    setText(child<ui::Text>("labTitle"), TT(9264).text());
-    const std::pair<const char*, int> titles[] = {{"labNameTitle", 9265},  {"labRankNameTitle", 9266},
-                                                  {"labSexTitle", 9267},   {"labRankTitle", 9268},
-                                                  {"labLevelTitle", 9269}, {"labPowerTitle", 9270}};
+    setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::Member).text());
+    const std::pair<const char*, int> titles[] = {{"labNameTitle", txt::legioninfo::Name},  {"labRankNameTitle", txt::legioninfo::Title},
+                                                  {"labSexTitle", txt::legioninfo::Sex},   {"labRankTitle", txt::legioninfo::Rank},
+                                                  {"labLevelTitle", txt::legioninfo::Level}, {"labPowerTitle", txt::legioninfo::Power}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text() + ":");
-    setText(child<ui::Text>("labContributionTitle"), TT(9271).text());
-    setText(child<ui::Text>("labOnlineTitle"), TT(9272).text());
-    setText(child<ui::Text>("labContactTitle"), TT(9273).text() + ":");
-    setText(child<ui::Text>("labOperationTitle"), TT(9274).text() + ":");
-    setText(child<ui::Text>("labManageTitle"), TT(20195).text());
+    setText(child<ui::Text>("labContributionTitle"), TT(txt::legioninfo::Contribution).text());
+    setText(child<ui::Text>("labOnlineTitle"), TT(txt::legioninfo::State).text());
+    setText(child<ui::Text>("labContactTitle"), TT(txt::legioninfo::Contact).text() + ":");
+    setText(child<ui::Text>("labOperationTitle"), TT(txt::legioninfo::Actions).text() + ":");
+    setText(child<ui::Text>("labManageTitle"), TT(txt::legioninfo::RankManagement).text());
     setText(child<ui::Text>("labName"), m.playername());
     setText(child<ui::Text>("labRankName"), TT(legion::rankNameText(m.guildrank())).text());
     setText(child<ui::Text>("labSex"), "");
@@ -76,10 +77,10 @@ LegionMemberCheck::LegionMemberCheck(legion::MemberRowPtr row) : ViewClass("Guil
         const char* name;
         int title;
         bool on;
-    } buttons[] = {{"btnMail", 9275, buttons_.mail},          {"btnChat", 9276, buttons_.chat},
-                   {"btnQuit", 9277, buttons_.quit},          {"btnKickOut", 10027, buttons_.kick},
-                   {"btnTransfer", 10021, buttons_.transfer}, {"btnPromote", 10025, buttons_.promote},
-                   {"btnDemote", 10026, buttons_.demote},     {"btnBecomeLeader", 10091, buttons_.takeOver}};
+    } buttons[] = {{"btnMail", txt::mail::Mail, buttons_.mail},          {"btnChat", txt::social::Chat, buttons_.chat},
+                   {"btnQuit", txt::legioninfo::LeaveLegion2, buttons_.quit},          {"btnKickOut", txt::legioninfo::KickMember, buttons_.kick},
+                   {"btnTransfer", txt::legioninfo::TransferPresident, buttons_.transfer}, {"btnPromote", txt::legioninfo::PromoteRank, buttons_.promote},
+                   {"btnDemote", txt::legioninfo::DemoteRank, buttons_.demote},     {"btnBecomeLeader", txt::legioninfo::Take, buttons_.takeOver}};
     for (const auto& b : buttons)
         if (auto button = child<ui::Button>(b.name)) {
             button->setTitleText(TT(b.title).text());
@@ -109,7 +110,7 @@ void LegionMemberCheck::onButton(const std::string& name) {
         close();
     } else if (name == "btnChat") {
         // Online is 1; 0 and a time are offline; the values between mean nothing here.
-        if (m.lastofflinetime() == 0 || m.lastofflinetime() > 10) return notice(1717);
+        if (m.lastofflinetime() == 0 || m.lastofflinetime() > 10) return notice(txt::legioninfo::PlayerOffline);
         if (m.lastofflinetime() != 1) return;
         engine::Value a = engine::Value::record();
         a["name"] = m.playername();
@@ -151,7 +152,7 @@ void LegionMemberCheck::demote() {
 void LegionMemberCheck::kick() {
     if (const int refusal = legion::kickRefusal(row_->member.guildrank())) return notice(refusal);
     std::weak_ptr<engine::Node> self = shared_from_this();
-    confirmOn(*this, 1777, [self] {
+    confirmOn(*this, txt::legioninfo::RemoveMemberLegion, [self] {
         if (auto card = std::dynamic_pointer_cast<LegionMemberCheck>(self.lock())) card->removeMember();
     });
 }
@@ -181,7 +182,7 @@ void LegionMemberCheck::quit() {
         return;
     }
     auto page = getParent();
-    confirmOn(page ? *page : *this, 1718, [] {
+    confirmOn(page ? *page : *this, txt::legioninfo::LeaveLegion, [] {
         const auto& c = Player::instance().charInfo;
         ProtoBuilder::sendC2SQuitGuild(c ? c->guildid() : 0);
     });
@@ -192,18 +193,18 @@ void LegionMemberCheck::takeOver() {
     const auto& guild = Player::instance().guildInfo;
     switch (legion::takeOverStep(guild.getLeaderOfflineTime(), guild.canReplaceLeader())) {
         case legion::TakeOver::Nothing: return;
-        case legion::TakeOver::Online: return notice(9958);
+        case legion::TakeOver::Online: return notice(txt::legioninfo::LeaderOnline);
         case legion::TakeOver::Wait:
             LayerManager::createNotice(LayerManager::Notice(
-                TextEntry(TT(9956).text() + UtilTools::formatTime(guild.getReplaceLeaderRestWaitTime()) +
-                          TT(9957).text()),
+                TextEntry(TT(txt::legioninfo::TakeIn).text() + UtilTools::formatTime(guild.getReplaceLeaderRestWaitTime()) +
+                          TT(txt::legioninfo::Dot).text()),
                 "word", shared_from_this()));
             return;
         case legion::TakeOver::Price: break;
     }
     if (const int refusal = legion::takeOverPriceRefusal(PlayerRules::getGold(Player::instance())))
         return notice(refusal);
-    confirmOn(*this, 9955, [] { ProtoBuilder::sendC2SQuestBecomeLeader(); });
+    confirmOn(*this, txt::legioninfo::Pay100GoldTake, [] { ProtoBuilder::sendC2SQuestBecomeLeader(); });
 }
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -36,10 +37,10 @@ PopupApprovals::PopupApprovals(const engine::Value&) : ViewClass("PopupApprovals
             list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); },
             [this](std::size_t i) { return reinterpret_cast<const void*>(keyOf(i)); });
     bindButtons();
-    setText(child<ui::Text>("labTitle"), TT(2803).text());
-    const int heads[4] = {9036, 9037, 9294, 9288};
+    setText(child<ui::Text>("labTitle"), TT(txt::social::Requests).text());
+    const int heads[4] = {txt::battle::Name, txt::dialogs::Level, txt::dialogs::Power, txt::legioninfo::Action};
     for (int i = 0; i < 4; ++i) setText(child<ui::Text>("labHead" + std::to_string(i + 1)), TT(heads[i]).text());
-    setText(child<ui::Text>("labEmpty"), TT(2807).text());
+    setText(child<ui::Text>("labEmpty"), TT(txt::legioninfo::NoOneAskedJoin).text());
     if (const auto& info = Player::instance().guildInfo.fullInfo())
         for (const auto& r : info->detail().joinrequests()) entries_.push_back({r, legion::ApprovalMark::None});
     refresh();
@@ -62,7 +63,7 @@ void PopupApprovals::onButton(const std::string& name) {
 }
 
 void PopupApprovals::refresh() {
-    setText(child<ui::Text>("labCount"), TT(2806).text() + ":" + std::to_string(entries_.size()));
+    setText(child<ui::Text>("labCount"), TT(txt::legioninfo::Requests).text() + ":" + std::to_string(entries_.size()));
     if (auto empty = child("labEmpty")) empty->setVisible(entries_.empty());
     if (rows_) rows_->show(entries_.size());
 }
@@ -82,7 +83,7 @@ void PopupApprovals::fillRow(ui::Widget& row, std::size_t index) {
     // The buttons answer for the request the row shows now (a row is carried along as the list scrolls).
     for (const auto& [name, value] : {std::pair{"btnAccept", 1}, std::pair{"btnDeny", 0}})
         if (auto b = under<ui::Button>(row, name)) {
-            b->setTitleText(TT(value ? 29990 : 29991).text());
+            b->setTitleText(TT(value ? txt::legioninfo::Accept : txt::legioninfo::Deny).text());
             b->addTouchEventListener([this, index, value = value](ui::Widget*, TouchEventType t) {
                 if (t != TouchEventType::Ended) return;
                 UtilTools::playSoundByName("click");
@@ -99,7 +100,7 @@ void PopupApprovals::fillRow(ui::Widget& row, std::size_t index) {
         result->setVisible(settled);
         if (settled) {
             const bool accepted = e.mark == legion::ApprovalMark::Accepted;
-            result->setString(TT(accepted ? 1789 : 1790).text());
+            result->setString(TT(accepted ? txt::legioninfo::Accepted : txt::legioninfo::Denied).text());
             result->setTextColor(accepted ? kPopupApprovalsGreen : kPopupApprovalsRed);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -26,12 +27,12 @@ std::string textOfPopupLegionEdit(const std::shared_ptr<ui::TextField>& f) { ret
 }  // namespace
 
 PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEdit") {
-    const std::pair<const char*, int> texts[] = {{"labTitle", 2801},     {"labJoinWayTitle", 9303},
-                                                 {"labConditionTitle", 9424}, {"labJoinFree", 9068},
-                                                 {"labJoinHard", 9069},  {"labLv", 1003},
-                                                 {"labMaxPower", 1011},  {"labNoticeTitle", 9630}};
+    const std::pair<const char*, int> texts[] = {{"labTitle", txt::legioninfo::EditRules},     {"labJoinWayTitle", txt::legion::JoinWay},
+                                                 {"labConditionTitle", txt::legioninfo::JoinCondition}, {"labJoinFree", txt::legion::FreeJoin2},
+                                                 {"labJoinHard", txt::legion::ApprovalNeeded2},  {"labLv", txt::social::Level2},
+                                                 {"labMaxPower", txt::social::Power},  {"labNoticeTitle", txt::settings::Announcement}};
     for (const auto& [name, id] : texts) setText(child<ui::Text>(name), TT(id).text());
-    if (auto save = child<ui::Button>("btnSave")) save->setTitleText(TT(9491).text());
+    if (auto save = child<ui::Button>("btnSave")) save->setTitleText(TT(txt::worldview::Save).text());
     bindButtons();
     const auto& info = Player::instance().guildInfo.fullInfo();
     const bool free = !info || info->jointype() == mdl::GuildJoinType::free;
@@ -47,7 +48,7 @@ PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEd
         if (auto f = child<ui::TextField>("inputPower")) f->setString(std::to_string(power));
     if (auto f = child<ui::TextField>("inputNotice")) {
         f->setString("");
-        f->setPlaceHolder(info && !info->announce().empty() ? info->announce() : TT(2808).text());
+        f->setPlaceHolder(info && !info->announce().empty() ? info->announce() : TT(txt::legioninfo::WriteLegionNotice).text());
     }
     for (const auto& [name, isFree] : {std::pair{"checkJoinFree", true}, std::pair{"checkJoinHard", false}})
         if (auto b = child<ui::CheckBox>(name))
@@ -115,8 +116,8 @@ void PopupLegionEdit::onButton(const std::string& name) {
 void PopupLegionEdit::save() {
     const auto f = form();
     const int refusal = legion::editRefusal(f);
-    if (refusal == 1794) {
-        LayerManager::createModal("Popup11", engine::Value::record({{"str", "\n" + TT(1794).text()}}));
+    if (refusal == txt::legioninfo::ChooseJoinWay) {
+        LayerManager::createModal("Popup11", engine::Value::record({{"str", "\n" + TT(txt::legioninfo::ChooseJoinWay).text()}}));
         return;
     }
     if (refusal) {

@@ -6,6 +6,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/BanWords.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -34,7 +35,7 @@ using viewnodes::show;
 
 PopupLegionPrivilege::PopupLegionPrivilege(const engine::Value&) : ViewClass("PopupGuildPrivilege") {
     bindButtons();
-    setText(child<ui::Text>("labTitle"), TT(10103).text());
+    setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::RankPrivileges).text());
     auto list = child<ui::ListView>("list");
     if (!list || list->getItems().size() < 2) {
         engine::log().error("PopupGuildPrivilege.csb: the list \"list\" lacks its header or row template");
@@ -71,8 +72,8 @@ void PopupLegionPrivilege::onButton(const std::string& name) {
 
 PopLegionRename::PopLegionRename(const engine::Value&) : ViewClass("PopGuildReName") {
     for (const char* name : {"btnSure", "btnConfirm"})
-        if (auto b = child<ui::Button>(name)) b->setTitleText(TT(9489).text());
-    if (auto b = child<ui::Button>("btnCancel")) b->setTitleText(TT(9021).text());
+        if (auto b = child<ui::Button>(name)) b->setTitleText(TT(txt::common::OK).text());
+    if (auto b = child<ui::Button>("btnCancel")) b->setTitleText(TT(txt::common::Cancel).text());
     bindButtons();
     showItemCard();
     showInputMode();
@@ -113,10 +114,10 @@ void PopLegionRename::showItemCard() {
 
 void PopLegionRename::showInputMode() {
     confirming_ = false;
-    setText(child<ui::Text>("labTitle"), TT(22005).text());
+    setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::EnterLegionNewName).text());
     if (auto f = child<ui::TextField>("inputName")) {
         f->setString("");
-        f->setPlaceHolder(TT(22005).text());
+        f->setPlaceHolder(TT(txt::legioninfo::EnterLegionNewName).text());
         f->setVisible(true);
     }
     show(child("inputBg"), true);
@@ -129,7 +130,7 @@ void PopLegionRename::showInputMode() {
 
 void PopLegionRename::showConfirmMode(const std::string& name) {
     confirming_ = true;
-    setText(child<ui::Text>("labTitle"), TT(22010).text());
+    setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::RenameLegion).text());
     if (auto f = child<ui::TextField>("inputName")) {
         if (f->isAttached()) f->detachWithIME();
         f->setVisible(false);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/data/GConfig.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kVipText = 1707, kUsedUpText = 1708;
-constexpr int kScienceVipText = 2105, kScienceUsedUpText = 2106, kSciencePoorText = 2107;
-constexpr int kWarPoorText = 1747, kPoorText = 1742;
+constexpr TextId kVipText = txt::legioneconomy::GoldDonationsOpenVIP, kUsedUpText = txt::legioneconomy::DonationsUsedUpToday;
+constexpr TextId kScienceVipText = txt::legioneconomy::GoldDonationsTechnologyOpen, kScienceUsedUpText = txt::legioneconomy::DonationsTechnologyUsedUp, kSciencePoorText = txt::legioneconomy::NotEnoughNextDonation;
+constexpr TextId kWarPoorText = txt::legioneconomy::NotEnoughWarContribution, kPoorText = txt::legioneconomy::NotEnoughLegionContribution;
 constexpr std::size_t kGoldRow = 0;
 
 // The day's counts of a record in row order.
@@ -62,12 +63,12 @@ double real(const json& row, const char* key) {
 
 const std::array<DonationKind, kDonationRows>& donationKinds() {
     static const std::array<DonationKind, kDonationRows> kinds{{
-        {1701, 0, 1, "jinbi1.png"},
-        {1702, 5, 2, "Itembaoshi.png"},
-        {1703, 1, 2, "Itemtie.png"},
-        {1704, 2, 2, "Itemtong.png"},
-        {1705, 3, 2, "Itemyou.png"},
-        {1706, 4, 2, "Itemgui.png"},
+        {txt::things::Gold, 0, 1, "jinbi1.png"},
+        {txt::things::DiamondMine, 5, 2, "Itembaoshi.png"},
+        {txt::things::IronMine, 1, 2, "Itemtie.png"},
+        {txt::things::CopperMine, 2, 2, "Itemtong.png"},
+        {txt::things::OilWell, 3, 2, "Itemyou.png"},
+        {txt::things::SiliconMine, 4, 2, "Itemgui.png"},
     }};
     return kinds;
 }
@@ -192,8 +193,8 @@ std::string textOf(const json& row, const char* key) {
 
 std::string tankDescription(const json& tank) {
     static constexpr std::pair<const char*, int> kStats[] = {
-        {"atk", 9043},       {"maxHp", 9046},      {"hitRate", 9044}, {"dodgeRate", 9048}, {"critRate", 9045},
-        {"deCritRate", 9047}, {"spear", 9574},      {"armor", 9575},   {"load", 9127}};
+        {"atk", txt::equipment::Attack},       {"maxHp", txt::equipment::Life},      {"hitRate", txt::equipment::Hit}, {"dodgeRate", txt::equipment::Dodge}, {"critRate", txt::equipment::Crit},
+        {"deCritRate", txt::equipment::AntiCrit}, {"spear", txt::army::Spear},      {"armor", txt::things::Defence},   {"load", txt::production::Load}};
     std::string out;
     for (const auto& [key, label] : kStats) {
         const double v = real(tank, key);

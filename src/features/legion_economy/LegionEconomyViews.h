@@ -5,13 +5,14 @@
 
 #include "engine/scene/Node.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/ViewNodes.h"
 
 namespace korvane::legion {
 
 // The donate buttons' title.
-inline constexpr int kDonateText = 29201;
+inline constexpr TextId kDonateText = txt::legioneconomy::Donate;
 inline constexpr engine::Color3B kBrightGreen{0, 255, 0}, kBrightRed{255, 0, 0}, kYellow{255, 255, 0};
 
 using viewnodes::setText;

@@ -1,6 +1,7 @@
 #include "src/features/legion_economy/LegionHallLayer.h"
 
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -31,10 +32,10 @@ std::shared_ptr<engine::Node> rowNode(const ViewBase& view, std::size_t row) {
 
 LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("LegoinHallLayer.csb") {
     const std::pair<const char*, int> captions[] = {
-        {"labNameTitle", 9281}, {"labLevelTitle", 9282}, {"labNeedTitle", 9283}, {"labExpTitle", 9284},
-        {"labDonateTitle", 9285}};
+        {"labNameTitle", txt::legion::Name2}, {"labLevelTitle", txt::legioneconomy::Level}, {"labNeedTitle", txt::legioneconomy::NeededExp}, {"labExpTitle", txt::legioneconomy::LegionExp},
+        {"labDonateTitle", txt::legioneconomy::DailyDonations}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
-    const int heads[] = {9102, 9103, 9104, 9302, 9287, 9288};
+    const int heads[] = {txt::buildings::Kind, txt::buildings::Needed, txt::buildings::Owned, txt::legioninfo::Experience, txt::legioneconomy::Contribution2, txt::legioninfo::Action};
     std::vector<std::shared_ptr<ui::Text>> row;
     for (int i = 0; i < 6; ++i) {
         auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
@@ -42,7 +43,7 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
         row.push_back(head);
     }
     fitColumnHeads(row, kRowWidth);
-    legion::setTitle(child<ui::Button>("btnUpgrade"), 9289);
+    legion::setTitle(child<ui::Button>("btnUpgrade"), txt::legioneconomy::Upgrade);
     for (std::size_t i = 0; i < legion::kDonationRows; ++i)
         if (auto row = rowNode(*this, i)) {
             const auto& kind = legion::donationKinds()[i];
@@ -52,7 +53,7 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
             if (auto b = under<ui::Button>(*row, "btnDonate")) b->setName("btnDonate" + std::to_string(i + 1));
         }
     bindButtons();
-    legion::bindTitle(*this, 9280, [this] { close(); }, legion::TitleSound::Click);
+    legion::bindTitle(*this, txt::legioneconomy::LegionHall, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     showHelpButton();
 }

@@ -4,6 +4,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -26,7 +27,7 @@ using legion::under;
 using nlohmann::json;
 
 constexpr int kPopupZ = 10;
-constexpr int kInfoText = 1729, kInfoButtonText = 29200;
+constexpr TextId kInfoText = txt::legioneconomy::LvTakesDonationsCentre, kInfoButtonText = txt::legioneconomy::Info;
 constexpr engine::Color3B kLegionScienceWhite{255, 255, 255}, kGrey{128, 128, 128};
 
 const proto::GuildFullInfoProto* ownLegionRecord() {
@@ -52,13 +53,13 @@ void setDonatable(ui::Widget& row, bool on) {
 
 LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBase("LegoinScienceLayer.csb") {
     const std::pair<const char*, int> captions[] = {
-        {"labLevelTitle", 9318}, {"labNeedTitle", 9283}, {"labExpTitle", 9284}, {"labContributionTitle", 9319}};
+        {"labLevelTitle", txt::legioneconomy::ResearchLevel}, {"labNeedTitle", txt::legioneconomy::NeededExp}, {"labExpTitle", txt::legioneconomy::LegionExp}, {"labContributionTitle", txt::legioneconomy::MyContribution}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
-    legion::setTitle(child<ui::Button>("btnUpgrade"), 9289);
+    legion::setTitle(child<ui::Button>("btnUpgrade"), txt::legioneconomy::Upgrade);
     list_ = child<ui::ListView>("list");
     if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
     bindButtons();
-    legion::bindTitle(*this, 9317, [this] { close(); }, legion::TitleSound::Click);
+    legion::bindTitle(*this, txt::legioneconomy::LegionScience, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     // One row per technology in table order, as a technology without a record of the legion shows.
     const auto& types = GCfg("LegionScienceTypeRef");

@@ -4,6 +4,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -25,11 +26,11 @@ using legion::setText;
 using legion::under;
 using nlohmann::json;
 
-constexpr int kLegionStoreTabTexts[3] = {9321, 9322, 1745};
+constexpr TextId kLegionStoreTabTexts[3] = {txt::legioneconomy::Goods, txt::legioneconomy::RareGoods, txt::legioneconomy::WarContribution};
 constexpr float kTabWrap = 110, kTabFit = 135;
 constexpr float kLegionStoreDescWidth = 408, kTallDesc = 106, kRowExtra = 44;
 constexpr float kNoteWidth = 150;
-constexpr int kPickerTitle = 1746;
+constexpr TextId kPickerTitle = txt::legioneconomy::Exchange;
 constexpr engine::Color3B kLegionStoreGreen{40, 229, 40}, kLegionStoreRed{254, 0, 0};
 
 std::vector<json> entriesOf(int page) {
@@ -61,7 +62,7 @@ LegionStoreLayer::LegionStoreLayer(const engine::Value&) : FullScreenPageBase("L
             lists_[static_cast<std::size_t>(k - 1)] = list;
     }
     bindButtons();
-    legion::bindTitle(*this, 9320, [this] { close(); }, legion::TitleSound::Click);
+    legion::bindTitle(*this, txt::legioneconomy::LegionStore, [this] { close(); }, legion::TitleSound::Click);
     showHelpButton();
 }
 
@@ -119,8 +120,8 @@ void LegionStoreLayer::switchToPage(int n) {
 void LegionStoreLayer::showCurrency() {
     const auto& me = Player::instance().charInfo;
     const std::int64_t have = me ? legion::pageCurrency(page_, *me) : 0;
-    const std::string line = page_ == 3 ? TT(1745).text() + ":" + std::to_string(have)
-                                        : TT(9323).text() + std::to_string(have);
+    const std::string line = page_ == 3 ? TT(txt::legioneconomy::WarContribution).text() + ":" + std::to_string(have)
+                                        : TT(txt::legioneconomy::Contribution3).text() + std::to_string(have);
     setText(child<ui::Text>("labCurrency"), line);
 }
 
@@ -214,18 +215,18 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
     const auto& me = Player::instance().charInfo;
     const std::int64_t have = me ? legion::pageCurrency(page, *me) : 0;
     const std::int64_t price = legion::whole(e, "price");
-    setText(under<ui::Text>(*row, "labPriceTitle"), TT(page == 3 ? 2812 : 2813).text() + ":");
+    setText(under<ui::Text>(*row, "labPriceTitle"), TT(page == 3 ? txt::legioneconomy::WarContribution2 : txt::legioneconomy::Contribution).text() + ":");
     auto priceLabel = under<ui::Text>(*row, "labPrice");
     setText(priceLabel, std::to_string(price));
     legion::setColour(priceLabel, have >= price ? kLegionStoreGreen : kLegionStoreRed);
     auto buyButton = under<ui::Button>(*row, "btnBuy");
-    legion::setTitle(buyButton, 9512);
+    legion::setTitle(buyButton, txt::battle::Exchange);
     const std::int64_t open = legion::whole(e, "legionLevelOpen");
     const bool locked = legionLevel() < open;
     for (const char* name : {"labPriceTitle", "labPrice", "btnBuy"})
         if (auto n = row->findChildByName(name)) n->setVisible(!locked);
     setText(under<ui::Text>(*row, "labNote"),
-            locked ? stringAutoWrap(TT(1743).text() + std::to_string(open), kNoteWidth) : std::string());
+            locked ? stringAutoWrap(TT(txt::legioneconomy::OpensLegionLevel).text() + std::to_string(open), kNoteWidth) : std::string());
     // A long name shrinks to the room left of the price line, which shares its line.
     if (auto priceTitle = under<ui::Text>(*row, "labPriceTitle"); title && priceTitle) {
         const float end = locked ? row->getContentSize().width - 10

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/legion_economy/LegionEconomyRules.h"
@@ -39,8 +40,8 @@ PopExchange::PopExchange(const engine::Value& args) : ViewBase("PopExchange.csb"
             desc->setString(legion::textOf(item, "desc"));
         }
     }
-    setText(child<ui::Text>("labCountTitle"), TT(9465).text());
-    legion::setTitle(child<ui::Button>("btnSure"), 9512);
+    setText(child<ui::Text>("labCountTitle"), TT(txt::shop::Count2).text());
+    legion::setTitle(child<ui::Button>("btnSure"), txt::battle::Exchange);
     count_ = maxNum_;
     if (auto slider = child<ui::Slider>("Slider")) {
         slider->setPercent(100);

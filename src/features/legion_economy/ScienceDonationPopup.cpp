@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -29,10 +30,10 @@ ScienceDonationPopup::ScienceDonationPopup(const engine::Value& args) : ViewBase
     const engine::Value& info = args["Info"];
     techId_ = static_cast<int>(info["type"].asInt());
     name_ = info["name"].asText();
-    setText(child<ui::Text>("labTitle"), TT(9470).text());
+    setText(child<ui::Text>("labTitle"), TT(txt::legioneconomy::TechnologyDonation).text());
     if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
     setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kScienceDonationPopupDescWidth));
-    const int heads[] = {9102, 9103, 9104, 9287, 9288};
+    const int heads[] = {txt::buildings::Kind, txt::buildings::Needed, txt::buildings::Owned, txt::legioneconomy::Contribution2, txt::legioninfo::Action};
     std::vector<std::shared_ptr<ui::Text>> row;
     for (int i = 0; i < 5; ++i) {
         auto head = child<ui::Text>("labHead" + std::to_string(i + 1));

@@ -13,6 +13,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/TextFormat.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -33,12 +34,11 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr int kLegionInstanceTitleText = 9309, kDeleteAllText = 9356, kReminderHead = 2810, kReminderOn = 1103,
-              kReminderOff = 1104;
-constexpr int kModelText = 1745;
-constexpr int kLegionInstanceTabTexts[3] = {9122, 9374, 2804};
+constexpr TextId kLegionInstanceTitleText = txt::legionwar::LegionWar, kDeleteAllText = txt::mail::Delete, kReminderHead = txt::legionwar::WarReportReminder, kReminderOn = txt::settings::TurnOn, kReminderOff = txt::settings::TurnOff;
+constexpr TextId kModelText = txt::legioneconomy::WarContribution;
+constexpr TextId kLegionInstanceTabTexts[3] = {txt::campaign::Campaign2, txt::mail::Reports, txt::legionwar::WarRanking};
 constexpr const char* kTabNames[3] = {"btnLabFight", "btnLabReport", "btnLabRank"};
-constexpr int kRankHeads[4] = {9035, 9036, 9062, 2812};
+constexpr TextId kRankHeads[4] = {txt::battle::Rank, txt::battle::Name, txt::legion::Level2, txt::legioneconomy::WarContribution2};
 constexpr float kModelFit = 120, kHeadFit = 150, kPanelShift = 130, kSlideTime = 0.2f;
 constexpr float kDragDrift = 30, kDragTravel = 70, kOutTapX = 200;
 constexpr float kReportMaskTime = 2, kEntryMaxScale = 3;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/model/Enums.h"
@@ -12,8 +13,8 @@
 namespace korvane::legion_war {
 
 namespace {
-constexpr int kAttackText = 9960, kDefendText = 9961, kHandOutText = 1782, kWarOverText = 1783;
-constexpr int kReturnedOnProtectionText = 1779, kUnknownCastleText = 9936, kSystemText = 9375;
+constexpr TextId kAttackText = txt::legionwar::AttackOn, kDefendText = txt::legionwar::Defence, kHandOutText = txt::castlereports::LegionItemHandOut, kWarOverText = txt::legionwar::TroopReturnedCastleWar;
+constexpr TextId kReturnedOnProtectionText = txt::mail::TroopReturnedTargetUnder, kUnknownCastleText = txt::castlereports::UnknownPlace, kSystemText = txt::homelayer::System;
 constexpr float kNoticeWrap = 300;
 
 std::string castleName(const proto::MailBriefProto& brief) {

@@ -6,6 +6,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -30,10 +31,10 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr int kGuildWarTitleText = 1797, kPhaseHead = 1753, kHolderHead = 1767, kTroopsHead = 1768, kOwnHead = 1769;
-constexpr int kStartDesc = 11011, kNoHolderText = 9340, kHoldingSuffix = 1772, kWaitingText = 29550;
-constexpr int kProtectedNotice = 1760, kPreparingNotice = 1761, kRulesText = 1774, kNoFullInfoText = 9943;
-constexpr int kChatName = 1501;
+constexpr TextId kGuildWarTitleText = txt::mail::DominionWar, kPhaseHead = txt::legionwar::Phase, kHolderHead = txt::castlepanel::Holder, kTroopsHead = txt::castlepanel::Garrison, kOwnHead = txt::legionwar::OwnTroops;
+constexpr TextId kStartDesc = txt::legionwar::HoldingTimeLeft, kNoHolderText = txt::legioninfo::NoneText, kHoldingSuffix = txt::legionwar::Troops, kWaitingText = txt::legionwar::Waiting;
+constexpr TextId kProtectedNotice = txt::legionwar::SuperCastleProtectedLeft, kPreparingNotice = txt::legionwar::SuperCastleWarPrepared, kRulesText = txt::rich::CentralDistrictRules, kNoFullInfoText = txt::legion::LegionInformationNotArrived;
+constexpr TextId kChatName = txt::home::Legion;
 constexpr float kButtonFit = 170, kRankWrap = 110;
 constexpr int kReportsTab = 2, kRankTab = 3, kExchangeTab = 3, kWelfareTab = 2;
 
@@ -65,13 +66,13 @@ LegionWarLayer::LegionWarLayer(const engine::Value&) : ViewClass("GuildWarLayer"
         UtilTools::resetLabelPos(child(std::string("lab") + row + "Head"), child(std::string("lab") + row));
     setLabel("labTimeDesc", TT(kStartDesc));
     const std::pair<const char*, int> buttons[] = {
-        {"btnGoIn", 1798}, {"btnShowReport", 1799}, {"btnExchange", 2814}, {"btnWelfare", 9390}};
+        {"btnGoIn", txt::legionwar::GoCastle}, {"btnShowReport", txt::legionwar::WarReports}, {"btnExchange", txt::legionwar::Exchange}, {"btnWelfare", txt::battle::Rewards}};
     for (const auto& [name, text] : buttons)
         if (auto b = child<ui::Button>(name)) {
             b->setTitleText(TT(text));
             if (std::string_view(name) != "btnWelfare") UtilTools::btnTitleInWidth(b, kButtonFit);
         }
-    if (auto b = child<ui::Button>("btnRank")) b->setTitleText(stringAutoWrap(TT(2815), kRankWrap));
+    if (auto b = child<ui::Button>("btnRank")) b->setTitleText(stringAutoWrap(TT(txt::legionwar::WarRank), kRankWrap));
     if (auto chat = child<ui::Button>("btnChat"))
         if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(chat->findChildByName("imgChat")))
             icon->loadTexture(UtilTools::language() == "en" ? "chatting_en.png" : "chatting.png",

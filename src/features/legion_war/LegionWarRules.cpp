@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/model/Enums.h"
@@ -9,9 +10,9 @@
 namespace korvane::legion_war {
 
 namespace {
-constexpr int kProtectedText = 1773, kPreparingText = 1752, kOpenText = 1754;
-constexpr int kProtectedDesc = 9941, kPreparingDesc = 9942, kOpenDesc = 11011;
-constexpr int kOwnHoldingText = 1770, kOwnMarchingText = 1771;
+constexpr TextId kProtectedText = txt::legionwar::Protected, kPreparingText = txt::homeboards::Preparing, kOpenText = txt::legionwar::WarOpen;
+constexpr TextId kProtectedDesc = txt::legionwar::ProtectionEndsIn, kPreparingDesc = txt::legionwar::WarStartsIn, kOpenDesc = txt::legionwar::HoldingTimeLeft;
+constexpr TextId kOwnHoldingText = txt::legionwar::Holding, kOwnMarchingText = txt::legionwar::Marching;
 }  // namespace
 
 PhaseView phaseView(const proto::EmpireMainBldgNodeProto& castle) {

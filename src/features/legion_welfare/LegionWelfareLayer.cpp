@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -66,26 +67,26 @@ void drawGifts(engine::Node& holder, const std::vector<legion::GiftInfo>& gifts,
 LegionWelfareLayer::~LegionWelfareLayer() = default;
 
 LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("LegoinWelfareLayer") {
-    tabs_ = legion::makeTabs(*this, {9333, 9334}, kLegionWelfareTabTitleWidth);
+    tabs_ = legion::makeTabs(*this, {txt::legionwelfare::Gift, txt::legionwelfare::LegionItems}, kLegionWelfareTabTitleWidth);
     // The rules tab, its page and the news button are not offered.
     for (const char* hidden : {"btnLab3", "lay3", "btnNews"})
         if (auto n = child(hidden)) n->setVisible(false);
-    const std::pair<const char*, int> titles[] = {{"labLevelTitle", 9326},   {"labScoreTitle", 9327},
-                                                  {"labExpTitle", 9328},     {"labContribTitle", 9271},
-                                                  {"labDedicateTitle", 9330}, {"labGiftTitle", 9329}};
+    const std::pair<const char*, int> titles[] = {{"labLevelTitle", txt::legionwelfare::WelfareBuilding},   {"labScoreTitle", txt::legionwelfare::ExperienceUpgrade},
+                                                  {"labExpTitle", txt::legionwelfare::LegionExperience},     {"labContribTitle", txt::legioninfo::Contribution},
+                                                  {"labDedicateTitle", txt::legionwelfare::ContributionNeeded}, {"labGiftTitle", txt::legionwelfare::TodayGift}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
-    if (auto b = child<ui::Button>("btnAllGift")) b->setTitleText(TT(9331).text());
-    if (auto b = child<ui::Button>("btnUpgrade")) b->setTitleText(TT(9289).text());
+    if (auto b = child<ui::Button>("btnAllGift")) b->setTitleText(TT(txt::legionwelfare::Gifts).text());
+    if (auto b = child<ui::Button>("btnUpgrade")) b->setTitleText(TT(txt::legioneconomy::Upgrade).text());
     if (auto tip = child<ui::Text>("labTip")) {
         tip->setWrapWidth(kTipWidth);
-        tip->setString(TT(9337).text());
+        tip->setString(TT(txt::legionwelfare::ItemsLegionOwnsLeader).text());
     }
     itemList_ = child<ui::ListView>("list2");
     if (viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2"))
         itemRows_ = std::make_unique<RowWindow>(
             itemList_, [this](ui::Widget& row, std::size_t i) { fillItemRow(row, i); }, nullptr);
     bindButtons();
-    legion::bindTitle(*this, 9325, [this] { close(); }, legion::TitleSound::None);
+    legion::bindTitle(*this, txt::legionwelfare::LegionWelfare, [this] { close(); }, legion::TitleSound::None);
     // Decided once: the leadership does not change while the page is open.
     leader_ = PlayerRules::isLeader(Player::instance());
     if (auto b = child("btnUpgrade")) b->setVisible(leader_);
@@ -168,7 +169,7 @@ void LegionWelfareLayer::setWelfareClaimBtn() {
     if (!b) return;
     const auto& me = Player::instance().charInfo;
     const bool open = me && legion::welfareClaimable(Player::instance().getServerDay(), me->lastclaimguildwelfareday());
-    b->setTitleText(TT(open ? 9332 : 8049).text());
+    b->setTitleText(TT(open ? txt::legionwelfare::Claim : txt::mail::Claimed).text());
     b->setEnabled(open);
     b->setBright(open);
 }
@@ -181,7 +182,7 @@ void LegionWelfareLayer::openGiftCard(std::size_t index) const {
 void LegionWelfareLayer::claim() {
     const auto& me = Player::instance().charInfo;
     if (!me || me->guildcontribution() < legion::kClaimContribution) {
-        LayerManager::createModal("Popup11", engine::Value::record({{"str", 1784}}));
+        LayerManager::createModal("Popup11", engine::Value::record({{"str", txt::legionwelfare::NeedLeast5Legion.id()}}));
         return;
     }
     LayerManager::showLoading();
@@ -215,7 +216,7 @@ void LegionWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {
         name->setTextColor(c4(colour));
         UtilTools::scaleInWidth(name, kLegionWelfareNameWidth);
     }
-    setText(under<ui::Text>(row, "labCount"), TT(9468).text() + ":" + std::to_string(item.num));
+    setText(under<ui::Text>(row, "labCount"), TT(txt::dialogs::Owned).text() + ":" + std::to_string(item.num));
     if (auto frame = under<ui::ImageView>(row, "imgFrame"))
         if (const auto bg = UtilTools::ItemBg(item.quality))
             frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
@@ -234,7 +235,7 @@ void LegionWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {
         }
     }
     if (auto b = under<ui::Button>(row, "btnDistribute")) {
-        b->setTitleText(TT(2805).text());
+        b->setTitleText(TT(txt::legionwelfare::HandOut).text());
         b->setVisible(leader_);
         b->addTouchEventListener([this, index](ui::Widget*, TouchEventType t) {
             if (t != TouchEventType::Ended) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -75,8 +76,8 @@ std::vector<GiftInfo> parseGift(const std::string& gift) {
                 engine::log().warn("legionGiftConfig: the gift entry \"{}\" has no count", entry);
                 continue;
             }
-            info.itemName = TT(1731).text();
-            info.desc = TT(1732).text();
+            info.itemName = TT(txt::things::RankExperience).text();
+            info.desc = TT(txt::signin::RaisesCommanderRank).text();
             info.icon = "shengwang.png";
             info.quality = 1;
             info.count = *count;

@@ -7,6 +7,7 @@
 #include "engine/platform/Random.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -45,7 +46,7 @@ PopupDistributionMember::PopupDistributionMember(const engine::Value& args)
     : ViewBase("PopupDistributionMember.csb") {
     if (args["id"].isInteger()) itemId_ = static_cast<int>(args["id"].asInt());
     if (args["num"].isInteger()) stock_ = static_cast<int>(args["num"].asInt());
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(10100).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::ChooseMember).text());
     list_ = child<ui::ListView>("list");
     if (viewnodes::takeRowModel(list_.get(), "PopupDistributionMember.csb", "list"))
         rows_ = std::make_unique<RowWindow>(
@@ -86,8 +87,8 @@ void PopupDistributionMember::fillRow(ui::Widget& row, std::size_t i) {
     if (auto head = under<ui::ImageView>(row, "imgHead")) head->loadTexture(m.head, ui::ImageSource::Frame);
     const std::pair<const char*, std::string> texts[] = {
         {"labName", m.name},
-        {"labContrib", TT(1791).text() + ":" + std::to_string(m.contribution)},
-        {"labWarContrib", TT(1792).text() + ":" + std::to_string(m.warContribution)},
+        {"labContrib", TT(txt::legionwelfare::Contribution).text() + ":" + std::to_string(m.contribution)},
+        {"labWarContrib", TT(txt::legionwelfare::WarMerit).text() + ":" + std::to_string(m.warContribution)},
     };
     for (const auto& [name, text] : texts)
         if (auto label = under<ui::Text>(row, name)) {
@@ -97,7 +98,7 @@ void PopupDistributionMember::fillRow(ui::Widget& row, std::size_t i) {
     if (auto label = under<ui::Text>(row, "labContrib")) label->setTextColor(kPopupDistributionMemberGreen);
     if (auto label = under<ui::Text>(row, "labWarContrib")) label->setTextColor(kPopupDistributionMemberGold);
     if (auto b = under<ui::Button>(row, "btnChoose")) {
-        b->setTitleText(TT(2805).text());
+        b->setTitleText(TT(txt::legionwelfare::HandOut).text());
         if (english) b->setTitleFontSize(kEnglishFontSize);
         b->addTouchEventListener([this, i](ui::Widget*, TouchEventType t) {
             if (t != TouchEventType::Ended) return;

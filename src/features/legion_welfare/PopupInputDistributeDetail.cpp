@@ -1,6 +1,7 @@
 #include "src/features/legion_welfare/PopupInputDistributeDetail.h"
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/net/ProtoBuilder.h"
@@ -23,10 +24,10 @@ PopupInputDistributeDetail::PopupInputDistributeDetail(const engine::Value& args
     : ViewBase("PopupInputDistributeDetail.csb"), count_(stockOf(args)) {
     memberId_ = static_cast<int>(args["playerId"].asInt(0));
     itemId_ = static_cast<int>(args["item"]["id"].asInt(-1));
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(10104).text());
-    if (auto t = child<ui::Text>("labTip")) t->setString(TT(10106).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::HandOutItems).text());
+    if (auto t = child<ui::Text>("labTip")) t->setString(TT(txt::legionwelfare::ChooseHowManyMember).text());
     if (auto b = child<ui::Button>("btnSure")) {
-        b->setTitleText(TT(10105).text());
+        b->setTitleText(TT(txt::legionwelfare::HandOut3).text());
         if (auto label = b->getTitleRenderer()) label->setMaxLineWidth(kConfirmWrap);
     }
     slider_ = child<ui::Slider>("slider");
@@ -52,19 +53,19 @@ void PopupInputDistributeDetail::slideTo(int percent) {
 }
 
 void PopupInputDistributeDetail::plus() {
-    if (!count_.increase()) LayerManager::createNotice(LayerManager::Notice(TT(9982)));
+    if (!count_.increase()) LayerManager::createNotice(LayerManager::Notice(TT(txt::legionwelfare::HandOut2)));
     showCount();
 }
 
 void PopupInputDistributeDetail::minus() {
-    if (!count_.decrease()) LayerManager::createNotice(LayerManager::Notice(TT(9983)));
+    if (!count_.decrease()) LayerManager::createNotice(LayerManager::Notice(TT(txt::legionwelfare::CountCannotGoBelow)));
     showCount();
 }
 
 void PopupInputDistributeDetail::confirm() {
     if (memberId_ <= 0) return;
     if (!count_.valid()) {
-        LayerManager::createNotice(LayerManager::Notice(TT(9984)));
+        LayerManager::createNotice(LayerManager::Notice(TT(txt::legionwelfare::ChooseCount1Hand)));
         return;
     }
     ProtoBuilder::sendC2SGuildLeaderTransferItem(memberId_, itemId_, count_.count());

@@ -4,6 +4,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/legion_welfare/LegionWelfareGift.h"
 #include "src/core/data/GConfig.h"
@@ -26,11 +27,11 @@ std::string figureWelfareGiftsPopup(const nlohmann::json& row, const char* key) 
 }  // namespace
 
 WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(9331).text());
+    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::Gifts).text());
     auto list = child<ui::ListView>("list");
     for (const nlohmann::json& row : GCfg("legionGiftConfig")) {
-        headings_.push_back(TT(2118).text() + figureWelfareGiftsPopup(row, "level") + TT(2119).text() + figureWelfareGiftsPopup(row, "needDedicate") +
-                            TT(2120).text());
+        headings_.push_back(TT(txt::legionwelfare::WelfareBuildingLv).text() + figureWelfareGiftsPopup(row, "level") + TT(txt::legionwelfare::Needs).text() + figureWelfareGiftsPopup(row, "needDedicate") +
+                            TT(txt::legionwelfare::Contribution2).text());
         rows_.push_back(row.contains("gift") && row["gift"].is_string()
                             ? legion::parseGift(row["gift"].get<std::string>())
                             : std::vector<legion::GiftInfo>{});

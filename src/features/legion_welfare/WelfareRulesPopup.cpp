@@ -1,13 +1,14 @@
 #include "src/features/legion_welfare/WelfareRulesPopup.h"
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 
 namespace korvane {
 
 WelfareRulesPopup::WelfareRulesPopup(const engine::Value&) : ViewBase("Popup10.csb") {
-    const std::pair<const char*, int> texts[] = {{"labTitle", 9485}, {"labRules", 9486}, {"labHead1", 9035},
-                                                 {"labHead2", 9487}, {"labHead3", 9295}, {"labHead4", 9488}};
+    const std::pair<const char*, int> texts[] = {{"labTitle", txt::legionwelfare::WelfareRules}, {"labRules", txt::legionwelfare::EveryMemberClaimOne}, {"labHead1", txt::battle::Rank},
+                                                 {"labHead2", txt::social::Name}, {"labHead3", txt::legioninfo::Title2}, {"labHead4", txt::legionwelfare::HandedOut}};
     for (const auto& [name, id] : texts)
         if (auto t = child<engine::ui::Text>(name)) t->setString(TT(id).text());
     bindButtons();

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/ui/ScrollView.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/buildings/TankFactoryLayer.h"
 #include "src/features/game_world/GameWorldLayer.h"
@@ -24,7 +25,7 @@ using R = LittleHelperController::RetCode;
 using Chain = LittleHelperController::Chain;
 
 // The science centre is not built yet: its screen has no research tab to point at.
-constexpr int kNoScienceCentreText = 29150;
+constexpr TextId kNoScienceCentreText = txt::littlehelper::ScienceCentreNotBuilt;
 
 std::shared_ptr<GameWorldLayer> gameWorldLittleHelperChains() {
     return std::dynamic_pointer_cast<GameWorldLayer>(LayerManager::live("GameWorldLayer"));
@@ -228,22 +229,22 @@ void focusGuildWarEntry() {
 const std::map<int, Chain>& LittleHelperController::funcChain() {
     static const std::map<int, Chain> table = [] {
         std::map<int, Chain> t;
-        t[LHC::TO_COMMAND_CENTER] = toBuilding("6", 9666);
-        t[LHC::TO_PLANE_FACTORY] = toBuilding("8", 9667);
-        t[LHC::TO_WAREHOUSE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }), dropFocusAndTip(9668),
+        t[LHC::TO_COMMAND_CENTER] = toBuilding("6", txt::littlehelper::CommandCentreUpgradeUnlock);
+        t[LHC::TO_PLANE_FACTORY] = toBuilding("8", txt::littlehelper::BuildTanksTanksMake);
+        t[LHC::TO_WAREHOUSE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }), dropFocusAndTip(txt::littlehelper::ResourceFieldsBuildOn),
                                 does([] {
                                     dropTip();
                                     focusFirstField();
                                 }),
-                                dropFocusStep(), tipStep(9669), dropTipAndEnd()};
-        t[LHC::TO_TECH_CENTER] = toBuilding("7", 9670);
-        t[LHC::TO_GIFT_MONTHLY] = toActivity(9671);
-        t[LHC::TO_GIFT_LOGIN] = toActivity(9672);
+                                dropFocusStep(), tipStep(txt::littlehelper::BuildUpgradeFieldProduce), dropTipAndEnd()};
+        t[LHC::TO_TECH_CENTER] = toBuilding("7", txt::littlehelper::ResearchTechnologiesStrengthenBase);
+        t[LHC::TO_GIFT_MONTHLY] = toActivity(txt::littlehelper::BuyMonthlyCardGet);
+        t[LHC::TO_GIFT_LOGIN] = toActivity(txt::littlehelper::ClaimLoginGiftsEvery);
         t[LHC::TO_WEAR_EQUIP] = {does([] { centre("12"); }), dropFocusStep(), does([] {
                                      if (auto equip = screen<EquipLayer>("EquipLayer"))
                                          focus(equip->getAutoWearButton());
                                  }),
-                                 dropFocusAndTip(9673), dropTipAndEnd()};
+                                 dropFocusAndTip(txt::littlehelper::AutoWearDressesTroop), dropTipAndEnd()};
         t[LHC::TO_ADVANCED_EQUIP] = {does([] { centre("12"); }),
                                      dropFocusStep(),
                                      does([] {
@@ -253,10 +254,10 @@ const std::map<int, Chain>& LittleHelperController::funcChain() {
                                      dropFocusStep(),
                                      focusUpgradeOrEnd,
                                      dropFocusStep(),
-                                     tipStep(9674),
+                                     tipStep(txt::littlehelper::StrengthenEquipmentRaiseStats),
                                      does([] {
                                          dropTip();
-                                         tip(9675);
+                                         tip(txt::littlehelper::StrengtheningNeedsMaterialsCampaign);
                                      }),
                                      dropTipAndEnd()};
         t[LHC::TO_ADVANCED_CRAFT] = {does([] { centre("8"); }), dropFocusStep(), does([] {
@@ -267,32 +268,32 @@ const std::map<int, Chain>& LittleHelperController::funcChain() {
                                          dropFocus();
                                          focusProductionRow();
                                      }),
-                                     dropFocusAndTip(9676), dropTipAndEnd()};
-        t[LHC::TO_ADD_LEADERSHIP] = {focusHead(), dropFocusStep(), does(focusLeadershipRow), dropFocusAndTip(9677),
+                                     dropFocusAndTip(txt::littlehelper::PickTankBuildBetter), dropTipAndEnd()};
+        t[LHC::TO_ADD_LEADERSHIP] = {focusHead(), dropFocusStep(), does(focusLeadershipRow), dropFocusAndTip(txt::littlehelper::RaiseLeadershipLeadTanks),
                                      dropTipAndEnd()};
         t[LHC::TO_SKILL] = {focusHead(), dropFocusStep(), does([] {
                                 auto page = screen<PersonalInfoLayer>("PersonalInfoLayer");
                                 if (page && page->mutexBtn().size() >= 2) focus(page->mutexBtn()[1]);
                             }),
-                            dropFocusAndTip(9678), dropTipAndEnd()};
+                            dropFocusAndTip(txt::littlehelper::LearnUpgradeCommanderSkills), dropTipAndEnd()};
         t[LHC::TO_ADVABCED_TECH] = {does([] { centre("7"); }), dropFocusStep(), does(focusResearchTabOrTip),
                                     does([] {
                                         dropFocus();
                                         dropTip();
-                                        tip(9679);
+                                        tip(txt::littlehelper::PickTechnologyResearch);
                                     }),
                                     dropTipAndEnd()};
-        t[LHC::TO_STIMULUS] = toActivity(9680);
-        t[LHC::TO_DAMAGE_EQUIP] = toActivity(9681);
+        t[LHC::TO_STIMULUS] = toActivity(txt::littlehelper::JoinEventsRichRewards);
+        t[LHC::TO_DAMAGE_EQUIP] = toActivity(txt::littlehelper::EquipmentEventsGiveEquipment);
         t[LHC::TO_WORLD_CHAT] = {focusChat(), dropFocusAndEnd()};
-        t[LHC::TO_FRIEND] = {focusChat(), dropFocusStep(), tipStep(9682), dropTipAndEnd()};
-        t[LHC::TO_SET_PHOTO] = {does([] { barMarkAndFocus(100, "btnSetting"); }), dropFocusStep(), tipStep(9683),
+        t[LHC::TO_FRIEND] = {focusChat(), dropFocusStep(), tipStep(txt::littlehelper::AddPlayersMeetIn), dropTipAndEnd()};
+        t[LHC::TO_SET_PHOTO] = {does([] { barMarkAndFocus(100, "btnSetting"); }), dropFocusStep(), tipStep(txt::littlehelper::ChangePortraitInSettings),
                                 dropTipAndEnd()};
         t[LHC::TO_RANK] = {does([] { barMarkAndFocus(100, "btnRanking"); }), dropFocusAndEnd()};
-        t[LHC::TO_MISSION] = {does([] { barMarkAndFocus(0, "btnPoints"); }), dropFocusStep(), tipStep(9684),
+        t[LHC::TO_MISSION] = {does([] { barMarkAndFocus(0, "btnPoints"); }), dropFocusStep(), tipStep(txt::littlehelper::FightCampaignMissionsResources),
                               dropTipAndEnd()};
-        t[LHC::TO_ROB] = toWorldMap(9685);
-        t[LHC::TO_GATHER_RES] = toWorldMap(9686);
+        t[LHC::TO_ROB] = toWorldMap(txt::littlehelper::FindOtherPlayersBases);
+        t[LHC::TO_GATHER_RES] = toWorldMap(txt::littlehelper::SendTroopsMinesOn);
         t[LHC::TO_TASK] = {does([] { barMarkAndFocus(50, "btnTask"); }), dropFocusAndEnd()};
         t[LHC::TO_GUILD] = {does([] { centre("guild"); }), dropFocusAndEnd()};
         t[LHC::TO_SPEED_RES] = {does(focusResourceStrip),
@@ -302,9 +303,9 @@ const std::map<int, Chain>& LittleHelperController::funcChain() {
                                 does([] {
                                     focus(rowChild(LayerManager::getModal("UseResLayer"), "lvRes", 0, "btnUse"));
                                 }),
-                                dropFocusAndTip(9687),
+                                dropFocusAndTip(txt::littlehelper::UseItemsAddResources),
                                 dropTipAndEnd()};
-        t[LHC::TO_OUTSIDE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }), dropFocusAndTip(9688),
+        t[LHC::TO_OUTSIDE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }), dropFocusAndTip(txt::littlehelper::ButtonLeadsResourceFields),
                               dropTipAndEnd()};
         t[LHC::TO_SUPER_CASTLE] = {does([] { centre("guild"); }), dropFocusStep(), does(focusLegionWar),
                                    dropFocusStep(), does(focusGuildWarEntry), dropFocusAndEnd()};

@@ -4,6 +4,7 @@
 
 #include "engine/scene/Action.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -15,7 +16,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kPopupLittleHelperTitleText = 9636, kTipsText = 9637, kProtectedText = 2133;
+constexpr TextId kPopupLittleHelperTitleText = txt::littlehelper::LittleHelper, kTipsText = txt::littlehelper::LikeCommander, kProtectedText = txt::littlehelper::SuperCastleProtectedCome;
 // The body drops behind its surroundings while it grows in; the mask stays below it throughout.
 constexpr int kFrontZ = 1, kBehindZ = -1, kMaskZ = -2;
 
@@ -23,11 +24,11 @@ constexpr int kFrontZ = 1, kBehindZ = -1, kMaskZ = -2;
 
 const std::array<int, PopupLittleHelper::kButtons>& PopupLittleHelper::wordsTable(int page) {
     static const std::map<int, std::array<int, kButtons>> table{
-        {MAIN_PAGE, {9638, 9639, 9640, 9641, 1749, 0}},
-        {DEVELOP_PAGE, {9642, 9643, 9644, 9645, 9646, 9647}},
-        {POWER_PAGE, {9648, 9649, 9650, 9651, 9652, 9653}},
-        {FEELBORED_PAGE, {9654, 9655, 9656, 9657, 9658, 9659}},
-        {COOL_PAGE, {9660, 9661, 9662, 9663, 9664, 9665}},
+        {MAIN_PAGE, {txt::littlehelper::Develop, txt::littlehelper::Stronger, txt::littlehelper::Bored, txt::littlehelper::Cool, txt::homeboards::SuperCastleWar, 0}},
+        {DEVELOP_PAGE, {txt::things::CommandCentre, txt::things::TankFactory, txt::littlehelper::Fields, txt::things::ScienceCentre, txt::littlehelper::Monthly, txt::littlehelper::Login}},
+        {POWER_PAGE, {txt::littlehelper::GearUp, txt::littlehelper::Upgrade, txt::littlehelper::Tanks, txt::littlehelper::Leadership, txt::littlehelper::Skills, txt::littlehelper::Research}},
+        {FEELBORED_PAGE, {txt::littlehelper::Events, txt::littlehelper::Equipment, txt::littlehelper::Chat, txt::littlehelper::Friends, txt::littlehelper::Portrait, txt::fightpower::Rankings}},
+        {COOL_PAGE, {txt::littlehelper::Campaign, txt::littlehelper::Raid, txt::littlehelper::Gather, txt::littlehelper::Tasks, txt::littlehelper::Legion, txt::littlehelper::Boost}},
     };
     static const std::array<int, kButtons> none{};
     const auto it = table.find(page);

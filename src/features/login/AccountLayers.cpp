@@ -7,6 +7,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/core/app/Global.h"
@@ -19,7 +20,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kEmptyFieldText = 104;
+constexpr TextId kEmptyFieldText = txt::login::EnterAccountPassword;
 
 std::string fieldText(const ViewBase& view, const std::string& name) {
     auto tf = view.child<engine::ui::TextField>(name);
@@ -161,14 +162,14 @@ std::shared_ptr<engine::Node> makeCardButton(const std::string& image, const std
 
 LoginLayer::LoginLayer(const engine::Value& args) : ViewBase("LoginLayer.csb"), callback_(args["callback"]) {
     bindButtons();
-    setLabel(*this, "labTitle", 9344);
-    setLabel(*this, "btnLogin", 9344);
-    setLabel(*this, "btnRegister", 9347);
-    setLabel(*this, "btnOldID", 9348);
-    setLabel(*this, "labForget", 9349);
-    if (auto tf = child<engine::ui::TextField>("tfID")) tf->setPlaceHolder(TT(9345).text());
-    if (auto tf = child<engine::ui::TextField>("tfPass")) tf->setPlaceHolder(TT(9346).text());
-    watchPlaceholders(*this, {{"tfID", 102}, {"tfPass", 103}}, 0);
+    setLabel(*this, "labTitle", txt::login::LogIn);
+    setLabel(*this, "btnLogin", txt::login::LogIn);
+    setLabel(*this, "btnRegister", txt::login::Register);
+    setLabel(*this, "btnOldID", txt::login::AccountsUsed);
+    setLabel(*this, "labForget", txt::login::ForgotPassword);
+    if (auto tf = child<engine::ui::TextField>("tfID")) tf->setPlaceHolder(TT(txt::login::Account2).text());
+    if (auto tf = child<engine::ui::TextField>("tfPass")) tf->setPlaceHolder(TT(txt::login::Password3).text());
+    watchPlaceholders(*this, {{"tfID", txt::login::Account}, {"tfPass", txt::login::Password}}, 0);
     if (auto panel = child<engine::ui::Widget>("Panel_1")) {
         panel->setTouchEnabled(true);
         panel->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
@@ -207,7 +208,7 @@ void LoginLayer::login() {
     closeIME();
     postAccountPage(*this, "login.php",
                     {{"key", LoginHelper::accountKey()}, {"username", name}, {"password", password}},
-                    {callback_, "LoginLayer", 105}, name, password);
+                    {callback_, "LoginLayer", txt::login::WrongAccountPassword}, name, password);
 }
 
 void LoginLayer::onButton(const std::string& name) {
@@ -237,13 +238,13 @@ void LoginLayer::onButton(const std::string& name) {
 
 RegisterLayer::RegisterLayer(const engine::Value& args) : ViewBase("RegisterLayer.csb"), callback_(args["callback"]) {
     bindButtons();
-    setLabel(*this, "labTitle", 9347);
-    setLabel(*this, "btnBack", 9235);
-    setLabel(*this, "btnFinish", 9527);
-    if (auto tf = child<engine::ui::TextField>("tfID")) tf->setPlaceHolder(TT(9524).text());
-    if (auto tf = child<engine::ui::TextField>("tfPass")) tf->setPlaceHolder(TT(9525).text());
-    if (auto tf = child<engine::ui::TextField>("tfMail")) tf->setPlaceHolder(TT(9526).text());
-    watchPlaceholders(*this, {{"tfID", 108}, {"tfPass", 109}, {"tfMail", 110}}, 150);
+    setLabel(*this, "labTitle", txt::login::Register);
+    setLabel(*this, "btnBack", txt::login::Back);
+    setLabel(*this, "btnFinish", txt::login::Finish);
+    if (auto tf = child<engine::ui::TextField>("tfID")) tf->setPlaceHolder(TT(txt::login::Account3).text());
+    if (auto tf = child<engine::ui::TextField>("tfPass")) tf->setPlaceHolder(TT(txt::login::Password4).text());
+    if (auto tf = child<engine::ui::TextField>("tfMail")) tf->setPlaceHolder(TT(txt::login::MailOptional2).text());
+    watchPlaceholders(*this, {{"tfID", txt::login::AccountLettersDigits}, {"tfPass", txt::login::Password2}, {"tfMail", txt::login::MailOptional}}, 150);
 }
 
 bool RegisterLayer::validAccountName(const std::string& name) {
@@ -263,7 +264,7 @@ void RegisterLayer::finish() {
         return;
     }
     if (!validAccountName(name)) {
-        noticeAccountLayers(*this, 111);
+        noticeAccountLayers(*this, txt::login::AccountNameHoldOnly);
         return;
     }
     postAccountPage(*this, "register.php",
@@ -272,7 +273,7 @@ void RegisterLayer::finish() {
                      {"password", password},
                      {"email", mail},
                      {"channel", "0"}},
-                    {callback_, "RegisterLayer", 112}, name, password);
+                    {callback_, "RegisterLayer", txt::login::AccountNameTakenCannot}, name, password);
 }
 
 void RegisterLayer::onButton(const std::string& name) {
@@ -286,7 +287,7 @@ void RegisterLayer::onButton(const std::string& name) {
 
 OldIDLayer::OldIDLayer(const engine::Value& args) : ViewBase("OldIDLayer.csb"), callback_(args["callback"]) {
     bindButtons();
-    setLabel(*this, "labTitle", 9348);
+    setLabel(*this, "labTitle", txt::login::AccountsUsed);
     auto list = child<engine::ui::ListView>("lvOldIds");
     const auto& history = Global.getLoginHistoryTable();
     for (std::size_t i = history.size(); i-- > 0;) {
@@ -320,12 +321,12 @@ void OldIDLayer::onButton(const std::string&) {}
 ChooseServerLayer::ChooseServerLayer(const engine::Value& args)
     : ViewBase("ServerLayer.csb"), callback_(args["callback"]) {
     bindButtons();
-    setLabel(*this, "labTitle", 9541);
-    setLabel(*this, "labNewest", 9543);
-    setLabel(*this, "labServer", 9544);
+    setLabel(*this, "labTitle", txt::login::ChooseServer);
+    setLabel(*this, "labNewest", txt::login::NewestSelected);
+    setLabel(*this, "labServer", txt::login::Servers);
     // The two top cards may show the same server: each says which one it is.
-    setLabel(*this, "labNewestCard", 9540);
-    setLabel(*this, "labSelectedCard", 9542);
+    setLabel(*this, "labNewestCard", txt::login::Newest);
+    setLabel(*this, "labSelectedCard", txt::login::Selected);
     initView();
     const auto& list = Global.servicesTable;
     if (list.empty()) return;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/login/HtmlView.h"
 
@@ -10,8 +11,8 @@ namespace korvane::settings {
 
 AnnouncementLayer::AnnouncementLayer(const engine::Value&) : ViewClass("AnnouncementLayer") {
     setName("AnnouncementLayer");
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(9630));
-    if (auto ok = child<engine::ui::Button>("okBtn")) ok->setTitleText(TT(9631));
+    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(txt::settings::Announcement));
+    if (auto ok = child<engine::ui::Button>("okBtn")) ok->setTitleText(TT(txt::settings::OK));
     web = addAnnouncementPage(child("back").get());
     setVisible(false);
     bindButtons();

@@ -10,6 +10,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -25,7 +26,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kChoices{
 }  // namespace
 
 CallMeLayer::CallMeLayer(const engine::Value&) : ViewClass("CallMeLayer") {
-    if (auto button = child<engine::ui::Button>("auto")) button->setTitleText(TT(1108));
+    if (auto button = child<engine::ui::Button>("auto")) button->setTitleText(TT(txt::common::Auto));
     bindButtons();
     // A touch that ends outside the box closes without a choice; the box itself swallows its touches.
     if (auto outside = child<engine::ui::Widget>("Panel_1"))
@@ -41,9 +42,9 @@ std::string_view CallMeLayer::choiceOf(std::string_view button) {
 }
 
 std::string CallMeLayer::noticeOf(std::string_view choice) {
-    if (choice == "auto") return TT(9622).text();
+    if (choice == "auto") return TT(txt::common::NextStartLanguageFollows).text();
     auto found = SpecialLanguageDict.find(choice);
-    return found != SpecialLanguageDict.end() && !found->second.empty() ? found->second.front() : TT(9622).text();
+    return found != SpecialLanguageDict.end() && !found->second.empty() ? found->second.front() : TT(txt::common::NextStartLanguageFollows).text();
 }
 
 void CallMeLayer::onButton(const std::string& name) {
@@ -64,7 +65,7 @@ std::shared_ptr<engine::Node> CallMeLayer::onChangeLanguage(const std::string& l
                                                                : parent->shared_from_this();
     if (!owner) owner = LayerManager::getCurrentScene();
     MessageBox::Params params;
-    params.str = TT(9622).text();
+    params.str = TT(txt::common::NextStartLanguageFollows).text();
     params.btnVisible = true;
     // The box outlives this popup: its call holds nothing of it.
     params.sureCall = [language] {

@@ -15,6 +15,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/BanWords.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/animation/SkeletonAnimation.h"
 #include "src/ui/LayerManager.h"
@@ -34,7 +35,7 @@ constexpr float kBandBottom = 300, kBandHeight = 700;
 constexpr int kBandZOrder = 100;
 constexpr float kKeyboardLift = 400;
 
-constexpr int kUnreadableFileText = 22900;
+constexpr TextId kUnreadableFileText = txt::files::CannotReadInstallGame;
 
 // Without its files the screen cannot be built: the player is told which one, instead of nothing.
 void noticeUnreadable(const std::string& file) {
@@ -95,8 +96,8 @@ std::string InputNameLayer::nameFile(const std::string& language) {
 
 InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLayer.csb") {
     bindButtons();
-    if (auto title = child<engine::ui::Text>("title")) title->setString(TT(116).text());
-    if (auto label = child<engine::ui::Text>("Text_1")) label->setString(TT(9279).text());
+    if (auto title = child<engine::ui::Text>("title")) title->setString(TT(txt::login::CreateCommander).text());
+    if (auto label = child<engine::ui::Text>("Text_1")) label->setString(TT(txt::login::Random).text());
     try {
         readNameConfig();
     } catch (const std::exception&) {
@@ -106,7 +107,7 @@ InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLa
     if (auto tf = field()) {
         tf->setMaxLengthEnabled(true);
         tf->setMaxLength(UtilTools::language() == "en" ? 12 : 6);
-        tf->setString(TT(9278).text());
+        tf->setString(TT(txt::login::Commander).text());
         tf->addEventListener([this](engine::ui::TextField* f, engine::ui::TextField::EventType type) {
             using E = engine::ui::TextField::EventType;
             switch (type) {
@@ -122,7 +123,7 @@ InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLa
                     }
                     break;
                 case E::DetachWithIME:
-                    f->setPlaceHolder(TT(101).text());
+                    f->setPlaceHolder(TT(txt::login::TapEnterName).text());
                     if (lifted_) {
                         lifted_ = false;
                         runAction(engine::MoveBy::create(0.05f, {0, -kKeyboardLift}));
@@ -131,7 +132,7 @@ InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLa
             }
         });
     }
-    if (auto start = child<engine::ui::Button>("btnStart")) start->setTitleText(TT(107).text());
+    if (auto start = child<engine::ui::Button>("btnStart")) start->setTitleText(TT(txt::login::Start).text());
     if (auto board = child("informationBoard")) board->setVisible(false);
     auto onSwitchTouch = [this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
         if (type == engine::ui::TouchEventType::Ended)

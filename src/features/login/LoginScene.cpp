@@ -25,6 +25,7 @@
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -142,7 +143,7 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
         Global.setLoginType(GlobalTable::OWN_LOGIN);
 
     if (auto footer = child<engine::ui::Text>("labmsg")) {
-        footer->setString(TT(9354).text());
+        footer->setString(TT(txt::login::PlayInModerationGaming).text());
         footer->setVisible(UtilTools::language() != "en");
     }
     if (auto version = child<engine::ui::Text>("labVersion")) {
@@ -157,20 +158,20 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
             version->setTextColor({255, 60, 60, 255});
         }
     }
-    setStartText(9352);
+    setStartText(txt::login::QuickStart2);
     quickMode_ = true;
-    setTextLoginScene(child<engine::ui::Text>("labLogin"), TT(9353).text());
-    setTextLoginScene(child<engine::ui::Text>("labOut"), TT(9350).text());
+    setTextLoginScene(child<engine::ui::Text>("labLogin"), TT(txt::login::LogIn2).text());
+    setTextLoginScene(child<engine::ui::Text>("labOut"), TT(txt::login::LogOut).text());
     if (auto logout = child("btnLogout")) {
         logout->setVisible(false);
         logout->setScale(logout->getScale() * 0.8f);
     }
-    setTextLoginScene(child<engine::ui::Text>("labTips"), TT(9351).text());
+    setTextLoginScene(child<engine::ui::Text>("labTips"), TT(txt::login::Server).text());
     setTextLoginScene(child<engine::ui::Text>("labUserName"), "");
     showServerName();
     if (auto start = child<engine::ui::Button>("btnStart")) layoutStartImage_ = start->getNormalImage();
     if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN) {
-        setStartText(107);
+        setStartText(txt::login::Start);
     } else if (Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
         showAppleStart(SDK::getiOSLoginResult().has_value());
     }
@@ -297,10 +298,10 @@ void LoginScene::showServerListRetry() {
     if (LayerManager::getModal("Popup11")) return;  // one retry box at a time
     std::weak_ptr<bool> alive = alive_;
     auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
-        "Popup11", engine::Value::record({{"str", 20203}, {"btnVisible", true}, {"align", 1}})));
+        "Popup11", engine::Value::record({{"str", txt::login::ServerListNotLoaded.id()}, {"btnVisible", true}, {"align", 1}})));
     if (!box) return;
-    if (box->btnQuit) box->btnQuit->setTitleText(TT(9150).text());
-    if (box->btnSure) box->btnSure->setTitleText(TT(20202).text());
+    if (box->btnQuit) box->btnQuit->setTitleText(TT(txt::login::Quit).text());
+    if (box->btnSure) box->btnSure->setTitleText(TT(txt::login::Retry).text());
     box->setSureCall([this, alive] {
         if (alive.expired() || !*alive.lock()) return;
         showWaitingLoading();
@@ -349,7 +350,7 @@ void LoginScene::setStartImage(const std::string& image, bool frame) {
 
 void LoginScene::showAppleStart(bool signedIn) {
     if (signedIn) {
-        setStartText(107);
+        setStartText(txt::login::Start);
         setStartImage(kSignedInImage, true);
     } else {
         setTextLoginScene(child<engine::ui::Text>("labStart"), "");
@@ -359,7 +360,7 @@ void LoginScene::showAppleStart(bool signedIn) {
 
 void LoginScene::loginBack(const std::string&) {
     if (auto login = child("btnLogin")) login->setVisible(false);
-    setStartText(107);
+    setStartText(txt::login::Start);
     setStartImage(kSignedInImage, true);
     quickMode_ = false;
     placeStart(true);
@@ -388,7 +389,7 @@ void LoginScene::onLogout() {
         return;
     }
     if (auto login = child("btnLogin")) login->setVisible(true);
-    setStartText(106);
+    setStartText(txt::login::QuickStart);
     setStartImage(layoutStartImage_, false);
     placeStart(false);
     quickMode_ = true;
@@ -581,7 +582,7 @@ void LoginScene::showParticles() {
 void LoginScene::makeVideoButton() {
     auto button = engine::ui::Button::create("button10.png", "", "", engine::ui::ImageSource::Frame);
     button->setName("btnVideo");
-    button->setTitleText(TT(11005).text());
+    button->setTitleText(TT(txt::login::Video).text());
     button->setTitleFontSize(50);
     button->setTitleColor({255, 255, 255});
     button->setScale(0.5f * 0.8f);

@@ -7,6 +7,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/ui/Widget.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/net/sdk/PlatformCall.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
@@ -63,18 +64,18 @@ SettingLayer::SettingLayer(const engine::Value& args)
         pendantState_ = std::clamp(info->subphoto(), 0, kPendants);
     }
 
-    setTitle(9545);
-    setButtonTitle(child("btnGameSetting"), 9546);
-    setButtonTitle(child("btnChangeID"), 9547);
-    setButtonTitle(child("btnHeadetting"), 9548);
-    setButtonTitle(child("btnLanguage"), 9621);
-    setButtonTitle(child("btnCallMeMaybe"), 9621);
+    setTitle(txt::settings::Settings2);
+    setButtonTitle(child("btnGameSetting"), txt::settings::GameSettings2);
+    setButtonTitle(child("btnChangeID"), txt::settings::SwitchAccount);
+    setButtonTitle(child("btnHeadetting"), txt::settings::ChangePortrait);
+    setButtonTitle(child("btnLanguage"), txt::settings::Language);
+    setButtonTitle(child("btnCallMeMaybe"), txt::settings::Language);
     if (auto language = child("btnLanguage")) language->setVisible(ControlConstants.ShowLanguageSwitchButton);
 
-    if (auto game = child("pGameView")) setTextSetting(game->getChildByName("imgTopBg")->getChildByName("labTitle"), TT(9549));
-    setTextSetting(child("labBGM"), TT(9550));
-    setTextSetting(child("labEffect"), TT(9551));
-    setTextSetting(child("labAuto"), TT(9552));
+    if (auto game = child("pGameView")) setTextSetting(game->getChildByName("imgTopBg")->getChildByName("labTitle"), TT(txt::settings::GameSettings3));
+    setTextSetting(child("labBGM"), TT(txt::settings::Music));
+    setTextSetting(child("labEffect"), TT(txt::settings::SoundEffects));
+    setTextSetting(child("labAuto"), TT(txt::settings::BuildingNames));
     for (auto& s : switches_) showSwitch(s);
 
     if (auto item = child("lvHeadView")) {
@@ -82,17 +83,17 @@ SettingLayer::SettingLayer(const engine::Value& args)
         auto top = panel ? panel->getChildByName("imgTopBg") : nullptr;
         auto down = panel ? panel->getChildByName("imgDownBg") : nullptr;
         if (top) {
-            setTextSetting(top->getChildByName("labTitle"), TT(9553));
-            setTextSetting(top->getChildByName("labNotVIP"), TT(9554));
-            setTextSetting(top->getChildByName("labVIP"), TT(9555));
+            setTextSetting(top->getChildByName("labTitle"), TT(txt::settings::Portraits));
+            setTextSetting(top->getChildByName("labNotVIP"), TT(txt::settings::Open));
+            setTextSetting(top->getChildByName("labVIP"), TT(txt::settings::VIP5Above));
         }
         if (down) {
-            setTextSetting(down->getChildByName("labTitle"), TT(9556));
-            setTextSetting(down->getChildByName("labNotVIP"), TT(9557));
-            setTextSetting(down->getChildByName("labVIP"), TT(9558));
+            setTextSetting(down->getChildByName("labTitle"), TT(txt::settings::PortraitFrames));
+            setTextSetting(down->getChildByName("labNotVIP"), TT(txt::settings::Open2));
+            setTextSetting(down->getChildByName("labVIP"), TT(txt::settings::VIP5Above2));
         }
     }
-    setButtonTitle(child("btnOK"), 9022);
+    setButtonTitle(child("btnOK"), txt::settings::Confirm);
     for (int i = 1; i <= kPendants; ++i) {
         auto name = "btnPendant_" + std::to_string(i);
         if (auto button = child<engine::ui::Button>(name)) {
@@ -141,9 +142,9 @@ void SettingLayer::showPage(const std::string& page, int titleText) {
 }
 
 void SettingLayer::showSwitch(const Switch& s) {
-    setButtonTitle(child(s.button), s.on ? 1104 : 1103);
+    setButtonTitle(child(s.button), s.on ? txt::settings::TurnOff : txt::settings::TurnOn);
     if (auto label = child<engine::ui::Text>(s.stateLabel)) {
-        label->setString(TT(s.on ? 235 : 236));
+        label->setString(TT(s.on ? txt::settings::On : txt::settings::Off));
         label->setTextColor(s.on ? kOnColor : kOffColor);
     }
     UtilTools::resetLabelPos(child(s.rowLabel), child(s.stateLabel));
@@ -181,8 +182,8 @@ std::function<void(ViewBase&)>& SettingLayer::chatRefresh() {
 }
 
 int SettingLayer::refusal(int head, int pendant, int vipLevel) {
-    if (pendant > kFreePendants && vipLevel < kVipForAll) return 1100;
-    if (head > kFreeHeads && vipLevel < kVipForAll) return 1101;
+    if (pendant > kFreePendants && vipLevel < kVipForAll) return txt::settings::ReachVIP5Use;
+    if (head > kFreeHeads && vipLevel < kVipForAll) return txt::settings::ReachVIP5UsePortrait;
     return 0;
 }
 
@@ -210,7 +211,7 @@ void SettingLayer::switchAccount() {
         return;
     }
     MessageBox::Params params;
-    params.str = TT(8012).text();
+    params.str = TT(txt::settings::SwitchAccountReturnLogin).text();
     params.btnVisible = true;
     params.sureCall = [] {
         OnGameRest();
@@ -229,12 +230,12 @@ void SettingLayer::closeOrBack() {
         LayerManager::removeLayer("SettingLayer");
         return;
     }
-    showPage("pBtnView", 1107);
+    showPage("pBtnView", txt::settings::Settings);
 }
 
 void SettingLayer::onButton(const std::string& name) {
-    if (name == "btnGameSetting") return showPage("pGameView", 1105);
-    if (name == "btnHeadetting") return showPage("pHeadView", 1106);
+    if (name == "btnGameSetting") return showPage("pGameView", txt::settings::GameSettings);
+    if (name == "btnHeadetting") return showPage("pHeadView", txt::settings::Portrait);
     if (name == "btnLanguage") return void(LayerManager::createModal("CallMeLayer"));
     if (name == "btnChangeID") return switchAccount();
     if (name == "btnCallMeMaybe") return void(callPlatform("showAccountCenter"));
@@ -258,12 +259,12 @@ void SettingLayer::onButton(const std::string& name) {
 
 void SettingLayer::chooseHeadIconView() {
     fromPersonalLayer_ = true;
-    showPage("pHeadView", 1106);
+    showPage("pHeadView", txt::settings::Portrait);
 }
 
 void SettingLayer::showHeadIconView() {
     fromChatLayer_ = true;
-    showPage("pHeadView", 1106);
+    showPage("pHeadView", txt::settings::Portrait);
 }
 
 void SettingLayer::takeAttentionOfButton(const std::string& name) { attention_ = name; }
@@ -279,13 +280,13 @@ void SettingLayer::onShowFinished() {
 
 void SettingLayer::onEnter() {
     ViewClass::onEnter();
-    if (!fromPersonalLayer_ && !fromChatLayer_) showPage("pBtnView", 9545);
+    if (!fromPersonalLayer_ && !fromChatLayer_) showPage("pBtnView", txt::settings::Settings2);
     const bool varsel = varselLogin();
-    if (varsel) setButtonTitle(child("btnChangeID"), 9875);
+    if (varsel) setButtonTitle(child("btnChangeID"), txt::settings::LogOut);
     if (auto centre = child("btnCallMeMaybe")) {
         const bool shown = varsel && Global.channelSupportsUserCenter;
         centre->setVisible(shown);
-        if (shown) setButtonTitle(centre, 9876);
+        if (shown) setButtonTitle(centre, txt::settings::AccountCentre);
     }
     globalDispatcher().addEventListener(svr::S2C_PHOTO_CHANGED, &SettingLayer::onPhotoChanged, this);
 }
@@ -297,7 +298,7 @@ void SettingLayer::onExit() {
 
 void SettingLayer::onPhotoChanged(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    notice(1102);
+    notice(txt::settings::PortraitChanged);
 }
 
 }  // namespace korvane::settings

@@ -4,6 +4,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
@@ -37,7 +38,7 @@ bool wholeNumber(const std::string& text) {
 CommonReportLayer::Words CommonReportLayer::wordsOf(const proto::MailProto& mail) {
     const auto& settlement = mail.content().report().resourcesettlementreport();
     if (mail.type() == MT::CastleCollectingTroopReturned || mail.type() == MT::ReturnedByGuildLeader) {
-        const int id = mail.type() == MT::CastleCollectingTroopReturned ? 10028 : 10029;
+        const int id = mail.type() == MT::CastleCollectingTroopReturned ? txt::reports::TroopCollectingTaxesCome : txt::reports::LegionLeaderSentTroop;
         return {TF(id, {castleName(settlement.castleid())}).text(), true};
     }
     const std::string& description = mail.content().description();
@@ -51,18 +52,18 @@ CommonReportLayer::Words CommonReportLayer::wordsOf(const proto::MailProto& mail
         engine::log().warn("CommonReportLayer: the reward description \"{}\" names no item and count", description);
         return {description, false};
     }
-    return {TF(20205, {*name, count}).text(), false};
+    return {TF(txt::reports::CrossServerWarReward, {*name, count}).text(), false};
 }
 
 CommonReportLayer::CommonReportLayer(const engine::Value& args) : ViewClass("CommonReportLayer") {
     if (auto m = args.messageAs<proto::MailProto>()) mail_ = std::make_shared<proto::MailProto>(*m);
     else engine::log().warn("CommonReportLayer: opened without a mail");
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
-    if (auto title = child("btnTitle")) RV::setLabel(title->findChildByName("labTitle"), TT(9374).text());
+    if (auto title = child("btnTitle")) RV::setLabel(title->findChildByName("labTitle"), TT(txt::mail::Reports).text());
     const auto block = child("layResource");
     if (block) {
-        RV::setLabel(block->findChildByName("labTitle"), TT(9398).text());
-        RV::setLabel(block->findChildByName("txResource"), TT(9399).text());
+        RV::setLabel(block->findChildByName("labTitle"), TT(txt::reports::Resources).text());
+        RV::setLabel(block->findChildByName("txResource"), TT(txt::reports::Total).text());
     }
     const Words words = wordsOf(*mail_);
     text_ = words.text;

@@ -7,6 +7,7 @@
 #include "engine/ui/Special.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -63,9 +64,9 @@ bool MailAttachmentLayer::hasAttachment(const proto::RewardProto& r) {
 
 std::vector<MailAttachmentLayer::Card> MailAttachmentLayer::cardsOf(const proto::RewardProto& r) {
     std::vector<Card> out;
-    if (r.experience() > 0) out.push_back(plain("zhandoujingyan.png", 2008, r.experience()));
-    if (r.gold() > 0) out.push_back(plain("jinbi1.png", 9898, r.gold()));
-    if (r.energy() > 0) out.push_back(plain("nengliang1.png", 1840, r.energy()));
+    if (r.experience() > 0) out.push_back(plain("zhandoujingyan.png", txt::things::Experience, r.experience()));
+    if (r.gold() > 0) out.push_back(plain("jinbi1.png", txt::things::Gold, r.gold()));
+    if (r.energy() > 0) out.push_back(plain("nengliang1.png", txt::things::Energy, r.energy()));
     for (const auto& item : r.items()) {
         if (item.num() <= 0) continue;
         switch (item.type()) {
@@ -86,12 +87,12 @@ std::vector<MailAttachmentLayer::Card> MailAttachmentLayer::cardsOf(const proto:
                 out.push_back(c);
                 break;
             }
-            case RT::Gold: out.push_back(plain("jinbi1.png", 9898, item.num())); break;
-            case RT::Diamond: out.push_back(plain("Itembaoshi.png", 1702, item.num())); break;
-            case RT::Oil: out.push_back(plain("Itemyou.png", 2200, item.num())); break;
-            case RT::Copper: out.push_back(plain("Itemtong.png", 2201, item.num())); break;
-            case RT::Iron: out.push_back(plain("Itemtie.png", 2203, item.num())); break;
-            case RT::Silicon: out.push_back(plain("Itemgui.png", 2202, item.num())); break;
+            case RT::Gold: out.push_back(plain("jinbi1.png", txt::things::Gold, item.num())); break;
+            case RT::Diamond: out.push_back(plain("Itembaoshi.png", txt::things::DiamondMine, item.num())); break;
+            case RT::Oil: out.push_back(plain("Itemyou.png", txt::things::Oil, item.num())); break;
+            case RT::Copper: out.push_back(plain("Itemtong.png", txt::things::Copper, item.num())); break;
+            case RT::Iron: out.push_back(plain("Itemtie.png", txt::things::Iron, item.num())); break;
+            case RT::Silicon: out.push_back(plain("Itemgui.png", txt::things::Silicon, item.num())); break;
             case RT::Equip: out.push_back(fromRow("equipsDataConfig", "ColorLvl", item.id(), item.num(), false)); break;
             case RT::SparePart: out.push_back(fromRow("PartsConfig", "quality", item.id(), item.num(), false)); break;
             case RT::General: out.push_back(fromRow("GeneralConfig", "quality", item.id(), item.num(), true)); break;
@@ -123,22 +124,22 @@ MailAttachmentLayer::MailAttachmentLayer(const engine::Value& args) : ViewClass(
     });
     if (auto title = child("btnTitle"))
         if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(title->findChildByName("Text_1")))
-            t->setString(TT(9355).text());
-    if (auto b = child<engine::ui::Button>("btnDel")) b->setTitleText(TT(9356).text());
-    if (auto b = child<engine::ui::Button>("btnGetAtt")) b->setTitleText(TT(9357).text());
-    if (auto t = child<engine::ui::Text>("labSubTitle")) t->setString(TT(9355).text());
+            t->setString(TT(txt::mail::Attachment).text());
+    if (auto b = child<engine::ui::Button>("btnDel")) b->setTitleText(TT(txt::mail::Delete).text());
+    if (auto b = child<engine::ui::Button>("btnGetAtt")) b->setTitleText(TT(txt::mail::Claim).text());
+    if (auto t = child<engine::ui::Text>("labSubTitle")) t->setString(TT(txt::mail::Attachment).text());
 
     const auto& content = mail_->content();
     if (mail_->subtype() == mdl::MailSubtype::LevelupReward) {
-        title_ = TT(9025).text();
-        words_ = TF(20204, {content.description()}).text();
+        title_ = TT(txt::mail::LevelUpReward).text();
+        words_ = TF(txt::mail::ReachedNewLevelReward, {content.description()}).text();
     } else {
         title_ = content.title();
         words_ = content.description();
     }
     if (mail_->type() == mdl::MailType::PlayerPowerRankingActivityReward) {
-        title_ = TT(9831).text();
-        words_ = TF(9832, {content.description()}).text();
+        title_ = TT(txt::mail::PowerRankingReward).text();
+        words_ = TF(txt::mail::RewardPowerRanking, {content.description()}).text();
     }
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(title_);
 
@@ -272,7 +273,7 @@ void MailAttachmentLayer::showClaimed() {
     if (auto b = child<engine::ui::Button>("btnGetAtt")) {
         b->setEnabled(false);
         b->setBright(false);
-        b->setTitleText(TT(8049).text());
+        b->setTitleText(TT(txt::mail::Claimed).text());
     }
 }
 
@@ -288,7 +289,7 @@ void MailAttachmentLayer::onTap(const std::string& name) {
         ProtoBuilder::sendC2SGetMailReward(mail_->mailid());
     } else if (name == "btnDel") {
         if (attachment_ && mail_->status() != 2) {
-            LayerManager::createNotice({TT(9825), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::mail::ClaimAttachmentDeletingMail), "word", shared_from_this()});
             return;
         }
         ProtoBuilder::sendC2SRemoveMail(mail_->mailid());

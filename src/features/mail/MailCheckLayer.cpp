@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Enums.h"
@@ -18,11 +19,11 @@ struct NoticeLook {
     int content;
     bool replies;  // reply and contact buttons shown
 };
-constexpr NoticeLook kNotices[] = {{MT::AttackerReturnOnAlreadyOccupied, 1803, false},
-                                   {MT::AttackerReturnOnFreeSpace, 1832, false},
-                                   {MT::AttackReturnOnProtected, 2103, true},
-                                   {MT::ReturnCollectTroopWithNotEnergy, 10031, true},
-                                   {MT::ReturnTroopForCastleSlotBusy, 10030, true}};
+constexpr NoticeLook kNotices[] = {{MT::AttackerReturnOnAlreadyOccupied, txt::mail::TroopReachedTileBut, false},
+                                   {MT::AttackerReturnOnFreeSpace, txt::mail::TroopReturnedTileEmpty, false},
+                                   {MT::AttackReturnOnProtected, txt::mail::TroopReachedTileButUnder, true},
+                                   {MT::ReturnCollectTroopWithNotEnergy, txt::mail::TroopReturnedNoEnergy, true},
+                                   {MT::ReturnTroopForCastleSlotBusy, txt::mail::TroopReturnedEverySlot, true}};
 
 }  // namespace
 
@@ -33,11 +34,11 @@ MailCheckLayer::MailCheckLayer(const engine::Value& args) : ViewClass("MailCheck
     auto set = [this](const char* name, const std::string& text) {
         if (auto t = child<engine::ui::Text>(name)) t->setString(text);
     };
-    set("labTitle", TT(9275).text());
-    set("textSender", TT(9358).text());
-    set("textSubject", TT(9359).text());
+    set("labTitle", TT(txt::mail::Mail).text());
+    set("textSender", TT(txt::mail::From).text());
+    set("textSubject", TT(txt::mail::Subject).text());
     const std::pair<const char*, int> captions[] = {
-        {"btnReply", 9361}, {"btnDelete", 9356}, {"btnBeatBack", 9360}};
+        {"btnReply", txt::mail::Reply}, {"btnDelete", txt::mail::Delete}, {"btnBeatBack", txt::mail::StrikeBack}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
 
@@ -47,13 +48,13 @@ MailCheckLayer::MailCheckLayer(const engine::Value& args) : ViewClass("MailCheck
     std::string from, subject, content;
     bool replies = true;
     if (notice) {
-        from = TT(1801).text();
-        subject = TT(1802).text();
+        from = TT(txt::mail::Command).text();
+        subject = TT(txt::mail::TroopReturned).text();
         content = TT(notice->content).text();
         replies = notice->replies;
     } else {
         const auto& report = mail_.content().report();
-        from = report.has_usersenderinfo() ? report.usersenderinfo().sendername() : TT(1800).text();
+        from = report.has_usersenderinfo() ? report.usersenderinfo().sendername() : TT(txt::mail::System).text();
         subject = mail_.content().title();
         content = mail_.content().description();
     }
@@ -76,7 +77,7 @@ void MailCheckLayer::onButton(const std::string& name) {
     } else if (name == "btnReply") {
         const auto& report = mail_.content().report();
         if (!report.has_usersenderinfo()) {
-            LayerManager::createNotice({TT(1849), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::mail::MailCannotAnswered), "word", shared_from_this()});
             return;
         }
         const auto& sender = report.usersenderinfo();

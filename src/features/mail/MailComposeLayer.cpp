@@ -9,6 +9,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/BanWords.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -38,9 +39,9 @@ MailChooseContacts::MailChooseContacts(Chosen chosen) : ViewBase("MailChooseCont
     list_ = child<engine::ui::ListView>("list");
     viewnodes::takeRowModel(list_.get(), "MailChooseContacts.csb", "list");
     bindButtons();
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(9362).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::mail::Contacts).text());
     const std::pair<const char*, int> captions[] = {
-        {"btnCorps", 9057}, {"btnRecent", 9363}, {"btnCollection", 9364}, {"btnSure", 9365}};
+        {"btnCorps", txt::mail::Legion}, {"btnRecent", txt::mail::Recent}, {"btnCollection", txt::mail::Bookmarks}, {"btnSure", txt::mail::OK}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
     for (const char* name : {"btnCorps", "btnRecent", "btnCollection", "btnFriend"})
@@ -114,7 +115,7 @@ void MailChooseContacts::sure() {
         if (box && box->isSelected()) names.push_back(rows_[i].name);
     }
     if (names.size() > kMailMaxReceivers) {
-        LayerManager::createNotice({TT(1804), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::mail::MailGoes6Receivers), "word", shared_from_this()});
         return;
     }
     auto keep = shared_from_this();  // the callback may replace the composer's fields
@@ -179,20 +180,20 @@ MailComposeLayer::MailComposeLayer(const engine::Value& args) : ViewBase("MailCo
     }
     bindButtons();
     if (auto title = child("btnTitle"))
-        if (auto t = under<engine::ui::Text>(*title, "labTitle")) t->setString(TT(9366).text());
+        if (auto t = under<engine::ui::Text>(*title, "labTitle")) t->setString(TT(txt::mail::WriteMail2).text());
     if (auto to = child<engine::ui::Text>("labTo")) {
-        to->setString(TT(9367).text());
+        to->setString(TT(txt::mail::To).text());
         UtilTools::scaleInWidth(to, 100);
     }
-    if (auto s = child<engine::ui::Text>("labSubject")) s->setString(TT(9368).text());
-    if (auto b = child<engine::ui::Button>("btnCancel")) b->setTitleText(TT(9021).text());
-    if (auto b = child<engine::ui::Button>("btnSend")) b->setTitleText(TT(9372).text());
-    bindField("inputTo", 1805, &bannedTo_);
-    bindField("inputSubject", 1806, &bannedSubject_);
-    bindField("inputContent", 1807, &bannedContent_);
-    if (auto f = child<engine::ui::TextField>("inputTo")) f->setPlaceHolder(TT(9369).text());
-    if (auto f = child<engine::ui::TextField>("inputSubject")) f->setPlaceHolder(TT(9370).text());
-    if (auto f = child<engine::ui::TextField>("inputContent")) f->setPlaceHolder(TT(9371).text());
+    if (auto s = child<engine::ui::Text>("labSubject")) s->setString(TT(txt::mail::Title2).text());
+    if (auto b = child<engine::ui::Button>("btnCancel")) b->setTitleText(TT(txt::common::Cancel).text());
+    if (auto b = child<engine::ui::Button>("btnSend")) b->setTitleText(TT(txt::mail::Send).text());
+    bindField("inputTo", txt::mail::ReceiversSplit, &bannedTo_);
+    bindField("inputSubject", txt::mail::Title, &bannedSubject_);
+    bindField("inputContent", txt::mail::WriteMail, &bannedContent_);
+    if (auto f = child<engine::ui::TextField>("inputTo")) f->setPlaceHolder(TT(txt::mail::ReceiversSplit2).text());
+    if (auto f = child<engine::ui::TextField>("inputSubject")) f->setPlaceHolder(TT(txt::mail::Title3).text());
+    if (auto f = child<engine::ui::TextField>("inputContent")) f->setPlaceHolder(TT(txt::mail::WriteMail3).text());
     if (!receivers_.empty())
         if (auto f = child<engine::ui::TextField>("inputTo")) f->setString(receivers_.front().senderName);
     showBodyAtTop();
@@ -305,22 +306,22 @@ void MailComposeLayer::send() {
     bool failed = true;
     const auto& c = Player::instance().charInfo;
     if (toText.empty()) {
-        notice(1812);
+        notice(txt::mail::EnterReceiver);
     } else if (bannedTo_) {
-        notice(10032);
+        notice(txt::mail::ReceiverNameHoldsBanned);
     } else if (c && toText == c->name()) {
-        notice(1813);
+        notice(txt::mail::CannotWriteYourself);
     } else {
         receivers_.clear();
         for (auto& name : parseReceivers(toText)) receivers_.push_back({std::move(name), std::nullopt});
         // More receivers than one mail takes are refused before any search, so no mail goes to only some.
-        if (receivers_.size() > kMailMaxReceivers) notice(1804);
+        if (receivers_.size() > kMailMaxReceivers) notice(txt::mail::MailGoes6Receivers);
         else failed = false;
     }
     title_ = subject ? subject->getString() : std::string();
     const std::string bodyText = content ? content->getString() : std::string();
     if (bodyText.empty()) {
-        notice(1814);
+        notice(txt::mail::WriteSomethingFirst);
         failed = true;
     } else {
         body_ = bodyText;
@@ -353,11 +354,11 @@ void MailComposeLayer::onSearch(EventDispatcher&, const EventDispatcher::Args& a
 }
 
 void MailComposeLayer::deliver() {
-    if (receivers_.empty()) return notice(1810);
+    if (receivers_.empty()) return notice(txt::mail::NoReceiver);
     std::vector<int> ids;
     for (auto& r : receivers_) {
         if (!r.senderid || *r.senderid <= 0) {
-            const std::string text = TT(1808).text() + r.senderName + TT(1809).text();
+            const std::string text = TT(txt::mail::NoPlayerCalled).text() + r.senderName + TT(txt::mail::Dot).text();
             LayerManager::createNotice({TextEntry(text), "word", shared_from_this()});
             return;
         }
@@ -365,7 +366,7 @@ void MailComposeLayer::deliver() {
     }
     ProtoBuilder::sendC2SSendMail(ids, title_, body_);
     engine::NodePtr parent = getParent() ? getParent()->shared_from_this() : nullptr;
-    LayerManager::createNotice({TT(1811), "word", parent});
+    LayerManager::createNotice({TT(txt::mail::MailSent), "word", parent});
     std::vector<InfoHelper::Contact> contacts;
     for (const auto& r : receivers_) contacts.push_back({r.senderName, kContactIcon});
     InfoHelper::addNewHistoryContacts(contacts);

@@ -7,6 +7,7 @@
 #include "engine/platform/ValueMap.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -45,7 +46,7 @@ engine::Value readContacts() {
 }  // namespace
 
 std::optional<std::string> mineName(std::int64_t nodeType) {
-    static constexpr int kTexts[] = {1823, 1703, 1704, 1705, 1706, 1702};
+    static constexpr TextId kTexts[] = {txt::mail::OpenGround, txt::things::IronMine, txt::things::CopperMine, txt::things::OilWell, txt::things::SiliconMine, txt::things::DiamondMine};
     if (nodeType < 0 || nodeType > 5) return std::nullopt;
     return TT(kTexts[nodeType]).text();
 }
@@ -78,30 +79,30 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
     switch (type) {
         case MT::AttackerMineReport:
             if (report.defenderparam3() > 0)
-                info.target = TF(1850, {report.defendername(), report.defenderparam1(),
+                info.target = TF(txt::mail::Level, {report.defendername(), report.defenderparam1(),
                                         mineOrEmpty(report.defenderparam2()), report.mapx(), report.mapy()})
                                   .text();
             else
-                info.target = TF(1851, {report.defenderparam1(), mineOrEmpty(report.defenderparam2())}).text();
-            info.targetEx1 = TT(1815).text() + " ";
+                info.target = TF(txt::mail::Level2, {report.defenderparam1(), mineOrEmpty(report.defenderparam2())}).text();
+            info.targetEx1 = TT(txt::mail::Target).text() + " ";
             info.targetEx2 = false;
             break;
         case MT::AttackerPlayerBaseReport:
         case MT::AttackerReturnOnFreeSpace:
         case MT::AttackerReturnOnAlreadyOccupied:
             info.target = at(report.defendername(), report.mapx(), report.mapy());
-            info.targetEx1 = TT(1815).text() + " ";
+            info.targetEx1 = TT(txt::mail::Target).text() + " ";
             info.targetEx2 = false;
             break;
         case MT::DefendMineReport:
         case MT::DefendPlayerBaseReport:
             info.target = at(report.attackername(), report.attackermapx(), report.attackermapy());
-            info.targetEx1 = TT(1816).text();
+            info.targetEx1 = TT(txt::mail::Attacker).text();
             info.targetEx2 = true;
             break;
         case MT::AttackCastleWarReport:
             info.target = at(report.defendername(), report.mapx(), report.mapy());
-            info.targetEx1 = TT(1815).text();
+            info.targetEx1 = TT(txt::mail::Target).text();
             info.targetEx2 = false;
             break;
         default:
@@ -120,7 +121,7 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
         case MT::AttackCastleWarReport:
         case MT::DefendCastleWarReport:
         case MT::TroopReturnOnEmpireWarOver:
-            info.location = TT(1797).text();
+            info.location = TT(txt::mail::DominionWar).text();
             break;
         default:
             break;
@@ -132,22 +133,22 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
                         type == MT::AttackerReturnOnFreeSpace || type == MT::AttackerReturnOnAlreadyOccupied ||
                         type == MT::AttackCastleWarReport;
     if (info.result == 1) {
-        info.resultDesc = TT(attack ? 1818 : 1820).text();
+        info.resultDesc = TT(attack ? txt::mail::AttackFailed : txt::mail::DefenceFailed).text();
         info.resultColor = CLR::RED;
-        info.honorEx1 = TT(1822).text();
+        info.honorEx1 = TT(txt::mail::HonourLost).text();
         info.honorColor = CLR::GREEN;
     } else if (info.result == 0) {
-        info.resultDesc = TT(attack ? 1817 : 1819).text();
+        info.resultDesc = TT(attack ? txt::mail::AttackWon : txt::mail::DefenceHeld).text();
         info.resultColor = CLR::GREEN;
-        info.honorEx1 = TT(1821).text();
+        info.honorEx1 = TT(txt::mail::HonourWon).text();
         info.honorColor = CLR::RED;
     }
     info.honorChange = report.has_honorchange() ? report.honorchange() : 0;
 
-    info.defenderTroops = isNumber(report.defendername()) ? TT(1711).text() : report.defendername();
+    info.defenderTroops = isNumber(report.defendername()) ? TT(txt::generals::NoneText).text() : report.defendername();
     info.attackerName = report.attackername();
     info.defenderName = type == MT::AttackerMineReport
-                            ? report.defendername() + TT(1824).text() + mineOrEmpty(report.defenderparam2())
+                            ? report.defendername() + TT(txt::production::LevelSuffix).text() + mineOrEmpty(report.defenderparam2())
                             : report.defendername();
     const auto& c = Player::instance().charInfo;
     info.attackerLv = c && c->name() == report.attackername() ? c->lv() : report.attackerparam3();

@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextFormat.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -34,7 +35,7 @@ void setTextMail(const std::shared_ptr<engine::ui::Text>& label, const std::stri
 }
 
 std::string titleOrDefault(const proto::MailBriefProto& b) {
-    return b.has_title() && !b.title().empty() ? b.title() : TT(1834).text();
+    return b.has_title() && !b.title().empty() ? b.title() : TT(txt::mail::NoTitle).text();
 }
 
 // A short decimal number (a map node type); absent for anything else.
@@ -84,11 +85,11 @@ MailLayer::RowText MailLayer::rowText(const proto::MailBriefProto& b) {
         case MT::AttackerMineReport: {
             const auto node = nodeTypeOf(b.extraparam2());
             const auto mine = node ? InfoHelper::mineName(*node) : std::nullopt;
-            r = {joined({TT(1829).text(), mine.value_or(""), level(b)}), TT(1825).text()};
+            r = {joined({TT(txt::mail::AttackOn).text(), mine.value_or(""), level(b)}), TT(txt::mail::BattleReport).text()};
             break;
         }
         case MT::AttackerPlayerBaseReport:
-            r = {joined({TT(1829).text(), b.extraparam2(), level(b)}), TT(1825).text()};
+            r = {joined({TT(txt::mail::AttackOn).text(), b.extraparam2(), level(b)}), TT(txt::mail::BattleReport).text()};
             break;
         case MT::SpyReport: {
             const std::string& p = b.extraparam2();
@@ -98,34 +99,34 @@ MailLayer::RowText MailLayer::rowText(const proto::MailBriefProto& b) {
             } else if (const auto n = nodeTypeOf(p); n && *n >= 1 && *n <= 5) {
                 what = InfoHelper::mineName(*n).value_or("");
             }
-            r = {joined({TT(1830).text(), what, level(b)}), TT(1826).text()};
+            r = {joined({TT(txt::mail::Scouting).text(), what, level(b)}), TT(txt::mail::SpyReport).text()};
             break;
         }
         case MT::DefendMineReport:
         case MT::DefendPlayerBaseReport:
-            r = {joined({TT(1726).text(), b.extraparam2(), level(b), TT(1833).text()}), TT(1825).text()};
+            r = {joined({TT(txt::mail::Alert).text(), b.extraparam2(), level(b), TT(txt::mail::Attacked).text()}), TT(txt::mail::BattleReport).text()};
             break;
-        case MT::AttackerReturnOnFreeSpace: r = {TT(1832).text(), TT(1825).text()}; break;
-        case MT::AttackerReturnOnAlreadyOccupied: r = {TT(1831).text(), TT(1825).text()}; break;
-        case MT::AttackReturnOnProtected: r = {TT(1779).text(), TT(1825).text()}; break;
+        case MT::AttackerReturnOnFreeSpace: r = {TT(txt::mail::TroopReturnedTileEmpty).text(), TT(txt::mail::BattleReport).text()}; break;
+        case MT::AttackerReturnOnAlreadyOccupied: r = {TT(txt::mail::TroopReturnedTileTaken).text(), TT(txt::mail::BattleReport).text()}; break;
+        case MT::AttackReturnOnProtected: r = {TT(txt::mail::TroopReturnedTargetUnder).text(), TT(txt::mail::BattleReport).text()}; break;
         case MT::Normal:
         case MT::System:
-        case MT::Report: r = {titleOrDefault(b), TT(1827).text()}; break;
+        case MT::Report: r = {titleOrDefault(b), TT(txt::mail::Notice).text()}; break;
         case MT::UserSentMail:
-            r = {titleOrDefault(b), b.has_extraparam2() ? b.extraparam2() : TT(1828).text()};
+            r = {titleOrDefault(b), b.has_extraparam2() ? b.extraparam2() : TT(txt::mail::Player).text()};
             break;
-        case MT::PlayerPowerRankingActivityReward: r = {TT(9831).text(), TT(9833).text()}; break;
-        case MT::ReturnCollectTroopWithNotEnergy: r = {TT(10033).text(), TT(1827).text()}; break;
-        case MT::CastleCollectingTroopReturned: r = {TT(10034).text(), TT(1827).text()}; break;
-        case MT::ReturnedByGuildLeader: r = {TT(10035).text(), TT(1827).text()}; break;
-        case MT::ReturnTroopForCastleSlotBusy: r = {TT(10036).text(), TT(1827).text()}; break;
+        case MT::PlayerPowerRankingActivityReward: r = {TT(txt::mail::PowerRankingReward).text(), TT(txt::mail::Ranking).text()}; break;
+        case MT::ReturnCollectTroopWithNotEnergy: r = {TT(txt::mail::GatheringTroopReturned).text(), TT(txt::mail::Notice).text()}; break;
+        case MT::CastleCollectingTroopReturned: r = {TT(txt::mail::CastleGatherersReturned).text(), TT(txt::mail::Notice).text()}; break;
+        case MT::ReturnedByGuildLeader: r = {TT(txt::mail::SentHomeLegionLeader).text(), TT(txt::mail::Notice).text()}; break;
+        case MT::ReturnTroopForCastleSlotBusy: r = {TT(txt::mail::CastleSlotsFullTroop).text(), TT(txt::mail::Notice).text()}; break;
         default:
             // A type without a title of its own (a guild-friend return among them) still gets its row.
-            r = {titleOrDefault(b), TT(1827).text()};
+            r = {titleOrDefault(b), TT(txt::mail::Notice).text()};
             break;
     }
-    if (b.subtype() == mdl::MailSubtype::LevelupReward) r.title = TT(9025).text();
-    else if (b.subtype() == mdl::MailSubtype::CrossWarResult) r.title = TT(20206).text();
+    if (b.subtype() == mdl::MailSubtype::LevelupReward) r.title = TT(txt::mail::LevelUpReward).text();
+    else if (b.subtype() == mdl::MailSubtype::CrossWarResult) r.title = TT(txt::mail::CrossServerWarResult).text();
     return r;
 }
 
@@ -174,13 +175,13 @@ MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
             list_, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, i); },
             [this](std::size_t i) -> const void* { return i < rows_.size() ? rows_[i].get() : nullptr; });
     bindButtons();
-    if (auto title = child("btnTitle")) setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(9373).text());
-    const std::pair<const char*, int> captions[] = {{"btnDelete", 9356}, {"btnCompose", 9379}, {"btnFriend", 9378},
-                                                   {"btnLab1", 9275},   {"btnLab2", 9374},    {"btnLab3", 9375}};
+    if (auto title = child("btnTitle")) setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Mailbox).text());
+    const std::pair<const char*, int> captions[] = {{"btnDelete", txt::mail::Delete}, {"btnCompose", txt::mail::Write}, {"btnFriend", txt::mail::Friends},
+                                                   {"btnLab1", txt::mail::Mail},   {"btnLab2", txt::mail::Reports},    {"btnLab3", txt::homelayer::System}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
-    setTextMail(child<engine::ui::Text>("textTotal"), TT(9376).text());
-    setTextMail(child<engine::ui::Text>("textUnread"), TT(9377).text());
+    setTextMail(child<engine::ui::Text>("textTotal"), TT(txt::mail::Total).text());
+    setTextMail(child<engine::ui::Text>("textUnread"), TT(txt::mail::Unread).text());
     for (const char* name : {"btnLab1", "btnLab2", "btnLab3"})
         if (auto b = child<engine::ui::Button>(name)) tabs_.push_back(b.get());
     switchToPage(NOR_LIST);
@@ -355,7 +356,7 @@ void MailLayer::onMailInfo(EventDispatcher&, const EventDispatcher::Args& a) {
 
 void MailLayer::deleteMailSucceed(EventDispatcher&, const EventDispatcher::Args&) {
     updateView();
-    LayerManager::createNotice({TT(1835), "word", shared_from_this()});
+    LayerManager::createNotice({TT(txt::mail::MailDeleted), "word", shared_from_this()});
 }
 
 void MailLayer::onGotten(EventDispatcher&, const EventDispatcher::Args&) {

@@ -7,6 +7,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -42,28 +43,28 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
     const auto& r = *report_;
 
     const auto battle = child("layBattleInfo"), lost = child("layLostUnits"), reward = child("layReward");
-    if (auto title = child("btnTitle")) RV::setLabel(underMailPVPBattleReport(title, "Text_1"), TT(9380).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "Text_2"), TT(9381).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "labDesTail"), TT(9383).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "Text_5"), TT(9384).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "Text_7"), TT(9385).text());
-    RV::setLabel(underMailPVPBattleReport(lost, "textLostUnits"), TT(9386).text());
+    if (auto title = child("btnTitle")) RV::setLabel(underMailPVPBattleReport(title, "Text_1"), TT(txt::reports::ArenaReport).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_2"), TT(txt::battle::BattleStatistics).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labDesTail"), TT(txt::reports::Attack).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_5"), TT(txt::reports::TimeText).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "Text_7"), TT(txt::reports::Result).text());
+    RV::setLabel(underMailPVPBattleReport(lost, "textLostUnits"), TT(txt::reports::LostUnits).text());
     const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
-    RV::setLabel(underMailPVPBattleReport(lay2, "Text_9"), TT(9387).text());
-    for (const auto& lay : {lay2, lay4}) RV::setLabel(underMailPVPBattleReport(lay, "labFirstHand"), "[" + TT(10096).text() + "]");
-    RV::setLabel(underMailPVPBattleReport(lay2, "Text_13"), TT(9388).text());
-    RV::setLabel(underMailPVPBattleReport(lay4, "Text_13_23"), TT(9388).text());
-    RV::setLabel(underMailPVPBattleReport(lay4, "textDefender"), TT(9389).text());
-    RV::setLabel(underMailPVPBattleReport(reward, "Text_31"), TT(9390).text());
+    RV::setLabel(underMailPVPBattleReport(lay2, "Text_9"), TT(txt::reports::Attacker).text());
+    for (const auto& lay : {lay2, lay4}) RV::setLabel(underMailPVPBattleReport(lay, "labFirstHand"), "[" + TT(txt::reports::FirstStrike).text() + "]");
+    RV::setLabel(underMailPVPBattleReport(lay2, "Text_13"), TT(txt::reports::General).text());
+    RV::setLabel(underMailPVPBattleReport(lay4, "Text_13_23"), TT(txt::reports::General).text());
+    RV::setLabel(underMailPVPBattleReport(lay4, "textDefender"), TT(txt::reports::Defender).text());
+    RV::setLabel(underMailPVPBattleReport(reward, "Text_31"), TT(txt::battle::Rewards).text());
 
     // Battle info.
     const bool attacking = r.isattacking();
-    RV::setLabel(underMailPVPBattleReport(battle, "labDes"), TT(attacking ? 1836 : 1837).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labDes"), TT(attacking ? txt::reports::Attacked : txt::reports::Attacked2).text());
     RV::setLabel(underMailPVPBattleReport(battle, "labTarget"), attacking ? r.defendername() : r.attackername());
     if (auto tail = underMailPVPBattleReport(battle, "labDesTail")) tail->setVisible(!attacking);
     RV::setLabel(underMailPVPBattleReport(battle, "labTime"), InfoHelper::mailTime(r.time()));
     const bool won = r.result() == 0;
-    RV::setLabel(underMailPVPBattleReport(battle, "labResult"), TT(attacking ? (won ? 1817 : 1818) : (won ? 1819 : 1820)).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labResult"), TT(attacking ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed) : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed)).text());
     colourMailPVPBattleReport(underMailPVPBattleReport(battle, "labResult"), won ? CLR::GREEN : CLR::RED);
     const std::pair<const char*, const char*> pairs[] = {
         {"labDes", "labTarget"}, {"labTarget", "labDesTail"}, {"Text_5", "labTime"}, {"Text_7", "labResult"}};
@@ -123,7 +124,7 @@ void MailPVPBattleReportLayer::fillSides() {
     const auto* defGeneral = r.has_defendergeneralcard() ? &r.defendergeneralcard() : nullptr;
     RV::setLabel(underMailPVPBattleReport(lay2, "labAttacker"), sideName(r.attackername(), r.attackerguildname()));
     RV::setLabel(underMailPVPBattleReport(lay4, "labDefender"), sideName(r.defendername(), r.defenderguildname()));
-    const std::string none = TT(1711).text();
+    const std::string none = TT(txt::generals::NoneText).text();
     RV::setLabel(underMailPVPBattleReport(lay2, "labAtkGeneral"), atkGeneral ? RV::generalName(atkGeneral).value_or(none) : none);
     RV::setLabel(underMailPVPBattleReport(lay4, "labGeneral"), defGeneral ? RV::generalName(defGeneral).value_or(none) : none);
     const bool atkFirst = RV::attackerStrikesFirst(atkGeneral, defGeneral);
@@ -181,10 +182,10 @@ std::vector<MailPVPBattleReportLayer::RewardCell> MailPVPBattleReportLayer::rewa
     auto plain = [&out](const char* icon, int text, std::int64_t amount) {
         out.push_back({icon, "", TT(text).text(), std::to_string(amount), std::nullopt});
     };
-    if (r.has_experience()) plain("zhandoujingyan.png", 1839, r.experience());
-    if (r.has_silver()) plain("zhandoujingyan.png", 1852, r.silver());
-    if (r.has_gold()) plain("jinbi1.png", 1701, r.gold());
-    if (r.has_energy()) plain("nengliang1.png", 1840, r.energy());
+    if (r.has_experience()) plain("zhandoujingyan.png", txt::things::Experience, r.experience());
+    if (r.has_silver()) plain("zhandoujingyan.png", txt::reports::Silver, r.silver());
+    if (r.has_gold()) plain("jinbi1.png", txt::things::Gold, r.gold());
+    if (r.has_energy()) plain("nengliang1.png", txt::things::Energy, r.energy());
     for (const auto& item : r.items()) {
         const auto icon = RV::rowText("ItemConfig", item.id(), "icon");
         const auto name = RV::rowText("ItemConfig", item.id(), "name");
@@ -254,8 +255,8 @@ void MailPVPBattleReportLayer::setOperateButtonsDisable() {
 
 std::string MailPVPBattleReportLayer::shareText() const {
     const auto& r = *report_;
-    if (r.isattacking()) return TT(1842).text() + TT(1829).text() + r.defendername();
-    return TT(1842).text() + TT(1726).text() + r.attackername() + TT(1829).text();
+    if (r.isattacking()) return TT(txt::reports::Arena).text() + TT(txt::mail::AttackOn).text() + r.defendername();
+    return TT(txt::reports::Arena).text() + TT(txt::mail::Alert).text() + r.attackername() + TT(txt::mail::AttackOn).text();
 }
 
 void MailPVPBattleReportLayer::close() { LayerManager::removeLayer("MailPVPBattleReportLayer"); }
@@ -288,7 +289,7 @@ void MailPVPBattleReportLayer::onMailRemoved(EventDispatcher&, const EventDispat
 void MailPVPBattleReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.empty() || !awaitedShare_ || a[0].asInt() != *awaitedShare_) return;
     awaitedShare_.reset();
-    LayerManager::createNotice({TT(1841), "word", shared_from_this()});
+    LayerManager::createNotice({TT(txt::generals::Shared), "word", shared_from_this()});
 }
 
 }  // namespace korvane

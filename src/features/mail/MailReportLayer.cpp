@@ -9,6 +9,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/ChatHelper.h"
 #include "src/core/app/JoinWords.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -60,7 +61,7 @@ MailReportLayer::MailReportLayer(const engine::Value& args) : ViewClass("MailRep
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
     report_ = &mail_->content().report().mapbattlereport();
     bindButtons();
-    if (auto title = child("btnTitle")) setTextMailReport(underMailReport(title, "Text_1"), TT(9374).text());
+    if (auto title = child("btnTitle")) setTextMailReport(underMailReport(title, "Text_1"), TT(txt::mail::Reports).text());
     info_ = InfoHelper::getMailInfo(mail_->mailid());
     if (info_) build();
     else waiting_ = true;
@@ -95,30 +96,30 @@ void MailReportLayer::build() {
 void MailReportLayer::fillBattle() {
     const auto sec = child("layBattleInfo");
     const auto& i = *info_;
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(9381).text());
-    setTextMailReport(underMailReport(sec, "labTargetEx1"), i.targetEx1.value_or(TT(9391).text()));
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::battle::BattleStatistics).text());
+    setTextMailReport(underMailReport(sec, "labTargetEx1"), i.targetEx1.value_or(TT(txt::reports::Target).text()));
     setTextMailReport(underMailReport(sec, "labTarget"), i.target.value_or(""));
     setTextMailReport(underMailReport(sec, "labTargetEx2"),
-            joinWords(i.target.value_or(""), TT(9392).text()).substr(i.target.value_or("").size()));
+            joinWords(i.target.value_or(""), TT(txt::reports::Base).text()).substr(i.target.value_or("").size()));
     show(underMailReport(sec, "labTargetEx2"), i.targetEx2.value_or(false));
     UtilTools::resetLabelPos(underMailReport(sec, "labTargetEx1"), underMailReport(sec, "labTarget"));
     UtilTools::resetLabelPos(underMailReport(sec, "labTarget"), underMailReport(sec, "labTargetEx2"));
     const std::pair<const char*, const char*> lines[] = {
         {"textPlace", "labPlace"}, {"textTime", "labTime"}, {"textResult", "labResult"},
         {"labHonorEx1", "labHonor"}, {"textArmy", "labArmy"}};
-    setTextMailReport(underMailReport(sec, "textPlace"), TT(9393).text());
+    setTextMailReport(underMailReport(sec, "textPlace"), TT(txt::reports::Place).text());
     setTextMailReport(underMailReport(sec, "labPlace"), i.location.value_or(""));
-    setTextMailReport(underMailReport(sec, "textTime"), TT(9384).text());
+    setTextMailReport(underMailReport(sec, "textTime"), TT(txt::reports::TimeText).text());
     setTextMailReport(underMailReport(sec, "labTime"), i.time);
-    setTextMailReport(underMailReport(sec, "textResult"), TT(9385).text());
+    setTextMailReport(underMailReport(sec, "textResult"), TT(txt::reports::Result).text());
     setTextMailReport(underMailReport(sec, "labResult"), i.resultDesc.value_or(""), i.resultColor);
-    setTextMailReport(underMailReport(sec, "labHonorEx1"), i.honorEx1.value_or(TT(9394).text()));
+    setTextMailReport(underMailReport(sec, "labHonorEx1"), i.honorEx1.value_or(TT(txt::reports::Honour).text()));
     setTextMailReport(underMailReport(sec, "labHonor"), std::to_string(i.honorChange), i.honorColor);
-    setTextMailReport(underMailReport(sec, "textArmy"), TT(9395).text());
+    setTextMailReport(underMailReport(sec, "textArmy"), TT(txt::reports::Garrison).text());
     setTextMailReport(underMailReport(sec, "labArmy"), i.defenderTroops);
     for (const auto& [cap, val] : lines) UtilTools::resetLabelPos(underMailReport(sec, cap), underMailReport(sec, val));
     if (auto help = std::dynamic_pointer_cast<engine::ui::Button>(underMailReport(sec, "btnHelp"))) {
-        help->setTitleText(TT(9396).text());
+        help->setTitleText(TT(txt::reports::AskLegion).text());
         UtilTools::btnTitleInWidth(help, 160);
         help->setVisible(isDefence(mail_->type()) && i.result == 1 && !fromChat_);
     }
@@ -128,7 +129,7 @@ void MailReportLayer::fillBoom() {
     const auto sec = child("layBoomInfo");
     const auto& i = *info_;
     const int type = mail_->type();
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(9397).text());
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::Prosperity).text());
     // In an attack the owner is the attacker; in a defence result 0 means the defender won.
     const bool attackerWon = isDefence(type) ? i.result != 0 : i.result == 0;
     struct Side {
@@ -140,9 +141,9 @@ void MailReportLayer::fillBoom() {
         bool won, base;
     };
     const Side sides[] = {
-        {"layAtk", "btnAtkerCity", 9387, i.attackerName, i.attackerLv, i.attackerBoom, i.attackerBoomTotal,
+        {"layAtk", "btnAtkerCity", txt::reports::Attacker, i.attackerName, i.attackerLv, i.attackerBoom, i.attackerBoomTotal,
          i.attackerProsperityChange, attackerWon, true},
-        {"layDef", "btnDeferCity", 9389, i.defenderName, i.defenderLv, i.defenderBoom, i.defenderBoomTotal,
+        {"layDef", "btnDeferCity", txt::reports::Defender, i.defenderName, i.defenderLv, i.defenderBoom, i.defenderBoomTotal,
          i.defenderProsperityChange, !attackerWon, !isMine(type)}};
     for (const Side& s : sides) {
         const auto block = underMailReport(sec, s.block);
@@ -184,7 +185,7 @@ void MailReportLayer::fillBoom() {
 
 void MailReportLayer::fillResources() {
     const auto sec = child("layResInfo");
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(9398).text());
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::Resources).text());
     const std::pair<const char*, std::int64_t> amounts[] = {{"labDiamond", report_->diamond()},
                                                             {"labOil", report_->oil()},
                                                             {"labIron", report_->iron()},
@@ -195,7 +196,7 @@ void MailReportLayer::fillResources() {
         setTextMailReport(underMailReport(sec, name), UtilTools::resFormat(static_cast<double>(amount)));
         sum += static_cast<double>(amount);
     }
-    setTextMailReport(underMailReport(sec, "textResouce"), TT(9399).text());
+    setTextMailReport(underMailReport(sec, "textResouce"), TT(txt::reports::Total).text());
     setTextMailReport(underMailReport(sec, "labResouce"), UtilTools::resFormat(sum));
     UtilTools::resetLabelPos(underMailReport(sec, "textResouce"), underMailReport(sec, "labResouce"));
 }
@@ -213,7 +214,7 @@ std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
             continue;
         }
         out.push_back({*icon, stringAutoWrap(*name + "\n" + std::to_string(unit.tankinfo().count()) +
-                                                 TT(1843).text(), kCellWrap)});
+                                                 TT(txt::reports::Lost).text(), kCellWrap)});
     }
     return out;
 }
@@ -221,7 +222,7 @@ std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
 float MailReportLayer::fillLosses() {
     const auto sec = child("layLostUnits");
     if (!sec) return 0;
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(9386).text());
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::LostUnits).text());
     const bool atkFirst = RV::attackerStrikesFirst(
         report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr,
         report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr);
@@ -236,11 +237,11 @@ float MailReportLayer::fillLosses() {
     };
     std::string defName = report_->defendername();
     if (mail_->type() == MT::AttackerMineReport)
-        defName += TT(1824).text() + InfoHelper::mineName(report_->defenderparam2()).value_or("");
+        defName += TT(txt::production::LevelSuffix).text() + InfoHelper::mineName(report_->defenderparam2()).value_or("");
     const Party parties[] = {
-        {"layAtkRow", 9400, report_->attackername(), report_->attackervip(), report_->attackerguildname(),
+        {"layAtkRow", txt::reports::Attacker2, report_->attackername(), report_->attackervip(), report_->attackerguildname(),
          report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr, atkFirst},
-        {"layDefRow", 9609, defName, report_->defendervip(), report_->defenderguildname(),
+        {"layDefRow", txt::reports::Defender2, defName, report_->defendervip(), report_->defenderguildname(),
          report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr, !atkFirst}};
     for (const Party& p : parties) {
         const auto row = underMailReport(sec, p.row);
@@ -255,12 +256,12 @@ float MailReportLayer::fillLosses() {
         setTextMailReport(guild, p.guild);
         show(guild, !p.guild.empty());
         UtilTools::resetLabelPos(p.vip > 0 ? vip : name, guild);
-        setTextMailReport(mark, "[" + TT(10096).text() + "]", CLR::GREEN);
+        setTextMailReport(mark, "[" + TT(txt::reports::FirstStrike).text() + "]", CLR::GREEN);
         show(mark, p.first);
         UtilTools::resetLabelPos(lastVisible({name, vip, guild}), mark);
-        std::string general = TT(9340).text();
+        std::string general = TT(txt::legioninfo::NoneText).text();
         if (p.general) general = RV::generalName(p.general).value_or(general);
-        setTextMailReport(underMailReport(row, "labGeneral"), TT(9228).text() + ":" + (p.general ? general : TT(9340).text()));
+        setTextMailReport(underMailReport(row, "labGeneral"), TT(txt::generals::General).text() + ":" + (p.general ? general : TT(txt::legioninfo::NoneText).text()));
     }
 
     // Rows and cells from the top: caption band, attacker's row, its cells, defender's row, its cells.
@@ -299,7 +300,7 @@ float MailReportLayer::fillLosses() {
     if (auto row = underMailReport(sec, "layAtkRow")) row->setPosition(0, top - kPartyRow);
     top -= kPartyRow;
     if (auto none = underMailReport(sec, "labVicNoBat")) {
-        setTextMailReport(none, TT(9608).text());
+        setTextMailReport(none, TT(txt::reports::NoBattleFought).text());
         none->setVisible(!fought);
         none->setPosition(20, top - kEmptyBand / 2);
     }
@@ -307,7 +308,7 @@ float MailReportLayer::fillLosses() {
     if (auto row = underMailReport(sec, "layDefRow")) row->setPosition(0, top - kPartyRow);
     top -= kPartyRow;
     if (auto none = underMailReport(sec, "labDefNull")) {
-        setTextMailReport(none, TT(9610).text());
+        setTextMailReport(none, TT(txt::reports::NoDefendingTroop).text());
         none->setVisible(!fought);
         none->setPosition(20, top - kEmptyBand / 2);
     }
@@ -319,10 +320,10 @@ float MailReportLayer::fillLosses() {
 std::vector<MailReportLayer::RewardCell> MailReportLayer::rewardCells(const proto::RewardProto& r) {
     std::vector<RewardCell> out;
     auto amount = [](std::int64_t n) { return UtilTools::resFormat(static_cast<double>(n)); };
-    if (r.experience() > 0) out.push_back({stringAutoWrap(TT(2005).text(), kCellWrap), "zhandoujingyan.png",
+    if (r.experience() > 0) out.push_back({stringAutoWrap(TT(txt::things::Experience).text(), kCellWrap), "zhandoujingyan.png",
                                            amount(r.experience())});
-    if (r.gold() > 0) out.push_back({TT(1701).text(), "jinbi1.png", amount(r.gold())});
-    if (r.energy() > 0) out.push_back({stringAutoWrap(TT(1840).text(), kCellWrap), "nengliang1.png", amount(r.energy())});
+    if (r.gold() > 0) out.push_back({TT(txt::things::Gold).text(), "jinbi1.png", amount(r.gold())});
+    if (r.energy() > 0) out.push_back({stringAutoWrap(TT(txt::things::Energy).text(), kCellWrap), "nengliang1.png", amount(r.energy())});
     for (const auto& item : r.items()) {
         const char* table = item.type() == 2 ? "equipsDataConfig" : item.type() == 3 ? "PartsConfig"
                             : item.type() == 1 || item.type() == 4 ? "ItemConfig" : nullptr;
@@ -345,7 +346,7 @@ float MailReportLayer::fillRewards() {
         sec->removeFromParent();
         return 0;
     }
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(9390).text());
+    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::battle::Rewards).text());
     const auto cells = rewardCells(*info_->reward);
     const float grid = RV::gridHeight(cells.size(), kRewardRow, 0);
     const float height = kRewardTitle + grid;
@@ -420,19 +421,19 @@ std::string MailReportLayer::shareText() const {
     const auto& r = *report_;
     switch (mail_->type()) {
         case MT::AttackerPlayerBaseReport:
-            return TT(1829).text() + " " + r.defendername() + " Lv." + std::to_string(r.defenderparam3());
+            return TT(txt::mail::AttackOn).text() + " " + r.defendername() + " Lv." + std::to_string(r.defenderparam3());
         case MT::AttackerMineReport:
-            return TT(1829).text() + " " + std::to_string(r.defenderparam1()) + TT(1824).text() +
+            return TT(txt::mail::AttackOn).text() + " " + std::to_string(r.defenderparam1()) + TT(txt::production::LevelSuffix).text() +
                    InfoHelper::mineName(r.defenderparam2()).value_or("");
         default:
-            return TT(1726).text() + " " + r.attackername() + " Lv." + std::to_string(r.attackerparam3()) +
-                   TT(1833).text();
+            return TT(txt::mail::Alert).text() + " " + r.attackername() + " Lv." + std::to_string(r.attackerparam3()) +
+                   TT(txt::mail::Attacked).text();
     }
 }
 
 std::string MailReportLayer::helpText() const {
-    return TT(1726).text() + report_->attackername() + UtilTools::levelText(report_->attackerparam3()) +
-           TT(1833).text();
+    return TT(txt::mail::Alert).text() + report_->attackername() + UtilTools::levelText(report_->attackerparam3()) +
+           TT(txt::mail::Attacked).text();
 }
 
 void MailReportLayer::showShareTo() {
@@ -442,7 +443,7 @@ void MailReportLayer::showShareTo() {
     RV::openShareMask(id, shareText(),
                       {[](std::optional<int> result) {
                            if (result != ShareTo::kNoLegion) return false;
-                           LayerManager::createNotice({TT(1612)});
+                           LayerManager::createNotice({TT(txt::task::JoinLegionFirst)});
                            return true;
                        },
                        [this, self] {
@@ -477,9 +478,9 @@ void MailReportLayer::onButton(const std::string& name) {
         const auto& c = Player::instance().charInfo;
         if (c && c->guildid() > 0) {
             ChatHelper::shareMailToGuild(mail_->mailid(), helpText());
-            LayerManager::createNotice({TT(1845)});
+            LayerManager::createNotice({TT(txt::reports::LegionAskedHelp)});
         } else {
-            LayerManager::createNotice({TT(1846)});
+            LayerManager::createNotice({TT(txt::reports::JoinLegionAskHelp)});
         }
     } else if (name == "btnCompose") {
         if (type == MT::AttackerMineReport) return;
@@ -494,7 +495,7 @@ void MailReportLayer::onButton(const std::string& name) {
                                   engine::Value::record({{"targetType", "worldPos"},
                                                          {"pos", pos},
                                                          {"target", attack ? r.location() : r.attackername()},
-                                                         {"btnName", TT(1844).text()}}));
+                                                         {"btnName", TT(txt::army::Attack).text()}}));
     } else if (name == "btnAtkerCity" || name == "btnAtkAtker") {
         gotoMap(r.attackermapx(), r.attackermapy());
     } else if (name == "btnDeferCity" || name == "btnAtkDefer") {
@@ -508,7 +509,7 @@ void MailReportLayer::onButton(const std::string& name) {
 void MailReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.empty() || !awaitedShare_ || a[0].asInt() != *awaitedShare_) return;
     awaitedShare_.reset();
-    LayerManager::createNotice({TT(1841)});
+    LayerManager::createNotice({TT(txt::generals::Shared)});
 }
 
 void MailReportLayer::onS2CSharedMailReportInfo(EventDispatcher&, const EventDispatcher::Args& a) {

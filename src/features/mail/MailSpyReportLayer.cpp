@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -33,17 +34,17 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
     const bool base = isBase();
 
     auto set = [this](const char* name, const std::string& text) { RV::setLabel(child(name), text); };
-    if (auto title = child("btnTitle")) RV::setLabel(title->findChildByName("Text_1"), TT(9374).text());
-    set("textSubTitle", TT(9401).text());
-    const std::pair<const char*, int> captions[] = {{"textPlace", 9402}, {"textTime", 9403}, {"textCoo", 9404},
-                                                   {"textGroup", 9405}, {"textArmy", 9395}, {"textTotal", 9406},
-                                                   {"textTroop", 9407}};
+    if (auto title = child("btnTitle")) RV::setLabel(title->findChildByName("Text_1"), TT(txt::mail::Reports).text());
+    set("textSubTitle", TT(txt::worldview::Mine).text());
+    const std::pair<const char*, int> captions[] = {{"textPlace", txt::reports::Place2}, {"textTime", txt::reports::TimeText2}, {"textCoo", txt::reports::Position},
+                                                   {"textGroup", txt::reports::Legion}, {"textArmy", txt::reports::Garrison}, {"textTotal", txt::reports::Stored},
+                                                   {"textTroop", txt::worldview::Garrison}};
     for (const auto& [name, id] : captions) set(name, TT(id).text());
     for (const char* board : {"resBoard1", "resBoard2"})
-        if (auto b = child(board)) RV::setLabel(b->findChildByName("textHeader"), TT(9398).text());
+        if (auto b = child(board)) RV::setLabel(b->findChildByName("textHeader"), TT(txt::reports::Resources).text());
 
     const auto mine = InfoHelper::mineName(s.nodetype());
-    set("labPlace", base ? s.location() : TF(1851, {s.param1(), mine.value_or("")}).text());
+    set("labPlace", base ? s.location() : TF(txt::mail::Level2, {s.param1(), mine.value_or("")}).text());
     set("labTime", InfoHelper::mailTime(s.time()));
     set("labCoo", UtilTools::tileText(s.mapx(), s.mapy()));
     set("labGroup", s.guildname());
@@ -111,13 +112,13 @@ std::string MailSpyReportLayer::mineYieldText(const proto::SpyReportProto& s) {
     const auto yield = RV::rowNumber("MapResourceConfig", key, "yield");
     const auto limit = RV::rowNumber("MapResourceConfig", key, "yieLimit");
     const auto energy = RV::rowNumber("MapResourceConfig", key, "reqEnergy");
-    return TF(1847, {yield ? compactMailSpyReport(*yield * 60) : std::string("0"), compactMailSpyReport(limit.value_or(0)), energy.value_or(0),
+    return TF(txt::reports::YieldHourHoldsUp, {yield ? compactMailSpyReport(*yield * 60) : std::string("0"), compactMailSpyReport(limit.value_or(0)), energy.value_or(0),
                      s.has_rescollected() ? compactMailSpyReport(s.rescollected()) : std::string("0")})
         .text();
 }
 
 std::string MailSpyReportLayer::shareText() const {
-    return TT(1830).text() + spy_->location() + UtilTools::levelText(spy_->param3());
+    return TT(txt::mail::Scouting).text() + spy_->location() + UtilTools::levelText(spy_->param3());
 }
 
 void MailSpyReportLayer::onEnter() {
@@ -164,7 +165,7 @@ void MailSpyReportLayer::onButton(const std::string& name) {
             engine::Value::record({{"targetType", "worldPos"},
                                    {"pos", engine::Value::record({{"x", s.mapx()}, {"y", s.mapy()}})},
                                    {"target", s.location()},
-                                   {"btnName", TT(1844).text()}}));
+                                   {"btnName", TT(txt::army::Attack).text()}}));
     } else if (name == "btnDel") {
         ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
         close();
@@ -174,7 +175,7 @@ void MailSpyReportLayer::onButton(const std::string& name) {
 void MailSpyReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.empty() || !awaitedShare_ || a[0].asInt() != *awaitedShare_) return;
     awaitedShare_.reset();
-    LayerManager::createNotice({TT(1841)});
+    LayerManager::createNotice({TT(txt::generals::Shared)});
 }
 
 }  // namespace korvane

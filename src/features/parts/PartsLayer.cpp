@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/LayoutReader.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/home_boards/PagedScreen.h"
@@ -21,11 +22,10 @@ namespace {
 using PartsView::under;
 namespace IH = parts::InfoHelper;
 
-constexpr int kPartsTitleText = 9015, kWarehouseText = 9427, kVentureText = 9031, kLockedText = 1409, kNoPartText = 1422,
-              kDressedText = 1421, kScoreText = 1420, kSubtitleText = 9615;
+constexpr TextId kPartsTitleText = txt::army::Parts2, kWarehouseText = txt::shop::Bag, kVentureText = txt::things::Venture, kLockedText = txt::parts::SlotOpensPlayerLevel, kNoPartText = txt::parts::OwnNoPartSlot, kDressedText = txt::parts::PartFitted, kScoreText = txt::parts::Score3, kSubtitleText = txt::parts::PageBonus;
 constexpr int kVentureChapters = 2;
 constexpr int kPages = 4;
-constexpr int kCaptions[] = {9617, 9618, 9619, 9620};
+constexpr TextId kCaptions[] = {txt::parts::Slots12, txt::parts::Slots34, txt::parts::Slots56, txt::parts::Slots78};
 constexpr float kArrowHideSeconds = 0.1f;
 
 void onTapEnd(const std::shared_ptr<engine::ui::Button>& b, std::function<void()> fn) {
@@ -63,8 +63,8 @@ void PartsLayer::buildPage(int n) {
     PartsView::setText(*node, "labSubtitle", TT(kSubtitleText).text());
     // Which tank kind the page's parts are for.
     PartsView::setText(*node, "labTankType", TT(parts::tankTypeNameText(page.tankType)).text());
-    for (const auto& [name, text] : {std::pair{"textAtk", 9043}, std::pair{"textHp", 9616},
-                                     std::pair{"textWreck", 9574}, std::pair{"textDef", 9575}})
+    for (const auto& [name, text] : {std::pair{"textAtk", txt::equipment::Attack}, std::pair{"textHp", txt::parts::Life2},
+                                     std::pair{"textWreck", txt::army::Spear}, std::pair{"textDef", txt::things::Defence}})
         PartsView::setText(*node, name, TT(text).text());
     for (int k = 0; k < 4; ++k)
         PartsView::setText(*node, "labCaption" + std::to_string(k + 1), TT(kCaptions[k]).text());

@@ -3,6 +3,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -20,9 +21,7 @@ namespace {
 using PartsView::under;
 namespace IH = parts::InfoHelper;
 
-constexpr int kReinforceText = 9433, kTransformText = 9434, kEvolutionText = 9226, kReinforceTitle = 1429,
-              kTransformTitle = 1430, kOwnedText = 1423, kNoEvolutionText = 1428, kEvolutionShortText = 1445,
-              kTipText = 1450, kSucceededText = 1424, kFailedText = 1425, kStarText = 1426, kEvolvedText = 1427;
+constexpr TextId kReinforceText = txt::parts::Reinforce2, kTransformText = txt::production::Refit, kEvolutionText = txt::generals::Advance2, kReinforceTitle = txt::parts::Reinforce, kTransformTitle = txt::parts::Transform, kOwnedText = txt::parts::Owned, kNoEvolutionText = txt::parts::PartCannotEvolveYet, kEvolutionShortText = txt::parts::NotEnough, kTipText = txt::parts::EvolvingKeepsLevelStar, kSucceededText = txt::parts::ReinforcementSucceeded, kFailedText = txt::parts::ReinforcementFailed, kStarText = txt::parts::TransformationDone, kEvolvedText = txt::parts::PartEvolved;
 constexpr float kMaterialNameWidth = 140;
 constexpr int kEvolvedQuality = 5;
 
@@ -36,7 +35,7 @@ void drawMaterial(const engine::Node& root, const std::string& rowName, int item
     const int q = item ? item->iconbg : 1;
     std::string icon = item ? item->icon : "";
     PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", q, icon, item && item->isEffect == 1);
-    PartsView::setText(*row, "labName", stringAutoWrap(item ? item->name : TT(1419).text(), kMaterialNameWidth),
+    PartsView::setText(*row, "labName", stringAutoWrap(item ? item->name : TT(txt::parts::Unknown).text(), kMaterialNameWidth),
                        PartsView::qualityColour(q));
     const bool enough = owned >= need;
     PartsView::setText(
@@ -57,21 +56,21 @@ PartsReinforceAndTransform::PartsReinforceAndTransform(const parts::PartDetail& 
     if (auto b = child<engine::ui::Button>("btnPlus")) b->setTitleText("+");
     if (auto b = child<engine::ui::Button>("btnMinus")) b->setTitleText("-");
     if (auto r = child("pnlReinforce")) {
-        PartsView::setText(*r, "textCost", TT(9435).text());
-        PartsView::setText(*r, "textLuck", TT(9436).text());
-        PartsView::setText(*r, "textLuckOwned", TT(9437).text());
-        PartsView::setText(*r, "textLuckUse", TT(9438).text());
+        PartsView::setText(*r, "textCost", TT(txt::parts::Cost).text());
+        PartsView::setText(*r, "textLuck", TT(txt::parts::LuckyCharm).text());
+        PartsView::setText(*r, "textLuckOwned", TT(txt::things::Diamonds).text());
+        PartsView::setText(*r, "textLuckUse", TT(txt::parts::Use).text());
     }
     if (auto t = child("pnlTransform")) {
-        PartsView::setText(*t, "textMaterials", TT(9439).text());
-        PartsView::setText(*t, "textGuarantee", TT(9441).text());
-        PartsView::setText(*t, "textGuaranteeTip", TT(9440).text());
-        PartsView::setText(*t, "textNeedOwn", TT(9442).text());
+        PartsView::setText(*t, "textMaterials", TT(txt::parts::Materials).text());
+        PartsView::setText(*t, "textGuarantee", TT(txt::parts::UseGuarantee).text());
+        PartsView::setText(*t, "textGuaranteeTip", TT(txt::parts::Guarantee).text());
+        PartsView::setText(*t, "textNeedOwn", TT(txt::parts::NeededOwned).text());
     }
     if (auto e = child("pnlEvolution")) {
         PartsView::setText(*e, "labTip", TT(kTipText).text());
-        PartsView::setText(*e, "textCost", TT(9443).text());
-        PartsView::setText(*e, "textBack", TT(9444).text());
+        PartsView::setText(*e, "textCost", TT(txt::parts::EvolutionCost).text());
+        PartsView::setText(*e, "textBack", TT(txt::parts::Returned).text());
     }
     if (auto box = child<engine::ui::CheckBox>("chkGuarantee")) {
         box->setSelected(false);
@@ -102,7 +101,7 @@ void PartsReinforceAndTransform::drawReinforce() {
     if (auto a = under(*panel, "labNeedDiamond"), b = under(*panel, "labOwnDiamond"); a && b)
         UtilTools::resetLabelPos(a, b);
     const auto luck = parts::itemDetail(parts::KEEP_MATERIAL_ID, 0);
-    PartsView::setText(*panel, "labLuckName", luck ? luck->name : TT(1419).text());
+    PartsView::setText(*panel, "labLuckName", luck ? luck->name : TT(txt::parts::Unknown).text());
     PartsView::setText(*panel, "textLuckOwned", TT(kOwnedText).text());
     PartsView::setText(*panel, "labLuckOwned", countText(PlayerRules::getItemNum(p, parts::KEEP_MATERIAL_ID)));
     PartsView::setText(*panel, "labLuckChosen", std::to_string(luck_));

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/model/Player.h"
@@ -17,9 +18,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kTankTypeNames[kTankTypes] = {1410, 1411, 1412, 1413};
-constexpr int kLevelCapText = 1441, kShortText = 1431, kChanceFullText = 1440, kStarCapText = 1442,
-              kNoGuaranteeText = 1443, kMaterialShortText = 1444;
+constexpr int kTankTypeNames[kTankTypes] = {txt::things::Tank, txt::things::Artillery, txt::things::RocketLauncher, txt::things::HeavyTank};
+constexpr TextId kLevelCapText = txt::parts::PartHighestLevel, kShortText = txt::parts::NotEnoughDiamondsLuck, kChanceFullText = txt::parts::ChanceAlready100, kStarCapText = txt::parts::PartHighestStar, kNoGuaranteeText = txt::parts::BelowLevel3Transformation, kMaterialShortText = txt::parts::NotEnoughMaterials;
 constexpr int kGuaranteeFreeLevel = 3;
 
 int intOf(const json& row, std::string_view key) { return static_cast<int>(number(row, key)); }
@@ -295,7 +295,7 @@ std::vector<Refund> getPartResolveRefunds(int part, int quality, int level, int 
     for (const json& row : GConfig::getConfig("PartsReinforceConfig").rows())
         if (intOf(row, "part") == part && intOf(row, "quality") == quality && intOf(row, "reinforceLv") == level &&
             number(row, "resolveDiamond") > 0)
-            out.push_back({"Itembaoshi.png", TT(1702).text(), number(row, "resolveDiamond"), 1});
+            out.push_back({"Itembaoshi.png", TT(txt::things::DiamondMine).text(), number(row, "resolveDiamond"), 1});
     for (const json& row : GConfig::getConfig("PartsTransformConfig").rows()) {
         if (intOf(row, "part") != part || intOf(row, "quality") != quality || intOf(row, "remouldLv") != star) continue;
         for (int j = 0; j < 4; ++j) {
@@ -305,7 +305,7 @@ std::vector<Refund> getPartResolveRefunds(int part, int quality, int level, int 
             Refund r;
             r.num = n;
             if (item) r.icon = item->icon, r.name = item->name, r.quality = item->iconbg;
-            if (r.name.empty()) r.name = TT(1419).text();
+            if (r.name.empty()) r.name = TT(txt::parts::Unknown).text();
             out.push_back(std::move(r));
         }
     }
@@ -317,7 +317,7 @@ Refund getShardResolveRefunds(const ItemDetail& shard) {
     r.num = shard.extendProp;
     if (const auto item = itemDetail(kShardRefundItem, 0))
         r.icon = item->icon, r.name = item->name, r.quality = item->iconbg;
-    if (r.name.empty()) r.name = TT(1419).text();
+    if (r.name.empty()) r.name = TT(txt::parts::Unknown).text();
     return r;
 }
 

@@ -4,6 +4,7 @@
 // upgrade rows and the checks every parts screen makes before it sends. Everything reads the player record and
 // the data tables when called and returns copies; nothing here keeps a record of the model.
 #include <array>
+#include "src/core/app/TextIds.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ inline constexpr int kGuaranteeItem = 9113, kGuaranteeCount = 5, kShardRefundIte
 inline constexpr int kMaxStar = 10, kEvolutionStar = 4, kEvolvingQuality = 4, kSlots = 8, kTankTypes = 4;
 inline constexpr int kShardFilter = 0, kMaterialFilter = 4, kExchangeType = 100;
 inline constexpr int kShardResolveMost = 100;
-inline constexpr int kPartsOpenLevel = 18, kPartsClosedText = 8013;
+inline constexpr TextId kPartsClosedText = txt::home::TankPartsOpenLevel;
+inline constexpr int kPartsOpenLevel = 18;
 
 // A number or a numeric text of a row; anything else (absent included) is 0.
 double number(const nlohmann::json& row, std::string_view key);

@@ -1,5 +1,6 @@
 #include "src/features/parts/PartsViews.h"
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -9,8 +10,7 @@
 namespace korvane::PartsView {
 namespace {
 
-constexpr int kScoreText = 1400, kAtkText = 1401, kDefText = 1402, kHpText = 1403, kWreckText = 1404, kStarText = 1405,
-              kLevelText = 1406, kRateText = 1407;
+constexpr TextId kScoreText = txt::parts::Score, kAtkText = txt::parts::Attack, kDefText = txt::things::Defence, kHpText = txt::parts::Life, kWreckText = txt::parts::Spear, kStarText = txt::parts::Star, kLevelText = txt::parts::Level, kRateText = txt::parts::Chance;
 constexpr float kNameWidth = 120;
 
 std::string percent(double v) { return parts::numberText(v * 100) + "%"; }
@@ -66,7 +66,7 @@ std::vector<std::string> statLines(const parts::PartDetail& part, bool cardOrder
         line(kAtkText, add->atkAdd, true);
         line(kHpText, add->hpAdd, true);
         line(kWreckText, add->wreckAdd, false);
-        line(1415, add->defAdd, false);
+        line(txt::things::Defence, add->defAdd, false);
     } else {
         line(kAtkText, add->atkAdd, true);
         line(kDefText, add->defAdd, false);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -25,8 +26,10 @@ namespace {
 using PartsView::under;
 namespace IH = parts::InfoHelper;
 
-constexpr int kPartsWarehouseTitleText = 9445, kPartsWarehouseTabTexts[] = {9015, 9446, 9447}, kCountText = 1437, kWarehouseOwnedText = 9465,
-              kUseAllText = 10042, kResolvedText = 1435, kWarehouseDressedText = 1436;
+constexpr TextId kPartsWarehouseTitleText = txt::parts::PartWarehouse, kCountText = txt::dialogs::X, kWarehouseOwnedText = txt::shop::Count2,
+                 kUseAllText = txt::parts::UseThem, kResolvedText = txt::parts::PartResolved,
+                 kWarehouseDressedText = txt::parts::PartFitted2;
+constexpr TextId kPartsWarehouseTabTexts[] = {txt::army::Parts2, txt::equipstore::Shards, txt::parts::Materials2};
 constexpr float kCellStep = 116, kPartsWarehouseRowHeight = 110, kPartsWarehouseDescWidth = 280;
 
 engine::Value colourValue(Rgb c) {

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -18,8 +19,7 @@ namespace {
 using PartsView::under;
 namespace IH = parts::InfoHelper;
 
-constexpr int kPopupPartResolvePreviewTitleText = 9494, kResolveTipText = 9232, kQuitText = 9021, kResolveText = 9231, kPopupPartResolvePreviewCountText = 9468,
-              kNothingChosenText = 1446;
+constexpr TextId kPopupPartResolvePreviewTitleText = txt::parts::Resolve, kResolveTipText = txt::generals::DecomposingGeneralGivesItems, kQuitText = txt::common::Cancel, kResolveText = txt::generals::Decompose2, kPopupPartResolvePreviewCountText = txt::dialogs::Owned, kNothingChosenText = txt::parts::ChooseLeastOneShard;
 constexpr float kPopupPartResolvePreviewTipWidth = 450, kResolveTitleWidth = 100, kNameWrap = 140, kNameFit = 104;
 constexpr float kOddX = 150, kEvenX = 390, kRowStep = 120;
 

@@ -1,6 +1,7 @@
 #include "src/features/parts/PopupPartShardShow.h"
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -16,8 +17,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kPopupPartShardShowTitleText = 9495, kPopupPartShardShowCountText = 1437, kPopupPartShardShowOwnedText = 9497, kUniversalText = 9496, kGetText = 9498,
-              kCombineText = 1447, kPopupPartShardShowResolveText = 9231, kAskText = 1449;
+constexpr TextId kPopupPartShardShowTitleText = txt::equipment::EquipmentShard, kPopupPartShardShowCountText = txt::dialogs::X, kPopupPartShardShowOwnedText = txt::equipment::Owned, kUniversalText = txt::parts::UniversalShards, kGetText = txt::equipment::Get, kCombineText = txt::equipment::Combine, kPopupPartShardShowResolveText = txt::generals::Decompose2, kAskText = txt::parts::CombineUsingUniversalShards;
 constexpr int kPopupPartShardShowVentureChapters = 2;
 constexpr float kPopupPartShardShowDescWidth = 280, kCountPadding = 6;
 

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -18,9 +19,7 @@ namespace {
 
 namespace IH = parts::InfoHelper;
 
-constexpr int kPopupPartsInfoTitleText = 9499, kPopupPartsInfoResolveText = 9231, kReinforceText = 9433, kTransformText = 9434, kDressText = 9505,
-              kUndressText = 1438, kEvolutionText = 9226, kExchangeText = 9131, kScoreText = 1414, kTypeText = 1451,
-              kStarText = 1417, kLevelText = 1418, kSlotClosedText = 1448;
+constexpr TextId kPopupPartsInfoTitleText = txt::parts::Part, kPopupPartsInfoResolveText = txt::generals::Decompose2, kReinforceText = txt::parts::Reinforce2, kTransformText = txt::production::Refit, kDressText = txt::parts::Fit, kUndressText = txt::parts::TakeOff, kEvolutionText = txt::generals::Advance2, kExchangeText = txt::equipment::Change, kScoreText = txt::parts::Score2, kTypeText = txt::parts::TankType, kStarText = txt::parts::Star2, kLevelText = txt::parts::Level2, kSlotClosedText = txt::parts::SlotOpensPlayerLevel2;
 constexpr float kBestNameWidth = 110, kGrowBy = 240;
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/net/sdk/SDK.h"
 #include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
@@ -34,8 +35,8 @@ constexpr float kBelowPreview = 454;
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kBuyCoinTitle = 9257, kBuyCoinTip = 9258, kFirst = 9023, kVipButton = 9611, kBonus = 9697;
-constexpr int kMonthlyLeft = 9752, kWeeklyLeft = 9830, kWeeklyActive = 9859;
+constexpr TextId kBuyCoinTitle = txt::shop::Recharge2, kBuyCoinTip = txt::shop::EveryPurchaseRaisesVIP, kFirst = txt::shop::FirstRechargeReward, kVipButton = txt::shop::VIP, kBonus = txt::shop::Bonus;
+constexpr TextId kMonthlyLeft = txt::shop::MonthlyCardDaysLeft, kWeeklyLeft = txt::shop::WeeklyCardDaysLeft, kWeeklyActive = txt::shop::WeeklyCardStillActive;
 constexpr int kMonthlyCard = 7;
 
 using viewnodes::under;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextFormat.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -27,8 +28,8 @@ namespace ui = engine::ui;
 using engine::Value;
 using T = mdl::NormalActivityType::Value;
 
-constexpr int kProgress = 2205, kClaim = 9419, kClaimed = 8049, kRankButton = 9659;
-constexpr int kNote1 = 9699, kNote2 = 9700;
+constexpr TextId kProgress = txt::task::Progress, kClaim = txt::task::Claim, kClaimed = txt::mail::Claimed, kRankButton = txt::fightpower::Rankings;
+constexpr TextId kNote1 = txt::sales::RewardsGivenServerEvent, kNote2 = txt::sales::ProgressCountedEventRuns;
 constexpr float kTallRow = 220, kIconStep = 110, kLineStep = 150, kNameDrop = 75;
 
 template <class W>
@@ -77,8 +78,8 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
     }
     if (ranking) {
         const bool players = type_ == T::playerPowerRank;
-        if (auto t = child<ui::Text>("labPowerCaption")) t->setString(TT(players ? 20213 : 9865).text());
-        if (auto t = child<ui::Text>("labRankCaption")) t->setString(TT(players ? 20214 : 9866).text());
+        if (auto t = child<ui::Text>("labPowerCaption")) t->setString(TT(players ? txt::sales::MyPower : txt::sales::LegionPower).text());
+        if (auto t = child<ui::Text>("labRankCaption")) t->setString(TT(players ? txt::sales::MyRank : txt::sales::LegionRank).text());
         if (auto b = child<ui::Button>("btnRank")) b->setTitleText(TT(kRankButton).text());
         for (const char* n : {"labPower", "labRank"})
             if (auto t = child<ui::Text>(n)) t->setString("---");

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/net/sdk/SDK.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/TextFormat.h"
@@ -23,9 +24,11 @@ namespace {
 namespace ui = engine::ui;
 using engine::Value;
 
-constexpr int kFullPrice = 11008, kRestCaption = 10094, kExtraGold = 10095, kGoldWord = 1701, kDiscount = 11004;
-constexpr int kBought = 9869, kSaleBuy = 700, kFirstPurchase = 10093, kEnded = 9894, kNotStarted = 9895;
-constexpr int kStoreRefused = 9896, kTooPoor = 1904;
+constexpr TextId kRestCaption = txt::sales::EndsIn, kExtraGold = txt::sales::Bonus, kGoldWord = txt::things::Gold, kDiscount = txt::sales::N2g10Price;
+
+constexpr TextId kFullPrice = txt::sales::FullPrice;
+constexpr TextId kBought = txt::shop::Bought, kSaleBuy = txt::shop::Buy, kFirstPurchase = txt::sales::FirstPurchasePackUnlocks, kEnded = txt::sales::SaleEnded, kNotStarted = txt::homelayer::SaleNotBegunYet;
+constexpr TextId kStoreRefused = txt::sales::StoreNotStartPurchase, kTooPoor = txt::dialogs::NotEnoughGold;
 constexpr float kRoomRight = 185;  // the buy button's price and caption end here, from its left edge
 
 template <class T>

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -20,13 +21,13 @@ using engine::Value;
 using T = mdl::NormalActivityType::Value;
 
 constexpr std::pair<const char*, int> kTitles[] = {
-    {"半价资源包", 20232},   {"半价快速建设包", 20233}, {"半价统帅包", 20234},     {"半价免战包", 20235},
-    {"半价技能包", 20236},   {"半价至尊资源包", 20237}, {"半价进军包", 20238},     {"端午快速建设包", 20239},
-    {"端午统帅包", 20240},   {"端午进军包", 20241},     {"端午免战包", 20242},     {"端午资源包", 20243},
-    {"端午技能包", 20244},   {"端午至尊资源包", 20245}, {"限时高级加速包", 20246}, {"限时加速包", 20247},
-    {"限时装备包", 20248},   {"限时统帅包", 20249},     {"限时免战包", 20250},     {"限时资源包", 20251},
-    {"限时技能包", 20252},   {"限时至尊资源包", 20253}, {"限时至尊加速包", 20254}, {"至尊将领包", 20255},
-    {"至尊技能统帅包", 20256}, {"至尊战机包", 20257},   {"限时进军包", 20258},
+    {"半价资源包", txt::sales::HalfPriceResourcePack},   {"半价快速建设包", txt::sales::HalfPriceBuildPack}, {"半价统帅包", txt::sales::HalfPriceCommanderPack},     {"半价免战包", txt::sales::HalfPriceTrucePack},
+    {"半价技能包", txt::sales::HalfPriceSkillPack},   {"半价至尊资源包", txt::sales::HalfPriceGrandResource}, {"半价进军包", txt::sales::HalfPriceMarchPack},     {"端午快速建设包", txt::sales::FestivalBuildPack},
+    {"端午统帅包", txt::sales::FestivalCommanderPack},   {"端午进军包", txt::sales::FestivalMarchPack},     {"端午免战包", txt::sales::FestivalTrucePack},     {"端午资源包", txt::sales::FestivalResourcePack},
+    {"端午技能包", txt::sales::FestivalSkillPack},   {"端午至尊资源包", txt::sales::FestivalGrandResourcePack}, {"限时高级加速包", txt::sales::LimitedAdvancedSpeedUp}, {"限时加速包", txt::sales::LimitedSpeedUpPack},
+    {"限时装备包", txt::sales::LimitedEquipmentPack},   {"限时统帅包", txt::sales::LimitedCommanderPack},     {"限时免战包", txt::sales::LimitedTrucePack},     {"限时资源包", txt::sales::LimitedResourcePack},
+    {"限时技能包", txt::sales::LimitedSkillPack},   {"限时至尊资源包", txt::sales::LimitedGrandResourcePack}, {"限时至尊加速包", txt::sales::LimitedGrandSpeedUp}, {"至尊将领包", txt::sales::GrandGeneralPack},
+    {"至尊技能统帅包", txt::sales::GrandSkillCommandPack}, {"至尊战机包", txt::sales::GrandAircraftPack},   {"限时进军包", txt::sales::LimitedMarchPack},
 };
 
 constexpr std::int64_t kNotRanked = 999999;
@@ -42,16 +43,16 @@ struct Fixed {
     int goalName, goalCard, goalDesc;
 };
 // Gold, experience, energy, then the reward item kinds with a fixed look.
-constexpr Fixed kGold{"jinbi1.png", 1701, 1701, 5, 1701, 1701, 802};
-constexpr Fixed kExp{"zhandoujingyan.png", 2008, 2005, 1, 2008, 1839, 9701};
-constexpr Fixed kEnergy{"nengliang2.png", 1840, 1840, 1, 1840, 1840, 9701};
+constexpr Fixed kGold{"jinbi1.png", txt::things::Gold, txt::things::Gold, 5, txt::things::Gold, txt::things::Gold, txt::campaign::GoldBuysSpeedUps};
+constexpr Fixed kExp{"zhandoujingyan.png", txt::things::Experience, txt::things::Experience, 1, txt::things::Experience, txt::things::Experience, txt::sales::RaisesCommanderLevelEnergy};
+constexpr Fixed kEnergy{"nengliang2.png", txt::things::Energy, txt::things::Energy, 1, txt::things::Energy, txt::things::Energy, txt::sales::RaisesCommanderLevelEnergy};
 const Fixed* fixedKind(int type) {
-    static constexpr Fixed kPrestige{"shengwang.png", 1731, 8061, 1, 9593, 1731, 9703};
-    static constexpr Fixed kDiamond{"Itembaoshi.png", 9437, 1702, 1, 9437, 1702, 9704};
-    static constexpr Fixed kOil{"Itemyou.png", 2200, 2200, 1, 2200, 1705, 9704};
-    static constexpr Fixed kCopper{"Itemtong.png", 2201, 2201, 1, 2201, 1704, 9704};
-    static constexpr Fixed kIron{"Itemtie.png", 2203, 2203, 1, 2203, 1703, 9704};
-    static constexpr Fixed kSilicon{"Itemgui.png", 2202, 2202, 1, 2202, 1706, 9704};
+    static constexpr Fixed kPrestige{"shengwang.png", txt::things::RankExperience, txt::sales::RankExperienceRaisesMilitary, 1, txt::research::Rank, txt::things::RankExperience, txt::sales::RaisesMilitaryRank};
+    static constexpr Fixed kDiamond{"Itembaoshi.png", txt::things::Diamonds, txt::things::DiamondMine, 1, txt::things::Diamonds, txt::things::DiamondMine, txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kOil{"Itemyou.png", txt::things::Oil, txt::things::Oil, 1, txt::things::Oil, txt::things::OilWell, txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kCopper{"Itemtong.png", txt::things::Copper, txt::things::Copper, 1, txt::things::Copper, txt::things::CopperMine, txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kIron{"Itemtie.png", txt::things::Iron, txt::things::Iron, 1, txt::things::Iron, txt::things::IronMine, txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kSilicon{"Itemgui.png", txt::things::Silicon, txt::things::Silicon, 1, txt::things::Silicon, txt::things::SiliconMine, txt::sales::ResourceBuildingProduction};
     using R = mdl::RewardItemType::Value;
     switch (type) {
         case R::Gold: return &kGold;
@@ -290,30 +291,30 @@ int iconCap(int type) {
 
 std::optional<int> titleText(int type) {
     switch (type) {
-        case T::charge: return 20223;
-        case T::consume: return 20217;
-        case T::bldgLevel: return 20216;
-        case T::treasureNormal: return 20219;
-        case T::treasureAdvance: return 20215;
-        case T::playerPowerRank: return 20221;
-        case T::guildPowerRank: return 20218;
-        case T::dailyOnlineTime: return 20220;
-        case T::playerPowerGoal: return 20222;
+        case T::charge: return txt::sales::RechargeRewards;
+        case T::consume: return txt::sales::GoldSpendingRewards;
+        case T::bldgLevel: return txt::sales::CommandCentreGoals;
+        case T::treasureNormal: return txt::sales::TreasureSearchRewards;
+        case T::treasureAdvance: return txt::sales::ExpertTreasureSearch;
+        case T::playerPowerRank: return txt::sales::PowerRanking;
+        case T::guildPowerRank: return txt::sales::LegionPowerRanking;
+        case T::dailyOnlineTime: return txt::sales::OnlineGift;
+        case T::playerPowerGoal: return txt::sales::PowerGoals;
         default: return std::nullopt;
     }
 }
 
 std::optional<int> captionFormat(int type) {
     switch (type) {
-        case T::charge: return 20231;
-        case T::consume: return 20226;
-        case T::bldgLevel: return 20225;
-        case T::treasureNormal: return 20228;
-        case T::treasureAdvance: return 20224;
+        case T::charge: return txt::sales::RechargeGold;
+        case T::consume: return txt::sales::SpendGold;
+        case T::bldgLevel: return txt::sales::CommandCentreLevel;
+        case T::treasureNormal: return txt::sales::SearchTimes;
+        case T::treasureAdvance: return txt::sales::SearchExpertTimes;
         case T::playerPowerRank:
-        case T::guildPowerRank: return 20227;
-        case T::dailyOnlineTime: return 20229;
-        case T::playerPowerGoal: return 20230;
+        case T::guildPowerRank: return txt::sales::Rank;
+        case T::dailyOnlineTime: return txt::sales::OnlineMinutes;
+        case T::playerPowerGoal: return txt::sales::ReachPower;
         default: return std::nullopt;
     }
 }
@@ -325,7 +326,7 @@ std::string captionNumber(const std::string& title) {
 }
 
 std::string rankText(std::int64_t rank) {
-    return rank >= kNotRanked ? TT(1307).text() : std::to_string(rank + 1);
+    return rank >= kNotRanked ? TT(txt::battle::NotRanked).text() : std::to_string(rank + 1);
 }
 
 }  // namespace korvane::sales

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -15,8 +16,9 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kBuyTitle = 9112, kPrice = 9113, kTotal = 9114, kCount = 9115, kGold = 9116, kBuy = 9117;
-constexpr int kConfirmHead = 8039, kConfirmTail = 8040;
+constexpr TextId kBuyTitle = txt::shop::BuyItem, kTotal = txt::shop::Total, kGold = txt::shop::GoldHeld, kBuy = txt::shop::Buy2;
+constexpr TextId kPrice = txt::shop::Price, kCount = txt::shop::Count;
+constexpr TextId kConfirmHead = txt::shop::Spend2, kConfirmTail = txt::shop::Gold;
 
 }  // namespace
 

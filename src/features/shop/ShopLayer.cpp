@@ -6,6 +6,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -25,10 +26,10 @@ struct Page {
     int text;
 };
 constexpr std::array<Page, ShopLayer::kPages> kPagesTable{{{"pResource", "btnResource", 9429},
-                                                           {"pBuffer", "btnBuffer", 9430},
-                                                           {"pGrow", "btnGrow", 9510},
-                                                           {"pSpecial", "btnSpecial", 9560}}};
-constexpr int kShopTitleText = 9559, kBuyText = 700;
+                                                           {"pBuffer", "btnBuffer", txt::homelayer::Items},
+                                                           {"pGrow", "btnGrow", txt::shop::Growth},
+                                                           {"pSpecial", "btnSpecial", txt::shop::Special}}};
+constexpr TextId kShopTitleText = txt::shop::Shop, kBuyText = txt::shop::Buy;
 constexpr float kRowWidth = 624, kShopRowHeight = 170, kShopDescWidth = 330, kDescHeight = 90, kIconSize = 90;
 
 std::shared_ptr<ui::Text> label(const std::string& text, float size, engine::Vec2 pos,

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewLang.h"
 #include "src/features/sign_in/SignInRewards.h"
@@ -17,7 +18,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kContinueTitle = 9135, kExplain = 9136, kRun = 9137, kDayBefore = 8050, kDayAfter = 8051;
+constexpr TextId kContinueTitle = txt::signin::LoginGifts, kExplain = txt::signin::SignInOnDays, kRun = txt::signin::DaysInRow, kDayBefore = txt::signin::Day, kDayAfter = txt::signin::DaySuffix;
 
 const proto::ContSignProto& sign() {
     static const proto::ContSignProto none;

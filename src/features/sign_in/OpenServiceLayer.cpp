@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewLang.h"
 #include "src/features/sign_in/SignInRewards.h"
@@ -16,7 +17,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kOpenServiceTitle = 9416, kExplain1 = 9417, kExplain2 = 9418, kOpenDayBefore = 8060, kOpenDayAfter = 8051;
+constexpr TextId kOpenServiceTitle = txt::signin::SignInCalendar, kExplain1 = txt::signin::EveryDaySignIn, kExplain2 = txt::signin::RewardsClaimedInDay, kOpenDayBefore = txt::signin::SignInDay, kOpenDayAfter = txt::signin::DaySuffix;
 const sign_in::SlotLook kLook{115, 120, 50, 68, true, true};
 
 const proto::ContSignProto& signOpenService() {

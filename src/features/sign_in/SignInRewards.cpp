@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -17,7 +18,7 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kGoldName = 1701, kGoldDesc = 802, kExpName = 1731, kExpDesc = 1732;
+constexpr TextId kGoldName = txt::things::Gold, kGoldDesc = txt::campaign::GoldBuysSpeedUps, kExpName = txt::things::RankExperience, kExpDesc = txt::signin::RaisesCommanderRank;
 
 Value colourOf(Rgb c) { return Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)}); }
 

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/TextIds.h"
 
 namespace korvane::sign_in {
 
-inline constexpr int kUnreached = 8047, kClaim = 8048, kClaimed = 8049, kTake = 9419;
+inline constexpr TextId kUnreached = txt::signin::NotReached, kClaim = txt::signin::Claim, kClaimed = txt::mail::Claimed, kTake = txt::task::Claim;
 inline constexpr int kFlagDays = 31;  // days a claim flag carries
 
 struct ClaimButton {
@@ -45,7 +46,7 @@ std::optional<Window> pastTop(Window w, int first, int rows);
 
 // Growth fund.
 inline constexpr int kFundPrice = 988, kFundVip = 2;
-inline constexpr int kBuy = 9117, kBought = 9869, kVipLow = 9870, kAskBuy = 9871;
+inline constexpr TextId kBuy = txt::shop::Buy2, kBought = txt::shop::Bought, kVipLow = txt::common::GrowthFundNeedsVIP, kAskBuy = txt::common::BuyGrowthFundGold;
 ClaimButton fundRow(int buildLevel, const proto::GrowthFundProto* record, int commandCenterLevel);
 bool fundBought(const proto::GrowthFundProto* record);
 enum class BuyStep { VipLow, GoldShort, Confirm };

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -15,7 +16,7 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kDailyBonusTitle = 9138, kSpin = 9139, kDone = 9632;
+constexpr TextId kDailyBonusTitle = txt::slots::DailySlot, kSpin = txt::slots::Spin, kDone = txt::slots::Collect;
 constexpr int kFillers = 24;  // filler symbols are rows 1 to 24 of the daily table
 constexpr float kGap = 20, kTitleWidth = 200;
 

@@ -5,6 +5,7 @@
 #include "engine/scene/Label.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -25,9 +26,7 @@ namespace ui = engine::ui;
 using Treasure::kExpert;
 using Treasure::kNormal;
 
-constexpr int kFindTitle = 9214, kTabNormal = 9215, kTabExpert = 9216, kSay1 = 9217, kSay2 = 9218, kSay3 = 9219,
-              kTipNormal = 9220, kGot = 9221, kTipExpert = 9222, kFreeLine = 20208, kAskNormal = 8057,
-              kAskExpert = 8058, kSure = 9489;
+constexpr TextId kFindTitle = txt::slots::TreasureSearch, kTabNormal = txt::army::Normal, kTabExpert = txt::slots::Expert, kSay1 = txt::slots::CommanderNineBoxesLie, kSay2 = txt::slots::PickOneTreasureYours, kSay3 = txt::slots::GoodLuck, kTipNormal = txt::slots::SearchOpensOneBox, kGot = txt::slots::Found, kTipExpert = txt::slots::ExpertBoxesHoldRarer, kFreeLine = txt::slots::FreeDrawsPerSearch, kAskNormal = txt::slots::Spend15GoldOpen, kAskExpert = txt::slots::Spend45GoldOpen, kSure = txt::common::OK;
 constexpr float kTabWidth = 90, kSayWidth = 400, kFreeLineWidth = 600;
 constexpr const char* kFreeFlag = "2";
 const engine::Vec2 kFlyTo{310, 303};

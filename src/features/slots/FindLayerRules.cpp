@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/data/GConfig.h"
 
@@ -47,8 +48,8 @@ std::optional<std::int64_t> number(const std::string& s) {
 }  // namespace
 
 SearchButton searchButton(int drawType, std::int64_t freeDraws) {
-    if (freeDraws >= freeCost(drawType)) return {915, false};
-    return {8055, true};
+    if (freeDraws >= freeCost(drawType)) return {txt::equipstore::FreeDraw, false};
+    return {txt::slots::Search, true};
 }
 
 Search searchStep(int drawType, std::int64_t freeDraws, std::int64_t gold) {

@@ -2,6 +2,7 @@
 // Treasure search without nodes: the search button of each page, what a search press leads to, the reward of
 // a "TreasureConfig" row and the decoy rows the other eight boxes show.
 #include <cstdint>
+#include "src/core/app/TextIds.h"
 #include <optional>
 #include <random>
 #include <string>
@@ -19,7 +20,7 @@ constexpr int goldCost(int drawType) { return drawType == kExpert ? 45 : 15; }
 
 // The search button: text 915 (free) or 8055 (for gold), and whether the gold icon and price show.
 struct SearchButton {
-    int text = 915;
+    int text = txt::equipstore::FreeDraw;
     bool priceShown = false;
 };
 SearchButton searchButton(int drawType, std::int64_t freeDraws);

@@ -6,6 +6,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -20,8 +21,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr int kSlotMachinePopupSpin = 9139, kSpareTitle = 20259, kTankTitle = 20260;
-constexpr int kTankDesc = 9837, kTankNote = 9839, kSpareDesc = 9838, kSpareNote = 9840;
+constexpr TextId kSlotMachinePopupSpin = txt::slots::Spin, kSpareTitle = txt::slots::SparePartSlot, kTankTitle = txt::slots::TankSlot;
+constexpr TextId kTankDesc = txt::slots::SpinThreeReelsTanks, kTankNote = txt::slots::N200GoldPerSpin, kSpareDesc = txt::slots::SpinThreeReelsSpare, kSpareNote = txt::slots::N400GoldPerSpin;
 constexpr int kTankFillers = 300;
 constexpr float kSlotMachinePopupGap = 80, kDescWidth = 600;
 constexpr float kResetDelay = 1;

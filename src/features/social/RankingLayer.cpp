@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -25,10 +26,10 @@ struct Board {
     int tabTitle, title, ownLevel, ownValue, levelColumn, valueColumn;  // 0: empty
 };
 constexpr Board kBoards[7] = {
-    {"btnArena", 9005, 1000, 1001, 1002, 1003, 9038},   {"btnFight", 9186, 1005, 1001, 1011, 1003, 1011},
-    {"btnMission", 9515, 1006, 1001, 1012, 1003, 1013}, {"btnBoom", 9516, 1007, 1001, 1014, 1003, 1015},
-    {"btnAP", 9517, 1008, 0, 0, 1016, 1017},            {"btnCRI", 9518, 1009, 0, 0, 1016, 1018},
-    {"btnDodge", 9519, 1010, 0, 0, 1016, 1019}};
+    {"btnArena", txt::battle::Arena, txt::social::ArenaRanking, txt::social::Level, txt::social::Points, txt::social::Level2, txt::battle::Points},   {"btnFight", txt::social::Power2, txt::social::PowerRanking, txt::social::Level, txt::social::Power, txt::social::Level2, txt::social::Power},
+    {"btnMission", txt::social::Missions, txt::social::MissionRanking, txt::social::Level, txt::social::Stars, txt::social::Level2, txt::social::Stars2}, {"btnBoom", txt::social::Prosperity3, txt::social::ProsperityRanking, txt::social::Level, txt::social::Prosperity, txt::social::Level2, txt::social::Prosperity2},
+    {"btnAP", txt::social::Attack2, txt::social::AttackRanking, 0, 0, txt::things::Tank, txt::social::Attack},            {"btnCRI", txt::social::Critical2, txt::social::CriticalRanking, 0, 0, txt::things::Tank, txt::social::Critical},
+    {"btnDodge", txt::social::Dodge2, txt::social::DodgeRanking, 0, 0, txt::things::Tank, txt::social::Dodge}};
 constexpr engine::Size kRankingTabSize{86, 56};
 constexpr const char* kRankingMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
 constexpr engine::Color4B kMedalColours[3] = {{254, 0, 0, 255}, {255, 66, 0, 255}, {224, 0, 214, 255}};
@@ -44,17 +45,17 @@ std::string textOfRanking(int id) { return id ? TT(id).text() : std::string(); }
 }  // namespace
 
 std::string RankingLayer::ownRankText(std::int64_t rank) {
-    return rank >= kNotRanked ? TT(1307).text() : std::to_string(rank + 1);
+    return rank >= kNotRanked ? TT(txt::battle::NotRanked).text() : std::to_string(rank + 1);
 }
 
 RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.csb") {
     if (auto title = child("btnTitle"))
-        setTextRanking(under<engine::ui::Text>(*title, "Text_1"), TT(9513).text());
+        setTextRanking(under<engine::ui::Text>(*title, "Text_1"), TT(txt::social::Rankings).text());
     const std::pair<const char*, std::string> texts[] = {
-        {"labBoardTitle", TT(9060).text()}, {"labOwnRankTitle", TT(9514).text()}, {"labOwnRank", "---"},
-        {"labOwnLevelTitle", TT(1001).text()}, {"labOwnLevel", "---"}, {"labOwnValueTitle", TT(1002).text()},
-        {"labOwnValue", "---"}, {"labHeadRank", TT(9035).text()}, {"labHeadName", TT(9487).text()},
-        {"labHeadLevel", TT(1003).text()}, {"labHeadValue", TT(1011).text()}};
+        {"labBoardTitle", TT(txt::social::Ranking).text()}, {"labOwnRankTitle", TT(txt::social::MyRank).text()}, {"labOwnRank", "---"},
+        {"labOwnLevelTitle", TT(txt::social::Level).text()}, {"labOwnLevel", "---"}, {"labOwnValueTitle", TT(txt::social::Points).text()},
+        {"labOwnValue", "---"}, {"labHeadRank", TT(txt::battle::Rank).text()}, {"labHeadName", TT(txt::social::Name).text()},
+        {"labHeadLevel", TT(txt::social::Level2).text()}, {"labHeadValue", TT(txt::social::Power).text()}};
     for (const auto& [name, text] : texts) setTextRanking(child<engine::ui::Text>(name), text);
     for (const auto& b : kBoards)
         if (auto tab = child<engine::ui::Button>(b.tab)) {
@@ -152,7 +153,7 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
             more->setScale9Enabled(true);
             more->setContentSize({470, 42});
             more->setPosition(row->getContentSize().width / 2, row->getContentSize().height / 2);
-            more->setTitleText(TT(1020).text());
+            more->setTitleText(TT(txt::social::More).text());
             more->addTouchEventListener([this](engine::ui::Widget* w, TouchEventType type) {
                 if (type == TouchEventType::Began) w->setColor({128, 128, 128});
                 else if (type == TouchEventType::Ended || type == TouchEventType::Cancelled)

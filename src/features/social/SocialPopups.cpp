@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -58,7 +59,7 @@ int valueOf(const EventDispatcher::Args& a) { return a.empty() ? 0 : static_cast
 bool followWithCoolDown(int playerId) {
     Player& player = Player::instance();
     if (player.getServerTime() <= player.serverCoolDownTime.addConcernCoolDown) {
-        LayerManager::createNotice({TT(9862)});
+        LayerManager::createNotice({TT(txt::common::WaitMomentFollowingAgain)});
         return false;
     }
     ProtoBuilder::sendC2SSocialAddConcern(engine::Value(static_cast<std::int64_t>(playerId)));
@@ -70,13 +71,13 @@ bool followWithCoolDown(int playerId) {
 PopupFriendApprovals::PopupFriendApprovals(const engine::Value&) : ViewBase("PopupFriendApprovals.csb") {
     list_ = templateListSocialPopups(*this, "PopupFriendApprovals.csb");
     bindButtons();
-    setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(2803).text());
+    setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(txt::social::Requests).text());
     if (auto b = child<engine::ui::Button>("btnAccepted")) {
-        b->setTitleText(TT(10101).text());
+        b->setTitleText(TT(txt::social::Received).text());
         tabs_.push_back(b.get());
     }
     if (auto b = child<engine::ui::Button>("btnSent")) {
-        b->setTitleText(TT(10102).text());
+        b->setTitleText(TT(txt::social::Sent).text());
         tabs_.push_back(b.get());
     }
 }
@@ -116,19 +117,19 @@ void PopupFriendApprovals::switchToPage(int page) {
         if (!row) continue;
         row->setTag(p.id());
         setTextSocialPopups(under<engine::ui::Text>(*row, "labName"), p.name() + " Lv." + std::to_string(p.level()));
-        setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"), p.has_guildname() ? p.guildname() : TT(1711).text());
+        setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"), p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text());
         if (auto result = under<engine::ui::Text>(*row, "labResult")) result->setVisible(false);
         auto accept = under<engine::ui::Button>(*row, "btnAccept");
         auto deny = under<engine::ui::Button>(*row, "btnDeny");
         const int id = p.id();
         if (accept) {
-            accept->setTitleText(TT(29990).text());
+            accept->setTitleText(TT(txt::legioninfo::Accept).text());
             accept->setVisible(page == 1);
             if (page == 1) onTapSocialPopups(accept, true, [id] { followWithCoolDown(id); });
         }
         if (deny) {
             // A received request is refused; a sent one is withdrawn.
-            deny->setTitleText(TT(page == 1 ? 29991 : 9129).text());
+            deny->setTitleText(TT(page == 1 ? txt::legioninfo::Deny : txt::social::Cancel).text());
             const engine::Value target(static_cast<std::int64_t>(id));
             onTapSocialPopups(deny, true, [page, target] {
                 if (page == 1) ProtoBuilder::sendC2SSocialDenyConcern(target);
@@ -160,12 +161,12 @@ void PopupFriendApprovals::onButton(const std::string& name) {
 
 void PopupFriendApprovals::onRemoved(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
-    markRow(valueOf(a), 10077);
+    markRow(valueOf(a), txt::social::Done);
 }
 
 void PopupFriendApprovals::onFollowed(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
-    markRow(valueOf(a), 10078);
+    markRow(valueOf(a), txt::social::Friends2);
 }
 
 void PopupFriendApprovals::onNewFollower(EventDispatcher&, const EventDispatcher::Args&) {
@@ -180,7 +181,7 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
     // The popup's close button plays no sound: it is bound on its own.
     if (auto close = child<engine::ui::Button>("btnClose"))
         onTapSocialPopups(close, false, [this] { removeFromParent(); });
-    setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(10107).text());
+    setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(txt::social::SearchResults).text());
     auto reply = args.messageAs<proto::SearchPlayerResultsProto>();
     if (!reply || !list_) return;
     Player& player = Player::instance();
@@ -195,19 +196,19 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
                               engine::ui::ImageSource::Frame);
         setTextSocialPopups(under<engine::ui::Text>(*row, "labName"), p.name() + "(Lv." + std::to_string(p.level()) + ")");
         setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"),
-                TT(9057).text() + ":" + (p.has_guildname() ? p.guildname() : TT(1711).text()));
+                TT(txt::mail::Legion).text() + ":" + (p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text()));
         if (auto online = under<engine::ui::Text>(*row, "labOnline")) {
-            online->setString(TT(p.ingame() ? 1715 : 1716).text());
+            online->setString(TT(p.ingame() ? txt::social::Online : txt::social::Offline).text());
             online->setTextColor(p.ingame() ? kSocialPopupsGreen : kSocialPopupsGrey);
         }
         auto add = under<engine::ui::Button>(*row, "btnAddFriend");
         if (!add) continue;
-        add->setTitleText(TT(9426).text());
+        add->setTitleText(TT(txt::social::Request).text());
         const int id = p.playerid();
         if (id == cid) {
             add->setVisible(false);
         } else if (PlayerRules::isFriend(player, id) || PlayerRules::isConcerned(player, id)) {
-            add->setTitleText(TT(PlayerRules::isFriend(player, id) ? 9378 : 10060).text());
+            add->setTitleText(TT(PlayerRules::isFriend(player, id) ? txt::mail::Friends : txt::worldview::Followed2).text());
             add->setEnabled(false);
             add->setBright(false);
         } else {
@@ -237,7 +238,7 @@ void PopupSocialSearchPlayerResult::onFollowed(EventDispatcher&, const EventDisp
     auto* row = rowOf(id);
     if (!row) return;
     if (auto add = under<engine::ui::Button>(*row, "btnAddFriend")) {
-        add->setTitleText(TT(PlayerRules::isFriend(Player::instance(), id) ? 9378 : 10060).text());
+        add->setTitleText(TT(PlayerRules::isFriend(Player::instance(), id) ? txt::mail::Friends : txt::worldview::Followed2).text());
         add->setEnabled(false);
         add->setBright(false);
     }

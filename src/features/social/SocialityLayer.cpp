@@ -9,6 +9,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -84,12 +85,12 @@ SocialityLayer::~SocialityLayer() = default;
 
 SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.csb") {
     if (auto title = child("btnTitle"))
-        setTextSociality(under<engine::ui::Text>(*title, "Text_1"), TT(9561).text());
-    const std::pair<const char*, int> captions[] = {{"btnRelationManage", 11006}, {"btnFriList", 9563},
-                                                   {"btnColList", 9364}};
+        setTextSociality(under<engine::ui::Text>(*title, "Text_1"), TT(txt::social::Social).text());
+    const std::pair<const char*, int> captions[] = {{"btnRelationManage", txt::social::Requests2}, {"btnFriList", txt::social::Friends},
+                                                   {"btnColList", txt::mail::Bookmarks}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
-    setTextSociality(child<engine::ui::Text>("labFriNumTitle"), TT(11007).text());
+    setTextSociality(child<engine::ui::Text>("labFriNumTitle"), TT(txt::social::Friends3).text());
     friends_ = child<engine::ui::ListView>("friendList");
     favorites_ = child<engine::ui::ListView>("favoriteList");
     prepareList(friends_, "friendList");
@@ -205,13 +206,13 @@ void SocialityLayer::fillFriendRow(engine::ui::Widget& row, const proto::BriefPl
     if (auto bless = under<engine::ui::Button>(row, "btnBless")) {
         const auto status = PlayerRules::getBlessStatus(Player::instance(), f.id());
         if (status == "toGet") {
-            bless->setTitleText(TT(9419).text());
+            bless->setTitleText(TT(txt::task::Claim).text());
             bless->loadTextures("button16.png", "button16.png", "button16.png", engine::ui::ImageSource::Frame);
         } else if (status == "toGive") {
-            bless->setTitleText(TT(9761).text());
+            bless->setTitleText(TT(txt::social::Bless).text());
             bless->loadTextures("button9.png", "button9.png", "button9.png", engine::ui::ImageSource::Frame);
         } else {
-            bless->setTitleText(TT(9877).text());
+            bless->setTitleText(TT(txt::social::Blessed).text());
         }
         bless->setEnabled(status.has_value());
         bless->setBright(status.has_value());
@@ -246,7 +247,7 @@ void SocialityLayer::blessRow(std::size_t row) {
 void SocialityLayer::updateLayBtm1() {
     Player& player = Player::instance();
     const bool collect = PlayerRules::getReceivedBlessingNum(player) > 0;
-    if (auto b = child<engine::ui::Button>("btnBatchOperation")) b->setTitleText(TT(collect ? 9763 : 9762).text());
+    if (auto b = child<engine::ui::Button>("btnBatchOperation")) b->setTitleText(TT(collect ? txt::social::Collect : txt::social::Bless2).text());
     const auto& info = player.charInfo;
     const int count = info && info->has_relation() ? info->relation().friends_size() : 0;
     setTextSociality(child<engine::ui::Text>("labFriNum"), std::to_string(count) + "/" + std::to_string(KVC::friendsMax));
@@ -264,14 +265,14 @@ void SocialityLayer::batchOperation() {
     const bool hasBlessings = info && info->has_blessings();
     if (PlayerRules::getReceivedBlessingNum(player) > 0) {
         if (hasBlessings && info->blessings().gotcount() >= kDailyBlessings) {
-            LayerManager::createNotice({TT(9884), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::social::Collected20BlessingsToday), "word", shared_from_this()});
             return;
         }
         ProtoBuilder::sendC2SSocialGetBlessBatch();
         return;
     }
     if (!hasBlessings || info->blessings().sentcount() >= kDailyBlessings) {
-        LayerManager::createNotice({TT(9886), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::social::Gave20BlessingsToday), "word", shared_from_this()});
         return;
     }
     bool anyLeft = false;
@@ -282,14 +283,14 @@ void SocialityLayer::batchOperation() {
                 anyLeft = true;
         }
     if (anyLeft) ProtoBuilder::sendC2SSocialBlessBatch();
-    else LayerManager::createNotice({TT(9885), "word", shared_from_this()});
+    else LayerManager::createNotice({TT(txt::social::EveryFriendBlessedAlready), "word", shared_from_this()});
 }
 
 void SocialityLayer::search() {
     auto input = child<engine::ui::TextField>("inputBox");
     const std::string text = input ? input->getString() : std::string();
     if (text.empty()) {
-        LayerManager::createNotice({TT(9882), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::social::TypeNameSearch2), "word", shared_from_this()});
         return;
     }
     searching_ = true;
@@ -327,9 +328,9 @@ void SocialityLayer::fillFavoriteRow(engine::ui::Widget& rowNode, std::size_t i)
     auto deco = under<engine::ui::ImageView>(*row, "imgDecoration");
     const std::string mine = mineIcon(f.nodetype(), f.level());
     if (!mine.empty()) {
-        static const int kNames[5] = {1703, 1704, 2124, 1706, 1702};
+        static const TextId kNames[5] = {txt::things::IronMine, txt::things::CopperMine, txt::things::OilWell, txt::things::SiliconMine, txt::things::DiamondMine};
         setTextSociality(under<engine::ui::Text>(*row, "labName"),
-                TT(kNames[f.nodetype() - 1]).text() + std::to_string(f.level()) + TT(1824).text());
+                TT(kNames[f.nodetype() - 1]).text() + std::to_string(f.level()) + TT(txt::production::LevelSuffix).text());
         if (icon) {
             icon->loadTexture(mine, engine::ui::ImageSource::Frame);
             icon->setScale(1);
@@ -428,7 +429,7 @@ void SocialityLayer::onBlessSucceed(EventDispatcher&, const EventDispatcher::Arg
     auto r = a.empty() ? nullptr : a[0].messageAs<proto::BlessResultProto>();
     if (r)
         if (const auto* f = PlayerRules::getFriendBaseInfo(Player::instance(), r->id()))
-            LayerManager::createNotice({TF(9878, {f->name()}), "word", shared_from_this()});
+            LayerManager::createNotice({TF(txt::social::Blessed2, {f->name()}), "word", shared_from_this()});
     updateFriendLay();
     updateLayBtm1();
 }
@@ -437,13 +438,13 @@ void SocialityLayer::onBlessFailed(EventDispatcher&, const EventDispatcher::Args
     auto r = a.empty() ? nullptr : a[0].messageAs<proto::BlessResultProto>();
     if (r)
         if (const auto* f = PlayerRules::getFriendBaseInfo(Player::instance(), r->id()))
-            LayerManager::createNotice({TF(9879, {f->name()}), "word", shared_from_this()});
+            LayerManager::createNotice({TF(txt::social::BlessingFailed, {f->name()}), "word", shared_from_this()});
 }
 
 void SocialityLayer::onBlessBatch(EventDispatcher&, const EventDispatcher::Args& a) {
     if (!a.empty() && a[0].messageAs<proto::BlessingsProto>()) {
         updateFriendLay();
-        LayerManager::createNotice({TT(9880), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::social::FriendsBlessed), "word", shared_from_this()});
     }
     updateLayBtm1();
 }
@@ -451,7 +452,7 @@ void SocialityLayer::onBlessBatch(EventDispatcher&, const EventDispatcher::Args&
 void SocialityLayer::onGetBlessBatch(EventDispatcher&, const EventDispatcher::Args& a) {
     if (!a.empty() && a[0].messageAs<proto::BlessingsProto>()) {
         updateFriendLay();
-        LayerManager::createNotice({TT(9881), "word", shared_from_this()});
+        LayerManager::createNotice({TT(txt::social::BlessingsCollected), "word", shared_from_this()});
     }
     updateLayBtm1();
 }

@@ -2,6 +2,7 @@
 // chapter and its playback), the return home (talks 3 to 10) and the reinforcements (talks 11 to 17). Each
 // phase tells the server its end; a new run starts at the phase the server kept.
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/GameWorldLayer.h"
 #include "src/features/guide/GuideManager.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr engine::Vec2 kPortCentre{120, 200};
 constexpr engine::Size kPortSize{150, 150};
-constexpr int kPortHint = 20072, kAlreadyWon = 20079;
+constexpr TextId kPortHint = txt::story::TapFirstMissionAttack, kAlreadyWon = txt::story::WonBattleLetUs;
 
 std::shared_ptr<GameWorldLayer> gameWorld() {
     return std::dynamic_pointer_cast<GameWorldLayer>(LayerManager::live("GameWorldLayer"));
@@ -111,7 +112,9 @@ void GuideView::noviceTapMission() {
             if (auto v = self.lock()) v->noviceAfterBattle();
         });
     };
-    if (!list) {
+    // Without a mission to scroll to no scroll ends, so the mask comes at once rather than never.
+    if (!list || list->misTable().empty()) {
+        if (list) engine::log().warn("novice guide: the first chapter lists no mission; the mask shows at once");
         showMask();
         return;
     }

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/animation/SkeletonAnimation.h"
@@ -49,11 +50,11 @@ struct RoleLook {
     const char* still;
 };
 const RoleLook* roleLook(int role) {
-    static const RoleLook kRoles[] = {{20074, 1, std::nullopt, "big_zi1.png"},
-                                      {20074, 2, std::nullopt, "findHighGirl.png"},
-                                      {20075, 3, std::nullopt, "big_zi3.png"},
-                                      {20076, 4, 1.4f, "findHighGirl.png"},
-                                      {20077, 5, std::nullopt, "lv2.png"}};
+    static const RoleLook kRoles[] = {{txt::story::Commander, 1, std::nullopt, "big_zi1.png"},
+                                      {txt::story::Commander, 2, std::nullopt, "findHighGirl.png"},
+                                      {txt::guide::Secretary, 3, std::nullopt, "big_zi3.png"},
+                                      {txt::story::CaptainRask, 4, 1.4f, "findHighGirl.png"},
+                                      {txt::story::EngineerMira, 5, std::nullopt, "lv2.png"}};
     return role >= 1 && role <= 5 ? &kRoles[role - 1] : nullptr;
 }
 

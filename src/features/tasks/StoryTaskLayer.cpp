@@ -12,6 +12,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/app/ViewLang.h"
@@ -115,7 +116,7 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
     } else {
         engine::log().warn("StoryTaskLayer: no StoryChapterConfig row {}", chapter_);
     }
-    if (auto t = child<Text>("subTitle")) t->setString(TT(20001).text());
+    if (auto t = child<Text>("subTitle")) t->setString(TT(txt::task::ChapterTasks).text());
     for (int i = 1; i <= kQuests; ++i) {
         auto panel = child("Panel_" + std::to_string(i));
         if (!panel) continue;
@@ -131,8 +132,8 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
                 if (auto p = panel->findChildByName("labProgress")) p->setPositionY(20);
             }
         }
-        if (auto b = under<Button>(*panel, "btnGo")) b->setTitleText(TT(9586).text());
-        if (auto b = under<Button>(*panel, "btnGet")) b->setTitleText(TT(9419).text());
+        if (auto b = under<Button>(*panel, "btnGo")) b->setTitleText(TT(txt::task::Go).text());
+        if (auto b = under<Button>(*panel, "btnGet")) b->setTitleText(TT(txt::task::Claim).text());
         for (const char* hidden : {"btnGet", "imgFinished", "quan"})
             if (auto n = panel->findChildByName(hidden)) n->setVisible(false);
         onTapStoryTask(under<Widget>(*panel, "btnGo"), [this, id] {
@@ -150,7 +151,7 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
             addChild(popup, 10);
         });
     }
-    if (auto b = child<Button>("btnGetAll")) b->setTitleText(TT(20078).text());
+    if (auto b = child<Button>("btnGetAll")) b->setTitleText(TT(txt::task::ClaimChapterReward).text());
     onTapStoryTask(child<Widget>("btnGetAll"), [this] {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(chapter_));
@@ -184,7 +185,7 @@ void StoryTaskLayer::fillRewards() {
 void StoryTaskLayer::refresh(std::optional<int> claimed) {
     auto getAll = child<Button>("btnGetAll");
     if (claimed && *claimed == chapter_) {
-        if (getAll) getAll->setTitleText(TT(8049).text());
+        if (getAll) getAll->setTitleText(TT(txt::mail::Claimed).text());
         setEnabled(getAll, false);
         return;
     }
@@ -213,11 +214,11 @@ void StoryTaskLayer::refresh(std::optional<int> claimed) {
     auto bar = child<Text>("text_bar");
     if (own != records.end()) {
         const auto& r = *own->second;
-        if (bar) bar->setString(TT(2205).text() + std::to_string(r.curvalue()) + "/" + std::to_string(r.targetvalue()));
+        if (bar) bar->setString(TT(txt::task::Progress).text() + std::to_string(r.curvalue()) + "/" + std::to_string(r.targetvalue()));
         setEnabled(getAll, r.curvalue() == r.targetvalue());
     } else if (s && s->has_storychapterstatus() && s->storychapterstatus().value() == 3) {
-        if (bar) bar->setString(TT(2205).text() + "5/5");
-        if (getAll) getAll->setTitleText(TT(8049).text());
+        if (bar) bar->setString(TT(txt::task::Progress).text() + "5/5");
+        if (getAll) getAll->setTitleText(TT(txt::mail::Claimed).text());
         setEnabled(getAll, false);
     }
 }

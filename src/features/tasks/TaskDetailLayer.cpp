@@ -4,6 +4,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/tasks/TaskRules.h"
 #include "src/core/model/Player.h"
@@ -39,7 +40,7 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
     if (box) {
         if (const auto* row = GConfig::getConfig("DayQuestGift").byKey(id)) {
             title = row->value("giftName", std::string());
-            progress = TT(2205).text() + "0/" + std::to_string(row->value("needQuestStar", 0));
+            progress = TT(txt::task::Progress).text() + "0/" + std::to_string(row->value("needQuestStar", 0));
             showProgress = true;
             reward = row->value("giftReward", std::string());
         }
@@ -59,11 +60,11 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
         if (info && info->has_quests()) rec = recordTaskDetail(info->quests(), id);
     }
     if (rec) {
-        progress = TT(2205).text() + std::to_string(rec->curvalue()) + "/" + std::to_string(rec->targetvalue());
+        progress = TT(txt::task::Progress).text() + std::to_string(rec->curvalue()) + "/" + std::to_string(rec->targetvalue());
         showProgress = true;
     }
     if (title.empty() && reward.empty()) engine::log().warn("TaskDetailLayer: no data row for {}", id);
-    if (auto t = child<Text>("labAward")) t->setString(TT(9580).text());
+    if (auto t = child<Text>("labAward")) t->setString(TT(txt::task::Rewards).text());
     if (auto t = child<Text>("labName")) {
         t->setString(title);
         const float w = t->getContentSize().width;

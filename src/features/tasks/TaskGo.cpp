@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
@@ -47,7 +48,7 @@ void tankFactory(Caller caller) {
                              : std::any_of(info->buildings().buildings().begin(), info->buildings().buildings().end(),
                                            [](const auto& b) { return b.id() == 8 && b.level() > 0; });
         if (!any)
-            notice(2209);
+            notice(txt::task::BuildTankFactoryFirst);
         else if (const auto f = TaskRules::chooseTankFactory(*info, bar))
             openOnPage("TankFactoryLayer", 2, buildingArgs(*f));
     }
@@ -140,7 +141,7 @@ bool daily(int number, Caller caller, const nlohmann::json& row) {
                     openOnPage("TechnologyLayer", 2, Value::record({}));
                 } else {
                     LayerManager::createLayer("TechnologyLayer", nullptr, Value::record({}));
-                    notice(10012);
+                    notice(txt::task::BuildUpScienceCentre);
                 }
             } else {
                 openOnPage("TechnologyLayer", 2, buildingArgs(c));
@@ -172,14 +173,14 @@ bool daily(int number, Caller caller, const nlohmann::json& row) {
             if (legion)
                 openIfNot("LegoinHallLayer", 0, Value());
             else if (bar)
-                notice(1612);
+                notice(txt::task::JoinLegionFirst);
             else
                 LayerManager::createLayer("ArmyGroupLayer");
             return true;
         case 922:
         case 923:
             if (!legion)
-                notice(1612);
+                notice(txt::task::JoinLegionFirst);
             else
                 openIfNot(number == 922 ? "LegoinScienceLayer" : "LegoinWelfareLayer", 0, Value());
             return true;

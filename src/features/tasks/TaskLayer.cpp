@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -28,7 +29,7 @@ using engine::ui::Button;
 using engine::ui::Text;
 using engine::ui::Widget;
 
-constexpr int kSectionTexts[] = {2206, 2207, 2208};
+constexpr TextId kSectionTexts[] = {txt::task::CommanderTasks, txt::task::DevelopmentTasks, txt::task::ProductionTasks};
 constexpr float kTaskNameWidth = 450, kProgressWidth = 150;
 
 using viewnodes::under;
@@ -64,8 +65,8 @@ const nlohmann::json* questRow(int id) { return GConfig::getConfig("QuestConfig"
 }  // namespace
 
 TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
-    if (auto t = child<Text>("labTitle")) t->setString(TT(9581).text());
-    const int tabTexts[] = {9582, 9583, 9584};
+    if (auto t = child<Text>("labTitle")) t->setString(TT(txt::task::Tasks).text());
+    const TextId tabTexts[] = {txt::task::Main, txt::task::Branch, txt::task::Daily};
     std::vector<Button*> tabs;
     for (int k = 1; k <= 3; ++k)
         if (auto b = child<Button>("btnLab" + std::to_string(k))) {
@@ -143,17 +144,17 @@ engine::ui::WidgetPtr TaskLayer::makeRow(int page, const proto::QuestProto& ques
     if (auto icon = under<engine::ui::ImageView>(*row, "imgIcon"))
         icon->loadTexture(data->value("icon", std::string()), engine::ui::ImageSource::Frame);
     setTextTask(*row, "labName", data->value("name", std::string()), kTaskNameWidth);
-    setTextTask(*row, "txProcess", TT(page == 1 ? 9585 : 9591).text());
+    setTextTask(*row, "txProcess", TT(page == 1 ? txt::task::Progress2 : txt::task::Progress3).text());
     setTextTask(*row, "labProcess", TR::progressText(quest, page == 1), page == 1 ? kProgressWidth : 0);
     UtilTools::resetLabelPos(row->findChildByName("txProcess"), row->findChildByName("labProcess"));
     if (page == 3) {
-        setTextTask(*row, "txDesc", TT(9590).text());
+        setTextTask(*row, "txDesc", TT(txt::task::Points).text());
         setTextTask(*row, "labDesc", std::to_string(data->value("questStar", 0)));
         UtilTools::resetLabelPos(row->findChildByName("txDesc"), row->findChildByName("labDesc"));
     }
-    if (auto b = under<Button>(*row, "btnGoto")) b->setTitleText(TT(9586).text());
+    if (auto b = under<Button>(*row, "btnGoto")) b->setTitleText(TT(txt::task::Go).text());
     if (auto b = under<Button>(*row, "btnGet")) {
-        b->setTitleText(TT(9419).text());
+        b->setTitleText(TT(txt::task::Claim).text());
         b->setVisible(quest.finished());
     }
     wireRow(row, page, quest.questid());
@@ -246,7 +247,7 @@ void TaskLayer::refReshActives() {
             if (auto b = box->findChildByName("btn_box_null")) b->setVisible(look == TR::BoxLook::Claimed);
         }
     }
-    if (auto t = child<Text>("lab_myActive")) t->setString(TF(10084, {active}).text());
+    if (auto t = child<Text>("lab_myActive")) t->setString(TF(txt::task::MyActivity, {active}).text());
     if (auto t = child<Text>("lab_activeNum")) t->setString(std::to_string(active) + "/" + std::to_string(max));
     if (!isScheduled("task.reftime"))
         schedule([this](float) { refreshTime(); }, "task.reftime", 1, engine::kRepeatForever, 1);
@@ -256,7 +257,7 @@ void TaskLayer::refreshTime() {
     const auto now = Player::instance().getServerTime();
     const auto left = MyApp::getTomorrowTime(now, 0) - now;
     if (auto t = child<Text>("lab_reftime"))
-        t->setString(TF(10085, {UtilTools::formatTimeAsHour(static_cast<double>(left))}).text());
+        t->setString(TF(txt::task::ResetsIn, {UtilTools::formatTimeAsHour(static_cast<double>(left))}).text());
 }
 
 void TaskLayer::openDetails(int id, const engine::Value& options) {
@@ -331,7 +332,7 @@ void TaskLayer::onQuestsChanged(EventDispatcher&, const EventDispatcher::Args&) 
 
 void TaskLayer::onQuestRewardClaimed(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    LayerManager::createNotice(LayerManager::Notice(TT(2210), "word", shared_from_this()));
+    LayerManager::createNotice(LayerManager::Notice(TT(txt::task::RewardClaimed), "word", shared_from_this()));
     updateLay1();
     updateLay3();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
@@ -64,7 +65,7 @@ void sortQuests(std::vector<proto::QuestProto>& quests) {
 }
 
 std::string progressText(const proto::QuestProto& quest, bool ordinaryTab) {
-    if (quest.finished()) return TT(2211).text();
+    if (quest.finished()) return TT(txt::task::Done).text();
     auto target = quest.targetvalue();
     if (ordinaryTab && quest.questid() >= 2000 && quest.questid() <= 2999) target -= 1;
     return std::to_string(quest.curvalue()) + "/" + std::to_string(target);
@@ -107,10 +108,10 @@ std::vector<std::vector<std::string>> parseReward(std::string_view text) {
 
 std::optional<RewardKind> rewardKind(std::string_view kind) {
     static constexpr std::pair<std::string_view, RewardKind> kinds[] = {
-        {"exp", {"zhandoujingyan.png", 1839}}, {"oil", {"Itemyou.png", 2200}},
-        {"copper", {"Itemtong.png", 2201}},    {"si", {"Itemgui.png", 2202}},
-        {"diamond", {"Itembaoshi.png", 1702}}, {"iron", {"Itemtie.png", 2203}},
-        {"prestigeExp", {"shengwang.png", 2204}}};
+        {"exp", {"zhandoujingyan.png", txt::things::Experience}}, {"oil", {"Itemyou.png", txt::things::Oil}},
+        {"copper", {"Itemtong.png", txt::things::Copper}},    {"si", {"Itemgui.png", txt::things::Silicon}},
+        {"diamond", {"Itembaoshi.png", txt::things::DiamondMine}}, {"iron", {"Itemtie.png", txt::things::Iron}},
+        {"prestigeExp", {"shengwang.png", txt::things::RankExperience}}};
     for (const auto& [name, k] : kinds)
         if (name == kind) return k;
     return std::nullopt;

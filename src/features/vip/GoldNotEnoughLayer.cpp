@@ -1,6 +1,7 @@
 #include "src/features/vip/GoldNotEnoughLayer.h"
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/shop/ItemCells.h"
@@ -11,10 +12,10 @@ namespace korvane {
 GoldNotEnoughLayer::GoldNotEnoughLayer(const engine::Value&) : ViewBase("GoldNotEnoughLayer.csb") {
     namespace ui = engine::ui;
     const std::pair<const char*, int> texts[] = {
-        {"labTitle", 9250}, {"labMsg1", 9251}, {"labMsg2", 9252}, {"labFirst", 9023}};
+        {"labTitle", txt::shop::NotEnoughGold}, {"labMsg1", txt::shop::NotEnoughGold2}, {"labMsg2", txt::shop::RechargeClaimFirstRecharge}, {"labFirst", txt::shop::FirstRechargeReward}};
     for (const auto& [name, id] : texts)
         if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());
-    if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(9253).text());
+    if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(txt::shop::Recharge).text());
     const auto& c = Player::instance().charInfo;
     if (auto t = child<ui::Text>("labGold")) t->setString(std::to_string(c ? c->gold1() + c->gold2() : 0));
     if (auto t = child<ui::Text>("labVip")) t->setString("v" + std::to_string(c ? c->vip().level() : 0));

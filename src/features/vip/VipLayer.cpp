@@ -13,6 +13,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextFormat.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -34,9 +35,10 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr int kVipTitle = 9611, kPrivileges = 10131, kPageTitle = 10126, kDiscountName = 10122, kFreeName = 10121;
-constexpr int kVipBuy = 700, kVipBought = 9869, kTake = 9419, kTaken = 8049;
-constexpr int kLevelLow = 10123, kGoldLow = 10124, kStorageFull = 8063, kStorageFullSmall = 8064, kVipAsk = 10125;
+constexpr TextId kVipTitle = txt::shop::VIP, kPrivileges = txt::rich::VipPrivilegePages, kPageTitle = txt::shop::VIPPrivileges, kDiscountName = txt::shop::VIPDiscountBox, kFreeName = txt::shop::VIPFreeBox;
+constexpr TextId kVipBuy = txt::shop::Buy, kVipBought = txt::shop::Bought, kTake = txt::task::Claim, kTaken = txt::mail::Claimed;
+constexpr TextId kGoldLow = txt::shop::NotEnoughGold3, kVipAsk = txt::shop::SpendGoldOnBox;
+constexpr TextId kLevelLow = txt::shop::VIPLevelTooLow, kStorageFull = txt::equipment::EquipmentStorageFull, kStorageFullSmall = txt::equipment::EquipmentStorageFullExpand;
 constexpr int kLargestStorage = 500;
 constexpr float kPageWidth = 620;
 

@@ -5,6 +5,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -37,8 +38,8 @@ std::shared_ptr<T> partNearby(engine::ui::Widget& row, const std::string& name) 
 NearbyLayer::~NearbyLayer() = default;
 
 NearbyLayer::NearbyLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(9538).text());
-    if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(9539).text());
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::worldview::Nearby).text());
+    if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(txt::worldview::Refresh).text());
     if (auto list = child<engine::ui::ListView>("lvNearby")) {
         if (!list->getItems().empty()) rowModel_ = list->getItems().front();
         list->removeAllItems();
@@ -110,7 +111,7 @@ void NearbyLayer::showEmptyWord(engine::ui::ListView& list) {
     auto word = std::dynamic_pointer_cast<engine::ui::Text>(list.getParent() ? list.getParent()->getChildByName("labNearbyEmpty")
                                                                             : nullptr);
     if (!word && list.getParent()) {
-        word = engine::ui::Text::create(TT(42002).text(), "", 24);
+        word = engine::ui::Text::create(TT(txt::worldview::NothingFoundAroundPlace).text(), "", 24);
         word->setName("labNearbyEmpty");
         word->setTextAreaSize({list.getContentSize().width - 40, 0});
         word->setTextHorizontalAlignment(engine::TextHAlign::Center);
@@ -137,7 +138,7 @@ void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodePro
         if (sub) sub->setVisible(false);
         if (barBg) barBg->setVisible(false);
         if (name) {
-            name->setString(std::to_string(n.level()) + TT(1824).text() + TT(world_map::mineNameText(type)).text() +
+            name->setString(std::to_string(n.level()) + TT(txt::production::LevelSuffix).text() + TT(world_map::mineNameText(type)).text() +
                             "(Lv." + std::to_string(n.level()) + ")");
             name->setTextColor(c4(CLR::GOLDEN));
         }

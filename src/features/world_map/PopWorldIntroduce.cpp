@@ -8,6 +8,7 @@
 #include "engine/scene/Action.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewLang.h"
 #include "src/ui/ViewHooks.h"
@@ -21,7 +22,7 @@ namespace {
 using engine::FiniteActionPtr;
 using engine::Sprite;
 
-constexpr int kBullets[2][3] = {{2140, 2141, 2142}, {2143, 2144, 2145}};
+constexpr int kBullets[2][3] = {{txt::worldview::TapEnemyBaseChoose, txt::worldview::WonBattlePlundersEnemy, txt::worldview::SpyFirstSeeDefends}, {txt::worldview::TapMineChooseAttack, txt::worldview::HigherMinesYieldBut, txt::worldview::TroopBringsGatheredHome}};
 constexpr float kClimb = 20;  // how far the plane rises over the ground as it takes off
 // Where the explosion points sit on the target.
 constexpr engine::Vec2 kBooms[3] = {{-25, 10}, {20, 25}, {5, -20}};
@@ -64,11 +65,11 @@ FiniteActionPtr resourceRise(engine::Node& host, engine::Vec2 at, const std::str
 }  // namespace
 
 PopWorldIntroduce::PopWorldIntroduce(const engine::Value&) : ViewClass("PopWorldIntroduce") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(2146).text());
-    if (auto b = child<engine::ui::Button>("btnAttack")) b->setTitleText(TT(2147).text());
-    if (auto b = child<engine::ui::Button>("btnGetResource")) b->setTitleText(TT(2148).text());
-    if (auto b = child<engine::ui::Button>("btnCooperation")) b->setTitleText(TT(2149).text());
-    if (auto t = child<engine::ui::Text>("lab1")) t->setString(stringAutoWrap(TT(2139).text(), 500));
+    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::worldview::WorldMap).text());
+    if (auto b = child<engine::ui::Button>("btnAttack")) b->setTitleText(TT(txt::worldview::Attack).text());
+    if (auto b = child<engine::ui::Button>("btnGetResource")) b->setTitleText(TT(txt::worldview::Gather).text());
+    if (auto b = child<engine::ui::Button>("btnCooperation")) b->setTitleText(TT(txt::worldview::Cooperate).text());
+    if (auto t = child<engine::ui::Text>("lab1")) t->setString(stringAutoWrap(TT(txt::worldview::WorldMapSharedEvery).text(), 500));
     for (const char* n : {"lab1_1", "lab1_2", "lab1_3"})
         if (auto l = child(n)) l->setVisible(false);
     if (auto help = child<engine::ui::Button>("btnHelp")) {

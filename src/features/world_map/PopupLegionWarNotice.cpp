@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -12,8 +13,8 @@
 namespace korvane {
 namespace {
 
-constexpr int kGoInText = 2809, kOkText = 9635, kPopupLegionWarNoticeCancelText = 9021;
-constexpr int kPreparingTitle = 2129, kPreparingContent = 2130, kOpenTitle = 2131, kOpenContent = 2132;
+constexpr TextId kGoInText = txt::worldmap::Go, kOkText = txt::worldmap::OK, kPopupLegionWarNoticeCancelText = txt::common::Cancel;
+constexpr TextId kPreparingTitle = txt::worldmap::SuperCastleWarPreparing, kPreparingContent = txt::worldmap::LegionHoldsSuperCastle, kOpenTitle = txt::worldmap::SuperCastleWarOpen, kOpenContent = txt::worldmap::WarSuperCastleOpen;
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/world/WorldLayer.h"
@@ -18,7 +19,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kPopupSuperCastleIncreaseTitleText = 9753, kFromText = 2137, kNoSourceText = 1749;
+constexpr TextId kPopupSuperCastleIncreaseTitleText = txt::worldmap::CastleBonuses, kFromText = txt::worldmap::From, kNoSourceText = txt::homeboards::SuperCastleWar;
 constexpr float kPopupSuperCastleIncreaseDescWidth = 350, kFromWidth = 430, kDescFontSize = 20;
 
 struct Rate {
@@ -27,10 +28,10 @@ struct Rate {
     int textId;
 };
 constexpr std::array<Rate, 5> kRates{{{"productionSpeed", "kuangjingshengji.png", 10079},
-                                      {"acquisitionSpeed", "quanmiankaicai.png", 10080},
-                                      {"shelterQuantity", "quanmiankaicai.png", 10081},
-                                      {"guardAttack", "shanghaiqianghua.png", 10082},
-                                      {"boomReduce", "fanrong.png", 10083}}};
+                                      {"acquisitionSpeed", "quanmiankaicai.png", txt::common::GatheringSpeed},
+                                      {"shelterQuantity", "quanmiankaicai.png", txt::common::Shelter},
+                                      {"guardAttack", "shanghaiqianghua.png", txt::worldmap::GuardAttack},
+                                      {"boomReduce", "fanrong.png", txt::common::ProsperityLoss}}};
 
 double rate(const nlohmann::json& row, const char* column) {
     const auto it = row.find(column);
@@ -54,9 +55,9 @@ std::vector<PopupSuperCastleIncrease::Row> PopupSuperCastleIncrease::buffRows() 
     const int guildId = c.guildid();
     const auto& holders = p.mapEmpireNodeOccupiedInfo;
     if (guildId != 0 && holders && holders->size() >= kSuperCastleId && (*holders)[kSuperCastleId - 1] == guildId) {
-        rows.push_back({"kuangjingshengji.png", TT(2134).text(), std::nullopt});
-        rows.push_back({"quanmiankaicai.png", TT(2135).text(), std::nullopt});
-        rows.push_back({"xingjun.png", TT(2136).text(), std::nullopt});
+        rows.push_back({"kuangjingshengji.png", TT(txt::worldmap::SuperCastleMinesYield).text(), std::nullopt});
+        rows.push_back({"quanmiankaicai.png", TT(txt::worldmap::SuperCastleGatheringFaster).text(), std::nullopt});
+        rows.push_back({"xingjun.png", TT(txt::worldmap::SuperCastleMarchesMove).text(), std::nullopt});
     }
     const auto& world = currentWorldLayer();
     const auto buffs = world ? world->getCastleBuff(guildId, c.basex(), c.basey()) : std::nullopt;

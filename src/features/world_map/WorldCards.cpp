@@ -7,6 +7,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
@@ -54,7 +55,7 @@ std::string place(int x, int y) { return UtilTools::tileText(x, y); }
 // Confirm box over a card: text 8003, the price, then the card's own words.
 void confirmSpy(engine::Node& parent, int cost, int tailText, std::function<void()> onConfirm) {
     MessageBox::Params params;
-    params.str = engine::Value(TT(8003).text() + std::to_string(cost) + TT(tailText).text());
+    params.str = engine::Value(TT(txt::shop::Spend).text() + std::to_string(cost) + TT(tailText).text());
     params.btnVisible = true;
     params.sureCall = std::move(onConfirm);
     auto box = MessageBox::create(std::move(params));
@@ -76,14 +77,14 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     ownProtection_ = args["isInNoWarProtection"].asBool();
     isFriend_ = info_.isfriend();
 
-    setTextWorldCards(*this, "labHeader", TT(9457).text());
-    setTextWorldCards(*this, "labLevelCaption", TT(9458).text());
-    setTextWorldCards(*this, "labPowerCaption", TT(9459).text());
-    setTextWorldCards(*this, "labGuildCaption", TT(9451).text());
-    setTextWorldCards(*this, "labPosCaption", TT(9460).text());
+    setTextWorldCards(*this, "labHeader", TT(txt::worldview::PlayerCard).text());
+    setTextWorldCards(*this, "labLevelCaption", TT(txt::worldview::Level).text());
+    setTextWorldCards(*this, "labPowerCaption", TT(txt::worldview::Power).text());
+    setTextWorldCards(*this, "labGuildCaption", TT(txt::personalinfo::Legion).text());
+    setTextWorldCards(*this, "labPosCaption", TT(txt::worldview::Position2).text());
     for (const auto& [button, text] : std::initializer_list<std::pair<const char*, int>>{
-             {"btnAddFriend", 9461}, {"btnChat", 9276}, {"btnWrite", 9366}, {"btnCollection", 9364},
-             {"btnSpy", 9462}, {"btnAtk", 9043}, {"btnEnterGuild", 9305}, {"btnEnterBase", 9463}})
+             {"btnAddFriend", txt::social::Follow}, {"btnChat", txt::social::Chat}, {"btnWrite", txt::mail::WriteMail2}, {"btnCollection", txt::mail::Bookmarks},
+             {"btnSpy", txt::worldview::Spy}, {"btnAtk", txt::equipment::Attack}, {"btnEnterGuild", txt::worldview::GoLegion}, {"btnEnterBase", txt::worldview::GoBase}})
         setTitleWorldCards(*this, button, text);
     for (const char* b : {"btnAddFriend", "btnChat"})
         if (auto button = child<Button>(b)) UtilTools::btnTitleInWidth(button, 120);
@@ -101,7 +102,7 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     setTextWorldCards(*this, "labLevel", std::to_string(info_.level()));
     setTextWorldCards(*this, "labPower", std::to_string(info_.power()));
     setTextWorldCards(*this, "labGuild", info_.guildname());
-    setTextWorldCards(*this, "labPos", x_ ? place(*x_, *y_) : TT(1419).text());
+    setTextWorldCards(*this, "labPos", x_ ? place(*x_, *y_) : TT(txt::parts::Unknown).text());
 
     // The rank row by position: rank 0 is the first row.
     if (const auto* rank = GCfg("MilitaryRankConfig").byPosition(static_cast<std::size_t>(info_.militaryrank()) + 1)) {
@@ -146,7 +147,7 @@ void PlayerScanPop::setFollowState(int state) {
     followState_ = state;
     auto b = child<Button>("btnAddFriend");
     if (!b) return;
-    b->setTitleText(TT(state == 1 ? 9461 : state == 2 ? 10059 : 10060).text());
+    b->setTitleText(TT(state == 1 ? txt::social::Follow : state == 2 ? txt::worldview::Unfollow : txt::worldview::Followed2).text());
     b->setEnabled(state != 3);
     b->setBright(state != 3);
 }
@@ -187,21 +188,21 @@ void PlayerScanPop::onConcern(int event, const EventDispatcher::Args& args) {
     const int id = args.empty() ? 0 : static_cast<int>(args[0].asInt());
     const bool mine = id == info_.id();
     if (event == svr::S2C_ADD_CONCERN_SUCCESS) {
-        notice(10055);
+        notice(txt::worldview::Followed);
         if (mine) {
             isFriend_ = PlayerRules::isFriend(Player::instance(), id);
             setFollowState(isFriend_ ? 2 : 3);
         }
     } else if (event == svr::S2C_ADD_CONCERN_FAIL) {
-        notice(10056);
+        notice(txt::worldview::NotFollow);
     } else if (event == svr::S2C_SOCIAL_REMOVE_CONCERN) {
-        notice(10057);
+        notice(txt::worldview::Unfollowed);
         if (mine) {
             isFriend_ = false;
             setFollowState(1);
         }
     } else {
-        notice(10058);
+        notice(txt::worldview::Friends);
         if (mine) {
             isFriend_ = true;
             setFollowState(2);
@@ -256,7 +257,7 @@ void PlayerScanPop::onButton(const std::string& name) {
         close();
     } else if (name == "btnEnterGuild") {
         const auto& own = Player::instance().charInfo;
-        if (!own || own->guildid() == 0) return notice(2104);
+        if (!own || own->guildid() == 0) return notice(txt::worldview::NotInLegion);
         LayerManager::changeScene(SceneType::kLegion);
         close();
     }
@@ -264,15 +265,15 @@ void PlayerScanPop::onButton(const std::string& name) {
 
 void PlayerScanPop::spy() {
     if (!canActOnBase()) return;
-    if (tiledata_->isinnowarprotection()) return notice(2101);
+    if (tiledata_->isinnowarprotection()) return notice(txt::worldview::BaseUnderProtectionCannot);
     const int cost = world_map::spyCost(info_.level());
     std::weak_ptr<engine::Node> self = shared_from_this();
     const int x = *x_, y = *y_;
-    confirmSpy(*this, cost, 2100, [self, cost, x, y] {
+    confirmSpy(*this, cost, txt::worldview::DiamondsSpyOnBase, [self, cost, x, y] {
         auto card = std::static_pointer_cast<PlayerScanPop>(self.lock());
         if (!card) return;
         const auto& own = Player::instance().charInfo;
-        if (!own || cost > own->diamondres()) return card->notice(2102);
+        if (!own || cost > own->diamondres()) return card->notice(txt::worldview::NotEnoughDiamonds);
         LayerManager::showLoading();
         ProtoBuilder::sendC2SGetMapNodeSpyReport(x, y);
         card->close();
@@ -282,13 +283,13 @@ void PlayerScanPop::spy() {
 void PlayerScanPop::attack() {
     if (!canActOnBase()) return;
     const auto& own = Player::instance().charInfo;
-    if (tiledata_->isinnowarprotection()) return notice(2103);
-    if (tiledata_->playerguildid() > 0 && own && tiledata_->playerguildid() == own->guildid()) return notice(2125);
+    if (tiledata_->isinnowarprotection()) return notice(txt::mail::TroopReachedTileButUnder);
+    if (tiledata_->playerguildid() > 0 && own && tiledata_->playerguildid() == own->guildid()) return notice(txt::worldview::CannotAttackMemberOwn);
     if (PlayerRules::isFriend(Player::instance(), tiledata_->playerid())) {
-        LayerManager::createNotice({TT(10061), "word", nullptr});
+        LayerManager::createNotice({TT(txt::worldview::CannotAttackFriend), "word", nullptr});
         return;
     }
-    if (tiledata_->playerlevel() <= 12) return notice(2126);
+    if (tiledata_->playerlevel() <= 12) return notice(txt::worldview::BasesCommandersLevel12);
     engine::Value a = engine::Value::record();
     a["targetType"] = std::string(ArmTgtTyp::WorldPos);
     engine::Value pos = engine::Value::record();
@@ -296,7 +297,7 @@ void PlayerScanPop::attack() {
     pos["y"] = *y_;
     a["pos"] = pos;
     a["target"] = info_.name();
-    a["btnName"] = 1844;
+    a["btnName"] = txt::army::Attack.id();
     a["isInNoWarProtection"] = ownProtection_;
     LayerManager::createLayer("ArmyLayer", nullptr, a);
     close();
@@ -309,7 +310,7 @@ void PlayerScanPop::follow() {
             LayerManager::showLoading();
             ProtoBuilder::sendC2SSocialAddConcern(engine::Value(info_.id()));
         } else {
-            LayerManager::createNotice({TT(9862), "word", nullptr});
+            LayerManager::createNotice({TT(txt::common::WaitMomentFollowingAgain), "word", nullptr});
         }
         return;
     }
@@ -322,10 +323,10 @@ void PlayerScanPop::follow() {
 BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
     x_ = static_cast<int>(args["x"].asInt());
     y_ = static_cast<int>(args["y"].asInt());
-    setTextWorldCards(*this, "labTitle", TT(9364).text());
-    setTextWorldCards(*this, "labTags", TT(9490).text());
-    setTitleWorldCards(*this, "btnSave", 9491);
-    setTextWorldCards(*this, "labExplain", TT(11010).text());
+    setTextWorldCards(*this, "labTitle", TT(txt::mail::Bookmarks).text());
+    setTextWorldCards(*this, "labTags", TT(txt::worldview::Tags).text());
+    setTitleWorldCards(*this, "btnSave", txt::worldview::Save);
+    setTextWorldCards(*this, "labExplain", TT(txt::worldview::BookmarksAppearInBookmark).text());
     setTextWorldCards(*this, "labPlace", args["name"].asText() + place(x_, y_));
     if (args["photo"].isNumber()) {
         setImage(*this, "imgHead", "small_" + std::to_string(world_map::realPhotoId(static_cast<int>(args["photo"].asInt()))) +
@@ -342,7 +343,7 @@ BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
         showWorldCards(*this, "imgSubPhoto", false);
     }
     // Each tag says what it marks under its colour; the caption dims with its tag while the tag is off.
-    for (const auto& [b, word] : {std::pair{"btnRes", 42006}, std::pair{"btnEnemy", 42007}, std::pair{"btnAlly", 42008}})
+    for (const auto& [b, word] : {std::pair{"btnRes", txt::worldview::Resource}, std::pair{"btnEnemy", txt::worldview::Enemy}, std::pair{"btnAlly", txt::worldview::Ally}})
         if (auto n = child(b)) {
             n->setOpacity(125);
             auto caption = engine::ui::Text::create(TT(word).text(), "", 18);
@@ -376,12 +377,12 @@ TargetInfoLayer::TargetInfoLayer(const engine::Value& args) : ViewClass("TargetI
     const int type = static_cast<int>(args["type"].asInt());
     image_ = args["image"].asText();
     if (image_.empty()) image_ = world_map::mineFrame(type, world_map::mineBand(level_));
-    targetName_ = std::to_string(level_) + TT(1824).text() + TT(world_map::mineNameText(type)).text();
-    setTextWorldCards(*this, "labTitle", TT(9401).text());
-    setTitleWorldCards(*this, "btnCollect", 9364);
-    setTitleWorldCards(*this, "btnScout", 9579);
-    setTitleWorldCards(*this, "btnAttack", 9043);
-    setTextWorldCards(*this, "labPos", TT(2123).text() + " " + place(x_, y_));
+    targetName_ = std::to_string(level_) + TT(txt::production::LevelSuffix).text() + TT(world_map::mineNameText(type)).text();
+    setTextWorldCards(*this, "labTitle", TT(txt::worldview::Mine).text());
+    setTitleWorldCards(*this, "btnCollect", txt::mail::Bookmarks);
+    setTitleWorldCards(*this, "btnScout", txt::worldview::Scout);
+    setTitleWorldCards(*this, "btnAttack", txt::equipment::Attack);
+    setTextWorldCards(*this, "labPos", TT(txt::worldview::Position).text() + " " + place(x_, y_));
     setTextWorldCards(*this, "labName", targetName_);
     setTextWorldCards(*this, "labLevel", UtilTools::levelText(level_));
     if (!image_.empty()) setImage(*this, "imgMine", image_);
@@ -404,19 +405,19 @@ void TargetInfoLayer::onButton(const std::string& name) {
         pos["x"] = x_;
         pos["y"] = y_;
         a["pos"] = pos;
-        a["btnName"] = 1844;
+        a["btnName"] = txt::army::Attack.id();
         LayerManager::createLayer("ArmyLayer", nullptr, a);
         close();
     } else if (name == "btnScout") {
         const int cost = world_map::spyCost(level_);
         std::weak_ptr<engine::Node> self = shared_from_this();
         const int x = x_, y = y_;
-        confirmSpy(*this, cost, 2122, [self, cost, x, y] {
+        confirmSpy(*this, cost, txt::worldview::DiamondsScoutMine, [self, cost, x, y] {
             auto card = std::static_pointer_cast<TargetInfoLayer>(self.lock());
             if (!card) return;
             const auto& own = Player::instance().charInfo;
             if (!own || cost > own->diamondres()) {
-                LayerManager::createNotice({TT(2102), "word", card});
+                LayerManager::createNotice({TT(txt::worldview::NotEnoughDiamonds), "word", card});
                 return;
             }
             LayerManager::showLoading();
@@ -451,14 +452,14 @@ NpcCityLayer::NpcCityLayer(const engine::Value& args) : ViewClass("NpcCityLayer"
         title->setString(name);
         title->setTextColor(c4(CLR::GOLDEN));
     }
-    setTextWorldCards(*this, "labSub1", TT(10097).text());
-    setTextWorldCards(*this, "labNameCaption", TT(10097).text() + ":");
-    setTextWorldCards(*this, "labLevelCaption", TT(10098).text());
-    setTextWorldCards(*this, "labPosCaption", TT(10099).text());
+    setTextWorldCards(*this, "labSub1", TT(txt::worldview::City).text());
+    setTextWorldCards(*this, "labNameCaption", TT(txt::worldview::City).text() + ":");
+    setTextWorldCards(*this, "labLevelCaption", TT(txt::worldview::Level2).text());
+    setTextWorldCards(*this, "labPosCaption", TT(txt::worldview::Position3).text());
     setTextWorldCards(*this, "labName", name);
     setTextWorldCards(*this, "labLevel", level);
     setTextWorldCards(*this, "labPos", place(x, y));
-    setTextWorldCards(*this, "labSub2", TT(9407).text());
+    setTextWorldCards(*this, "labSub2", TT(txt::worldview::Garrison).text());
     std::vector<proto::TroopUnitProto> units;
     if (row) {
         int troop = 0;

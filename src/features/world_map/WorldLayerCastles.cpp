@@ -8,6 +8,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/FramePacing.h"
 #include "engine/ui/Special.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
@@ -135,7 +136,7 @@ NodePtr WorldLayerView::getWorldCastleNode(int type, const WorldCell& c) {
     node->addChild(createProgressModal("progress"), 3);
     auto sub = createProgressModal("subProgress");
     sub->setPosition(0, -70);
-    setBarLine(*sub, TT(10013).text());
+    setBarLine(*sub, TT(txt::worldview::Tribute).text());
     node->addChild(sub, 3);
     auto stage = createProgressModal("collectProgress");
     stage->setPosition(0, -140);
@@ -224,7 +225,7 @@ void enterCountDownMode(Node& castle, const proto::EmpireMainBldgNodeProto& info
     run.fillSeconds = static_cast<float>(std::max(total - held, 0.0));
     run.labelSeconds = static_cast<int>(std::max(total - held, 0.0));
     runBar(*p, run);
-    setBarLine(*p, TT(10014).text());
+    setBarLine(*p, TT(txt::worldview::Taking).text());
 }
 
 void enterProtectedMode(Node& castle, const proto::EmpireMainBldgNodeProto& info, int lineText) {
@@ -275,7 +276,7 @@ void refreshCollectProgress(Node& castle, const proto::MapNodeDetailProto& detai
         return;
     }
     p->setVisible(true);
-    setBarLine(*p, TF(10018, {s}).text());
+    setBarLine(*p, TF(txt::worldview::Stage, {s}).text());
     const int next = std::min(s + 1, 10);
     const double start = static_cast<double>(special.laststagechangedtime());
     const double end = start + rowInt(row, fmt::format("NpcAttackStage{}", next)) * 1000.0;
@@ -309,16 +310,16 @@ void WorldLayerView::applyCastleInfo(WorldCell& c, const proto::EmpireMainBldgNo
         switch (info.status()) {
         case mdl::EmpireBldgStatus::Protected:
             showProtectionParts(castle, true);
-            enterProtectedMode(castle, info, 10015);
+            enterProtectedMode(castle, info, txt::worldview::Protected);
             break;
         case mdl::EmpireBldgStatus::Preparing:
             showProtectionParts(castle, !ownHolder);
-            enterProtectedMode(castle, info, 10016);
+            enterProtectedMode(castle, info, txt::worldview::Preparing);
             break;
         case mdl::EmpireBldgStatus::OpenNoBattle:
             showProtectionParts(castle, false);
             if (holder > 0) {
-                enterProtectedMode(castle, info, 10017);
+                enterProtectedMode(castle, info, txt::worldview::Held);
             } else {
                 enterEmptyMode(castle);
             }

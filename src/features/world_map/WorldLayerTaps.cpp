@@ -2,6 +2,7 @@
 // or the NPC city card.
 #include "engine/core/Log.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -73,7 +74,7 @@ void WorldLayerView::onTileClicked(int x, int y) {
             waitedCastleTile_ = {cx, cy};
             ProtoBuilder::sendC2SGetNodeDetailedInfo(cx, cy);
         } else {
-            noticeWorldLayerTaps(8000, shared_from_this());
+            noticeWorldLayerTaps(txt::worldview::CastleWarsClosed, shared_from_this());
         }
         return;
     }
@@ -110,14 +111,14 @@ void WorldLayerView::onTileClicked(int x, int y) {
 
 void WorldLayerView::moveBaseTo(int x, int y) {
     playSoundByName("click");
-    if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(10020, shared_from_this());
+    if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(txt::common::TileReservedBaseCannot, shared_from_this());
     const int items = PlayerRules::getItemNum(Player::instance(), world_map::kBaseMoveItem);
     std::string text;
     const std::string place = std::to_string(x) + (UtilTools::language() == "en" || items > 0 ? "," : "\n,") + std::to_string(y);
     if (items == 0)
-        text = TF(8031, {world_map::kBaseMovePrice}).text() + place + TT(8033).text();
+        text = TF(txt::worldview::SpendGoldMoveBase, {world_map::kBaseMovePrice}).text() + place + TT(txt::worldview::Question).text();
     else
-        text = TT(8032).text() + place + TT(8033).text();
+        text = TT(txt::worldview::UseBaseMoveItem).text() + place + TT(txt::worldview::Question).text();
     MessageBox::Params params;
     params.str = engine::Value(text);
     params.btnVisible = true;
@@ -128,7 +129,7 @@ void WorldLayerView::moveBaseTo(int x, int y) {
 }
 
 void WorldLayerView::confirmMoveBase(int x, int y) {
-    if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(8070, shared_from_this());
+    if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(txt::common::BaseCannotMovedTile, shared_from_this());
     const auto& player = Player::instance();
     const bool canPay = PlayerRules::getGold(player) >= world_map::kBaseMovePrice ||
                         PlayerRules::getItemNum(player, world_map::kBaseMoveItem) > 0;
@@ -137,7 +138,7 @@ void WorldLayerView::confirmMoveBase(int x, int y) {
         return;
     }
     if (player.charInfo && player.charInfo->movingtroopsqueue().movingtroops_size() > 0)
-        return noticeWorldLayerTaps(8034, shared_from_this());
+        return noticeWorldLayerTaps(txt::shop::TroopsOnMoveBase, shared_from_this());
     LayerManager::showLoading();
     ProtoBuilder::sendC2SMovePlayerBase(x, y);
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
@@ -62,7 +63,7 @@ void WorldLayerView::dragTo(engine::Vec2 point) {
     const auto tile = WorldMapBackground::screenToTile(halfWidth - p.x, halfHeight - p.y);
     if (!world_map::onMap(tile.x, tile.y)) {
         if (outAlertCount < world_map::kMaxEdgeNotices) {
-            LayerManager::createNotice({TT(8030), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::worldview::EdgeWorld), "word", shared_from_this()});
             ++outAlertCount;
         }
         return;
@@ -136,7 +137,7 @@ void WorldLayerView::autoScrollStep(float dt) {
     const auto tile = WorldMapBackground::screenToTile(halfWidth - (pos.x + offset.x), halfHeight - (pos.y + offset.y));
     if (!world_map::onMap(tile.x, tile.y)) {
         if (outAlertCount < world_map::kMaxEdgeNotices) {
-            LayerManager::createNotice({TT(8030), "word", shared_from_this()});
+            LayerManager::createNotice({TT(txt::worldview::EdgeWorld), "word", shared_from_this()});
             ++outAlertCount;
         }
         glide_.bounce();
@@ -184,7 +185,7 @@ void WorldLayerView::showDistanceTip() {
     distanceTip->setVisible(true);
     distanceTip->setRotation(place->rotation);
     if (auto lab = distanceTip->getChildByName("lab")) {
-        const auto words = TF(20185, {place->distance}).text();
+        const auto words = TF(txt::worldview::Km, {place->distance}).text();
         if (auto text = std::dynamic_pointer_cast<engine::ui::Text>(lab)) text->setString(words);
         if (auto text = std::dynamic_pointer_cast<engine::Label>(lab)) text->setString(words);
         lab->setRotation(-place->rotation);

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -157,7 +158,7 @@ void WorldLayerView::showPositionLabel() {
 
 void WorldLayerView::requestMapData(int x, int y) { ProtoBuilder::sendC2SGetMapAreaInfoWithoutWrapper(x, y); }
 
-void WorldLayerView::showEnterTips() { LayerManager::createNotice({TT(8029), "word", shared_from_this()}); }
+void WorldLayerView::showEnterTips() { LayerManager::createNotice({TT(txt::worldview::OnWorldMapDrag), "word", shared_from_this()}); }
 
 // ---- area answers -------------------------------------------------------------------------------------
 
@@ -352,7 +353,7 @@ void WorldLayerView::onBaseMoved(EventDispatcher&, const EventDispatcher::Args& 
     LayerManager::removeLoading();
     if (args.size() < 2) return;
     gotoTile(static_cast<int>(args[0].asInt()), static_cast<int>(args[1].asInt()));
-    LayerManager::createNotice({TT(8035), "word", shared_from_this()});
+    LayerManager::createNotice({TT(txt::worldview::BaseMoved), "word", shared_from_this()});
 }
 
 void WorldLayerView::onNodeDetailEvent(EventDispatcher&, const EventDispatcher::Args& args) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/model/Enums.h"
 
@@ -33,11 +34,11 @@ std::string mineFrame(int nodeType, int band) {
 
 int mineNameText(int nodeType) {
     switch (nodeType) {
-    case mdl::MapNodeType::IronMine: return 1703;
-    case mdl::MapNodeType::CopperMine: return 1704;
-    case mdl::MapNodeType::OilMine: return 1705;
-    case mdl::MapNodeType::SiMine: return 1706;
-    case mdl::MapNodeType::DiamondMine: return 1702;
+    case mdl::MapNodeType::IronMine: return txt::things::IronMine;
+    case mdl::MapNodeType::CopperMine: return txt::things::CopperMine;
+    case mdl::MapNodeType::OilMine: return txt::things::OilWell;
+    case mdl::MapNodeType::SiMine: return txt::things::SiliconMine;
+    case mdl::MapNodeType::DiamondMine: return txt::things::DiamondMine;
     default: return 0;
     }
 }

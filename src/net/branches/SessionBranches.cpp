@@ -5,6 +5,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/net/LoginHelper.h"
 #include "src/core/config/Config.h"
@@ -26,7 +27,7 @@ void onCreateCharError() {
     engine::log().info("create char error");
     const ScreenPort& screens = ScreenPort::instance();
     screens.unmask();
-    screens.notice(TT(115), screens.screen("InputNameLayer"));
+    screens.notice(TT(txt::common::NameCannotUsedEmpty), screens.screen("InputNameLayer"));
 }
 
 void onNoCharRet() {
@@ -71,7 +72,7 @@ void onPveBattleResult(const std::shared_ptr<BattleResultProto>& m) {
 }
 
 void onProsZeroForceMove() {
-    ScreenPort::instance().modal("Popup11", engine::Value::record({{"str", 9874}, {"btnVisible", false}}));
+    ScreenPort::instance().modal("Popup11", engine::Value::record({{"str", txt::common::BaseProsperityFellZero.id()}, {"btnVisible", false}}));
 }
 
 void wordNotice(TextEntry text) {
@@ -79,15 +80,19 @@ void wordNotice(TextEntry text) {
 }
 
 // Text ids of the result (0 to 3) and of the resource nodes (kinds 1 to 5); 0 when there is none.
-int resultText(int result) { return result >= 0 && result <= 3 ? 20187 + result : 0; }
+int resultText(int result) {
+    using namespace txt::common;
+    constexpr TextId kResults[] = {Failed, Won, EndedInDraw, CalledOff};
+    return result >= 0 && result <= 3 ? kResults[result] : 0;
+}
 
 int mineText(int targetType) {
     switch (targetType) {
-        case MapNodeType::IronMine: return 1703;
-        case MapNodeType::CopperMine: return 1704;
-        case MapNodeType::OilMine: return 1705;
-        case MapNodeType::SiMine: return 1706;
-        case MapNodeType::DiamondMine: return 1702;
+        case MapNodeType::IronMine: return txt::things::IronMine;
+        case MapNodeType::CopperMine: return txt::things::CopperMine;
+        case MapNodeType::OilMine: return txt::things::OilWell;
+        case MapNodeType::SiMine: return txt::things::SiliconMine;
+        case MapNodeType::DiamondMine: return txt::things::DiamondMine;
         default: return 0;
     }
 }
@@ -95,19 +100,19 @@ int mineText(int targetType) {
 void onWorldMapBattleResult(const std::shared_ptr<WorldMapBattleResultProto>& m) {
     const int type = m->targettype();
     if (type == MapNodeType::FREE_SPACE) {
-        wordNotice(TF(20191, {m->x(), m->y()}));
+        wordNotice(TF(txt::common::TroopReachedTileEmpty, {m->x(), m->y()}));
         return;
     }
     const int result = resultText(m->result());
     if (!result) return;
     if (int mine = mineText(type)) {
-        wordNotice(TF(20192, {m->lv(), TT(mine).text(), TT(result).text()}));
+        wordNotice(TF(txt::common::BattleLevel, {m->lv(), TT(mine).text(), TT(result).text()}));
     } else if (type == MapNodeType::PlayerBase) {
-        wordNotice(TF(20193, {m->targetname(), TT(result).text()}));
+        wordNotice(TF(txt::common::BattleBase, {m->targetname(), TT(result).text()}));
     } else if (type >= MapNodeType::EmpireMainBldg && type <= MapNodeType::EmpireBuff4Bldg) {
         const nlohmann::json* row = GCfg("castleConfig").byKey(m->targetname());
         if (!row || !row->contains("castleName")) return;
-        wordNotice(TF(20194, {(*row)["castleName"].get<std::string>(), TT(result).text()}));
+        wordNotice(TF(txt::common::Battle, {(*row)["castleName"].get<std::string>(), TT(result).text()}));
     }
 }
 

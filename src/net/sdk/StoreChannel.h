@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 
 namespace korvane {
 
@@ -76,8 +77,8 @@ public:
 class IosChannel : public StoreChannel {
 public:
     static constexpr std::string_view kTableFile = "store/ios.json";
-    static constexpr int kCompleteText = 20209;
-    static constexpr int kCancelledText = 20210;
+    static constexpr TextId kCompleteText = txt::words::PurchaseComplete;
+    static constexpr TextId kCancelledText = txt::words::PurchaseCancelled;
     using StoreChannel::StoreChannel;
     std::string_view name() const override { return "IOS"; }
     bool pay(const ProductKey& key, std::optional<std::int64_t> activityId) override;

@@ -9,6 +9,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/app/ColorConfig.h"
@@ -230,7 +231,7 @@ void GainPopupQueue::onResource(Resource r, std::int64_t change) {
         std::string("gather") + std::to_string(i), kGather);
 }
 
-void GainPopupQueue::onLevelUp() { addBeforeHead(tip(Kind::LevelUp, TT(8069).text(), 0)); }
+void GainPopupQueue::onLevelUp() { addBeforeHead(tip(Kind::LevelUp, TT(txt::words::LevelUpWordEnPng).text(), 0)); }
 
 void GainPopupQueue::onItem(std::int64_t itemId, std::int64_t change, std::int64_t flag) {
     if (flag != 1) return;
@@ -377,7 +378,7 @@ void GainPopupQueue::show(const Entry& e, int position) {
     label->setAnchorPoint({0, 0.5f});
     float x = 0;
     if (e.kind == Kind::Token) {
-        auto token = engine::Label::createWithSystemFont(TT(8017).text(), 30);
+        auto token = engine::Label::createWithSystemFont(TT(txt::dialogs::Token).text(), 30);
         token->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
         token->enableShadow({0, 0, 0, 255}, {2, -2});
         token->setAnchorPoint({0, 0.5f});
@@ -398,7 +399,7 @@ void GainPopupQueue::show(const Entry& e, int position) {
         x = icon->getContentSize().width * icon->getScale() * widths;
         decorate(*tip, *icon, e);
     }
-    if (e.kind == Kind::LegionMail) label->setString(TT(1750).text() + " +" + std::to_string(e.count));
+    if (e.kind == Kind::LegionMail) label->setString(TT(txt::homeboards::WarReports).text() + " +" + std::to_string(e.count));
     label->setPositionX(x);
     tip->addChild(label);
     const float side = (position % 2 != 0) ? 100.f : -100.f;  // odd positions right, even left (also below 1)
@@ -420,7 +421,7 @@ void GainPopupQueue::decorate(engine::Node& tip, const engine::Node& icon, const
     const float w = icon.getContentSize().width * icon.getScale(), h = icon.getContentSize().height * icon.getScale();
     if (e.kind == Kind::Shard) {
         // The count again on the icon's lower right corner, in the shard's quality colour.
-        auto small = engine::Label::createWithSystemFont(TT(1437).text() + std::to_string(e.count), 24);
+        auto small = engine::Label::createWithSystemFont(TT(txt::dialogs::X).text() + std::to_string(e.count), 24);
         if (const auto colour = UtilTools::TankQuality(e.quality))
             small->setTextColor({colour->r, colour->g, colour->b, 255});
         small->setAnchorPoint({1, 0});
@@ -458,7 +459,7 @@ void GainPopupQueue::showPower(engine::Node& scene, const Entry& e) {
     node->setPosition(size.width / 2, size.height / 2 - 200);
     auto panel = engine::Scale9Sprite::createWithSpriteFrameName("bar7.png", {119, 10, 1, 65});
     panel->setContentSize({400, 100});
-    auto title = engine::Label::createWithBMFont("PowerFont3.fnt", TT(9294).text());
+    auto title = engine::Label::createWithBMFont("PowerFont3.fnt", TT(txt::dialogs::Power).text());
     title->setPositionY(80);
     auto counter = FightPowerFont::create();
     counter->setName("counter");

@@ -8,6 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "src/core/app/ErrorHandler.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/layout_nodes/Popup11.h"
 
@@ -55,12 +56,12 @@ engine::Color4B colour4(const std::optional<Rgb>& c, Rgb fallback = {}) {
 }  // namespace
 
 const CharWidths& MessageBox::widths() {
-    static const CharWidths table = CharWidths::measure(kFontSize, TT(2121).text());
+    static const CharWidths table = CharWidths::measure(kFontSize, TT(txt::dialogs::Ah).text());
     return table;
 }
 
 float MessageBox::lineHeight() {
-    static const float height = engine::Label::measure(TT(2121).text(), kFontSize).height;
+    static const float height = engine::Label::measure(TT(txt::dialogs::Ah).text(), kFontSize).height;
     return height;
 }
 
@@ -151,8 +152,8 @@ MessageBox::MessageBox(Params params)
     btnQuit = child<engine::ui::Button>("btnQuit");
     for (const auto& button : {btnSure, btnQuit})
         if (button) button->setVisible(btnVisible_);
-    if (btnSure) btnSure->setTitleText(TT(9489).text());
-    if (btnQuit) btnQuit->setTitleText(TT(9021).text());
+    if (btnSure) btnSure->setTitleText(TT(txt::common::OK).text());
+    if (btnQuit) btnQuit->setTitleText(TT(txt::common::Cancel).text());
     if (btnVisible_) {
         // The buttons are then the only way out; the mask only swallows.
         onTap(nodes::Popup11::btnSure, [this] { confirm(); });
@@ -180,7 +181,7 @@ std::shared_ptr<MessageBox> MessageBox::create(const engine::Value& args) { retu
 
 void MessageBox::askBeforeDeleting(engine::Node& parent, std::int64_t count, std::int64_t unread,
                                    std::function<void()> send) {
-    constexpr int kDeleteQuestion = 42000;  // "%d ... %d unread"
+    constexpr TextId kDeleteQuestion = txt::mail::DeleteMailsTabThem;  // "%d ... %d unread"
     if (count == 0) return send();
     Params params;
     params.str = engine::Value(TF(kDeleteQuestion, {engine::Value(count), engine::Value(unread)}).text());

@@ -16,6 +16,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -116,11 +117,11 @@ void fitWidth(const engine::NodePtr& node, float most) {
 std::string targetName(const proto::MovingTroopProto& t) {
     using namespace mdl::MapNodeType;
     switch (t.targettype()) {
-    case IronMine: return TT(1703).text();
-    case CopperMine: return TT(1704).text();
-    case OilMine: return TT(1705).text();
-    case SiMine: return TT(1706).text();
-    case DiamondMine: return TT(1702).text();
+    case IronMine: return TT(txt::things::IronMine).text();
+    case CopperMine: return TT(txt::things::CopperMine).text();
+    case OilMine: return TT(txt::things::OilWell).text();
+    case SiMine: return TT(txt::things::SiliconMine).text();
+    case DiamondMine: return TT(txt::things::DiamondMine).text();
     case PlayerBase: return t.targetname();
     case EmpireMainBldg:
     case EmpireBuff1Bldg:
@@ -128,7 +129,7 @@ std::string targetName(const proto::MovingTroopProto& t) {
     case EmpireBuff3Bldg:
         return str(GCfg("castleConfig").byKey(static_cast<std::int64_t>(t.targetx()) * 1000 + t.targety()),
                    "castleName");
-    default: return TT(10073).text();
+    default: return TT(txt::dialogs::UnknownTarget).text();
     }
 }
 
@@ -168,7 +169,7 @@ SpeedUpPopup::SpeedUpPopup(int kind, std::int64_t target) : ViewBase("Popup02.cs
         rowTemplate_ = list->getItems().front();
         list->removeAllItems();
     }
-    setTextSpeedUpPopup(child("btnUseCoin"), TT(9467).text());
+    setTextSpeedUpPopup(child("btnUseCoin"), TT(txt::dialogs::Finish).text());
     initWithSpeedupType();
     TypesettingLayer();
 }
@@ -188,7 +189,7 @@ void SpeedUpPopup::initWithSpeedupType() {
     if (kind_ == mdl::SpeedupType::Building) {
         const auto* b = player.findBuildingWithInstId(static_cast<int>(target_));
         const auto* row = b ? GCfg("BuildingConfig").byKey(static_cast<std::int64_t>(b->id())) : nullptr;
-        setTextSpeedUpPopup(child("labWinTitle"), TT(10067).text());
+        setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpConstruction).text());
         if (b) setTextSpeedUpPopup(child("labTitle"), fmt::format("{} Lv.{}", str(row, "name"), b->level()));
         if (auto icon = child("imgIcon"); icon && row) {
             setImage(icon, str(row, "icon"));
@@ -199,7 +200,7 @@ void SpeedUpPopup::initWithSpeedupType() {
     } else if (kind_ == mdl::SpeedupType::Plane) {
         const auto* job = player.findBuildingTanksWithStartTime(target_);
         found = job != nullptr;
-        setTextSpeedUpPopup(child("labWinTitle"), TT(9466).text());
+        setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpProduction).text());
         if (job) {
             const auto* row = GConfig::getTankProperty(job->tankinfo().id());
             setTextSpeedUpPopup(child("labTitle"), fmt::format("{}X{}", str(row, "name"), job->tankinfo().count()));
@@ -208,7 +209,7 @@ void SpeedUpPopup::initWithSpeedupType() {
     } else if (kind_ == mdl::SpeedupType::Tech) {
         const auto* tech = player.findTechWithId(static_cast<int>(target_));
         found = tech != nullptr;
-        setTextSpeedUpPopup(child("labWinTitle"), TT(10068).text());
+        setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpResearch).text());
         if (tech) {
             const auto* row = GCfg("TechConfig").byKey(static_cast<std::int64_t>(tech->id()));
             setTextSpeedUpPopup(child("labTitle"), str(row, "name"));
@@ -217,7 +218,7 @@ void SpeedUpPopup::initWithSpeedupType() {
     } else if (kind_ == mdl::SpeedupType::Troop) {
         const auto* troop = player.findMovingTroopWithId(target_);
         found = troop != nullptr;
-        setTextSpeedUpPopup(child("labWinTitle"), TT(10069).text());
+        setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpMarch).text());
         if (troop) {
             setTextSpeedUpPopup(child("labTitle"), fmt::format("{}({},{})", targetName(*troop), troop->targetx(), troop->targety()));
             troopIcon_ = speedup::troopIcon(troop->status(), troop->targetx(), troop->targety(), troopIcon_);
@@ -252,7 +253,7 @@ void SpeedUpPopup::fillRow(const engine::NodePtr& row, const nlohmann::json& ite
     }
     const auto* shop = shopRow(itemId);
     setTextSpeedUpPopup(inRow(row, "labPrice"), std::to_string(shop ? num(*shop, "price") : 0));
-    setTextSpeedUpPopup(inRow(row, "text1"), TT(9468).text());
+    setTextSpeedUpPopup(inRow(row, "text1"), TT(txt::dialogs::Owned).text());
     row->setTag(itemId);
     showRowCount(row, itemId);
     const auto [value, unit] = speedup::badge(kind_, real(item, "prop2"));
@@ -272,7 +273,7 @@ void SpeedUpPopup::fillRow(const engine::NodePtr& row, const nlohmann::json& ite
 void SpeedUpPopup::showRowCount(const engine::NodePtr& row, int itemId) {
     const auto owned = model().itemNum(itemId);
     setTextSpeedUpPopup(inRow(row, "labNum"), std::to_string(owned));
-    setTextSpeedUpPopup(inRow(row, "btnBuy"), TT(owned > 0 ? 9432 : 703).text());
+    setTextSpeedUpPopup(inRow(row, "btnBuy"), TT(owned > 0 ? txt::dialogs::Use : txt::dialogs::BuyUse).text());
 }
 
 void SpeedUpPopup::TypesettingLayer() {
@@ -334,7 +335,7 @@ void SpeedUpPopup::refresh() {
         if (auto bar = child("imgBar")) bar->setScaleX(speedup::progress(now * 1000, start, end));
         if (freeRule && !freeTitle_ && remaining <= static_cast<double>(model().freeSpeedupTime())) {
             freeTitle_ = true;
-            setTextSpeedUpPopup(child("btnUseCoin"), TT(9785).text());
+            setTextSpeedUpPopup(child("btnUseCoin"), TT(txt::dialogs::Free).text());
         }
     };
     if (kind_ == mdl::SpeedupType::Building) {
@@ -403,7 +404,7 @@ void SpeedUpPopup::useCoin() {
         }
         const auto& info = player.charInfo;
         const int vip = info ? info->vip().level() : 0;
-        auto rich = _STR(TT(10070)).format({price.full, price.price, vip});
+        auto rich = _STR(TT(txt::rich::FinishNowWithVipDiscount)).format({price.full, price.price, vip});
         rich.formatColor({CLR::GRAY, CLR::GREEN, CLR::RED}).formatDeleteLine({true}).formatOutline({true});
         MessageBox::Params p;
         p.btnVisible = true;
@@ -413,7 +414,7 @@ void SpeedUpPopup::useCoin() {
             auto& pl = Player::instance();
             const auto* bd = pl.findBuildingWithInstId(static_cast<int>(target_));
             if (!bd || (bd->upgradeendtime() == 0 && bd->upgradestarttime() == 0)) {
-                notice(400);
+                notice(txt::dialogs::BuildingNotUpgrading);
                 return;
             }
             const auto again = speedup::buildingPrice(static_cast<double>(bd->upgradeendtime()) / 1000 -
@@ -431,14 +432,14 @@ void SpeedUpPopup::useCoin() {
     } else if (kind_ == mdl::SpeedupType::Plane) {
         const auto* job = player.findBuildingTanksWithStartTime(target_);
         if (!job) {
-            notice(500);
+            notice(txt::dialogs::ProductionAlreadyFinished);
             return;
         }
         const auto price = speedup::timeOfGold(static_cast<double>(job->endtime()) / 1000 - now);
-        confirm(Value(TF(8005, {price}).text()), [this] {
+        confirm(Value(TF(txt::dialogs::SpendGoldFinishProduction, {price}).text()), [this] {
             const auto* j = Player::instance().findBuildingTanksWithStartTime(target_);
             if (!j) {
-                notice(500);
+                notice(txt::dialogs::ProductionAlreadyFinished);
                 return;
             }
             if (model().gold() < speedup::timeOfGold(static_cast<double>(j->endtime()) / 1000 - model().serverTime())) {
@@ -456,14 +457,14 @@ void SpeedUpPopup::useCoin() {
     } else if (kind_ == mdl::SpeedupType::Tech) {
         const auto* tech = player.findTechWithId(static_cast<int>(target_));
         if (!tech) {
-            notice(600);
+            notice(txt::dialogs::ResearchAlreadyFinished);
             return;
         }
         const auto price = speedup::timeOfGold(static_cast<double>(tech->upgradeendtime()) / 1000 - now);
-        confirm(Value(TF(8006, {price}).text()), [this] {
+        confirm(Value(TF(txt::dialogs::SpendGoldFinishResearch, {price}).text()), [this] {
             const auto* t = Player::instance().findTechWithId(static_cast<int>(target_));
             if (!t || t->upgradestarttime() == 0 || t->upgradeendtime() == 0) {
-                notice(600);
+                notice(txt::dialogs::ResearchAlreadyFinished);
                 return;
             }
             if (model().gold() <
@@ -481,13 +482,13 @@ void SpeedUpPopup::useCoin() {
             return;
         }
         if (troop->type() != mdl::MovingTroopType::Normal) {
-            LayerManager::createModal("Popup11", Value::record({{"str", 10071}}));
+            LayerManager::createModal("Popup11", Value::record({{"str", txt::dialogs::OnlyNormalMarchSped.id()}}));
             return;
         }
         const double march = std::floor(static_cast<double>(troop->endtime()) / 1000) -
                              std::floor(static_cast<double>(troop->starttime()) / 1000);
         const auto price = speedup::timeOfGold(march);
-        confirm(Value(TF(8016, {price}).text()), [this, price] {
+        confirm(Value(TF(txt::dialogs::SpendGoldFinishMarch, {price}).text()), [this, price] {
             if (model().gold() < price) {
                 goldNotEnough();
                 return;
@@ -510,11 +511,11 @@ void SpeedUpPopup::useItem(std::size_t index) {
     const auto* shop = shopRow(itemId);
     const auto price = shop ? num(*shop, "price") : 0;
     if (model().gold() < price) {
-        notice(1904, true);
+        notice(txt::dialogs::NotEnoughGold, true);
         return;
     }
     const auto refId = shop ? num(*shop, "refId") : 0;
-    confirm(Value(TF(10072, {price}).text()), [this, refId, itemId] {
+    confirm(Value(TF(txt::dialogs::BuyItemGoldUse, {price}).text()), [this, refId, itemId] {
         LayerManager::showLoading();
         sendC2SBuyAndUseItem(refId, itemId, 1, target_);
     }, false);

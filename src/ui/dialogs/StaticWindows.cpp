@@ -1,6 +1,7 @@
 #include "src/ui/dialogs/StaticWindows.h"
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 
 namespace korvane {
@@ -23,14 +24,14 @@ void StaticInfoWindow::onButton(const std::string& name) {
 
 FightListWindow::FightListWindow(const engine::Value&)
     : StaticInfoWindow("Popup06.csb",
-                       {{"labWinTitle", 9475}, {"labColtime", 9315}, {"labColAtker", 9476}, {"labColDefer", 9477},
-                        {"labPlay", 9478}}) {}
+                       {{"labWinTitle", txt::dialogs::BattleRecords}, {"labColtime", txt::dialogs::TimeText}, {"labColAtker", txt::dialogs::Attacker}, {"labColDefer", txt::dialogs::Defender},
+                        {"labPlay", txt::dialogs::Replay}}) {}
 
 LevelPowerWindow::LevelPowerWindow(const engine::Value&)
-    : StaticInfoWindow("Popup07.csb", {{"labWinTitle", 9479}, {"Text_2", 9480}, {"Text_3", 9481},
-                                       {"labColLevel", 9037}, {"Text_7", 9482}, {"Text_8", 9063}, {"Text_9", 9294}}) {}
+    : StaticInfoWindow("Popup07.csb", {{"labWinTitle", txt::dialogs::Rankings}, {"Text_2", txt::dialogs::Rank}, {"Text_3", txt::dialogs::Name},
+                                       {"labColLevel", txt::dialogs::Level}, {"Text_7", txt::dialogs::Legion}, {"Text_8", txt::dialogs::Members}, {"Text_9", txt::dialogs::Power}}) {}
 
 CurrentRankWindow::CurrentRankWindow(const engine::Value&)
-    : StaticInfoWindow("Popup08.csb", {{"labWinTitle", 9483}, {"textCurRank", 9484}, {"btnGet", 9040}}) {}
+    : StaticInfoWindow("Popup08.csb", {{"labWinTitle", txt::dialogs::MyRank}, {"textCurRank", txt::dialogs::CurrentRank}, {"btnGet", txt::dialogs::Claim}}) {}
 
 }  // namespace korvane

@@ -8,6 +8,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/ViewHooks.h"
@@ -16,7 +17,7 @@
 namespace korvane {
 namespace {
 
-constexpr int kMessageText = 9633, kGoText = 9634, kCloseText = 9635;
+constexpr TextId kMessageText = txt::littlehelper::FreeFieldsBuildOn, kGoText = txt::littlehelper::Go, kCloseText = txt::worldmap::OK;
 constexpr float kFieldBubbleFontSize = 24, kLinkBarWidth = 70, kLinkBarHeight = 4;
 
 using viewnodes::c4;

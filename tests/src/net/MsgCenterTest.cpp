@@ -8,6 +8,7 @@
 #include "engine/scene/Touch.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/net/sdk/SDK.h"
 #include "src/core/app/ErrorHandler.h"
 #include "src/core/app/Global.h"
@@ -165,7 +166,7 @@ TEST_F(MsgCenterTest, DisconnectsLeaveOnePromptOutsideTheLoginScreen) {
     GlobalSimplePortal("ServerDisconnected", "");
     EXPECT_EQ(servertest::reconnectPrompts(), 1);
     auto box = prompt();
-    EXPECT_EQ(box->text(), korvane::TT(9758).text());
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::common::NotConnectedServerConnect).text());
     EXPECT_TRUE(box->btnVisible());
     EXPECT_EQ(box->align(), 1);
     EXPECT_EQ(box->getLocalZOrder(), 100);
@@ -372,12 +373,12 @@ TEST_F(MsgCenterTest, WorldMapBattleResultNoticeByTargetKind) {
         std::string notice;  // empty: none
     };
     const std::vector<Case> cases = {
-        {"free space", 0, 120, 85, 0, 1, "", TF(20191, {120, 85}).text()},
-        {"oil mine", 3, 1, 1, 4, 1, "", TF(20192, {4, TT(1705).text(), TT(20188).text()}).text()},
-        {"diamond mine", 5, 1, 1, 2, 0, "", TF(20192, {2, TT(1702).text(), TT(20187).text()}).text()},
-        {"player base", 100, 1, 1, 0, 3, "Rex", TF(20193, {"Rex", TT(20190).text()}).text()},
+        {"free space", 0, 120, 85, 0, 1, "", TF(korvane::txt::common::TroopReachedTileEmpty, {120, 85}).text()},
+        {"oil mine", 3, 1, 1, 4, 1, "", TF(korvane::txt::common::BattleLevel, {4, TT(korvane::txt::things::OilWell).text(), TT(korvane::txt::common::Won).text()}).text()},
+        {"diamond mine", 5, 1, 1, 2, 0, "", TF(korvane::txt::common::BattleLevel, {2, TT(korvane::txt::things::DiamondMine).text(), TT(korvane::txt::common::Failed).text()}).text()},
+        {"player base", 100, 1, 1, 0, 3, "Rex", TF(korvane::txt::common::BattleBase, {"Rex", TT(korvane::txt::common::CalledOff).text()}).text()},
         {"castle", 20, 1, 1, 0, 2, "3",
-         TF(20194, {korvane::GCfg("castleConfig").byKey("3")->at("castleName").get<std::string>(), TT(20189).text()})
+         TF(korvane::txt::common::Battle, {korvane::GCfg("castleConfig").byKey("3")->at("castleName").get<std::string>(), TT(korvane::txt::common::EndedInDraw).text()})
              .text()},
         {"castle without a row", 21, 1, 1, 0, 2, "999", ""},
         {"npc city", 6, 1, 1, 0, 1, "", ""},
@@ -422,7 +423,7 @@ TEST_F(MsgCenterTest, SessionMessagesWithoutEvents) {
     GlobalOnReceiveProtoMessage(svr::S2C_PROS_ZERO_FORCE_MOVE, "");
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TT(9874).text());
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::common::BaseProsperityFellZero).text());
     EXPECT_FALSE(box->btnVisible());
     EXPECT_EQ(box->getLocalZOrder(), LayerManager::kModalZOrder);
     box->close();
@@ -434,7 +435,7 @@ TEST_F(MsgCenterTest, SessionMessagesWithoutEvents) {
     EXPECT_TRUE(log.contains("create char error"));
     EXPECT_FALSE(servertest::hasPlainMask());
     ASSERT_EQ(LayerManager::notices().size(), 2u);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(115).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::common::NameCannotUsedEmpty).text());
     EXPECT_NE(LayerManager::live("InputNameLayer")->getChildByName("Notice"), nullptr);
     step(LayerManager::kNoticeSeconds + 0.1f);
     EXPECT_EQ(LayerManager::live("InputNameLayer")->getChildByName("Notice"), nullptr);

@@ -5,6 +5,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Widget.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/ui/ViewsFixture.h"
@@ -53,7 +54,7 @@ TEST_F(LoadingMaskTest, PlainMaskSpinsAtHalfASecondAndTimesOutIntoOneReconnectPr
     auto prompt = std::dynamic_pointer_cast<korvane::MessageBox>(scene().getChildByName("ReconnectPop"));
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->getLocalZOrder(), 100);
-    EXPECT_EQ(prompt->text(), korvane::TT(9758).text());
+    EXPECT_EQ(prompt->text(), korvane::TT(korvane::txt::common::NotConnectedServerConnect).text());
 
     // A time-out while the prompt is up adds no second one.
     LayerManager::showLoading(1.0f);

@@ -12,6 +12,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/ActionNotice.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -309,8 +310,8 @@ TEST_F(ViewHelpersTest, MessageBoxComesFromItsLayoutAndClosesBeforeItsAction) {
     box->setSureCall([&] { order.push_back(box->getParent() ? "open" : "closed"); });
     auto sure = box->child<engine::ui::Button>("btnSure");
     ASSERT_NE(sure, nullptr);
-    EXPECT_EQ(sure->getTitleText(), korvane::TT(9489).text());
-    EXPECT_EQ(box->text(), korvane::TT(9758).text());
+    EXPECT_EQ(sure->getTitleText(), korvane::TT(korvane::txt::common::OK).text());
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::common::NotConnectedServerConnect).text());
     tap(*sure);
     EXPECT_EQ(order, std::vector<std::string>{"closed"});
 
@@ -342,7 +343,7 @@ TEST_F(VipDiscountTest, DiscountShowsBothPricesInTheirColoursAndAnEqualPriceOnly
     box->removeFromParent();
 
     auto plain = std::dynamic_pointer_cast<MessageBox>(LayerManager::createBuildingUpgradeVipDiscountModal(80, 80));
-    EXPECT_EQ(plain->text(), korvane::TF(9872, {80}).text());
+    EXPECT_EQ(plain->text(), korvane::TF(korvane::txt::rich::UpgradeNowForGold, {80}).text());
 }
 
 }  // namespace

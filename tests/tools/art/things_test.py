@@ -246,22 +246,14 @@ class Texts(unittest.TestCase):
             self.assertLess(typed * 0.1, 35, lang)
 
     def test_every_text_the_client_asks_for_exists_in_each_language(self):
-        ids = {}
-        for root, _, files in os.walk(os.path.join(REPO, "src")):
-            for f in files:
-                if not f.endswith((".cpp", ".h")):
-                    continue
-                with open(os.path.join(root, f), encoding="utf-8", errors="replace") as fh:
-                    code = fh.read()
-                for m in re.finditer(r"\b(?:TT|TF|TT_FORMAT)\(\s*(\d{2,6})\b", code):
-                    ids.setdefault(m.group(1), f)
-                for decl in re.finditer(r"constexpr\s+int\s+([^;]*);", code):  # named text ids: kGoOnText = 9151
-                    for m in re.finditer(r"\bk\w*Text\w*\s*=\s*(\d{3,6})\b", decl.group(1)):
-                        ids.setdefault(m.group(1), f)
-        self.assertIn("9151", ids)
+        # Code asks for its texts by the names of src/core/app/TextIds.h (the compiler checks the names); each
+        # named id must then be in every language's table.
+        with open(os.path.join(REPO, "src", "core", "app", "TextIds.h"), encoding="utf-8") as fh:
+            ids = {m.group(2): m.group(1) for m in re.finditer(r"TextId (\w+)\{(\d+)\}", fh.read())}
+        self.assertEqual(ids.get("9151"), "GoOn")
         for lang in LANGS:
             have = texts(lang)
-            self.assertEqual(sorted(f"{i} ({f})" for i, f in ids.items() if i not in have), [], lang)
+            self.assertEqual(sorted(f"{i} ({n})" for i, n in ids.items() if i not in have), [], lang)
 
     def test_every_word_image_exists_in_each_language(self):
         have = provided_pictures()

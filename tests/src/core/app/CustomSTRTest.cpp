@@ -2,6 +2,7 @@
 
 #include "tests/src/core/app/AppCoreFixture.h"
 #include "src/core/app/CustomSTR.h"
+#include "src/core/app/TextIds.h"
 
 using namespace korvane;
 
@@ -49,8 +50,8 @@ TEST_F(CustomSTRTest, FunctionsLandOnlyOnSegmentsWithACall) {
 TEST_F(CustomSTRTest, FormatFillsSegmentTextsAndCopiesTheTableEntry) {
     useShippedRes("en");
     ASSERT_TRUE(TextTables::load("en"));
-    RichString a = _STR(TT(9873)).format({500, 400, 3}).formatColor({CLR::GRAY, CLR::GREEN, CLR::RED});
-    RichString b = _STR(TT(9873)).format({10, 8, 1});
+    RichString a = _STR(TT(txt::rich::UpgradeNowWithVipDiscount)).format({500, 400, 3}).formatColor({CLR::GRAY, CLR::GREEN, CLR::RED});
+    RichString b = _STR(TT(txt::rich::UpgradeNowWithVipDiscount)).format({10, 8, 1});
     EXPECT_EQ(segAt(a, 1).text, " 500 ");
     EXPECT_EQ(segAt(a, 1).strike, true);
     EXPECT_EQ(segAt(a, 1).outline, false);
@@ -58,10 +59,10 @@ TEST_F(CustomSTRTest, FormatFillsSegmentTextsAndCopiesTheTableEntry) {
     EXPECT_EQ(segAt(a, 2).text, "400");
     EXPECT_EQ(segAt(a, 3).text, " (VIP 3 discount)");
     EXPECT_EQ(segAt(b, 1).text, " 10 ");
-    EXPECT_EQ(std::get<Segment>(TT(9873).rich()[1]).text, " %d ");
-    EXPECT_FALSE(std::get<Segment>(TT(9873).rich()[1]).color.has_value());
+    EXPECT_EQ(std::get<Segment>(TT(txt::rich::UpgradeNowWithVipDiscount).rich()[1]).text, " %d ");
+    EXPECT_FALSE(std::get<Segment>(TT(txt::rich::UpgradeNowWithVipDiscount).rich()[1]).color.has_value());
 
-    RichString flags = _STR(TT(10070)).formatDeleteLine({true}).formatOutline({true}).formatUnderline({false, true});
+    RichString flags = _STR(TT(txt::rich::FinishNowWithVipDiscount)).formatDeleteLine({true}).formatOutline({true}).formatUnderline({false, true});
     EXPECT_EQ(segAt(flags, 1).strike, true);
     EXPECT_EQ(segAt(flags, 1).outline, true);
     EXPECT_FALSE(segAt(flags, 2).strike.has_value());

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/WebView.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 
 using namespace korvane;
@@ -17,9 +18,9 @@ TEST_F(TextTableTest, LooksUpTheRunsLanguageOnly) {
     useShippedRes("en");
     ASSERT_TRUE(TextTables::load("en"));
     EXPECT_EQ(UtilTools::language(), "en");
-    EXPECT_EQ(TT(9021).text(), "Cancel");
-    EXPECT_EQ(&TT(9021), &UtilTools::getStringByKey(9021));
-    const std::string& label = TT(9489);
+    EXPECT_EQ(TT(txt::common::Cancel).text(), "Cancel");
+    EXPECT_EQ(&TT(txt::common::Cancel), &UtilTools::getStringByKey(txt::common::Cancel));
+    const std::string& label = TT(txt::common::OK);
     EXPECT_EQ(label, "OK");
 }
 
@@ -27,15 +28,16 @@ TEST_F(TextTableTest, UnknownIdShowsItselfWithOneWarningPerLookup) {
     useShippedRes("cn");
     ASSERT_TRUE(TextTables::load("cn"));
     engine::LogCapture log;
-    EXPECT_EQ(TT(123456).text(), "123456");
+    const int unknown = 123456;  // an id from data that the table lacks
+    EXPECT_EQ(TT(unknown).text(), "123456");
     EXPECT_EQ(log.count("Not found then word key=123456 in language cn"), 1u);
-    EXPECT_EQ(TT(123456).text(), "123456");
+    EXPECT_EQ(TT(unknown).text(), "123456");
     EXPECT_EQ(log.count("Not found then word key=123456 in language cn"), 2u);
 }
 
 TEST_F(TextTableTest, NoTableLoadedIsAnError) {
     try {
-        TT(9021);
+        TT(txt::common::Cancel);
         FAIL() << "expected an error";
     } catch (const std::logic_error& e) {
         EXPECT_STREQ(e.what(), "Target language config and Default language config are all missed!");
@@ -45,18 +47,18 @@ TEST_F(TextTableTest, NoTableLoadedIsAnError) {
 TEST_F(TextTableTest, TfFillsACopyAndLeavesTheStoredEntry) {
     useShippedRes("en");
     ASSERT_TRUE(TextTables::load("en"));
-    const TextEntry& stored = TT(11000);
+    const TextEntry& stored = TT(txt::rich::SpeedsUpByShareOfTimeLeft);
     ASSERT_EQ(stored.form(), TextEntry::Form::ColourRuns);
-    TextEntry first = TF(11000, {25});
-    TextEntry second = TF(11000, {30});
+    TextEntry first = TF(txt::rich::SpeedsUpByShareOfTimeLeft, {25});
+    TextEntry second = TF(txt::rich::SpeedsUpByShareOfTimeLeft, {30});
     ASSERT_EQ(first.colourRuns().size(), stored.colourRuns().size());
     EXPECT_EQ(first.colourRuns()[1].text, "25%");
     EXPECT_EQ(first.colourRuns()[1].colour, CLR::GREENID);
     EXPECT_EQ(second.colourRuns()[1].text, "30%");
     EXPECT_EQ(stored.colourRuns()[1].text, "%d%");
-    EXPECT_EQ(&TT(11000), &stored);
+    EXPECT_EQ(&TT(txt::rich::SpeedsUpByShareOfTimeLeft), &stored);
     // Plain texts fill the same way.
-    EXPECT_EQ(TF(9871, {988}).text(), "Buy the growth fund for 988 gold?");
+    EXPECT_EQ(TF(txt::common::BuyGrowthFundGold, {988}).text(), "Buy the growth fund for 988 gold?");
 }
 
 TEST_F(TextTableTest, TtFormatHandsValuesAcrossStringItemsAndSkipsSegments) {
@@ -78,19 +80,19 @@ TEST_F(TextTableTest, EveryLanguageCarriesTheSameIdsAndForms) {
         engine::LogCapture log;
         ASSERT_TRUE(TextTables::load(lang)) << lang;
         EXPECT_TRUE(log.lines().empty()) << lang;
-        EXPECT_EQ(TT(20186).pages().size(), 7u) << lang;
+        EXPECT_EQ(TT(txt::rich::OpeningComicPages).pages().size(), 7u) << lang;
         for (int id : {277, 9846, 9872, 9873, 10070, 10127, 10128, 10129, 1774, 20051})
             EXPECT_EQ(TT(id).form(), TextEntry::Form::Rich) << lang << " " << id;
-        EXPECT_EQ(TT(9021).form(), TextEntry::Form::Text) << lang;
+        EXPECT_EQ(TT(txt::common::Cancel).form(), TextEntry::Form::Text) << lang;
     }
-    EXPECT_EQ(TT(9622).text(), "下次啟動游戲後將跟隨系統語言。");
+    EXPECT_EQ(TT(txt::common::NextStartLanguageFollows).text(), "下次啟動游戲後將跟隨系統語言。");
 }
 
 // A page's sentence may come as pieces with their own colour: plain readers get the whole sentence.
 TEST_F(TextTableTest, PageSentencesMayComeAsColouredPieces) {
     useShippedRes("en");
     ASSERT_TRUE(TextTables::load("cn"));
-    const TextEntry& vip = TT(10131);
+    const TextEntry& vip = TT(txt::rich::VipPrivilegePages);
     ASSERT_GT(vip.pagePieces().size(), 1u);
     const auto& first = vip.pagePieces()[1][0];
     ASSERT_EQ(first.size(), 2u);
@@ -99,8 +101,8 @@ TEST_F(TextTableTest, PageSentencesMayComeAsColouredPieces) {
     EXPECT_EQ(first[1].color, (Rgb{40, 229, 40}));
     EXPECT_EQ(vip.pages()[1][0], first[0].text + first[1].text);
     ASSERT_TRUE(TextTables::load("en"));
-    EXPECT_TRUE(TT(10131).pagePieces().empty());
-    EXPECT_TRUE(TT(20186).pagePieces().empty());
+    EXPECT_TRUE(TT(txt::rich::VipPrivilegePages).pagePieces().empty());
+    EXPECT_TRUE(TT(txt::rich::OpeningComicPages).pagePieces().empty());
 }
 
 namespace {
@@ -142,7 +144,7 @@ TEST_F(TextTableTest, TableHandlerRunsTheRegisteredActionWithItsText) {
     useShippedRes("en");
     ASSERT_TRUE(TextTables::load("en"));
     const Segment* link = nullptr;
-    for (auto& item : TT(20051).rich())
+    for (auto& item : TT(txt::rich::CrossWarRules).rich())
         if (auto* s = std::get_if<Segment>(&item); s && s->call.present()) link = s;
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->call.kind, SegmentCall::Kind::Action);
@@ -165,14 +167,14 @@ TEST_F(TextTableTest, BrokenOrMissingFileLeavesAnEmptyTableThatShowsIds) {
         engine::LogCapture log;
         EXPECT_FALSE(TextTables::load("en"));
         EXPECT_EQ(log.count("text table texts/WordConfigEN.json: file not found"), 1u);
-        EXPECT_EQ(TT(9021).text(), "9021");
+        EXPECT_EQ(TT(txt::common::Cancel).text(), "9021");
     }
     writable.write("texts/WordConfigTW.json", "{\"texts\": {\"9021\": \"x\", ");
     {
         engine::LogCapture log;
         EXPECT_FALSE(TextTables::load("tw"));
         EXPECT_EQ(log.count("text table texts/WordConfigTW.json: not a JSON object"), 1u);
-        EXPECT_EQ(TT(9021).text(), "9021");
+        EXPECT_EQ(TT(txt::common::Cancel).text(), "9021");
     }
     writable.write("texts/WordConfigCN.json",
                    R"({"texts": {"9021": "ok", "abc": "x", "9022": {"rich": [{"color": "RED"}]}, "9023": 5}})");
@@ -180,7 +182,7 @@ TEST_F(TextTableTest, BrokenOrMissingFileLeavesAnEmptyTableThatShowsIds) {
         engine::LogCapture log;
         EXPECT_FALSE(TextTables::load("cn"));
         EXPECT_EQ(log.count("3 entries skipped"), 1u);
-        EXPECT_EQ(TT(9021).text(), "ok");
+        EXPECT_EQ(TT(txt::common::Cancel).text(), "ok");
     }
 }
 
@@ -203,11 +205,11 @@ TEST_F(TextTableTest, PageWidgetsOwnPagesSpeakTheTablesLanguage) {
             view->loadURL(c.page);
             EXPECT_EQ(view->state(), WebView::State::Failed) << c.page;
             EXPECT_EQ(view->failure(), TT(c.why).text()) << c.page;
-            EXPECT_NE(view->pageText().find(TT(29981).text()), std::string::npos) << view->pageText();
+            EXPECT_NE(view->pageText().find(TT(txt::webview::PageCannotShown).text()), std::string::npos) << view->pageText();
         }
         view->loadURL("http://127.0.0.1:9/slow.html");
         EXPECT_EQ(view->state(), WebView::State::Loading);
-        EXPECT_NE(view->pageText().find(TT(29980).text()), std::string::npos) << view->pageText();
+        EXPECT_NE(view->pageText().find(TT(txt::webview::Loading).text()), std::string::npos) << view->pageText();
         if (std::string(lang) != "en") {
             EXPECT_EQ(view->pageText().find("Loading"), std::string::npos);
         }

@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/ui/LayerManager.h"
@@ -82,8 +83,8 @@ TEST_F(BuildTipsTest, NoticesWhenNoWorkerCanBeBought) {
     EXPECT_FALSE(box(parent));
     const auto& notices = LayerManager::notices();
     ASSERT_GE(notices.size(), 2u);
-    EXPECT_EQ(notices[notices.size() - 2], TT(402).text());
-    EXPECT_EQ(notices.back(), TT(8021).text());
+    EXPECT_EQ(notices[notices.size() - 2], TT(txt::common::RaiseVIPLevelBuy).text());
+    EXPECT_EQ(notices.back(), TT(txt::common::EveryBuildingQueueBought).text());
 }
 
 TEST_F(BuildTipsTest, DelayedGuideCallRunsOnceAfterItsTime) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/features/activities/ActivityRules.h"
+#include "src/core/app/TextIds.h"
 #include "tests/src/features/activities/ActivityFixture.h"
 
 namespace {
@@ -167,7 +168,7 @@ TEST_F(DayRewardCells, EnergyGoldAndExperienceBeforeTheItemsWithoutGaps) {
         }
     }
     // The energy cell names its kind.
-    EXPECT_EQ(korvane::activities::dayRewardCells({{"energy", 5}}).at(0).name, korvane::TT(1840).text());
+    EXPECT_EQ(korvane::activities::dayRewardCells({{"energy", 5}}).at(0).name, korvane::TT(korvane::txt::things::Energy).text());
     // More than eight rewards: the popup's eight cells take the first eight.
     json many = {{"gold", 1}, {"items", json::array()}};
     for (int i = 0; i < 9; ++i) many["items"].push_back(item);

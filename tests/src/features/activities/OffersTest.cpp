@@ -2,6 +2,7 @@
 
 #include "engine/ui/TextField.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/activities/CDKeyLayer.h"
 #include "src/features/activities/FirstChargePop.h"
 #include "src/features/activities/PopGetCardReward.h"
@@ -40,7 +41,7 @@ TEST_F(OffersTest, FirstChargeShowsTheFourRewardsInOrderAndOnlyItsCloseRunsTheCl
     auto pop = modal<korvane::FirstChargePop>("FirstChargePop");
     ASSERT_NE(pop, nullptr);
     pop->setOnClosed([&] { ++closed; });
-    EXPECT_EQ(find<ui::Button>(*pop, "btnCharge")->getTitleText(), TT(10089).text());
+    EXPECT_EQ(find<ui::Button>(*pop, "btnCharge")->getTitleText(), TT(korvane::txt::activityhub::Recharge).text());
     for (int k = 1; k <= 4; ++k) {
         const auto& c = cells[k - 1];
         const auto* row = korvane::GCfg(c.table).byKey(c.id);
@@ -112,7 +113,7 @@ TEST_F(OffersTest, SecondDayShowsTheDayTwoRowAndCountsDownToItsDay) {
         if (auto cell = find<ui::Widget>(*pop, "cell" + std::to_string(i))) names.push_back(text(*cell, "labName"));
     const auto* item = korvane::GCfg("ItemConfig").byKey(20001);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(names, (std::vector<std::string>{TT(9898).text(), TT(9899).text(), item->value("name", "")}));
+    EXPECT_EQ(names, (std::vector<std::string>{TT(korvane::txt::things::Gold).text(), TT(korvane::txt::things::RankExperience).text(), item->value("name", "")}));
     auto gold = find<ui::ImageView>(*find<ui::Widget>(*pop, "cell1"), "imgIcon");
     EXPECT_EQ(gold->getImage(), "jinbi1.png");
     int closed = 0;
@@ -170,7 +171,7 @@ TEST_F(OffersTest, CardClaimsSendOnlyInClaimModeAndAlwaysRunTheExitFunction) {
 TEST_F(OffersTest, GiftCodeSendsWhatWasTypedAndKeepsItAfterARefusal) {
     auto pop = modal<korvane::CDKeyLayer>("CDKeyLayer");
     ASSERT_NE(pop, nullptr);
-    EXPECT_EQ(text(*pop, "labTitle"), TT(9689).text());
+    EXPECT_EQ(text(*pop, "labTitle"), TT(korvane::txt::activityhub::GiftCode).text());
     auto field = find<ui::TextField>(*pop, "tfCode");
     auto redeem = find<ui::Button>(*pop, "btnRedeem");
     auto type = [&](const std::string& code) {

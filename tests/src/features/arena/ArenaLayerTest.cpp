@@ -4,6 +4,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/arena/ArenaLayer.h"
 #include "src/features/arena/ArenaScreens.h"
@@ -266,7 +267,7 @@ TEST_F(ArenaTest, YesterdaysRankIsCountedFromOneAndTheNotRankedMarkShowsAText) {
     const struct {
         int server;
         std::string shown;
-    } cases[] = {{99999998, TT(1307).text()}, {99999997, "99999998"}, {0, "1"}};
+    } cases[] = {{99999998, TT(korvane::txt::battle::NotRanked).text()}, {99999997, "99999998"}, {0, "1"}};
     for (const auto& k : cases) {
         raise(svr::S2C_PVP_LADDER_SELFINFO, {engine::Value(120), engine::Value(k.server), engine::Value(1)});
         auto label =
@@ -388,7 +389,7 @@ TEST_F(ArenaTest, TheReportBoxShowsOwnReportsWithTheirCountsAndTheAttackersFallb
     const auto question = [&] { return std::dynamic_pointer_cast<korvane::MessageBox>(box->getChildByName("Popup11")); };
     tap(*box->child("btnDelete"));
     ASSERT_NE(question(), nullptr);
-    EXPECT_EQ(question()->text(), korvane::TF(42000, {engine::Value(3), engine::Value(1)}).text());
+    EXPECT_EQ(question()->text(), korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(3), engine::Value(1)}).text());
     EXPECT_TRUE(sent.empty());
     question()->cancel();
     advance(0.05f);
@@ -480,7 +481,7 @@ TEST_F(TankPickerTest, WithNoFreeTanksNothingCanBeChosen) {
     EXPECT_EQ(text(*p, "labTanks"), "0");
     EXPECT_EQ(slider(*p), 0);
     for (const char* b : {"btnSub", "btnAdd", "btnOk"}) EXPECT_FALSE(enabled(*p, b)) << b;
-    EXPECT_EQ(text(*p, "labCount"), TT(9468).text());
+    EXPECT_EQ(text(*p, "labCount"), TT(korvane::txt::dialogs::Owned).text());
 }
 
 TEST_F(TankPickerTest, OpeningTakesTheFirstCellUpToTheSlotMaximum) {

@@ -13,6 +13,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/army/ArmyDetails.h"
@@ -100,7 +101,7 @@ TEST_F(ArmyDetailsTest, TroopDetailsShowWhatTheStatusHas) {
         LayerManager::createLayer("TroopsDetailsLayer", nullptr, Value(5)));
     ASSERT_NE(gone, nullptr);
     EXPECT_FALSE(gone->found());
-    EXPECT_EQ(text(gone->child("labPower")), TT(9598).text());
+    EXPECT_EQ(text(gone->child("labPower")), TT(korvane::txt::army::Power).text());
 }
 
 TEST_F(ArmyDetailsTest, TroopDetailsShowTheTroopsGeneralAndAnEmptyCardAsNone) {
@@ -157,7 +158,7 @@ TEST_F(ArmyDetailsTest, TankCardShowsALinksBonusesAndSharesOnlyOwnTanks) {
     tap(*card->child("btnShare"));
     ASSERT_TRUE(card->child("ShareTankNode")->isVisible());
     tap(*card->child("btnGroup"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(519).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::army::JoinLegionShare).text());
     EXPECT_TRUE(sent.empty());
     tap(*card->child("btnShare"));
     tap(*card->child("btnWorld"));
@@ -196,7 +197,7 @@ TEST_F(ArmyDetailsTest, IncomingAttacksCountDownFromTheServerClock) {
     auto first = list->child<engine::ui::ListView>("list")->getItems()[0];
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::ImageView>(first->getChildByName("imgHead"))->getImage(),
               "small_0.png");
-    EXPECT_EQ(text(first->getChildByName("labTitle")), "Rook<b> Lv.12 " + TT(8052).text());
+    EXPECT_EQ(text(first->getChildByName("labTitle")), "Rook<b> Lv.12 " + TT(korvane::txt::army::Attacking).text());
 
     step(0);
     tap(*list->child("btnView"));

@@ -12,6 +12,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
@@ -132,16 +133,16 @@ TEST_F(ArmyLayerTest, OpeningWithNothingTargetsTheBaseAndAWorldTargetGetsItsTrav
     tanks({{100001, 20}});
     open();
     EXPECT_EQ(army->targetType(), "homeDefend");
-    EXPECT_EQ(army->targetText(), TT(2400).text() + "(100,100)");
+    EXPECT_EQ(army->targetText(), TT(korvane::txt::army::MyBase).text() + "(100,100)");
     EXPECT_EQ(army->timeText(), "0h0m0s");
     EXPECT_EQ(army->page(), 1);
     ASSERT_NE(army->sendButton(), nullptr);
     EXPECT_EQ(army->sendButton()->getName(), "btnDefend");
-    EXPECT_EQ(title(army->sendButton()), TT(9081).text());
+    EXPECT_EQ(title(army->sendButton()), TT(korvane::txt::army::Defend).text());
     EXPECT_EQ(text(1, "labTargetInfo"), army->targetText());
     // Filled at once with the strongest troop; the toggle then offers the heaviest load.
     EXPECT_FALSE(army->troopsView(1)->isEmpty(1));
-    EXPECT_EQ(title(army->inPanel(1, "btnMaxFighting")), TT(2409).text());
+    EXPECT_EQ(title(army->inPanel(1, "btnMaxFighting")), TT(korvane::txt::army::MaxLoad).text());
     LayerManager::removeLayer("ArmyLayer");
 
     // VIP 2 gives 0.2 map speed: 220 s become 183 s.
@@ -150,7 +151,7 @@ TEST_F(ArmyLayerTest, OpeningWithNothingTargetsTheBaseAndAWorldTargetGetsItsTrav
     EXPECT_EQ(army->targetText(), "Rook(103,104)");
     EXPECT_EQ(army->timeText(), "0h3m3s");
     EXPECT_EQ(army->sendButton()->getName(), "fight");
-    EXPECT_EQ(title(army->sendButton()), TT(1844).text());
+    EXPECT_EQ(title(army->sendButton()), TT(korvane::txt::army::Attack).text());
     LayerManager::removeLayer("ArmyLayer");
 
     // The next opening forgets the world tile.
@@ -210,13 +211,13 @@ TEST_F(ArmyLayerTest, WorldMarchRefusalsSendNothing) {
         std::string notice;
     };
     const Case cases[] = {
-        {"empty troop", [this] { army->troopsView(1)->resetTroops(); }, TT(2401).text()},
+        {"empty troop", [this] { army->troopsView(1)->resetTroops(); }, TT(korvane::txt::army::PutLeastOneTank).text()},
         {"at the cap",
          [this] {
              for (int k = 0; k < 4; ++k) moving(MT::Normal, TS::OnWay2Target, 10 + k);
          },
-         TT(9215).text() + TT(2402).text()},
-        {"no energy", [this] { c->set_energy(0); }, TT(9738).text()},
+         TT(korvane::txt::army::Normal).text() + TT(korvane::txt::army::TroopsVIPLevelLimit).text()},
+        {"no energy", [this] { c->set_energy(0); }, TT(korvane::txt::army::NoEnergyLeft).text()},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -234,7 +235,7 @@ TEST_F(ArmyLayerTest, WorldMarchRefusalsSendNothing) {
 
 TEST_F(ArmyLayerTest, HomeDefenceWithEmptySlotsIsSentAndItsAnswerClosesTheScreen) {
     open();  // no tanks at base: notice 2408 and six empty slots
-    EXPECT_EQ(lastNotice(), TT(2408).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::NoTanksBase).text());
     EXPECT_EQ(text(1, "labCountInfo"), "0/" + std::to_string(army->perCount() * 6));
     tap(*army->sendButton());
     EXPECT_EQ(lastInts(svr::C2S_SET_STATIC_TROOP), (std::vector<int>{1, 0, -1, -1}));
@@ -243,7 +244,7 @@ TEST_F(ArmyLayerTest, HomeDefenceWithEmptySlotsIsSentAndItsAnswerClosesTheScreen
     Player::instance().onStaticTroopSet(answer);
     auto reply = std::make_shared<korvane::proto::StaticTroopProto>(answer);
     korvane::globalDispatcher().dispatch(svr::S2C_STATIC_TROOP_WAS_SET, engine::MessagePtr(reply));
-    EXPECT_EQ(lastNotice(), TT(2411).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::DefenceTroopSet).text());
     EXPECT_FALSE(LayerManager::isShowing("ArmyLayer"));
 }
 
@@ -259,7 +260,7 @@ TEST_F(ArmyLayerTest, TemplatePageStoresAndPageOneLoadsWithinTheStock) {
     }
     open();
     press("btnFrom");
-    EXPECT_EQ(lastNotice(), TT(2406).text());  // 60 asked, 50 held
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::BaseTooFewTanks).text());  // 60 asked, 50 held
 
     tap(*army->child("btnSetForm"));
     EXPECT_EQ(army->page(), 4);
@@ -271,12 +272,12 @@ TEST_F(ArmyLayerTest, TemplatePageStoresAndPageOneLoadsWithinTheStock) {
     EXPECT_EQ(lastInts(svr::C2S_SET_STATIC_TROOP), (std::vector<int>{2, 2, 0, 100001, 30, 3, 100001, 30, -1, -1}));
     korvane::globalDispatcher().dispatch(svr::S2C_STATIC_TROOP_WAS_SET,
                                          engine::MessagePtr(std::make_shared<korvane::proto::StaticTroopProto>(*tmpl)));
-    EXPECT_EQ(lastNotice(), TT(2412).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::TemplateSaved).text());
     EXPECT_TRUE(LayerManager::isShowing("ArmyLayer"));
 
     form->resetTroops();
     press("btnDef", 4);
-    EXPECT_EQ(lastNotice(), TT(2405).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::PutLeastOneTankIn).text());
 
     tanks({{100001, 70}});
     tap(*army->child("btnSetArmy"));
@@ -297,7 +298,7 @@ TEST_F(ArmyLayerTest, RepairAllWithCrystalOneShortIsRefused) {
     EXPECT_EQ(army->goldTotal(), 4);
     EXPECT_EQ(text(3, "labMoneyCount"), "41");
     press("btnMoneyFix", 3);
-    EXPECT_EQ(lastNotice(), TT(2404).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::NotEnoughDiamondsRepair).text());
     EXPECT_EQ(count(svr::C2S_REPAIR_TANK), 0u);
     press("btnCoinFix", 3);
     EXPECT_EQ(count(svr::C2S_REPAIR_TANK), 0u);
@@ -328,13 +329,13 @@ TEST_F(ArmyLayerTest, MovingTroopsAreGroupedAndRecalledByTheirStatus) {
         auto t = std::dynamic_pointer_cast<engine::ui::Text>(items[i]->getChildByName("labHeader"));
         return t ? t->getString() : std::string();
     };
-    EXPECT_EQ(header(0), TT(9855).text());
-    EXPECT_EQ(header(2), TT(9856).text());
+    EXPECT_EQ(header(0), TT(korvane::txt::army::EmpireTroops).text());
+    EXPECT_EQ(header(2), TT(korvane::txt::army::Troops).text());
     auto timeOf = [&](std::size_t i) {
         return std::dynamic_pointer_cast<engine::ui::Text>(items[i]->getChildByName("labTime"))->getString();
     };
     EXPECT_EQ(timeOf(3), "07m30s");
-    EXPECT_EQ(timeOf(1), TT(9751).text());
+    EXPECT_EQ(timeOf(1), TT(korvane::txt::army::WaitingBattle).text());
     EXPECT_EQ(timeOf(4), "8.00K/8.00K");
     auto bar = std::dynamic_pointer_cast<engine::ui::LoadingBar>(
         items[3]->getChildByName("imgBarBg")->getChildByName("bar"));
@@ -364,7 +365,7 @@ TEST_F(ArmyLayerTest, MissionSweepAndCrossWarSendTheirOwnRequests) {
     EXPECT_EQ(army->sendButton()->getName(), "fightMission");
     army->troopsView(1)->resetTroops();
     tap(*army->sendButton());
-    EXPECT_EQ(lastNotice(), TT(2407).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::PutLeastOneTankInTroop).text());
     korvane::proto::TroopUnitProto u;
     u.mutable_tankinfo()->set_id(100001);
     u.mutable_tankinfo()->set_count(5);
@@ -381,7 +382,7 @@ TEST_F(ArmyLayerTest, MissionSweepAndCrossWarSendTheirOwnRequests) {
     open(mission);
     army->showSweep();
     EXPECT_FALSE(army->sendButton()->isVisible());
-    EXPECT_EQ(title(army->inPanel(1, "btnSweep")), TT(9741).text());
+    EXPECT_EQ(title(army->inPanel(1, "btnSweep")), TT(korvane::txt::army::Sweep).text());
     press("btnSweep");
     auto sweep = std::dynamic_pointer_cast<korvane::StandInScreen>(LayerManager::getModal("PopupSweepResult"));
     ASSERT_NE(sweep, nullptr);
@@ -394,7 +395,7 @@ TEST_F(ArmyLayerTest, MissionSweepAndCrossWarSendTheirOwnRequests) {
     for (int fort : {2, 1}) {
         open(Value::record({{"targetType", "crossWar"}, {"target", "Fort"}, {"targetId", fort}, {"roomid", 7}}));
         EXPECT_EQ(army->targetText(), "Fort");
-        EXPECT_EQ(title(army->sendButton()), TT(1844).text());
+        EXPECT_EQ(title(army->sendButton()), TT(korvane::txt::army::Attack).text());
         tap(*army->sendButton());
     }
     EXPECT_EQ(count(svr::C2S_CROSS_SEND_TROOP_2_EDGENODE), 1u);
@@ -526,7 +527,7 @@ TEST_F(ArmyFlowsTest, TheSchoolHandsBackAFreeCardOrStaysOpenWithANotice) {
     c->mutable_generalcards()->mutable_generalcards(0)->set_movingtroopuniqid(5001);
     tap(*popup->child("btnBattle"));
     advance(0.2f);
-    EXPECT_EQ(lastNotice(), TT(9853).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::EveryCardGeneralBusy).text());
     EXPECT_TRUE(LayerManager::isShowing("MilitarySchoolLayer"));
     EXPECT_EQ(army->chosenGeneral(1).staticid, -1);
     EXPECT_FALSE(army->troopsView(1)->getShowingGeneralStaticId());
@@ -577,34 +578,34 @@ TEST_F(ArmyFlowsTest, TemplatePageAutoFillTogglesAndLeavesItsSlotsWithoutTanks) 
     tap(*army->child("btnSetForm"));
     auto* form = army->troopsView(4);
     for (int s = 1; s <= 6; ++s) EXPECT_TRUE(form->isEmpty(s)) << s;
-    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(9018).text());
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(korvane::txt::army::AutoFill).text());
     press("btnMax", 4);
     EXPECT_FALSE(form->isEmpty(1));
-    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(2409).text());
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(korvane::txt::army::MaxLoad).text());
     const auto strongest = form->getShowingTroops();
     press("btnMax", 4);
-    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(2410).text());
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(korvane::txt::army::MaxPower).text());
     EXPECT_FALSE(form->isEmpty(1));
     // Page 1 keeps its own troop and toggle.
-    EXPECT_EQ(title(army->inPanel(1, "btnMaxFighting")), TT(2409).text());
+    EXPECT_EQ(title(army->inPanel(1, "btnMaxFighting")), TT(korvane::txt::army::MaxLoad).text());
 
     // A new opening titles the toggle afresh although its next fill is the strongest troop again.
     LayerManager::removeLayer("ArmyLayer");
     open();
     tap(*army->child("btnSetForm"));
-    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(9018).text());
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(korvane::txt::army::AutoFill).text());
     press("btnMax", 4);
-    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(2409).text());
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(korvane::txt::army::MaxLoad).text());
     EXPECT_EQ(form->getShowingTroops()[0].tankinfo().id(), strongest[0].tankinfo().id());
 
     // No tanks at base: notice 2408 and page 4 as it was.
     const auto shown = form->getShowingTroops();
     tanks({});
     press("btnMax", 4);
-    EXPECT_EQ(lastNotice(), TT(2408).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::army::NoTanksBase).text());
     EXPECT_EQ(form->getShowingTroops()[0].tankinfo().count(), shown[0].tankinfo().count());
     EXPECT_FALSE(form->isEmpty(1));
-    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(2409).text());
+    EXPECT_EQ(title(army->inPanel(4, "btnMax")), TT(korvane::txt::army::MaxLoad).text());
 }
 
 TEST_F(ArmyFlowsTest, BonusLineShowsEachSourceInItsColourAndItsDialogListsThem) {
@@ -632,7 +633,7 @@ TEST_F(ArmyFlowsTest, BonusLineShowsEachSourceInItsColourAndItsDialogListsThem) 
     tap(*line);
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(army->getChildByName("Popup11"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->entry().text(), TT(9749).text() + "\n" + TT(9743).text() + ":+20%\n" + TT(9746).text() +
+    EXPECT_EQ(box->entry().text(), TT(korvane::txt::army::MarchSpeedBonuses).text() + "\n" + TT(korvane::txt::army::VIP).text() + ":+20%\n" + TT(korvane::txt::army::Technology).text() +
                                        ":+15%\n");
     std::vector<korvane::Rgb> colours;
     for (const auto& item : box->entry().rich())

@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/army/ArmyLayer.h"
@@ -148,7 +149,7 @@ TEST_F(ChooseArmyLayerTest, NothingToOfferClosesWithANoticeAndNoCallback) {
     EXPECT_EQ(picker->chosenCount(), 0);
     press("btnOk");
     EXPECT_TRUE(results.empty());
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(510).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::army::ChooseTankFirst).text());
     EXPECT_EQ(LayerManager::getModal("ChooseArmyLayer"), nullptr);
 }
 

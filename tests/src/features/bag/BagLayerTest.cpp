@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/NoticeLayer.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/features/bag/BagLayer.h"
@@ -77,7 +78,7 @@ TEST_F(BagLayerTest, TabsListTheirKindsByBagOrderAndNeverShards) {
     EXPECT_FALSE(useButton(rowOf(9001))->isVisible());
     EXPECT_TRUE(useButton(rowOf(9201))->isVisible());
     EXPECT_EQ(find<ui::Text>(*bag->list()->getItems()[rowOf(9201)], "labCount")->getString(),
-              korvane::TT(9468).text() + ":2");
+              korvane::TT(korvane::txt::dialogs::Owned).text() + ":2");
     // A tap on the row opens its item card with the count held.
     tap(*bag->list()->getItems()[rowOf(9201)]);
     auto card = std::dynamic_pointer_cast<korvane::NoticeLayer>(LayerManager::getModal("NoticeLayer"));
@@ -133,16 +134,16 @@ TEST_F(BagLayerTest, UseButtonPathsAndRefusals) {
 
     // An equipment box over a full storage of 500: text 8063, nothing sent.
     tap(*useButton(rowOf(1708)));
-    EXPECT_EQ(notices().back(), korvane::TT(8063).text());
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::equipment::EquipmentStorageFull).text());
     record().set_maxequipcount(400);
     tap(*useButton(rowOf(1708)));
-    EXPECT_EQ(notices().back(), korvane::TT(8064).text());
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::equipment::EquipmentStorageFullExpand).text());
     EXPECT_TRUE(sent.empty());
 
     // Relocation while a troop marches: text 8034; with none it asks first.
     record().mutable_movingtroopsqueue()->add_movingtroops()->set_uniqid(1);
     tap(*useButton(rowOf(9102)));
-    EXPECT_EQ(notices().back(), korvane::TT(8034).text());
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::shop::TroopsOnMoveBase).text());
     EXPECT_TRUE(sent.empty());
     record().mutable_movingtroopsqueue()->clear_movingtroops();
     tap(*useButton(rowOf(9102)));
@@ -167,8 +168,8 @@ TEST_F(BagLayerTest, UseButtonPathsAndRefusals) {
     itemCountBecomes(20001, 2);
     EXPECT_TRUE(useButton(rowOf(20001))->isEnabled());
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_CONSUMED, 20001, 1);
-    EXPECT_EQ(notices().back(), korvane::TT(2300).text() + bag->entries()[rowOf(20001)]["name"].asText() +
-                                    korvane::TT(2301).text());
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::shop::Use).text() + bag->entries()[rowOf(20001)]["name"].asText() +
+                                    korvane::TT(korvane::txt::shop::Done).text());
 }
 
 TEST(PopItemUseCount, SliderCountsAreExact) {
@@ -202,7 +203,7 @@ TEST_F(BagLayerTest, MultiUsePopupPicksUsesAndClosesOnTheFirstDrop) {
     for (int i = 0; i < 10; ++i) tap(*pop->child("btnSub"));
     EXPECT_EQ(pop->itemcount(), 0);
     tap(*pop->child("btnUse"));
-    EXPECT_EQ(notices().back(), korvane::TT(10087).text());
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::shop::ChooseHowManyUse).text());
     EXPECT_TRUE(sent.empty());
     tap(*pop->child("btnAdd"));
     tap(*pop->child("btnAdd"));

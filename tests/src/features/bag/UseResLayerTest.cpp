@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/FileUtils.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/data/GConfig.h"
 #include "support/TempDir.h"
 
@@ -69,16 +70,16 @@ TEST_F(UseResLayerTest, AnItemHeldIsUsedWithOneTap) {
     hold(9201, 1);
     open(1, 11);  // war protection: the shield
     ASSERT_EQ(list()->getItems().size(), 1u);
-    EXPECT_EQ(use(0)->getTitleText(), korvane::TT(2300).text());
-    EXPECT_EQ(count(0), korvane::TT(508).text() + "1");
+    EXPECT_EQ(use(0)->getTitleText(), korvane::TT(korvane::txt::shop::Use).text());
+    EXPECT_EQ(count(0), korvane::TT(korvane::txt::dialogs::Count).text() + "1");
     tap(*use(0));
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_USE_ITEM});
     itemCountBecomes(9201, 0);
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_CONSUMED, 9201, 1);
-    EXPECT_EQ(notices().back(), korvane::TT(702).text());
-    EXPECT_EQ(count(0), korvane::TT(508).text() + "0");
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::shop::ItemUsed).text());
+    EXPECT_EQ(count(0), korvane::TT(korvane::txt::dialogs::Count).text() + "0");
     // The title stays; the next tap finds none held and asks to buy.
-    EXPECT_EQ(use(0)->getTitleText(), korvane::TT(2300).text());
+    EXPECT_EQ(use(0)->getTitleText(), korvane::TT(korvane::txt::shop::Use).text());
     sent.clear();
     tap(*use(0));
     EXPECT_TRUE(sent.empty());
@@ -88,12 +89,12 @@ TEST_F(UseResLayerTest, AnItemHeldIsUsedWithOneTap) {
 TEST_F(UseResLayerTest, BuyingWithExactGoldGoesFromConfirmationToPurchaseToUse) {
     open(1, 11);
     const auto offer = popup->offers().at(0);
-    EXPECT_EQ(use(0)->getTitleText(), korvane::TT(703).text());
+    EXPECT_EQ(use(0)->getTitleText(), korvane::TT(korvane::txt::dialogs::BuyUse).text());
     gold(offer.price - 1, 1);  // exactly the price, of both kinds
     tap(*use(0));
     auto ask = confirmation();
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->text(), korvane::TT(8003).text() + std::to_string(offer.price) + korvane::TT(8040).text());
+    EXPECT_EQ(ask->text(), korvane::TT(korvane::txt::shop::Spend).text() + std::to_string(offer.price) + korvane::TT(korvane::txt::shop::Gold).text());
     EXPECT_TRUE(sent.empty());
     ask->confirm();
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUY_ITEM});
@@ -102,15 +103,15 @@ TEST_F(UseResLayerTest, BuyingWithExactGoldGoesFromConfirmationToPurchaseToUse) 
     // The server: the count, then the purchase.
     itemCountBecomes(offer.itemId, 1);
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_PURCHASED, offer.itemId, 1);
-    EXPECT_EQ(notices().back(), korvane::TT(701).text());
-    EXPECT_EQ(count(0), korvane::TT(508).text() + "1");
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::shop::PurchaseComplete).text());
+    EXPECT_EQ(count(0), korvane::TT(korvane::txt::dialogs::Count).text() + "1");
     ASSERT_EQ(sentIds(), (std::vector<int>{svr::C2S_BUY_ITEM, svr::C2S_USE_ITEM}));
     EXPECT_FALSE(use(0)->isEnabled());
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_PURCHASED, offer.itemId, 1);  // not pending any more
     EXPECT_EQ(sent.size(), 2u);
     itemCountBecomes(offer.itemId, 0);
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_CONSUMED, offer.itemId, 1);
-    EXPECT_EQ(notices().back(), korvane::TT(702).text());
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::shop::ItemUsed).text());
     EXPECT_TRUE(use(0)->isEnabled());
 }
 

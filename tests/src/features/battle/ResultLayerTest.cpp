@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/battle/ResultLayer.h"
 #include "tests/src/features/battle/BattleFixture.h"
 
@@ -57,7 +58,7 @@ TEST_F(ResultLayerTest, AFifthRewardStandsAloneInTheLeftColumn) {
     EXPECT_FLOAT_EQ(panel->getChildByName("rewardCell2")->getPosition().x, half);
     auto name =
         std::dynamic_pointer_cast<engine::Label>(panel->getChildByName("rewardCell1")->getChildByName("labName"));
-    EXPECT_EQ(name->getString(), korvane::TT(1839).text());
+    EXPECT_EQ(name->getString(), korvane::TT(korvane::txt::things::Experience).text());
 }
 
 // A reward's name stands over its count inside the cell, whether it takes one line or several.

@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/buildings/CommandLayer.h"
 #include "src/features/buildings/UpSecretaryLayer.h"
@@ -128,7 +129,7 @@ TEST_F(CommandLayerTest, OpensOnItsUpgradePageAndTurnsToTheSecretaries) {
     EXPECT_FALSE(page->child("lay2")->isVisible());
     EXPECT_EQ(page->currentLevel(), 10);
     EXPECT_EQ(page->child<engine::ui::Text>("labLevel")->getString(), "(Lv.10)");
-    EXPECT_EQ(page->child<engine::ui::Button>("btnLevelUp")->getTitleText(), TT(9132).text());
+    EXPECT_EQ(page->child<engine::ui::Button>("btnLevelUp")->getTitleText(), TT(korvane::txt::command::Upgrade).text());
     EXPECT_NE(page->getChildByName("btnHelp"), nullptr);
     tap(*page->child("btnSec"));
     EXPECT_FALSE(page->child("lay1")->isVisible());
@@ -150,10 +151,10 @@ TEST_F(CommandLayerTest, TheTopLevelRefusalShowsOnTheSceneView) {
     step(0);
     EXPECT_EQ(page->child<engine::ui::Text>("labNeedLv"), nullptr);  // no command-centre row here
     tap(*page->child("btnLevelUp"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(401).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::common::BuildingHighestLevel).text());
     EXPECT_EQ(page->getChildByName("Notice"), nullptr);
     tap(*page->child("btnUpgradeUseGold"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(9902).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::command::BuildingHighestLevel).text());
     EXPECT_NE(page->getChildByName("Notice"), nullptr);
     EXPECT_TRUE(sent.empty());
 }
@@ -162,7 +163,7 @@ TEST_F(CommandLayerTest, TheTopLevelRefusalShowsOnTheSceneView) {
 TEST_F(CommandLayerTest, RowsAndSlotsFollowTheSecretariesAndTheirLevels) {
     secretary(3, 10);  // slot 2 opens at level 10
     openSecretaries();
-    EXPECT_EQ(rowText(1, "lv"), TT(9906).text() + "1");
+    EXPECT_EQ(rowText(1, "lv"), TT(korvane::txt::command::Lv).text() + "1");
     EXPECT_TRUE(rowChild(1, "btnUp")->isVisible());
     EXPECT_EQ(page->slot(1, 0).kind, Slot::Filled);
     EXPECT_EQ(page->slot(1, 0).card, 2);
@@ -173,13 +174,13 @@ TEST_F(CommandLayerTest, RowsAndSlotsFollowTheSecretariesAndTheirLevels) {
 
     // Secretary 2 has no record: not available, no upgrade button, its row's notice names its level.
     EXPECT_FALSE(page->record(2));
-    EXPECT_EQ(rowText(2, "lv"), TT(9906).text() + "0");
-    EXPECT_EQ(rowText(2, "lab_secInfo"), TT(9907).text());
+    EXPECT_EQ(rowText(2, "lv"), TT(korvane::txt::command::Lv).text() + "0");
+    EXPECT_EQ(rowText(2, "lab_secInfo"), TT(korvane::txt::command::NotAvailableYet).text());
     EXPECT_FALSE(rowChild(2, "btnUp")->isVisible());
     tap(*page->row(2));
-    EXPECT_EQ(lastNotice(), TT(9903).text() + "10" + TT(9904).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::command::AvailableCommandCentreLevel).text() + "10" + TT(korvane::txt::command::Dot).text());
     tap(*slotButton(1, 1));
-    EXPECT_EQ(lastNotice(), korvane::TF(9905, {std::int64_t{10}}).text());
+    EXPECT_EQ(lastNotice(), korvane::TF(korvane::txt::command::SlotOpensSecretaryLevel, {std::int64_t{10}}).text());
     EXPECT_TRUE(sent.empty());
 }
 
@@ -187,9 +188,9 @@ TEST_F(CommandLayerTest, RowsAndSlotsFollowTheSecretariesAndTheirLevels) {
 TEST_F(CommandLayerTest, GeneralsBonusLineInShortestForm) {
     secretary(3, 10, {{0, 2}, {1, 4}});
     openSecretaries();
-    EXPECT_EQ(rowText(1, "lab_heroInfo"), korvane::TF(9909, {TT(1703).text(), std::string("6")}).text());
-    EXPECT_EQ(rowText(3, "lab_heroInfo"), korvane::TF(9909, {TT(1704).text(), std::string("16")}).text());
-    EXPECT_EQ(rowText(4, "lab_heroInfo"), TT(9908).text());
+    EXPECT_EQ(rowText(1, "lab_heroInfo"), korvane::TF(korvane::txt::command::GeneralsYield, {TT(korvane::txt::things::IronMine).text(), std::string("6")}).text());
+    EXPECT_EQ(rowText(3, "lab_heroInfo"), korvane::TF(korvane::txt::command::GeneralsYield, {TT(korvane::txt::things::CopperMine).text(), std::string("16")}).text());
+    EXPECT_EQ(rowText(4, "lab_heroInfo"), TT(korvane::txt::command::NoGeneralAssigned).text());
 }
 
 // An open empty slot opens the chooser filtered by the secretary's resource type; the pick sends
@@ -247,7 +248,7 @@ TEST_F(UpSecretaryTest, TopLevelShowsOneHundredAndNoButton) {
     auto p = popupFor(2);
     EXPECT_EQ(text(*p, "lablvnum1"), "100");
     EXPECT_EQ(text(*p, "lablvnum2"), "100");
-    EXPECT_EQ(text(*p, "labinfo2"), TT(9890).text());
+    EXPECT_EQ(text(*p, "labinfo2"), TT(korvane::txt::command::SecretaryHighestLevel).text());
     EXPECT_FALSE(p->child("btnLevelUp")->isVisible());
     EXPECT_TRUE(p->child("imgGirl2")->isVisible());
     EXPECT_FALSE(p->child("imgGirl1")->isVisible());
@@ -260,7 +261,7 @@ TEST_F(UpSecretaryTest, CostsAgainstTheBag) {
     EXPECT_EQ(p->child("needBox")->getChildren().size(), 1u);
     tap(*p->child("btnLevelUp"));
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(lastNotice(), TT(9891).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::command::NotEnoughItemsLevel).text());
     item(9501, 1);
     p->needUpRes();
     tap(*p->child("btnLevelUp"));
@@ -279,7 +280,7 @@ TEST_F(UpSecretaryTest, CostsAgainstTheBag) {
     EXPECT_FALSE(p->canUpgrade());
     tap(*p->child("btnLevelUp"));
     EXPECT_EQ(sent.size(), 1u);
-    EXPECT_EQ(lastNotice(), TT(9891).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::command::NotEnoughItemsLevel).text());
     item(9501, 1);
     p->needUpRes();
     EXPECT_TRUE(p->canUpgrade());

@@ -13,6 +13,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/buildings/BuildFieldLayer.h"
@@ -117,7 +118,7 @@ TEST_F(FactoryLayerTest, OpensWithTheBuildingsRowsAndALevelGivenAsText) {
     EXPECT_EQ(text("labNeedLv"), "Lv.7");
     EXPECT_EQ(text("labCurLv"), "Lv.10");
     EXPECT_EQ(text("labNeedI"), korvane::UtilTools::resFormat(6400));
-    EXPECT_EQ(title("btnLevelup"), TT(411).text());
+    EXPECT_EQ(title("btnLevelup"), TT(korvane::txt::buildings::Upgrade2).text());
     EXPECT_FALSE(shown("btnAddResI"));
     EXPECT_FALSE(shown("imgBarBg"));
     EXPECT_TRUE(shown("btnDelete"));
@@ -166,7 +167,7 @@ TEST_F(FactoryLayerTest, LevelUpRefusalsComeInTheirOrder) {
     openField(101, 1, engine::Value(30));
     EXPECT_EQ(text("labNeedLv"), "Lv.--");
     press("btnLevelup");
-    EXPECT_EQ(lastNotice(), TT(401).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::common::BuildingHighestLevel).text());
     EXPECT_TRUE(sent.empty());
     LayerManager::removeAllLayers();
 
@@ -180,7 +181,7 @@ TEST_F(FactoryLayerTest, LevelUpRefusalsComeInTheirOrder) {
     const auto notices = LayerManager::notices().size();
     press("btnLevelup");
     ASSERT_NE(box(), nullptr);
-    EXPECT_EQ(box()->text(), TT(8001).text());
+    EXPECT_EQ(box()->text(), TT(korvane::txt::buildings::CommandCentreLevelToo).text());
     EXPECT_EQ(LayerManager::notices().size(), notices);
     EXPECT_TRUE(sent.empty());
     box()->confirm();
@@ -191,7 +192,7 @@ TEST_F(FactoryLayerTest, LevelUpRefusalsComeInTheirOrder) {
     // Only iron unmet: notice 9911.
     openField(101, 1, engine::Value(2));
     press("btnLevelup");
-    EXPECT_EQ(lastNotice(), TT(9911).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::buildings::NotEnoughResourcesUpgrade).text());
     EXPECT_TRUE(sent.empty());
     LayerManager::removeAllLayers();
 
@@ -239,7 +240,7 @@ TEST_F(FactoryLayerTest, GoldUpgradePriceBoxAndItsRefusals) {
     Player::instance().charInfo->set_gold1(100000);
     openField(101, 1, engine::Value(10));
     press("btnUpgradeUseGold");
-    EXPECT_EQ(lastNotice(), TT(9912).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::buildings::OnlyBuildingsBelowCommand).text());
     EXPECT_TRUE(sent.empty());
 }
 
@@ -304,7 +305,7 @@ TEST_F(FactoryLayerTest, SiliconPlotWithoutAnInstanceIsBuiltAndCallsBack) {
     }));
     open(engine::Value::record({{"level", engine::Value(0)}, {"posId", engine::Value(4)}, {"id", engine::Value(4)},
                                 {"callback", cb}}));
-    EXPECT_EQ(title("btnLevelup"), TT(410).text());
+    EXPECT_EQ(title("btnLevelup"), TT(korvane::txt::homelayer::Build).text());
     press("btnLevelup");
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_ADD});
     korvane::proto::IntValuesProto v;
@@ -366,7 +367,7 @@ TEST_F(FactoryLayerTest, DemolitionAsksThenRemovesAndCallsBack) {
     press("btnDelete");
     EXPECT_FALSE(page->child<engine::ui::Button>("btnDelete")->isEnabled());
     ASSERT_NE(box(), nullptr);
-    EXPECT_EQ(box()->text(), TT(8054).text());
+    EXPECT_EQ(box()->text(), TT(korvane::txt::buildings::RemoveFieldCannotUndone).text());
     box()->confirm();
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_REMOVE});
     EXPECT_EQ(sentValue(0), 101);
@@ -390,9 +391,9 @@ TEST_F(FactoryLayerTest, InformationPopupShowsTheNeedsAndTheRawTime) {
     EXPECT_EQ(label("labTotalCu"), korvane::UtilTools::resFormat(50000));
     EXPECT_EQ(label("labNeedLv"), "Lv.0");
     EXPECT_EQ(label("labCurLv"), "Lv.10");
-    EXPECT_EQ(label("labCName"), TT(9105).text());
+    EXPECT_EQ(label("labCName"), TT(korvane::txt::things::CommandCentre).text());
     EXPECT_FALSE(info->child("labLevel")->isVisible());
-    EXPECT_EQ(info->description(), korvane::TF(21005, {TT(2201).text(), 2}).text());
+    EXPECT_EQ(info->description(), korvane::TF(korvane::txt::buildings::ProducesProsperity, {TT(korvane::txt::things::Copper).text(), 2}).text());
     tap(*info->child("Panel_1"));
     EXPECT_EQ(info->getParent(), nullptr);
 }

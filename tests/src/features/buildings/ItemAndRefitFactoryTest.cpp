@@ -14,6 +14,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/buildings/ManuFactoryLayer.h"
 #include "src/features/buildings/RefitLayer.h"
@@ -73,7 +74,7 @@ TEST_F(FactoryScreensTest, RefitsAreGatedByTheTankFactoryAndTheQueue) {
     EXPECT_TRUE(row->findChildByName("labNeedLevel")->isVisible());
     EXPECT_FALSE(row->findChildByName("labTime")->isVisible());
     s->choose(1);  // tank 201 needs a factory of level 6
-    EXPECT_EQ(lastNotice(), TF(9918, {6}).text());
+    EXPECT_EQ(lastNotice(), TF(korvane::txt::production::NeedsTankFactoryLv3, {6}).text());
     EXPECT_EQ(LayerManager::getModal("ChariotProduceLayer"), nullptr);
 
     // A factory finishing level 6 opens the refit at the next tap.
@@ -88,7 +89,7 @@ TEST_F(FactoryScreensTest, RefitsAreGatedByTheTankFactoryAndTheQueue) {
     refitJob(204, 2, nowMs() - 1000, nowMs() + 9000);
     raise(svr::S2C_TANK_UPGRADE_STARTED, {204, 2, 4, nowMs() - 1000, nowMs() + 9000});
     s->produceTank(engine::Value::record({{"tankCount", 3}}));
-    EXPECT_EQ(lastNotice(), TT(516).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::RefitQueueFull).text());
     EXPECT_TRUE(sent.empty());
     Player::instance().charInfo->mutable_vip()->set_level(12);
     s->produceTank(engine::Value::record({{"tankCount", 3}}));
@@ -114,7 +115,7 @@ TEST_F(FactoryScreensTest, RefitQueueCountsDownTheFirstAndAnswersRemoveTheirOwnJ
     EXPECT_NEAR(e[0].row.barFraction(), 0.5, 0.01);
     for (std::size_t i : {1u, 2u}) {
         EXPECT_FALSE(e[i].row.speed->isVisible());
-        EXPECT_EQ(e[i].row.time->getString(), TT(518).text());
+        EXPECT_EQ(e[i].row.time->getString(), TT(korvane::txt::production::Waiting2).text());
     }
     // Cancelling the second sends its job; its answer removes exactly that row.
     s->tapCancel(2);
@@ -151,7 +152,7 @@ TEST_F(FactoryScreensTest, ItemFactoryListsRecipesAndKeepsItsQueueLimit) {
     Player::instance().charInfo->mutable_vip()->set_level(0);
     itemJob(1, 2, nowMs(), nowMs() + 60000);
     s->produce(0);
-    EXPECT_EQ(lastNotice(), TT(522).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::ProductionQueueFull).text());
     EXPECT_EQ(LayerManager::getModal("ResProduceLayer"), nullptr);
     s->createBuff(engine::Value::record({{"itemId", 1}, {"itemCount", 1}}));
     EXPECT_TRUE(sent.empty());
@@ -183,23 +184,23 @@ TEST_F(FactoryScreensTest, ItemQueueRowsFollowTheirJobs) {
     EXPECT_EQ(records()[0].itemId, 1);  // the earliest end first
     EXPECT_EQ(records()[0].row.name->getString(), "Shield 8h*2");  // the product's name and the count
     EXPECT_EQ(records()[0].row.time->getString(), "00m00s");
-    EXPECT_EQ(records()[1].row.time->getString(), TT(9760).text());
+    EXPECT_EQ(records()[1].row.time->getString(), TT(korvane::txt::production::Waiting3).text());
     const std::string secondName = records()[1].row.name->getString();
 
     // Speed-up prices by the seconds left, fixed at the tap (61 s: 2, 60 s: 1).
     s->tapSpeed(1);
     auto b = box(*s);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->text(), TF(8005, {1}).text());
+    EXPECT_EQ(b->text(), TF(korvane::txt::dialogs::SpendGoldFinishProduction, {1}).text());
     b->removeFromParent();
     s->tapSpeed(2);  // 120 s to its end, the waiting included
     b = box(*s);
-    EXPECT_EQ(b->text(), TF(8005, {2}).text());
+    EXPECT_EQ(b->text(), TF(korvane::txt::dialogs::SpendGoldFinishProduction, {2}).text());
     // Confirmed after the job was cancelled elsewhere: notice 1200 and nothing sent.
     auto& queue = *Player::instance().charInfo->mutable_itemsinbuild()->mutable_itemsinbuild();
     queue.DeleteSubrange(0, 1);
     b->confirm();
-    EXPECT_EQ(lastNotice(), TT(1200).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::JobCannotSpedUp).text());
     EXPECT_TRUE(sent.empty());
     b->removeFromParent();
     itemJob(2, 1, now + 60000, now + 120000);
@@ -289,7 +290,7 @@ TEST_F(FactoryScreensTest, ItemPickerBoundsAndExactlyEnough) {
     p->plus();
     EXPECT_FALSE(p->diamondsSuffice());
     p->confirm();
-    EXPECT_EQ(lastNotice(), TT(1205).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::NotEnoughDiamondsMaterial).text());
     EXPECT_EQ(p->count(), 4);
     EXPECT_TRUE(order.isNull());
     p->sliderMoved(0);
@@ -328,7 +329,7 @@ TEST_F(FactoryScreensTest, LevelZeroOffersAGoldStartWhenResourcesAreShort) {
         tap(*s->child("btnLevelup"));
         auto b = box(*s);
         ASSERT_NE(b, nullptr) << lastNotice();
-        EXPECT_EQ(b->text(), TF(8046, {5}).text());  // reqGold of the level-0 row
+        EXPECT_EQ(b->text(), TF(korvane::txt::production::NotEnoughResourcesBuild, {5}).text());  // reqGold of the level-0 row
         b->confirm();
         ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_START_UPGRADE_USING_GOLD});
         LayerManager::removeLoading();
@@ -345,7 +346,7 @@ TEST_F(FactoryScreensTest, RefitGoldUpgradeStopsAtTheBestTankFactory) {
     auto s = open<RefitLayer>("RefitLayer", 4, 9, 10);
     tap(*s->child("btnBuild"));
     tap(*s->child("btnUpgradeUseGold"));
-    EXPECT_EQ(lastNotice(), TT(9917).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::RefitFactoryCannotPass).text());
     EXPECT_EQ(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);
     Player::instance().charInfo->mutable_buildings()->mutable_buildings()->rbegin()->set_level(12);
     tap(*s->child("btnUpgradeUseGold"));
@@ -396,15 +397,15 @@ TEST_F(FactoryScreensTest, EachFactoryPageShowsItsOwnTexts) {
         std::string description, boom, percent, message, levelUp;
     };
     const Case cases[] = {
-        {"tank factory at 0", [&] { return tank(3); }, 8, TT(21003).text(), "", "", "", TT(9132).text()},
-        {"tank factory at 10", [&] { return tank(2); }, 8, shown(TF(21002, {50}).text()), "(none)", "(none)",
-         "(none)", TT(9132).text()},
-        {"refit factory at 0", [&] { return open<RefitLayer>("RefitLayer", 40, 9, 0); }, 9, TT(21001).text(), "5",
-         "5%", "", TT(410).text()},
+        {"tank factory at 0", [&] { return tank(3); }, 8, TT(korvane::txt::production::BuildTankFactoryProduce).text(), "", "", "", TT(korvane::txt::command::Upgrade).text()},
+        {"tank factory at 10", [&] { return tank(2); }, 8, shown(TF(korvane::txt::production::ProductionSpeed, {50}).text()), "(none)", "(none)",
+         "(none)", TT(korvane::txt::command::Upgrade).text()},
+        {"refit factory at 0", [&] { return open<RefitLayer>("RefitLayer", 40, 9, 0); }, 9, TT(korvane::txt::production::BuildRefitFactoryTurn).text(), "5",
+         "5%", "", TT(korvane::txt::homelayer::Build).text()},
         {"refit factory at 10", [&] { return open<RefitLayer>("RefitLayer", 4, 9, 10); }, 9, "", "", "50%", "(none)",
-         TT(411).text()},
+         TT(korvane::txt::buildings::Upgrade2).text()},
         {"item factory at 0", [&] { return open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0); }, 10,
-         TT(9411).text(), "", "", TT(1201).text(), TT(410).text()},
+         TT(korvane::txt::production::ItemFactory).text(), "", "", TT(korvane::txt::production::MakesBuffItemsMaterials).text(), TT(korvane::txt::homelayer::Build).text()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -429,11 +430,11 @@ TEST_F(FactoryScreensTest, EachFactoryPageShowsItsOwnTexts) {
         // The headers read the same whatever the layout calls them.
         for (const char* name : {"labSort", "labKind"})
             if (page->findChildByName(name)) {
-                EXPECT_EQ(label(*page, name), TT(9102).text());
+                EXPECT_EQ(label(*page, name), TT(korvane::txt::buildings::Kind).text());
             }
         for (const char* name : {"labIsHave", "labHave"})
             if (page->findChildByName(name)) {
-                EXPECT_EQ(label(*page, name), TT(9104).text());
+                EXPECT_EQ(label(*page, name), TT(korvane::txt::buildings::Owned).text());
             }
         LayerManager::removeAllLayers();
     }
@@ -471,7 +472,7 @@ TEST_F(FactoryScreensTest, DescriptionsFollowTheLevel) {
     EXPECT_EQ(rich(*page)->textArea()._flags["1"][0]->string, "50%");
     raise(svr::S2C_RESOURCE_CHANGED, {0, 0, 0, 0, 0, false});
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(page->findChildByName("btnLevelup"))->getTitleText(),
-              TT(411).text());
+              TT(korvane::txt::buildings::Upgrade2).text());
 }
 
 // A gold upgrade at the top level gives each factory's own refusal.
@@ -480,13 +481,13 @@ TEST_F(FactoryScreensTest, GoldUpgradeAtTheTopLevel) {
     add(9, 40, 30, 9);
     auto refit = open<RefitLayer>("RefitLayer", 40, 9, 30);
     tap(*refit->child("btnUpgradeUseGold"));
-    EXPECT_EQ(lastNotice(), TT(9916).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::RefitFactoryHighestLevel).text());
     LayerManager::removeAllLayers();
     auto tank = std::dynamic_pointer_cast<TankFactoryLayer>(
         LayerManager::createLayer("TankFactoryLayer", nullptr, engine::Value::record({{"instId", 2}})));
     step(0);
     tap(*tank->upgradePage()->child("btnUpgradeUseGold"));
-    EXPECT_EQ(lastNotice(), TT(9902).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::command::BuildingHighestLevel).text());
     EXPECT_TRUE(sent.empty());
 }
 
@@ -538,7 +539,7 @@ TEST_F(FactoryScreensTest, ItemFactoryBuildSpeedUpBox) {
     const Case cases[] = {
         {"running, enough gold", 10, true, {svr::C2S_BUILDING_SPEEDUP_UPGRADE}, "", false},
         {"running, one gold short", 1, true, {}, "", true},
-        {"ended meanwhile", 10, false, {}, TT(400).text(), false},
+        {"ended meanwhile", 10, false, {}, TT(korvane::txt::dialogs::BuildingNotUpgrading).text(), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -547,7 +548,7 @@ TEST_F(FactoryScreensTest, ItemFactoryBuildSpeedUpBox) {
         tap(*speed);
         auto confirm = box(*manu);
         ASSERT_NE(confirm, nullptr);
-        EXPECT_EQ(confirm->text(), TF(8004, {2}).text());  // 100 s and a little: two started minutes
+        EXPECT_EQ(confirm->text(), TF(korvane::txt::production::FinishConstructionGold, {2}).text());  // 100 s and a little: two started minutes
         if (!c.running) {
             b->set_upgradestarttime(0);
             b->set_upgradeendtime(0);
@@ -589,7 +590,7 @@ TEST_F(FactoryScreensTest, ItemFactoryRowWithoutABuildTime) {
     auto manu = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
     EXPECT_FALSE(manu->child("imgNeedBg")->isVisible());
     EXPECT_FALSE(manu->child("btnLevelup")->isVisible());
-    EXPECT_EQ(label(*manu, "labNoBuild"), TT(1204).text());
+    EXPECT_EQ(label(*manu, "labNoBuild"), TT(korvane::txt::production::BuildingCannotBuiltYet).text());
     row["reqTime"] = 30;
     auto other = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
     EXPECT_TRUE(other->child("imgNeedBg")->isVisible());

@@ -12,6 +12,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/buildings/ChariotProduceLayer.h"
@@ -146,7 +147,7 @@ TEST_F(TankFactoryTest, EachFactoryShowsOnlyItsOwnJobsAndRowsForItsLevel) {
     auto rows = screen->queueRows();
     EXPECT_TRUE(rows[1]->waiting());
     EXPECT_FALSE(rows[1]->speedButton().isVisible());
-    EXPECT_EQ(rows[1]->timeText(), TT(9920).text());
+    EXPECT_EQ(rows[1]->timeText(), TT(korvane::txt::production::Waiting).text());
     EXPECT_TRUE(rows[0]->speedButton().isVisible());
 
     // Page 2 lists every row; those above level 3 show their requirement instead of the button and time.
@@ -178,7 +179,7 @@ TEST_F(TankFactoryTest, TheQueueLimitAndTheOrderFromThePicker) {
     auto* row = produceRow(101);
     ASSERT_NE(row, nullptr);
     tap(*row->findChildByName("btnProduce"));
-    EXPECT_EQ(lastNotice(), TT(522).text());  // VIP 0: one job per factory
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::ProductionQueueFull).text());  // VIP 0: one job per factory
     EXPECT_EQ(picker(), nullptr);
 
     // The other factory has room; its picker gets the time per tank at its level.
@@ -190,7 +191,7 @@ TEST_F(TankFactoryTest, TheQueueLimitAndTheOrderFromThePicker) {
     EXPECT_EQ(p->maxCount(), 100);
     p->setCount(7);
     p->confirm();
-    EXPECT_EQ(lastNotice(), TT(523).text());  // before any answer
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::ProductionOrdered).text());  // before any answer
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_TANK_START_CREATE});
     korvane::proto::IntValuesProto v;
     ASSERT_TRUE(v.ParseFromString(sent[0].second));
@@ -236,7 +237,7 @@ TEST_F(TankFactoryTest, StartedFinishedAndCancelledEventsActOnTheirOwnFactoryAnd
     list.Mutable(1)->set_endtime(now + 65000);
     raise(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, {102, 3, 3, now, now + 60000, now + 5000, now + 65000});
     confirm->confirm();
-    EXPECT_EQ(lastNotice(), TT(502).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::JobChangedTryAgain).text());
     EXPECT_TRUE(sent.empty());
     // The re-keyed row cancels with its new start.
     ASSERT_NE(screen->rowOf(production::queueKey(102, now + 5000)), nullptr);
@@ -374,7 +375,7 @@ TEST_F(ChariotPickerTest, BoundsByResourcesAndSourceTanks) {
                                                       return engine::Value();
                                                   }))}}));
     p->confirm();
-    EXPECT_EQ(lastNotice(), TT(509).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::production::NotEnoughCount).text());
     EXPECT_FALSE(called);
 
     // Refit 204 from 104: 7 source tanks at base and resources for 20.

@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -141,7 +142,7 @@ TEST_F(TechnologyLayerTest, RowsAboveTheScienceCentresLevelAreLocked) {
     const auto* config = korvane::GCfg("TechConfig").byPosition(4);
     ASSERT_NE(config, nullptr);
     const auto need = static_cast<std::int64_t>(korvane::UtilTools::rowNumber(*config, "reqScienceCenterLevel"));
-    EXPECT_EQ(text(4, "labNeedLevel"), TT(601).text() + std::to_string(need) + TT(602).text());
+    EXPECT_EQ(text(4, "labNeedLevel"), TT(korvane::txt::research::NeedsScienceCentreLevel).text() + std::to_string(need) + TT(korvane::txt::research::LevelSuffix).text());
     EXPECT_TRUE(shown(4, "labNeedLevel"));
     for (const char* name : {"levelupBtn", "btnMsg", "labTime", "speedupBtn", "btnCancel"})
         EXPECT_FALSE(shown(4, name));
@@ -156,7 +157,7 @@ TEST_F(TechnologyLayerTest, TheVipQueueAndAQueuedRow) {
     EXPECT_TRUE(shown(2, "speedupBtn"));
     press(1, "levelupBtn");
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(lastNotice(), TT(300).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::research::ResearchQueueFullRaise).text());
 
     Player::instance().charInfo->mutable_vip()->set_level(1);
     press(1, "levelupBtn");
@@ -170,7 +171,7 @@ TEST_F(TechnologyLayerTest, TheVipQueueAndAQueuedRow) {
     LayerManager::removeLoadingEx("ack");
     korvane::globalDispatcher().dispatchEvent(svr::S2C_TECH_UPGRADE_STARTED, {engine::Value(1)});
     advance(0.2f);
-    EXPECT_EQ(text(1, "labRate"), TT(518).text());
+    EXPECT_EQ(text(1, "labRate"), TT(korvane::txt::production::Waiting2).text());
     EXPECT_FALSE(shown(1, "speedupBtn"));
     EXPECT_TRUE(shown(1, "btnCancel"));
     EXPECT_TRUE(shown(1, "imgBarBg"));
@@ -181,7 +182,7 @@ TEST_F(TechnologyLayerTest, RefusalsAndTechnologiesFoundById) {
     Player::instance().charInfo->set_sires(0);
     openResearch();
     press(1, "levelupBtn");
-    EXPECT_EQ(lastNotice(), TT(604).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::research::ResearchNeedsNotMet).text());
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(std::dynamic_pointer_cast<engine::ui::Button>(part(1, "levelupBtn"))->isBright());
     LayerManager::removeLayer("TechnologyLayer");
@@ -214,7 +215,7 @@ TEST_F(TechnologyLayerTest, TheFreeSpeedupOfTheBuildingIsMasked) {
     open();
     ASSERT_TRUE(page->upgrading());
     ASSERT_TRUE(page->child("btnSpeedup")->isVisible());
-    EXPECT_EQ(page->child<engine::ui::Button>("btnSpeedup")->getTitleText(), TT(9785).text());
+    EXPECT_EQ(page->child<engine::ui::Button>("btnSpeedup")->getTitleText(), TT(korvane::txt::dialogs::Free).text());
     tap(*page->child("btnSpeedup"));
     EXPECT_EQ(LayerManager::getModal("Popup02"), nullptr);
     ASSERT_EQ(sent.size(), 1u);
@@ -249,7 +250,7 @@ TEST_F(TechnologyLayerTest, TheScreenGuideTurnsToTheResearchList) {
     open(engine::Value::record({{"level", 0}, {"instId", 5}, {"posId", 5}, {"id", 7}}));
     EXPECT_EQ(overlay(), nullptr);
     // Not built yet: the title reads the build text itself, without the level.
-    EXPECT_EQ(page->child<engine::ui::Text>("labTitle")->getString(), TT(410).text());
+    EXPECT_EQ(page->child<engine::ui::Text>("labTitle")->getString(), TT(korvane::txt::homelayer::Build).text());
     EXPECT_TRUE(page->child("labTitle")->isVisible());
     EXPECT_FALSE(page->child("labLevel")->isVisible());
     LayerManager::removeLayer("TechnologyLayer");
@@ -317,9 +318,9 @@ protected:
 // The three largest needs, largest first; a level given as text; the science centre and rank compared.
 TEST_F(TechInfoLayerTest, TheLargestNeedsInOrderAndTheUnmetInRed) {
     auto p = info(engine::Value(std::string("2")));
-    EXPECT_EQ(text(*p, "labIName"), TT(1705).text());
-    EXPECT_EQ(text(*p, "labOName"), TT(1703).text());
-    EXPECT_EQ(text(*p, "labCuName"), TT(1704).text());
+    EXPECT_EQ(text(*p, "labIName"), TT(korvane::txt::things::OilWell).text());
+    EXPECT_EQ(text(*p, "labOName"), TT(korvane::txt::things::IronMine).text());
+    EXPECT_EQ(text(*p, "labCuName"), TT(korvane::txt::things::CopperMine).text());
     EXPECT_EQ(text(*p, "labNeedI"), korvane::UtilTools::resFormat(8000));
     EXPECT_EQ(text(*p, "labName"), "Iron");
     EXPECT_EQ(text(*p, "labLevel"), "Lv.2");
@@ -330,9 +331,9 @@ TEST_F(TechInfoLayerTest, TheLargestNeedsInOrderAndTheUnmetInRed) {
 
     Player::instance().charInfo->set_diamondres(299);
     p = info(engine::Value(3), 1, 4);
-    EXPECT_EQ(text(*p, "labIName"), TT(1702).text());
-    EXPECT_EQ(text(*p, "labOName"), TT(1706).text());
-    EXPECT_EQ(text(*p, "labCuName"), TT(1704).text());
+    EXPECT_EQ(text(*p, "labIName"), TT(korvane::txt::things::DiamondMine).text());
+    EXPECT_EQ(text(*p, "labOName"), TT(korvane::txt::things::SiliconMine).text());
+    EXPECT_EQ(text(*p, "labCuName"), TT(korvane::txt::things::CopperMine).text());
     EXPECT_TRUE(red(*p, "labNeedI"));
     EXPECT_FALSE(red(*p, "labNeedLv"));
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/buildings/WarehouseLayer.h"
@@ -129,7 +130,7 @@ TEST_F(WarehouseLayerTest, BaseYieldOverTheCommandCentreAndTheFields) {
     EXPECT_DOUBLE_EQ(WarehouseLayer::getResourceProduceBaseRate(1), iron);
     EXPECT_DOUBLE_EQ(WarehouseLayer::getResourceProduceBaseRate(4), yieldOf(6, 10));
     EXPECT_EQ(label(kIron, "labProCount")->getString(),
-              korvane::UtilTools::resFormat(std::floor(iron)) + TT(708).text());
+              korvane::UtilTools::resFormat(std::floor(iron)) + TT(korvane::txt::warehouse::H).text());
     EXPECT_EQ(colourOf(*label(kIron, "labProCount")), korvane::CLR::WHITE);
     EXPECT_EQ(page->row(kIron).node->getChildByName("buffDesc"), nullptr);
     tap(*page->row(kIron).node->getChildByName("labProduce"));

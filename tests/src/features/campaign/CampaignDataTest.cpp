@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/campaign/CampaignData.h"
 #include "tests/src/features/campaign/CampaignFixture.h"
 
@@ -86,7 +87,7 @@ TEST_F(CampaignDataTest, VentureChaptersGetTheirPicturesAndOnlyTheirOwnRecords) 
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0]["chapterId"], 201);
     EXPECT_EQ(list[0]["icon"], "SectionBar_01_V2.png");
-    EXPECT_EQ(list[0]["desc"], korvane::TT(2003).text());
+    EXPECT_EQ(list[0]["desc"], korvane::TT(korvane::txt::campaign::WinEquipmentEquipmentCards).text());
     EXPECT_FALSE(list[0].contains("remainedTimes"));  // never entered: the screens show 5 and 0
     EXPECT_EQ(list[1]["icon"], "SectionBar_06_V2.png");
     EXPECT_EQ(list[1]["remainedTimes"], 4);

@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/campaign/CampaignData.h"
 #include "src/features/campaign/ChapterLayer.h"
@@ -217,7 +218,7 @@ TEST_F(ChapterLayerTest, VentureRowOpensItsPathOrOffersEntries) {
         if (g.sends) {
             EXPECT_EQ(lastInts(svr::C2S_CHAPTER_BUY_ENTER_TIME), std::vector<int>{201});
         } else {
-            EXPECT_EQ(LayerManager::notices().back(), TT(2026).text());
+            EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::campaign::NotEnoughGold).text());
         }
     }
 }

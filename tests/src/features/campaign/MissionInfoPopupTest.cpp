@@ -12,6 +12,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/campaign/MissionInfoPopup.h"
@@ -93,8 +94,8 @@ TEST_F(MissionInfoPopupTest, SweepNeedsVipThreeAndThreeStarsAndRefusalsNameWhatI
         bool allowed;
         std::string notice;
     };
-    const std::string needVip = korvane::TF(2127, {3}).text();
-    const std::string needStars = TT(2128).text();
+    const std::string needVip = korvane::TF(korvane::txt::sweep::SweepingNeedsVIPHigher, {3}).text();
+    const std::string needStars = TT(korvane::txt::sweep::WinMissionThreeStars).text();
     const std::vector<Case> cases{
         {"VIP 3 at two stars: the VIP text, 3 included", 3, 101, 10101, 2, false, needVip},
         {"VIP 5 at two stars", 5, 101, 10101, 2, false, needStars},
@@ -113,7 +114,7 @@ TEST_F(MissionInfoPopupTest, SweepNeedsVipThreeAndThreeStarsAndRefusalsNameWhatI
         auto sweep = button(*popup, "btnHangup");
         ASSERT_NE(sweep, nullptr);
         EXPECT_EQ(sweep->isBright(), k.allowed);
-        EXPECT_EQ(sweep->getTitleText(), TT(2042).text());
+        EXPECT_EQ(sweep->getTitleText(), TT(korvane::txt::sweep::Sweep).text());
         const auto before = LayerManager::notices().size();
         tap(*sweep);
         if (k.allowed) {
@@ -193,8 +194,8 @@ TEST_F(MissionInfoPopupTest, TheEnemyTroopAndPowerAreShownAsTheTableHoldsThem) {
         return node ? node->getString() : std::string("<none>");
     };
     EXPECT_EQ(text("labWinTitle"), "Mission 1-1");
-    EXPECT_EQ(text("textFormation"), TT(8065).text());
-    EXPECT_EQ(text("labPower1"), TT(8066).text());
+    EXPECT_EQ(text("textFormation"), TT(korvane::txt::sweep::EnemyTroop).text());
+    EXPECT_EQ(text("labPower1"), TT(korvane::txt::sweep::TroopPower).text());
     EXPECT_EQ(text("labPower2"), "12345");
     EXPECT_EQ(text("labPower3"), ")");
     popup->removeFromParent();
@@ -242,7 +243,7 @@ TEST_F(MissionInfoPopupTest, RewardWordsTakeTheirColoursAndOtherChapterKindsShow
         {"en", "a general medal and an equip exp card", "a `general medal@@color=purple` and an "
                                                          "`equip exp card@@color=blue`"},
         {"en", "experience 5", "experience 5"},
-        {"en", "2 " + TT(7500).text(), "2 `" + TT(7500).text() + "@@color=purple`"},
+        {"en", "2 " + TT(korvane::txt::sweep::SkillBook).text(), "2 `" + TT(korvane::txt::sweep::SkillBook).text() + "@@color=purple`"},
         {"cn", "120经验，技能书，将领勋章，装备经验卡",
          "`120经验@@color=green`，`技能书@@color=purple`，`将领勋章@@color=purple`，`装备经验卡@@color=blue`"},
         {"cn", "120 experience", "120 experience"},

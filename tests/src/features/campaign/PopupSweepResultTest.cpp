@@ -19,6 +19,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/Startup.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
@@ -163,7 +164,7 @@ protected:
 TEST_F(SweepTest, TenWinsSendTenRequestsEachFourSecondsIntoItsRoundAndAfterThePreviousResult) {
     open();
     EXPECT_TRUE(korvane::Global.inSweepStatus);
-    EXPECT_EQ(stopCaption(), TT(2039).text());
+    EXPECT_EQ(stopCaption(), TT(korvane::txt::sweep::Stop).text());
     for (int round = 1; round <= 10; ++round) {
         SCOPED_TRACE(round);
         advance(3.9f);
@@ -180,10 +181,10 @@ TEST_F(SweepTest, TenWinsSendTenRequestsEachFourSecondsIntoItsRoundAndAfterThePr
     EXPECT_EQ(requests(), 10u);
     EXPECT_EQ(window->sweepCounter(), 10);
     EXPECT_FALSE(window->running());
-    EXPECT_EQ(stopCaption(), TT(2036).text());
+    EXPECT_EQ(stopCaption(), TT(korvane::txt::sweep::SweepAgain).text());
     EXPECT_FALSE(noticed(2040));
     EXPECT_EQ(cells("cellTitle").size(), 10u);
-    EXPECT_EQ(textIn(cells("cellTitle").back(), "labTitle"), korvane::TF(2035, {10}).text());
+    EXPECT_EQ(textIn(cells("cellTitle").back(), "labTitle"), korvane::TF(korvane::txt::sweep::Battle, {10}).text());
     EXPECT_EQ(count(svr::C2S_REPAIR_TANK), 0u);  // nothing waited for repair
 }
 
@@ -216,7 +217,7 @@ TEST_F(SweepTest, AStartIsRefusedWithoutEnergyOnTheMainLineOrEntriesInAVenture) 
         if (k.notice) {
             ASSERT_EQ(LayerManager::notices().size(), before + 1);
             EXPECT_EQ(LayerManager::notices().back(), TT(*k.notice).text());
-            EXPECT_EQ(stopCaption(), TT(2036).text());
+            EXPECT_EQ(stopCaption(), TT(korvane::txt::sweep::SweepAgain).text());
         }
         advance(4.1f);
         EXPECT_EQ(requests(), k.notice ? 0u : 1u);
@@ -231,8 +232,8 @@ TEST_F(SweepTest, TheLootListsExperienceGoldEnergyAndKnownItemsInTheirOrder) {
     answer({.gold = 50, .experience = 120, .items = {{1, 9001}, {9, 9001}, {2, 1001}, {3, 1}}});
     const auto loot = cells("cellReward");
     ASSERT_EQ(loot.size(), 5u);
-    EXPECT_EQ(textIn(loot[0], "labCaption"), TT(2008).text() + ":120");
-    EXPECT_EQ(textIn(loot[1], "labCaption"), TT(1701).text() + ":50");
+    EXPECT_EQ(textIn(loot[0], "labCaption"), TT(korvane::txt::things::Experience).text() + ":120");
+    EXPECT_EQ(textIn(loot[1], "labCaption"), TT(korvane::txt::things::Gold).text() + ":50");
     const auto* item = korvane::GConfig::getConfig("ItemConfig").byKey(9001);
     ASSERT_NE(item, nullptr);
     std::string caption = textIn(loot[2], "labCaption");  // wrapped to its cell
@@ -290,8 +291,8 @@ TEST_F(SweepTest, TheRepairIsPricedRowByRowAndRefusedAboveTheCrystal) {
         if (k.affordable) {
             EXPECT_EQ(sent.back().second, (std::vector<int>{0, 0}));  // everything, with crystal
         } else {
-            EXPECT_EQ(LayerManager::notices().back(), TT(2031).text());
-            EXPECT_EQ(stopCaption(), TT(2036).text());
+            EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::sweep::NotEnoughDiamondsRepair).text());
+            EXPECT_EQ(stopCaption(), TT(korvane::txt::sweep::SweepAgain).text());
         }
         window->removeFromParent();
         LayerManager::removeLoadingEx("ack");
@@ -311,7 +312,7 @@ TEST_F(SweepTest, ALostBattleStopsTheSweepAndLogsNothingForTheRound) {
     open();
     advance(4.1f);
     answer({.result = 1, .gold = 50});
-    EXPECT_EQ(LayerManager::notices().back(), TT(2032).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::sweep::BattleLostSweepStops).text());
     EXPECT_FALSE(window->running());
     EXPECT_TRUE(cells("cellReward").empty());
     advance(5);
@@ -322,19 +323,19 @@ TEST_F(SweepTest, StoppingCancelsTheCountdownAndARestartNumbersANewRunBelowTheOl
     open();
     advance(2);
     tap(*window->child("btnStop"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(2040).text());
-    EXPECT_EQ(stopCaption(), TT(2036).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::sweep::SweepStopped).text());
+    EXPECT_EQ(stopCaption(), TT(korvane::txt::sweep::SweepAgain).text());
     advance(5);
     EXPECT_EQ(requests(), 0u);
     ASSERT_FALSE(window->lines().empty());
     EXPECT_FALSE(window->lines().back().waiting);
 
     tap(*window->child("btnStop"));
-    EXPECT_EQ(stopCaption(), TT(2039).text());
+    EXPECT_EQ(stopCaption(), TT(korvane::txt::sweep::Stop).text());
     EXPECT_EQ(window->sweepCounter(), 1);
     const auto titles = cells("cellTitle");
     ASSERT_EQ(titles.size(), 2u);
-    EXPECT_EQ(textIn(titles[1], "labTitle"), korvane::TF(2035, {1}).text());
+    EXPECT_EQ(textIn(titles[1], "labTitle"), korvane::TF(korvane::txt::sweep::Battle, {1}).text());
     advance(4.1f);
     EXPECT_EQ(requests(), 1u);
 }

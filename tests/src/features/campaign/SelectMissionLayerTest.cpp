@@ -6,6 +6,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/campaign/CampaignData.h"
@@ -258,14 +259,14 @@ TEST_F(SelectMissionLayerTest, MenuEntryButtonAndBackButton) {
     r.set_remainedtimes(2);
     auto s = open(201);
     tap(*s->menu()->child("btnAddCount"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(2028).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::campaign::StillEntriesLeftToday).text());
     r.set_remainedtimes(0);
     r.set_todayboughtentertimes(7);
     c->mutable_vip()->set_level(12);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_CHAPTER_STATUS_CHANGED, {});
     EXPECT_EQ(dynamic_cast<engine::ui::Text*>(s->menu()->child("labCountRest").get())->getString(), "0");
     tap(*s->menu()->child("btnAddCount"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(2023).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::campaign::TodayPurchasesReachedTop).text());
     tap(*s->menu()->child("btnBack"));
     EXPECT_FALSE(LayerManager::isShowing("SelectMissionLayer"));
 }
@@ -292,10 +293,10 @@ TEST_F(SelectMissionLayerTest, StarBoxSlotsThresholdAndClaim) {
     data["levelOneRewardClaimed"] = false;
     auto w = korvane::RewardLayer::create(data, 1);
     const auto gold = w->cardInfo(1);
-    EXPECT_EQ(gold["itemName"].asText(), TT(1701).text());
+    EXPECT_EQ(gold["itemName"].asText(), TT(korvane::txt::things::Gold).text());
     EXPECT_EQ(gold["icon"].asText(), "jinbi1.png");
     EXPECT_EQ(gold["count"].asInt(), 60);
-    EXPECT_EQ(w->cardInfo(0)["itemName"].asText(), TT(2008).text());
+    EXPECT_EQ(w->cardInfo(0)["itemName"].asText(), TT(korvane::txt::things::Experience).text());
     auto holder = engine::Node::create();
     holder->addChild(w);
     sent.clear();

@@ -12,6 +12,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/castle_war/SuperCastleLayer.h"
@@ -127,11 +128,11 @@ TEST_F(CastlePanelTest, OpensWithTheHolderTheStageTheGarrisonAndUpToFourTributeI
     ASSERT_TRUE(panel);
     EXPECT_EQ(text(*panel, "labHolder"), "Iron");
     EXPECT_EQ(text(*panel, "labLevel"), "Lv.4");
-    EXPECT_EQ(text(*panel, "labStage"), korvane::TF(9989, {3}).text() + TT(9991).text());
+    EXPECT_EQ(text(*panel, "labStage"), korvane::TF(korvane::txt::castlepanel::Stage, {3}).text() + TT(korvane::txt::castlepanel::AttacksGrow).text());
     EXPECT_EQ(text(*panel, "labGarrison"), "2");
     ASSERT_EQ(panel->garrisonTroops().size(), 2u);
     EXPECT_EQ(panel->garrisonTroops()[0].uniqid(), 11);
-    EXPECT_EQ(text(*panel, "labHoldTitle"), TT(9993).text());
+    EXPECT_EQ(text(*panel, "labHoldTitle"), TT(korvane::txt::castlepanel::SecuringCastle).text());
     EXPECT_NE(text(*panel, "labNpcTime"), "--:--");
     // Castle 1's tribute names five entries, the third without an item row: places 1, 2 and 4 show.
     auto output = panel->child("pnlOutput");
@@ -140,10 +141,10 @@ TEST_F(CastlePanelTest, OpensWithTheHolderTheStageTheGarrisonAndUpToFourTributeI
         places.push_back(korvane::viewnodes::findIn(output.get(), "item" + std::to_string(i))->isVisible());
     EXPECT_EQ(places, (std::vector<bool>{true, true, false, true}));
     // The own legion holds it: the attack button reads "reinforce".
-    EXPECT_EQ(panel->child<engine::ui::Button>("btnAtk")->getTitleText(), TT(2416).text());
+    EXPECT_EQ(panel->child<engine::ui::Button>("btnAtk")->getTitleText(), TT(korvane::txt::castlepanel::Reinforce).text());
     // Nobody holds it at the safe stage: no countdown, and the holder reads "none".
     panel->onNodeDetail(detail(0, 0));
-    EXPECT_EQ(text(*panel, "labHolder"), TT(219).text());
+    EXPECT_EQ(text(*panel, "labHolder"), TT(korvane::txt::homeboards::NoneText).text());
     EXPECT_EQ(text(*panel, "labNpcTime"), "--:--");
     EXPECT_EQ(panel->child<engine::ui::LoadingBar>("barNpc")->getPercent(), 0);
 }
@@ -281,12 +282,12 @@ TEST_F(CastlePanelTest, TurningProtectedClosesOnlyAPanelOpenedInAnotherStatus) {
     auto open1 = open(detail());
     feed(svr::S2C_MAP_GET_NODE_FULL_INFO, detail(kGuild, 3, 300'000, mdl::EmpireBldgStatus::Protected));
     EXPECT_FALSE(LayerManager::isShowing("SuperCastleLayer"));
-    EXPECT_TRUE(noticed(TT(1795).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::castlepanel::CastleUnderProtection).text()));
 
     auto open2 = open(detail(kGuild, 3, 300'000, mdl::EmpireBldgStatus::Protected));
     feed(svr::S2C_MAP_GET_NODE_FULL_INFO, detail(kGuild, 3, 300'000, mdl::EmpireBldgStatus::Protected));
     EXPECT_TRUE(LayerManager::isShowing("SuperCastleLayer"));
-    EXPECT_EQ(text(*open2, "labHoldTitle"), TT(9993).text());
+    EXPECT_EQ(text(*open2, "labHoldTitle"), TT(korvane::txt::castlepanel::SecuringCastle).text());
     // Another castle's detail changes nothing.
     auto far = detail();
     far.set_castleid(2);
@@ -416,7 +417,7 @@ TEST_F(CastlePanelTest, LevyAndAttackOpenTheArmyOnlyForThoseAllowed) {
     // Below the castle's level the attack gives a notice and opens nothing.
     me().set_lv(10);
     held->attack();
-    EXPECT_TRUE(noticed(korvane::TF(9997, {15, "Castle 1"}).text()));
+    EXPECT_TRUE(noticed(korvane::TF(korvane::txt::castlepanel::CommanderLevelNeededAttack, {15, "Castle 1"}).text()));
     EXPECT_TRUE(LayerManager::isShowing("SuperCastleLayer"));
     held->close();
 

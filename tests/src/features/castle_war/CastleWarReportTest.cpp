@@ -12,6 +12,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/chat/ChatLayer.h"
 #include "src/ui/LayerManager.h"
@@ -115,10 +116,10 @@ TEST_F(CastleWarReportTest, SystemDefenderOnATileWithoutACastle) {
     r->set_defenderguildname("none");
     auto v = open(m);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(textOf(v->child("labTarget")), TT(9936).text());
-    EXPECT_EQ(textOf(v->child("labDefName")), TT(9937).text());
-    EXPECT_EQ(textOf(v->child("labDefGuild")), TT(1501).text() + ": " + TT(9938).text());
-    EXPECT_EQ(textOf(v->child("Text_1")), TT(9935).text() + " " + TT(1825).text());
+    EXPECT_EQ(textOf(v->child("labTarget")), TT(korvane::txt::castlereports::UnknownPlace).text());
+    EXPECT_EQ(textOf(v->child("labDefName")), TT(korvane::txt::castlereports::CastleGarrison).text());
+    EXPECT_EQ(textOf(v->child("labDefGuild")), TT(korvane::txt::home::Legion).text() + ": " + TT(korvane::txt::castlereports::NoLegion).text());
+    EXPECT_EQ(textOf(v->child("Text_1")), TT(korvane::txt::dominion::Back).text() + " " + TT(korvane::txt::mail::BattleReport).text());
     EXPECT_EQ(textOf(v->child("txTarget")), "Target:");  // the text has its colon already
 }
 
@@ -132,19 +133,19 @@ TEST_F(CastleWarReportTest, SidesByKind) {
     const auto d = ER::battleLines(*defence);
     EXPECT_EQ(d.target, "LV12 Outpost 4");
     EXPECT_EQ(d.attacker.name, "Outpost 4");
-    EXPECT_EQ(d.attacker.legion, TT(1501).text() + ": " + TT(9938).text());
-    EXPECT_EQ(d.resultText, TT(1820).text());
-    EXPECT_EQ(d.targetHeading, TT(9391).text());
-    EXPECT_EQ(d.resourceHeading, TT(9940).text());
+    EXPECT_EQ(d.attacker.legion, TT(korvane::txt::home::Legion).text() + ": " + TT(korvane::txt::castlereports::NoLegion).text());
+    EXPECT_EQ(d.resultText, TT(korvane::txt::mail::DefenceFailed).text());
+    EXPECT_EQ(d.targetHeading, TT(korvane::txt::reports::Target).text());
+    EXPECT_EQ(d.resourceHeading, TT(korvane::txt::castlereports::ResourcesLost).text());
 
     // A castle attack on a held castle: the castle's name in the title, the holder's legion.
     auto attack = battleMail(14);
     const auto a = ER::battleLines(*attack);
     EXPECT_EQ(a.target, "Kestrel");
-    EXPECT_EQ(a.resultText, TT(1817).text());
-    EXPECT_EQ(a.defender.legion, TT(1501).text() + ": Night Owls");
+    EXPECT_EQ(a.resultText, TT(korvane::txt::mail::AttackWon).text());
+    EXPECT_EQ(a.defender.legion, TT(korvane::txt::home::Legion).text() + ": Night Owls");
     EXPECT_EQ(a.attacker.vip, "Vip3");
-    EXPECT_EQ(a.contribLabel, TT(1745).text() + ":");
+    EXPECT_EQ(a.contribLabel, TT(korvane::txt::legioneconomy::WarContribution).text() + ":");
     EXPECT_EQ(ER::title(*attack), "Castle 1 Battle report");
 
     // A fort attack on the fort's own garrison (fort 5, "Gate 3"): its name, no VIP, the number beside each legion.
@@ -161,7 +162,7 @@ TEST_F(CastleWarReportTest, SidesByKind) {
     EXPECT_EQ(f.defender.name, "Gate 3");
     EXPECT_FALSE(f.defender.vip);
     EXPECT_EQ(f.defender.legion, "");
-    EXPECT_EQ(f.attacker.legion, korvane::TF(20201, {engine::Value("Iron Wolves"), 7}).text());
+    EXPECT_EQ(f.attacker.legion, korvane::TF(korvane::txt::castlereports::LegionServer, {engine::Value("Iron Wolves"), 7}).text());
     EXPECT_EQ(ER::title(*fort), "Gate 3 Battle report");
     EXPECT_EQ(ER::troopNames(*fort), std::make_pair(std::string("Steel"), std::string("Gate 3")));
 
@@ -234,10 +235,10 @@ TEST_F(CastleWarReportTest, ContributionAndResources) {
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(inList(*v, "layResource"));
     EXPECT_EQ(textOf(v->child("labContribNum")), "35");
-    EXPECT_EQ(textOf(v->child("labContrib")), TT(1745).text());
+    EXPECT_EQ(textOf(v->child("labContrib")), TT(korvane::txt::legioneconomy::WarContribution).text());
     EXPECT_EQ(textOf(v->child("labOil")), "12.5K");
     EXPECT_EQ(textOf(v->child("labIron")), "0");
-    EXPECT_EQ(textOf(v->child("txResHead")), TT(9940).text());
+    EXPECT_EQ(textOf(v->child("txResHead")), TT(korvane::txt::castlereports::ResourcesLost).text());
 
     // Fort battles carry neither block.
     auto fort = battleMail(26);
@@ -277,7 +278,7 @@ TEST_F(CastleWarReportTest, ShareOpensThePopupOnAMask) {
     auto mask = v->shareMask();
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->getParent(), v.get());
-    EXPECT_EQ(ER::shareText(v->mail()), korvane::TF(1765, {engine::Value("Kestrel")}).text());
+    EXPECT_EQ(ER::shareText(v->mail()), korvane::TF(korvane::txt::castlereports::OurLegionFoughtSee, {engine::Value("Kestrel")}).text());
     tapAt({100, 600});
     EXPECT_EQ(mask->getParent(), nullptr);
     EXPECT_EQ(LayerManager::live("EmpireBldgReport"), v);  // the tap ended on the mask, not on close
@@ -321,10 +322,10 @@ TEST_F(CastleWarReportTest, HandOutCard) {
         m->mutable_content()->set_description(c.description);
         auto v = open(m);
         ASSERT_NE(v, nullptr);
-        EXPECT_EQ(textOf(v->child("Text_1")), TT(1782).text());
+        EXPECT_EQ(textOf(v->child("Text_1")), TT(korvane::txt::castlereports::LegionItemHandOut).text());
         EXPECT_TRUE(v->child("layItem")->isVisible());
         auto name = v->child("labItemName"), extra = v->child("labItemExtra");
-        EXPECT_EQ(textOf(extra), "(" + TT(1764).text() + ")");
+        EXPECT_EQ(textOf(extra), "(" + TT(korvane::txt::castlereports::Leader).text() + ")");
         EXPECT_EQ(extra->getPosition().y == name->getPosition().y, c.sameLine) << c.description;
         EXPECT_FALSE(v->child("btnShare")->isVisible());
     }

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/castle_war/SuperCastleReportLayer.h"
@@ -91,14 +92,14 @@ TEST_F(SuperCastleReportTest, NpcGarrisonTroop) {
     auto v = open(t, "Outpost 3");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labName")), "Outpost 3");
-    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), TT(9858).text());
+    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), TT(korvane::txt::attackfortress::NoneText).text());
     EXPECT_FALSE(v->child<engine::ui::Button>("btnInfo")->isEnabled());
     EXPECT_FALSE(v->child("labload")->isVisible());
     EXPECT_FALSE(v->child("subTitleBg2")->isVisible());
     EXPECT_TRUE(sent.empty());
     // Without any name the commander is unknown.
     auto bare = open(proto::MovingTroopProto{});
-    EXPECT_EQ(textOfSuperCastleReportLayer(bare->child("labName")), TT(10007).text());
+    EXPECT_EQ(textOfSuperCastleReportLayer(bare->child("labName")), TT(korvane::txt::castlereports::UnknownCommander).text());
 }
 
 TEST_F(SuperCastleReportTest, LegionLabel) {
@@ -106,7 +107,7 @@ TEST_F(SuperCastleReportTest, LegionLabel) {
     auto loner = playerTroop();
     loner.set_senderguildid(0);
     auto v = open(loner);
-    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), TT(10001).text());
+    EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labGuild")), TT(korvane::txt::castlereports::NoneText).text());
     EXPECT_TRUE(sent.empty());
 
     // With one it waits for that legion's brief; the castle holder's brief arriving first changes nothing.
@@ -145,8 +146,8 @@ TEST_F(SuperCastleReportTest, LevyLabelsAndFormationPlace) {
         EXPECT_EQ(v->child("labload")->isVisible(), c.levy);
         EXPECT_EQ(v->child("subTitle2")->isVisible(), c.levy);
         if (c.levy) {
-            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labload")), TT(10005).text() + c.load);
-            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labhasLevy")), TT(10006).text() + c.levied);
+            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labload")), TT(korvane::txt::castlereports::Load).text() + c.load);
+            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labhasLevy")), TT(korvane::txt::castlereports::Levied).text() + c.levied);
         }
         const float top = c.levy ? korvane::SuperCastleReportLayer::kTopWithLevy
                                  : korvane::SuperCastleReportLayer::kTopWithoutLevy;

@@ -7,6 +7,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/chat/ChatLayer.h"
 #include "src/features/chat/ChatPlayerCard.h"
@@ -152,10 +153,10 @@ TEST_F(ChatLayerTest, AHardwareEnterKeyPressSendsLikeTheButton) {
 }
 
 TEST_F(ChatLayerTest, TitlesByChannel) {
-    EXPECT_EQ(title(*open(0)), TT(1600).text());
+    EXPECT_EQ(title(*open(0)), TT(korvane::txt::homelayer::World).text());
     EXPECT_EQ(title(*open(1, 0, "Ours")), "Ours");
     EXPECT_EQ(title(*open(2, 20002, "Brannoc")), "Brannoc");
-    EXPECT_EQ(title(*open(9)), TT(9572).text());
+    EXPECT_EQ(title(*open(9)), TT(korvane::txt::social::Chat2).text());
 }
 
 TEST_F(ChatLayerTest, EveryStoredMessageRebuildsTheChannelOnShowAndClearsItsUnread) {
@@ -387,21 +388,21 @@ TEST_F(ChatLayerTest, TheCardsButtons) {
     // An offline player's card: text 1610, nothing opens.
     c = show(card(20004, false));
     press(*c->child("btnChat"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(1610).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::PlayerOffline).text());
     EXPECT_EQ(LayerManager::live("ChatLayer"), chat);
     // A friend: 9861, nothing sent.
     c->removeFromParent();
     c = show(card(20003));
     press(*c->child("btnFollow"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(9861).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::FriendsAlready).text());
     EXPECT_TRUE(bodies(svr::C2S_SOCIAL_ADD_CONCERN).empty());
     // Two follow taps in one second: 1788 and the request, then 9862.
     c->removeFromParent();
     c = show(card(20004));
     press(*c->child("btnFollow"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(1788).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::RequestSent).text());
     press(*c->child("btnFollow"));
-    EXPECT_EQ(LayerManager::notices().back(), TT(9862).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::common::WaitMomentFollowingAgain).text());
     EXPECT_EQ(bodies(svr::C2S_SOCIAL_ADD_CONCERN).size(), 1u);
     EXPECT_EQ(player.serverCoolDownTime.addConcernCoolDown, player.getServerTime() + 1);
     // A total prosperity of 0 shows an empty bar.

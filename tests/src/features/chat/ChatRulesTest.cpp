@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/features/chat/ChatRules.h"
 #include "src/core/data/GConfig.h"
@@ -58,20 +59,20 @@ TEST_F(ChatRulesTest, TitlesByRankFlagsLegionTitlesAndChannel) {
         std::optional<int> f1, f2, f3;
         std::vector<std::string> texts;
     };
-    const std::string citizen = TT(20036).text();
+    const std::string citizen = TT(korvane::txt::social::Citizen).text();
     const auto& rows = korvane::GConfig::getConfig("castleLocation");
     ASSERT_GE(rows.size(), 2u);
     const std::string lord = "[" + rows.byPosition(2)->value("LegionTitle", std::string()) + "]";
     const std::string lordRank = "[" + rows.byPosition(2)->value("LegionTitle100", std::string()) + "]";
     const Case cases[] = {
-        {0, 4, {}, {}, {TT(20033).text(), citizen}},  {0, 5, {}, {}, {TT(20034).text(), citizen}},
-        {0, 8, {}, {}, {TT(20034).text(), citizen}},   {0, 9, {}, {}, {TT(20035).text(), citizen}},
+        {0, 4, {}, {}, {TT(korvane::txt::social::Recruit).text(), citizen}},  {0, 5, {}, {}, {TT(korvane::txt::social::Veteran).text(), citizen}},
+        {0, 8, {}, {}, {TT(korvane::txt::social::Veteran).text(), citizen}},   {0, 9, {}, {}, {TT(korvane::txt::social::Hero).text(), citizen}},
         {0, 10, {}, {}, {citizen}},                     {2, {}, 0, {}, {citizen}},
         {0, {}, 2, {}, {lord}},                          {2, {}, 2, 100, {lordRank}},
         {0, {}, 2, 3, {citizen}},                        {0, {}, 999, {}, {citizen}},
-        {1, {}, {}, {}, {}},                             {1, {}, {}, 100, {TT(20037).text()}},
-        {1, {}, {}, 3, {""}},                            {1, {}, {}, 0, {TT(20041).text()}},
-        {4, 9, 2, 100, {TT(20035).text()}}};
+        {1, {}, {}, {}, {}},                             {1, {}, {}, 100, {TT(korvane::txt::social::Leader).text()}},
+        {1, {}, {}, 3, {""}},                            {1, {}, {}, 0, {TT(korvane::txt::social::Soldier).text()}},
+        {4, 9, 2, 100, {TT(korvane::txt::social::Hero).text()}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channel << " " << c.f1.value_or(-1) << " " << c.f2.value_or(-1) << " "
                                         << c.f3.value_or(-1));

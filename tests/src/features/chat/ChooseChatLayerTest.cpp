@@ -5,6 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/chat/ChatLayer.h"
 #include "src/features/chat/ChooseChatLayer.h"
@@ -79,7 +80,7 @@ TEST_F(ChooseChatLayerTest, TheLegionRowNeedsALegion) {
     auto c = open();
     me().set_guildid(0);
     c->openRow(1);
-    EXPECT_EQ(LayerManager::notices().back(), TT(1612).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::task::JoinLegionFirst).text());
     EXPECT_EQ(LayerManager::live("ChatLayer"), nullptr);
     me().set_guildid(5);
     c->openRow(1);
@@ -103,12 +104,12 @@ TEST_F(ChooseChatLayerTest, ATouchBelowTheRowsClosesTheKeyboard) {
 TEST_F(ChooseChatLayerTest, SearchByExactNameOpensAPrivateChatWithAnOnlinePlayer) {
     auto c = open();
     c->search();
-    EXPECT_EQ(LayerManager::notices().back(), TT(1613).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::TypeNameSearch).text());
     EXPECT_TRUE(bodies(svr::C2S_SEARCH_PLAYER_BY_NAME).empty());
 
     proto::SearchPlayerResultsProto reply;
     feed(svr::S2C_SEARCH_PLAYER_BY_NAME, reply);  // not ours
-    EXPECT_EQ(LayerManager::notices().back(), TT(1613).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::TypeNameSearch).text());
 
     c->child<engine::ui::TextField>("inputBox")->setString("Kestrel");
     c->search();
@@ -116,7 +117,7 @@ TEST_F(ChooseChatLayerTest, SearchByExactNameOpensAPrivateChatWithAnOnlinePlayer
     EXPECT_EQ(asked.name(), "Kestrel");
     EXPECT_TRUE(asked.isexactmatch());
     feed(svr::S2C_SEARCH_PLAYER_BY_NAME, reply);
-    EXPECT_EQ(LayerManager::notices().back(), TT(1614).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::NoPlayer).text());
 
     auto* p = reply.add_players();
     p->set_playerid(20003);
@@ -124,7 +125,7 @@ TEST_F(ChooseChatLayerTest, SearchByExactNameOpensAPrivateChatWithAnOnlinePlayer
     p->set_ingame(false);
     c->search();
     feed(svr::S2C_SEARCH_PLAYER_BY_NAME, reply);
-    EXPECT_EQ(LayerManager::notices().back(), TT(1615).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::PlayerNotInGame).text());
 
     p->set_ingame(true);
     c->search();

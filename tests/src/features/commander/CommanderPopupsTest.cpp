@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/TextField.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/commander/CommanderRules.h"
 #include "src/features/commander/DecorateLayer.h"
@@ -44,20 +45,20 @@ TEST_F(CommanderPopupsTest, BoostBuysWithExactlyTheAmountAndRefusesInOrder) {
     record().set_rankexp(40);
     korvane::globalDispatcher().dispatch(svr::S2C_RANK_EXPERIENCE_CHANGE, 40, 10);
     EXPECT_EQ(scene().getChildByName("LoadingLayer"), nullptr);
-    EXPECT_EQ(lastNotice(), TT(272).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::RankExperienceGained).text());
 
     sent.clear();
     d->buy(3);
-    EXPECT_EQ(lastNotice(), TT(275).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::NotEnoughGold).text());
     record().set_diamondres(999);
     d->buy(0);
-    EXPECT_EQ(lastNotice(), TT(274).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::NotEnoughDiamonds2).text());
     record().set_lastincreaserankday(today);
     d->buy(1);
-    EXPECT_EQ(lastNotice(), TT(273).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::BoostedRankExperienceToday).text());
     record().set_ranklv(static_cast<int>(korvane::GConfig::getPrestigeLvLmt()));
     d->buy(1);
-    EXPECT_EQ(lastNotice(), TT(237).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::equipstore::EquipmentReachedHighestLevel).text());
     EXPECT_TRUE(sent.empty());
     // Bought today: the buttons are greyed.
     d->updateList();
@@ -73,7 +74,7 @@ TEST_F(CommanderPopupsTest, BoostRowsShowTheirExperience) {
         auto row = d->child("offer" + std::to_string(flag + 1));
         ASSERT_NE(row, nullptr) << flag;
         EXPECT_EQ(find<ui::Text>(*row, "labExp")->getString(),
-                  "(" + std::to_string(PI::kBoostExp[flag]) + TT(1731).text() + ")");
+                  "(" + std::to_string(PI::kBoostExp[flag]) + TT(korvane::txt::things::RankExperience).text() + ")");
     }
 }
 
@@ -86,11 +87,11 @@ TEST_F(CommanderPopupsTest, RenameNeedsTheCardAValidNameAndAConfirmation) {
     EXPECT_EQ(need->getTextColor().r, korvane::CLR::RED.r);
     type(*p, "指挥官大人好啊");
     p->sure();
-    EXPECT_EQ(lastNotice(), TT(10062).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::NoRenameCard).text());
 
     hold(PI::kRenameItem, 1);
     p->sure();
-    EXPECT_EQ(lastNotice(), TT(10063).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::Name16Characters).text());
     EXPECT_FALSE(p->confirming());
     type(*p, "指挥官大人好");
     p->sure();

@@ -6,6 +6,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "src/core/app/TextFormat.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/dialogs/SpeedUpPopup.h"
 #include "src/features/commander/BuildInfoLayer.h"
@@ -38,7 +39,7 @@ TEST_F(PersonalInfoLayerTest, PortraitOpeningLiftsItsProtectionMaskAndTheTabsTur
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->page(), 1);
     ASSERT_EQ(page->mutexBtn().size(), 3u);
-    EXPECT_EQ(page->mutexBtn()[1]->getTitleText(), TT(9450).text());
+    EXPECT_EQ(page->mutexBtn()[1]->getTitleText(), TT(korvane::txt::personalinfo::Skills).text());
     page->switchToPage(3);
     EXPECT_FALSE(page->getLay1()->isVisible());
     EXPECT_TRUE(page->buildingsList()->isVisible());
@@ -54,13 +55,13 @@ TEST_F(PersonalInfoLayerTest, InformationRowsFromTheRecord) {
     EXPECT_EQ(rowText(0, "labName"), "Nova");
     EXPECT_EQ(rowText(0, "labId"), "(ID:10001)");
     EXPECT_EQ(rowText(0, "labLevel"), "Lv.1");
-    EXPECT_EQ(rowText(0, "labGuild"), TT(219).text());
+    EXPECT_EQ(rowText(0, "labGuild"), TT(korvane::txt::homeboards::NoneText).text());
     EXPECT_EQ(rowText(0, "labEnergy"), "80/100");
     EXPECT_EQ(rowText(3, "labValue"), "5+0");  // base 5 at level 1, no leadership bonus
-    EXPECT_EQ(rowText(2, "labTitle"), TT(217).text() + " Lv.9");
-    EXPECT_EQ(rowText(2, "labLine"), TT(218).text() + "90");
+    EXPECT_EQ(rowText(2, "labTitle"), TT(korvane::txt::personalinfo::Prosperity3).text() + " Lv.9");
+    EXPECT_EQ(rowText(2, "labLine"), TT(korvane::txt::personalinfo::TanksPerSlot).text() + "90");
     EXPECT_EQ(rowText(2, "labValue"), "5000/5999");
-    EXPECT_EQ(rowText(1, "labTitle"), TT(9828).text() + "Corporal");  // rank 1 reads row 2
+    EXPECT_EQ(rowText(1, "labTitle"), TT(korvane::txt::personalinfo::Rank).text() + "Corporal");  // rank 1 reads row 2
 
     const std::string lead = korvane::TextEntry(PI::getLeadershipDesc()).text();
     EXPECT_NE(lead.find(filled(212, {1, 2, 100})), std::string::npos) << lead;
@@ -81,7 +82,7 @@ TEST_F(PersonalInfoLayerTest, EnergyPurchaseByVipAndDay) {
     record().set_lastbuyenergyday(today());
     open();
     page->buyEnergy();
-    EXPECT_EQ(lastNotice(), TT(225).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::NoEnergyPurchaseLeft).text());
     EXPECT_EQ(box(), nullptr);
     // The next server day the count starts again: the first purchase costs 5.
     record().set_lastbuyenergyday(today() - 1);
@@ -94,7 +95,7 @@ TEST_F(PersonalInfoLayerTest, EnergyPurchaseByVipAndDay) {
     raise(svr::S2C_ENERGY_CHANGE, {100, 1});
     EXPECT_EQ(rowText(0, "labEnergy"), "100/100");
     page->buyEnergy();
-    EXPECT_EQ(lastNotice(), TT(226).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::EnergyFull).text());
 }
 
 TEST_F(PersonalInfoLayerTest, ProsperityRecoveryAndLeadershipUpgradeChecks) {
@@ -106,7 +107,7 @@ TEST_F(PersonalInfoLayerTest, ProsperityRecoveryAndLeadershipUpgradeChecks) {
     ASSERT_NE(box(), nullptr);
     EXPECT_EQ(box()->text(), filled(230, {"20"}));
     box()->confirm();
-    EXPECT_EQ(lastNotice(), TT(231).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::NotEnoughGoldRecover).text());
     EXPECT_TRUE(sent.empty());
     gold(20);
     page->recoveryProsperity();
@@ -123,32 +124,32 @@ TEST_F(PersonalInfoLayerTest, ProsperityRecoveryAndLeadershipUpgradeChecks) {
     page->upgradeLeadership();
     ASSERT_NE(box(), nullptr);
     box()->confirm();
-    EXPECT_EQ(lastNotice(), TT(1904).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::dialogs::NotEnoughGold).text());
     EXPECT_EQ(sent.size(), 1u);
     // The answer: a failure is a notice only; a success redraws.
     raise(svr::S2C_LEADERSHIP_LEVEL_CHANGED, {0, 3});
-    EXPECT_EQ(lastNotice(), TT(200).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::LeadershipUpgradeFailed).text());
     record().set_leadershiplevel(4);
     raise(svr::S2C_LEADERSHIP_LEVEL_CHANGED, {1, 4});
-    EXPECT_EQ(lastNotice(), TT(201).text());
-    EXPECT_EQ(rowText(3, "labTitle"), TT(221).text() + " Lv.4");
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::LeadershipUpgraded).text());
+    EXPECT_EQ(rowText(3, "labTitle"), TT(korvane::txt::personalinfo::Leadership).text() + " Lv.4");
 }
 
 TEST_F(PersonalInfoLayerTest, HighestRankRefusesAndExplainsItself) {
     record().set_militaryrank(8);  // its row's level requirement is the level cap
     open();
     page->upgradeMilitaryRank();
-    EXPECT_EQ(lastNotice(), TT(278).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::AlreadyHighestLevel).text());
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(korvane::TextEntry(PI::getMilitaryDesc()).text(), filled(276, {"Marshal", 450}));
     record().set_militaryrank(1);  // the next rank needs level 10 and 200 diamonds
     record().set_lv(9);
     page->upgradeMilitaryRank();
-    EXPECT_EQ(lastNotice(), TT(227).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::LevelTooLow).text());
     record().set_lv(10);
     record().set_diamondres(199);
     page->upgradeMilitaryRank();
-    EXPECT_EQ(lastNotice(), TT(228).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::NotEnoughDiamonds).text());
     record().set_diamondres(200);
     page->upgradeMilitaryRank();
     EXPECT_EQ(sentIds(), std::vector<int>{svr::C2S_UPGRADE_MILITARY_RANK});
@@ -179,7 +180,7 @@ TEST_F(PersonalInfoLayerTest, ExplanationsColourWhatIsMissing) {
     hold(PI::kSkillBook, 9);
     EXPECT_EQ(coloursPersonalInfoLayer(PI::getSkillDesc(1, 4)), (std::vector<korvane::Rgb>{C::RED, C::GREEN}));
     const std::string top = korvane::TextEntry(PI::getSkillDesc(1, 80)).text();
-    EXPECT_EQ(top, TT(248).text() + "LV.80\n" + TT(249).text() + "\n");
+    EXPECT_EQ(top, TT(korvane::txt::personalinfo::Hit).text() + "LV.80\n" + TT(korvane::txt::personalinfo::RaisesHitRateEvery).text() + "\n");
     // The leadership manuals held, at the top level.
     record().set_leadershiplevel(80);
     hold(PI::kLeadershipItem, 3);
@@ -222,7 +223,7 @@ TEST_F(PersonalInfoLayerTest, SkillsUpgradeWithBooksOrGold) {
     tap(*list->getItems()[0]->findChildByName("btnInfo"));
     ASSERT_NE(box(), nullptr);
     EXPECT_FALSE(box()->btnVisible());
-    EXPECT_NE(box()->text().find(TT(249).text()), std::string::npos);
+    EXPECT_NE(box()->text().find(TT(korvane::txt::personalinfo::RaisesHitRateEvery).text()), std::string::npos);
     box()->close();
 
     record().set_lv(10);
@@ -243,11 +244,11 @@ TEST_F(PersonalInfoLayerTest, SkillsUpgradeWithBooksOrGold) {
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_NUM_CHANGE, 9001, 3, 1, engine::Value());
     EXPECT_EQ(books->getString(), before);
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_NUM_CHANGE, PI::kSkillBook, 7, 5, engine::Value());
-    EXPECT_EQ(books->getString(), TT(223).text() + "7" + TT(224).text());
+    EXPECT_EQ(books->getString(), TT(korvane::txt::personalinfo::SkillBooks).text() + "7" + TT(korvane::txt::personalinfo::Held).text());
 
     record().mutable_playerskills()->mutable_skills(0)->set_level(5);
     raise(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, {1, 5});
-    EXPECT_EQ(lastNotice(), TT(202).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::personalinfo::SkillUpgraded).text());
     EXPECT_EQ(find<ui::Text>(*list->getItems()[0], "labLevel")->getString(), " Lv.5");
 }
 
@@ -411,7 +412,7 @@ TEST_F(BuildingsTabTest, BuildingCardRequirementsFillTheSlotsInOrder) {
     auto card = korvane::BuildInfoLayer::create(centre);
     auto slot1 = card->child("slot1");
     ASSERT_NE(slot1, nullptr);
-    EXPECT_EQ(find<ui::Text>(*slot1, "labName")->getString(), TT(1703).text());
+    EXPECT_EQ(find<ui::Text>(*slot1, "labName")->getString(), TT(korvane::txt::things::IronMine).text());
     // A requirement equal to the stock counts as met.
     record().set_ironres((*up)["reqIron"].get<std::int64_t>());
     card = korvane::BuildInfoLayer::create(centre);
@@ -453,7 +454,7 @@ TEST_F(BuildingsTabTest, ABuildingWithoutAnUpgradeRow) {
     EXPECT_EQ(find<ui::Text>(*row, "labTime")->getString(), "pay time？？？");
     EXPECT_EQ(find<ui::Text>(*row, "labTime")->getTextColor().r, korvane::CLR::RED.r);
     page->buildingButton(102, "btnUpgrade");
-    EXPECT_EQ(lastNotice(), TT(604).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::research::ResearchNeedsNotMet).text());
 }
 
 }  // namespace

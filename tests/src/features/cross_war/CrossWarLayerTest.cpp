@@ -9,6 +9,7 @@
 
 #include "engine/scene/RenderNodes.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/cross_war/CrossWarConstants.h"
 #include "src/features/cross_war/CrossWarDataHelper.h"
@@ -236,7 +237,7 @@ TEST_F(CrossWarLayerTest, MoveModeShowsTheTargetsRefusesOtherFortsAndSendsTheMov
         const auto before = noticeCount();
         map->onFortTapped(fortId);
         EXPECT_EQ(noticeCount(), before + 1) << fortId;
-        EXPECT_TRUE(noticed(TT(20004).text()));
+        EXPECT_TRUE(noticed(TT(korvane::txt::crosswarmap::TroopCannotMoveFort).text()));
         EXPECT_TRUE(map->inMoveMode());
     }
     EXPECT_TRUE(bodies(svr::C2S_CROSS_MOVE_TROOP_2_NODE).empty());
@@ -269,7 +270,7 @@ TEST_F(CrossWarLayerTest, AFortTapAfterTheRoomsEndByTheServersClockIsRefused) {
     r.set_endtime(kServerMs - 50'000);
     map->init(&r);
     map->onFortTapped(3);
-    EXPECT_TRUE(noticed(TT(20003).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::crosswarmap::WarRoomEnded).text()));
     EXPECT_EQ(LayerManager::live("CrossWarMilitaryBaseInfoLayer"), nullptr);
 
     const auto open = room();

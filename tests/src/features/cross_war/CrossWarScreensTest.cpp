@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/Startup.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/cross_war/CrossWarMilitaryBaseInfoLayer.h"
 #include "src/features/cross_war/CrossWarMilitaryLayer.h"
@@ -159,7 +160,7 @@ TEST_F(CrossWarTest, FastEntryEntersTheOnlyRoomAndOtherListsStayOpen) {
             ASSERT_TRUE(screen);
             EXPECT_EQ(screen->list()->getItems().size(), static_cast<std::size_t>(std::max(c.rooms, 1)));
             if (c.rooms == 0) {
-                EXPECT_EQ(textOf(*screen->list()->getItems()[0], "labEmpty"), TT(23011).text());
+                EXPECT_EQ(textOf(*screen->list()->getItems()[0], "labEmpty"), TT(korvane::txt::crosswarscreens::NoWarRoomOpen).text());
             }
             LayerManager::removeLayer("CrossWarSelectRoom");
         }
@@ -180,7 +181,7 @@ TEST_F(CrossWarTest, AStatusChangeRedrawsOnlyItsRoomsRow) {
     feed(svr::S2C_CROSS_ROOM_STATUS_CHANGED, room(kRoom + 5, mdl::RoomStatus::AllDone, now));  // not listed
     EXPECT_EQ(screen->room(0).status(), mdl::RoomStatus::NotStarted);
     feed(svr::S2C_CROSS_ROOM_STATUS_CHANGED, room(kRoom, mdl::RoomStatus::AllDone, now));
-    EXPECT_EQ(line(0), TT(23003).text());
+    EXPECT_EQ(line(0), TT(korvane::txt::crosswarmap::War).text());
     EXPECT_EQ(line(1), waiting);
 }
 
@@ -194,11 +195,11 @@ TEST_F(CrossWarTest, RoomStatusLinesByStateWithTheirCountdowns) {
         korvane::Rgb color;
     };
     const Case cases[] = {
-        {RS::NotStarted, korvane::TF(23012, {std::string("10m00s")}).text(), korvane::CLR::YELLOW},
-        {RS::GameStarted, korvane::TF(23013, {std::string("02h00m")}).text(), korvane::CLR::GREEN},
-        {RS::GameEnded, korvane::TF(23013, {std::string("01m30s")}).text(), korvane::CLR::RED},
-        {RS::EnterFinish, korvane::TF(23013, {std::string("01m30s")}).text(), korvane::CLR::RED},
-        {RS::AllDone, TT(23003).text(), korvane::CLR::GRAY},
+        {RS::NotStarted, korvane::TF(korvane::txt::crosswarscreens::StartsIn, {std::string("10m00s")}).text(), korvane::CLR::YELLOW},
+        {RS::GameStarted, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("02h00m")}).text(), korvane::CLR::GREEN},
+        {RS::GameEnded, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("01m30s")}).text(), korvane::CLR::RED},
+        {RS::EnterFinish, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("01m30s")}).text(), korvane::CLR::RED},
+        {RS::AllDone, TT(korvane::txt::crosswarmap::War).text(), korvane::CLR::GRAY},
         {7, "", korvane::CLR::WHITE},
     };
     for (const auto& c : cases) {
@@ -209,7 +210,7 @@ TEST_F(CrossWarTest, RoomStatusLinesByStateWithTheirCountdowns) {
     }
     // A countdown whose time has passed shows the number 0.
     auto past = room(kRoom, RS::NotStarted, now - 3600);
-    EXPECT_EQ(korvane::CrossWarSelectRoom::statusLine(past, now).text, korvane::TF(23012, {std::string("0")}).text());
+    EXPECT_EQ(korvane::CrossWarSelectRoom::statusLine(past, now).text, korvane::TF(korvane::txt::crosswarscreens::StartsIn, {std::string("0")}).text());
 }
 
 // ---- season notice ----------------------------------------------------------------------------------------
@@ -327,15 +328,15 @@ TEST_F(CrossWarTest, GarrisonRowsShowHoldingTroopsWithTheirNamesAndOnlyTheOwnMov
     EXPECT_TRUE(screen->rows().empty());
     feed(svr::S2C_CROSS_ROOM_NODE_INFO, info);
     ASSERT_EQ(screen->rows().size(), 3u);
-    EXPECT_EQ(textOf(*screen, "labTroo"), TT(11009).text());
+    EXPECT_EQ(textOf(*screen, "labTroo"), TT(korvane::txt::castlepanel::GarrisonTroops).text());
     EXPECT_EQ(textOf(*screen, "labTroopNum"), "75");
     struct Row {
         std::string name, guild;
         bool move;
     };
-    const Row rows[] = {{"Steel", korvane::TF(20200, {std::string("Iron"), 7}).text(), true},
+    const Row rows[] = {{"Steel", korvane::TF(korvane::txt::castlereports::Server, {std::string("Iron"), 7}).text(), true},
                         {fort, "(NPC)", false},
-                        {"Ace", korvane::TF(20200, {std::string("Iron"), 7}).text(), false}};
+                        {"Ace", korvane::TF(korvane::txt::castlereports::Server, {std::string("Iron"), 7}).text(), false}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const auto& row = *screen->list()->getItems()[i];
@@ -349,7 +350,7 @@ TEST_F(CrossWarTest, GarrisonRowsShowHoldingTroopsWithTheirNamesAndOnlyTheOwnMov
     auto details = top<korvane::CrossWarTroopsDetailsLayer>("CrossWarTroopsDetailsLayer");
     ASSERT_TRUE(details);
     EXPECT_EQ(details->values()[1], fort);
-    EXPECT_EQ(details->values()[3], TT(20016).text());
+    EXPECT_EQ(details->values()[3], TT(korvane::txt::crosswarscreens::Holding).text());
     EXPECT_FALSE(details->formation()->isEmpty(1));
     EXPECT_TRUE(details->formation()->isEmpty(2));
     EXPECT_FALSE(details->formation()->isEmpty(6));
@@ -365,7 +366,7 @@ TEST_F(CrossWarTest, GarrisonRowsShowHoldingTroopsWithTheirNamesAndOnlyTheOwnMov
     screen = top<korvane::CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer");
     info.clear_movingtroops();
     feed(svr::S2C_CROSS_ROOM_NODE_INFO, info);
-    EXPECT_EQ(textOf(*screen, "labTroo"), TT(23000).text());
+    EXPECT_EQ(textOf(*screen, "labTroo"), TT(korvane::txt::crosswarscreens::NoTroopHoldsFort).text());
     EXPECT_EQ(textOf(*screen, "labTroopNum"), "0");
 }
 
@@ -379,7 +380,7 @@ TEST_F(CrossWarTest, OnlyEdgeFortsOfferTheAttack) {
         EXPECT_EQ(screen->roomId(), kRoom);
         EXPECT_EQ(screen->fortId(), fort);
         EXPECT_EQ(screen->child("btnAttack")->isVisible(), shown);
-        EXPECT_EQ(textOf(*screen, "labCurGuild"), TT(1711).text());  // no brief yet
+        EXPECT_EQ(textOf(*screen, "labCurGuild"), TT(korvane::txt::generals::NoneText).text());  // no brief yet
     }
 }
 
@@ -390,7 +391,7 @@ TEST_F(CrossWarTest, TheAttackIsRefusedByNoticeOrOpensTheArmyScreen) {
     auto screen = top<korvane::CrossWarMilitaryBaseInfoLayer>("CrossWarMilitaryBaseInfoLayer");
     ASSERT_TRUE(screen);
     screen->attack();
-    EXPECT_TRUE(noticed(TT(23001).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::crosswarscreens::WarNotStartedYet).text()));
     EXPECT_TRUE(LayerManager::isShowing("CrossWarMilitaryBaseInfoLayer"));
     map().bound = room(kRoom, mdl::RoomStatus::GameStarted);
     screen->attack();
@@ -432,7 +433,7 @@ TEST_F(CrossWarTest, TheTroopListTakesOnlyItsRoomsRepliesAndARepeatReplacesTheRo
     ASSERT_TRUE(first && second);
     EXPECT_EQ(textOf(*first, "labTime"), "05m00s");
     EXPECT_FALSE(first->findChildByName("btnMove")->isVisible());
-    EXPECT_EQ(textOf(*second, "labTime"), TT(20016).text());
+    EXPECT_EQ(textOf(*second, "labTime"), TT(korvane::txt::crosswarscreens::Holding).text());
     EXPECT_TRUE(second->findChildByName("btnMove")->isVisible());
 
     // The marching troop reported holding switches its row; one reported on its way again changes nothing.
@@ -441,7 +442,7 @@ TEST_F(CrossWarTest, TheTroopListTakesOnlyItsRoomsRepliesAndARepeatReplacesTheRo
     proto::CrossRoomMovingTroopsProto change;
     *change.add_movingtroops() = held;
     feed(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, change);
-    EXPECT_EQ(textOf(*first, "labTime"), TT(20016).text());
+    EXPECT_EQ(textOf(*first, "labTime"), TT(korvane::txt::crosswarscreens::Holding).text());
     EXPECT_TRUE(first->findChildByName("btnMove")->isVisible());
     EXPECT_FLOAT_EQ(first->findChildByName("imgBar")->getScaleX(), 0.0f);
 
@@ -488,8 +489,8 @@ TEST_F(CrossWarTest, BattleMailsAreFilteredByRoomAndTheListFollowsTheBox) {
     std::vector<std::string> results;
     for (const auto& row : screen->mailList()->getItems()) results.push_back(textOf(*row, "labResult"));
     EXPECT_EQ(results.size(), 2u);
-    EXPECT_TRUE(std::find(results.begin(), results.end(), "(" + TT(1819).text() + ")") != results.end());
-    EXPECT_TRUE(std::find(results.begin(), results.end(), "(" + TT(1818).text() + ")") != results.end());
+    EXPECT_TRUE(std::find(results.begin(), results.end(), "(" + TT(korvane::txt::mail::DefenceHeld).text() + ")") != results.end());
+    EXPECT_TRUE(std::find(results.begin(), results.end(), "(" + TT(korvane::txt::mail::AttackFailed).text() + ")") != results.end());
     feed(svr::S2C_MAIL_LIST, mails({{2, defence, 4002, 0}}));
     EXPECT_TRUE(screen->mailList()->getItems().empty());
 

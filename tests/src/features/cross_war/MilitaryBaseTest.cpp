@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/cross_war/CrossWarDataHelper.h"
 #include "src/features/cross_war/CrossWarMilitaryBase.h"
@@ -51,7 +52,7 @@ TEST_F(MilitaryBaseTest, TheHolderBoardFollowsTheFortsBriefs) {
     auto base = make(5);
     base->isTroopsDefend(fort(5, 31, 5, "Rook", 7));
     EXPECT_TRUE(base->board()->isVisible());
-    EXPECT_EQ(base->boardText()->getString(), korvane::TF(20199, {Value("Rook"), Value(7)}).text());
+    EXPECT_EQ(base->boardText()->getString(), korvane::TF(korvane::txt::crosswarmap::S, {Value("Rook"), Value(7)}).text());
     EXPECT_EQ(base->board()->getImage(), "guildNameBox.png");
     ASSERT_TRUE(base->guideInfo().has_value());
     EXPECT_EQ(base->guideInfo()->lastwinnerguildid(), 31);
@@ -59,7 +60,7 @@ TEST_F(MilitaryBaseTest, TheHolderBoardFollowsTheFortsBriefs) {
     base->isTroopsDefend(fort(5, kOwnLegion, 5, "Iron", 2));
     EXPECT_EQ(base->board()->getImage(), "guildNameBox2.png");
     base->isTroopsDefend(fort(5, 44, 5, "", 9));
-    EXPECT_EQ(base->boardText()->getString(), korvane::TF(20199, {Value("44"), Value(9)}).text());
+    EXPECT_EQ(base->boardText()->getString(), korvane::TF(korvane::txt::crosswarmap::S, {Value("44"), Value(9)}).text());
 
     base->isTroopsDefend(fort(5, 0, 0, "", 0));
     EXPECT_FALSE(base->board()->isVisible());
@@ -89,7 +90,7 @@ TEST_F(MilitaryBaseTest, TapsReachTheRegisteredCallsAndTheCancelButtonComesAndGo
     EXPECT_EQ(base->cancelButton(), nullptr);
     base->showCancelMoveTroopButton();
     ASSERT_NE(base->cancelButton(), nullptr);
-    EXPECT_EQ(base->cancelButton()->getTitleText(), korvane::TT(9021).text());
+    EXPECT_EQ(base->cancelButton()->getTitleText(), korvane::TT(korvane::txt::common::Cancel).text());
     tap(*base->cancelButton());
     EXPECT_EQ(cancelled, 1);
     base->removeCancelMoveTroopButton();

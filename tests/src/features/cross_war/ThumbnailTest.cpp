@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/cross_war/CrossWarThumbnail.h"
@@ -78,7 +79,7 @@ TEST_F(ThumbnailTest, TheStatusLineFollowsTheRoomsStateByTheServersClock) {
     // A time that has passed counts as 0.
     auto late = room(kRoom, 2);
     late.set_statusendtime((now - 5) * 1000);
-    EXPECT_EQ(CrossWarThumbnail::statusText(late, now), korvane::TF(23016, {Value(0)}).text());
+    EXPECT_EQ(CrossWarThumbnail::statusText(late, now), korvane::TF(korvane::txt::crosswarmap::Settling, {Value(0)}).text());
 
     // Before any brief the line stays blank; after one it is redrawn every half second.
     advance(1);
@@ -97,7 +98,7 @@ TEST_F(ThumbnailTest, ButtonsCallWhatIsRegisteredAndTheArrowShowsTheScoreList) {
     thumb->setPosition(300, 500);
     for (int n : {1, 2, 3}) tap(*thumb->button(n));
     EXPECT_EQ(calls, (std::vector<std::string>{"button1Call", "button2Call", "button3Call"}));
-    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(thumb->button(1))->getTitleText(), korvane::TT(20024).text());
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(thumb->button(1))->getTitleText(), korvane::TT(korvane::txt::crosswarmap::Troops).text());
     EXPECT_EQ(thumb->arrowPicture(), "crosswarArrow1.png");
     thumb->setBtnArrow(false);
     EXPECT_EQ(thumb->arrowPicture(), "crosswarArrow2.png");

@@ -13,6 +13,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/GlobalHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/guide/GuideManager.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -62,7 +63,7 @@ TEST_F(DominionWarTest, OpensInTheOwnDistrictAndAsksForMarchesAndStages) {
     EXPECT_EQ(bodies(svr::C2S_GET_EMPIRE_TROOPS_ON_MAP).size(), 1u);
     EXPECT_EQ(bodies(svr::C2S_MAP_GET_NODE_FULL_INFO).size(), 4u);
     map->gotoNineDistrict();
-    EXPECT_EQ(map->child<engine::ui::Text>("labTitle")->getString(), TT(9934).text());
+    EXPECT_EQ(map->child<engine::ui::Text>("labTitle")->getString(), TT(korvane::txt::dominion::DominionMap).text());
     EXPECT_FALSE(map->child("scroll2")->isVisible());
     sent.clear();
     feed(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, korvane::proto::IntValuesProto());
@@ -238,11 +239,11 @@ TEST_F(DominionWarTest, CastleStagesFromNodeDetails) {
         feed(svr::S2C_MAP_GET_NODE_FULL_INFO, d);
     };
     detail(1, 35, 165, 3);
-    EXPECT_EQ(map->stageText(1), TT(9933).text() + "[3]");
+    EXPECT_EQ(map->stageText(1), TT(korvane::txt::dominion::AttackStage).text() + "[3]");
     detail(2, 165, 165, std::nullopt);  // no special information: unchanged
     EXPECT_EQ(map->stageText(2), "");
     detail(5, 435, 165, 4);  // a castle of another district
-    EXPECT_EQ(map->stageText(1), TT(9933).text() + "[3]");
+    EXPECT_EQ(map->stageText(1), TT(korvane::txt::dominion::AttackStage).text() + "[3]");
     map->showDistrict(9);
     detail(37, 300, 300, 6);
     EXPECT_EQ(map->stageText(37), "");
@@ -289,8 +290,8 @@ TEST_F(DominionWarTest, TheMoveBaseOfferRunsOnceAndRefusesMovesWithTroopsOut) {
         EXPECT_FALSE(korvane::Global._showMoveBaseTip) << c.what;
         auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
         ASSERT_NE(box, nullptr) << c.what;
-        EXPECT_EQ(box->text(), TT(9926).text()) << c.what;
-        EXPECT_EQ(box->btnQuit->getTitleText(), TT(9932).text());
+        EXPECT_EQ(box->text(), TT(korvane::txt::dominion::BaseStandsInDistrict).text()) << c.what;
+        EXPECT_EQ(box->btnQuit->getTitleText(), TT(korvane::txt::dominion::Later).text());
         box->confirm();
         advance(0.05f);
         for (int id : {svr::C2S_USE_MOVE_BASE_TOKEN, svr::C2S_USE_ITEM, svr::C2S_BUY_AND_USE_ITEM})

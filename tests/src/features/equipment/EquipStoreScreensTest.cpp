@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -80,7 +81,7 @@ TEST_F(EquipStoreTest, StorageListsEquipmentByQualityThenCardsAndCountsEveryReco
     auto s = open<korvane::EquipStorageLayer>("EquipStorageLayer");
     ASSERT_TRUE(s);
     EXPECT_EQ(s->list(), (std::vector<int>{3, 1, 6, 5, 2}));  // the worn item 4 is left out
-    EXPECT_EQ(text(*s, "labCount"), korvane::TT(9157).text() + "6/200");
+    EXPECT_EQ(text(*s, "labCount"), korvane::TT(korvane::txt::equipstore::Storage).text() + "6/200");
 }
 
 TEST_F(EquipStoreTest, SelectAllCountsTheWholeListAndSellsTheFirstHundredThenRefreshes) {
@@ -171,7 +172,7 @@ TEST_F(EquipStoreTest, EmptyStorageRefusesEquipAndSell) {
     const auto before = LayerManager::notices().size();
     s->confirmSale();
     EXPECT_EQ(noticesSince(before), 1u);
-    EXPECT_EQ(lastNotice(), korvane::TT(902).text());
+    EXPECT_EQ(lastNotice(), korvane::TT(korvane::txt::equipstore::NoEquipmentSell).text());
     EXPECT_TRUE(sent.empty());
 }
 
@@ -244,7 +245,7 @@ TEST_F(EquipStoreTest, StrengthenRefusals) {
         if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) box = p;
     ASSERT_TRUE(box) << "the message box at the cap";
     EXPECT_FALSE(box->btnVisible());
-    EXPECT_EQ(box->text(), korvane::TT(237).text());
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::equipstore::EquipmentReachedHighestLevel).text());
     EXPECT_TRUE(sent.empty());
     LayerManager::removeLayer("EquipUpgradeLayer");
     advance(0.1f);
@@ -254,7 +255,7 @@ TEST_F(EquipStoreTest, StrengthenRefusals) {
     below->tickBox(Box::Green, true);  // no quality-2 fodder: nothing chosen, the box stays ticked
     const auto before = LayerManager::notices().size();
     below->strengthen();
-    EXPECT_EQ(lastNotice(), korvane::TT(921).text());
+    EXPECT_EQ(lastNotice(), korvane::TT(korvane::txt::equipstore::ChooseEquipmentFeedFirst).text());
     EXPECT_EQ(noticesSince(before), 1u);
     EXPECT_FALSE(below->boxes().green);
     EXPECT_TRUE(sent.empty());
@@ -275,7 +276,7 @@ TEST_F(EquipStoreTest, StrengthenSendsTheFirstHundredAndRebuildsOnTheResult) {
     const auto before = LayerManager::notices().size();
     korvane::globalDispatcher().dispatchEvent(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, {Value(1), Value(5), Value(7)});
     EXPECT_EQ(noticesSince(before), 1u);
-    EXPECT_EQ(lastNotice(), korvane::TT(904).text());
+    EXPECT_EQ(lastNotice(), korvane::TT(korvane::txt::equipstore::Strengthened).text());
     EXPECT_EQ(u->fodder().size(), 30u);
     EXPECT_TRUE(u->choice().empty());
     EXPECT_EQ(u->sum(), 0);
@@ -301,7 +302,7 @@ TEST_F(EquipStoreTest, BoxFreeStateByTimeSinceTheLastDraw) {
         EXPECT_EQ(s.count, c.count) << c.agoSeconds;
         EXPECT_EQ(s.remaining, c.remaining) << c.agoSeconds;
     }
-    EXPECT_EQ(korvane::EquipStore::freeLabel({false, 0, 60}), "0h1m0s" + korvane::TT(914).text());
+    EXPECT_EQ(korvane::EquipStore::freeLabel({false, 0, 60}), "0h1m0s" + korvane::TT(korvane::txt::equipstore::UntilFree).text());
 }
 
 TEST_F(EquipStoreTest, CountdownTurnsTheGreenBoxFreeWithoutTouchingTheMiddlesPrice) {
@@ -311,13 +312,13 @@ TEST_F(EquipStoreTest, CountdownTurnsTheGreenBoxFreeWithoutTouchingTheMiddlesPri
     info().set_gold1(1000);
     auto e = open<korvane::ExtractEquipLayer>("ExtractEquipLayer");
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->freeText(DrawBox::Green), "0h0m1s" + korvane::TT(914).text());
+    EXPECT_EQ(e->freeText(DrawBox::Green), "0h0m1s" + korvane::TT(korvane::txt::equipstore::UntilFree).text());
     e->turn(true);  // blue, not free, to the middle
     advance(0.4f);
     ASSERT_EQ(e->middle(), DrawBox::Blue);
     clock->advance(1.0);
     advance(1.0f);
-    EXPECT_EQ(e->freeText(DrawBox::Green), korvane::TT(913).text() + "1");
+    EXPECT_EQ(e->freeText(DrawBox::Green), korvane::TT(korvane::txt::equipstore::Free).text() + "1");
     EXPECT_FALSE(e->middleFree());
     EXPECT_EQ(text(*e, "labOncePrice"), "60");
 }
@@ -428,7 +429,7 @@ TEST_F(EquipStoreTest, DrawAgainTermsFollowTheBoxesTimers) {
         bool free;
         std::string label;
     };
-    const std::string freeWord = korvane::TT(913).text();
+    const std::string freeWord = korvane::TT(korvane::txt::equipstore::Free).text();
     const std::vector<Case> cases{
         {"green, two periods left", DrawBox::Green, 8 * 3600, 1, true, freeWord + "2"},
         {"green, none left", DrawBox::Green, 3600, 1, false, "5"},
@@ -482,8 +483,8 @@ TEST_F(EquipStoreTest, StrengtheningNamesWhereTheTargetIs) {
         int posId, instId;
         std::string shown;
     };
-    const std::vector<Case> cases{{3, 1, korvane::TF(912, {std::string("3rd")}).text()},
-                                  {0, 2, korvane::TT(911).text()}};
+    const std::vector<Case> cases{{3, 1, korvane::TF(korvane::txt::equipment::Tank, {std::string("3rd")}).text()},
+                                  {0, 2, korvane::TT(korvane::txt::equipstore::InStorage).text()}};
     for (const Case& c : cases) {
         auto u = open<korvane::EquipUpgradeLayer>(
             "EquipUpgradeLayer",

@@ -14,6 +14,7 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/SpriteFrame.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/BaseRules.h"
 #include "src/features/guide/GuideOverlay.h"
@@ -55,7 +56,7 @@ TEST_F(BaseLayerTest, SecondStorageRefusesBelowLevel13AndOpensUnbuiltAt13) {
     EXPECT_EQ(sounds, Names{"click"});
     EXPECT_EQ(LayerManager::stack(), Names{"GameWorldLayer"});
     ASSERT_EQ(LayerManager::notices().size(), 1u);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(8009).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::home::SecondStorageOpensCommand).text());
     EXPECT_FALSE(base->site(8).btn->isBright());  // locked look
 
     enter(record(13));
@@ -227,7 +228,7 @@ TEST_F(BaseLayerTest, LegionSiteOpensTheListFromLevel10AndTheLegionOnlyWhenItsIn
         tapSite(10);
         advance(0.3f);
         if (lv == 9) {
-            EXPECT_EQ(LayerManager::notices().back(), korvane::TT(8010).text());
+            EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::home::ReachLevel10Join).text());
         } else {
             EXPECT_EQ(LayerManager::stack(), (Names{"GameWorldLayer", "ArmyGroupLayer"}));
         }
@@ -443,7 +444,7 @@ TEST_F(BaseLayerTest, LegionBadgePulsesOnceWhileAReportIsUnreadAndTheHallSetsThe
     c->set_guildid(0);
     bus.dispatch(svr::S2C_LEFT_GUILD, 7);
     EXPECT_FALSE(badge->isVisible());
-    EXPECT_EQ(legion.labName->getString(), korvane::TT(1501).text());
+    EXPECT_EQ(legion.labName->getString(), korvane::TT(korvane::txt::home::Legion).text());
 
     const auto before = legion.level->getString();
     bus.dispatch(svr::S2C_GUILD_UPGRADE_BLDG, 1, 9);  // the legion's science building
@@ -476,7 +477,7 @@ TEST_F(BaseLayerTest, PlatesWithNothingToSayStayAway) {
     info->set_level(4);  // a record that names no legion yet
     korvane::Player::instance().guildInfo.fullInfo() = info;
     bus.dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
-    EXPECT_EQ(legion.labName->getString(), korvane::TT(1501).text());
+    EXPECT_EQ(legion.labName->getString(), korvane::TT(korvane::txt::home::Legion).text());
     info->set_name("Iron Wolves");
     bus.dispatch(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(info));
     EXPECT_EQ(legion.labName->getString(), "Iron Wolves");

@@ -5,6 +5,7 @@
 #include "engine/scene/Touch.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/AppHooks.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/game_world/HomeScene.h"
 #include "src/features/guide/GuideManager.h"
 #include "src/features/guide/GuideView.h"
@@ -125,9 +126,9 @@ TEST_F(HomeSceneTest, GuideCheckByGuideStep) {
         auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
         ASSERT_EQ(box != nullptr, r.asks);
         if (box) {
-            EXPECT_EQ(box->text(), korvane::TT(20031).text());
-            EXPECT_EQ(box->btnSure->getTitleText(), korvane::TT(20028).text());
-            EXPECT_EQ(box->btnQuit->getTitleText(), korvane::TT(20029).text());
+            EXPECT_EQ(box->text(), korvane::TT(korvane::txt::home::LikeContinueTutorial).text());
+            EXPECT_EQ(box->btnSure->getTitleText(), korvane::TT(korvane::txt::home::Start).text());
+            EXPECT_EQ(box->btnQuit->getTitleText(), korvane::TT(korvane::txt::home::Skip).text());
             box->removeFromParent();
         }
         // Four or more lets the start-up popups go on.
@@ -337,9 +338,9 @@ TEST_F(HomeSceneTest, MarchLabelByTheShownTroopsState) {
              {MT::Normal, TS::CollectingResource, now * 1000, now * 1000, "100%"},  // no length: kept as it was
              {MT::Normal, TS::CollectFull, 0, 0, "100%"},
              {MT::Normal, TS::OnWayBackBase, 0, (now + 61) * 1000, "01m01s"},
-             {MT::TopEmpire, TS::OnHoldInNodeWait4Battle, 0, 0, korvane::TT(9868).text()},
-             {MT::LocalEmpire, TS::CastleCollecting, 0, 0, korvane::TT(9852).text()},
-             {MT::Normal, TS::TroopIsFighting, 0, 0, korvane::TT(9852).text()},  // unchanged
+             {MT::TopEmpire, TS::OnHoldInNodeWait4Battle, 0, 0, korvane::TT(korvane::txt::homescene::AwaitingBattle).text()},
+             {MT::LocalEmpire, TS::CastleCollecting, 0, 0, korvane::TT(korvane::txt::homescene::Stationed).text()},
+             {MT::Normal, TS::TroopIsFighting, 0, 0, korvane::TT(korvane::txt::homescene::Stationed).text()},  // unchanged
          }) {
         SCOPED_TRACE(r.text);
         t->set_type(r.type);

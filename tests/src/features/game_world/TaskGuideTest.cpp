@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/TaskGuide.h"
 #include "src/ui/widgets/StyledRichText.h"
@@ -111,18 +112,18 @@ TEST_F(TaskGuideTest, StoryBarLineAndTheDoneChapter) {
     // Done: the next chapter's level (chapter 3 opens at 15), folded, and a notice instead of opening.
     s->mutable_storychapterstatus()->set_value(3);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_STORY_QUEST_CHAPTER_STATUS_CHANGED, {});
-    EXPECT_EQ(bar->nameLine(), korvane::TF(20198, {15}).text());
+    EXPECT_EQ(bar->nameLine(), korvane::TF(korvane::txt::task::NextChapterLevel, {15}).text());
     EXPECT_EQ(bar->status(), TaskGuide::Status::ToFold);
     framesToRest(*bar);
     const auto before = LayerManager::notices().size();
     bar->open();
     EXPECT_EQ(bar->status(), TaskGuide::Status::Folded);
     ASSERT_EQ(LayerManager::notices().size(), before + 1);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TF(20082, {15}).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TF(korvane::txt::task::NextChapterOpensLevel, {15}).text());
     // The last chapter done.
     s->mutable_storychapterstatus()->set_id(3);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_STORY_QUEST_CHAPTER_STATUS_CHANGED, {});
-    EXPECT_EQ(bar->nameLine(), korvane::TT(20197).text());
+    EXPECT_EQ(bar->nameLine(), korvane::TT(korvane::txt::task::ChaptersDone).text());
 }
 
 }  // namespace

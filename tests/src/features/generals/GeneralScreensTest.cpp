@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/generals/GeneralAdvancedLayer.h"
 #include "src/features/generals/GeneralBookLayer.h"
 #include "src/features/generals/GeneralDecomposeLayer.h"
@@ -93,7 +94,7 @@ TEST_F(GeneralScreensTest, ThePropertyCardForEachOpener) {
     card = std::dynamic_pointer_cast<GeneralPropertyLayer>(
         LayerManager::createModal("GeneralPropertyLayer", engine::Value(500201)));
     tap(*card->child("btnLevelUp"));
-    EXPECT_EQ(lastNotice(), TT(1910).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::GeneralCannotLevelledUp).text());
     EXPECT_NE(LayerManager::getModal("GeneralPropertyLayer"), nullptr);
     // Batch decompose without a free card: box 1917, the card stays.
     card->setEnableBatchDecompose();
@@ -101,7 +102,7 @@ TEST_F(GeneralScreensTest, ThePropertyCardForEachOpener) {
     card->generalOnTaskCount = 2;
     tap(*card->child("btnBattle"));
     ASSERT_NE(boxIn(*card), nullptr);
-    EXPECT_EQ(boxIn(*card)->text(), TT(1917).text());
+    EXPECT_EQ(boxIn(*card)->text(), TT(korvane::txt::generals::NoFreeCardGeneral).text());
     boxIn(*card)->removeFromParent();
     // With free cards the decompose popup opens in batch mode for them and the card goes.
     card->generalOnTaskCount = 0;
@@ -126,7 +127,7 @@ TEST_F(GeneralScreensTest, SharingPutsTheBoxInAMaskThatGoesWhenItIsDone) {
     ASSERT_NE(box, nullptr);
     box->shareToGuild();  // outside a legion: nothing is sent, the box reports done
     EXPECT_EQ(view->getChildByName("shareMask"), nullptr);
-    EXPECT_EQ(lastNotice(), TT(1841).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::Shared).text());
 }
 
 // ---- recruit ---------------------------------------------------------------------------------------------
@@ -151,7 +152,7 @@ TEST_F(GeneralScreensTest, RecruitPricesMarksAndTheDrawResult) {
     raise(svr::S2C_GOLD1_CHANGE, {engine::Value(10), engine::Value(-190)});
     EXPECT_FALSE(recruit->enough(1, 1));
     tap(*recruit->child("btnRecruit1"));
-    EXPECT_EQ(lastNotice(), TT(1904).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::dialogs::NotEnoughGold).text());
     EXPECT_TRUE(sent.empty());
 
     Player::instance().charInfo->set_gold1(1000);
@@ -179,7 +180,7 @@ TEST_F(GeneralScreensTest, RecruitPricesMarksAndTheDrawResult) {
     EXPECT_EQ(result->shownCount(), 1);
     EXPECT_TRUE(result->cards()[0]->isVisible());
     EXPECT_FALSE(result->cards()[1]->isVisible());
-    EXPECT_EQ(result->goOnButton()->getTitleText(), TT(1911).text() + "1" + TT(1912).text());
+    EXPECT_EQ(result->goOnButton()->getTitleText(), TT(korvane::txt::generals::Recruit).text() + "1" + TT(korvane::txt::generals::More).text());
     EXPECT_FALSE(result->goOnButton()->isEnabled());
     advance(0.5f);
     EXPECT_FALSE(result->goOnButton()->isEnabled());
@@ -187,7 +188,7 @@ TEST_F(GeneralScreensTest, RecruitPricesMarksAndTheDrawResult) {
     EXPECT_TRUE(result->goOnButton()->isEnabled());
     // Go on checks the balance itself.
     result->tapGoOn();
-    EXPECT_EQ(lastNotice(), TT(1904).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::dialogs::NotEnoughGold).text());
     EXPECT_EQ(sent.size(), 1u);
 }
 
@@ -238,11 +239,11 @@ TEST_F(GeneralScreensTest, AdvanceFillsSlotsAndPricesMissingItems) {
     auto adv = openLayer<GeneralAdvancedLayer>("GeneralAdvancedLayer");
     // Tab 1: four free cards, two slots empty; quality 1 needs no items.
     EXPECT_EQ(adv->tab(), 1);
-    EXPECT_EQ(lastNotice(), TT(1905).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::NotEnoughFreeGenerals).text());
     EXPECT_EQ(textOf(*adv, "labNeed"), "0/");
     EXPECT_EQ(textOf(*adv, "labHeld"), "25");
     tap(*adv->child("btnAdvance"));
-    EXPECT_EQ(lastNotice(), TT(1902).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::PutSixGeneralsIn).text());
     EXPECT_TRUE(sent.empty());
 
     EXPECT_TRUE(adv->child<engine::ui::Button>("btnTab1")->isBright());
@@ -257,9 +258,9 @@ TEST_F(GeneralScreensTest, AdvanceFillsSlotsAndPricesMissingItems) {
     tap(*adv->child("btnAdvance"));
     auto box = boxIn(*adv);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TF(1903, {std::string("General Medal"), 75}).text());
+    EXPECT_EQ(box->text(), korvane::TF(korvane::txt::generals::NotEnoughPayGold, {std::string("General Medal"), 75}).text());
     box->confirm();
-    EXPECT_EQ(lastNotice(), TT(1904).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::dialogs::NotEnoughGold).text());
     EXPECT_TRUE(sent.empty());
     Player::instance().charInfo->set_gold1(75);
     tap(*adv->child("btnAdvance"));
@@ -360,14 +361,14 @@ TEST_F(GeneralScreensTest, LevelUpRefusesInOrderAndLevelsTheFirstFreeCard) {
     ASSERT_EQ(page->needs().size(), 2u);
     EXPECT_FALSE(page->itemsEnough());
     tap(*page->child("btnLevelUp"));
-    EXPECT_EQ(lastNotice(), TT(1907).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::NotEnoughItemsLevel).text());
     LayerManager::removeLayer("GeneralLevelUpLayer");
 
     Player::instance().charInfo->mutable_items()->mutable_items(0)->set_num(2);
     page = openLayer<GeneralLevelUpLayer>("GeneralLevelUpLayer", engine::Value(500001));
     EXPECT_TRUE(page->itemsEnough());
     tap(*page->child("btnLevelUp"));
-    EXPECT_EQ(lastNotice(), TT(1908).text());  // the only card is on a troop
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::GeneralBusyTroopSecretary).text());  // the only card is on a troop
     EXPECT_TRUE(sent.empty());
 
     card(500001, 2);
@@ -382,7 +383,7 @@ TEST_F(GeneralScreensTest, LevelUpRefusesInOrderAndLevelsTheFirstFreeCard) {
           {engine::Value(500101), engine::Value(2), engine::Value(2), engine::Value(0)});
     EXPECT_EQ(page->shownGeneral(), 500101);
     EXPECT_EQ(title("pnlCurrent"), "Viktor  Lv.2");
-    EXPECT_EQ(lastNotice(), TT(9835).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::LevelledUp).text());
     EXPECT_TRUE(page->child<engine::ui::Button>("btnLevelUp")->isEnabled());
     raise(svr::S2C_GENERAL_CARD_STRENGTHENED,
           {engine::Value(500201), engine::Value(3), engine::Value(2), engine::Value(0)});
@@ -391,10 +392,10 @@ TEST_F(GeneralScreensTest, LevelUpRefusesInOrderAndLevelsTheFirstFreeCard) {
     EXPECT_FALSE(page->child("needBox")->isVisible());
     sent.clear();
     tap(*page->child("btnLevelUp"));
-    EXPECT_EQ(lastNotice(), TT(1908).text());  // no card of 500201 in the model
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::GeneralBusyTroopSecretary).text());  // no card of 500201 in the model
     card(500201, 9);
     tap(*page->child("btnLevelUp"));
-    EXPECT_EQ(lastNotice(), TT(1910).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::GeneralCannotLevelledUp).text());
     EXPECT_TRUE(sent.empty());
 }
 
@@ -413,7 +414,7 @@ TEST_F(GeneralScreensTest, DecomposeCountsCardsUpToTheCapAndSendsByMode) {
         EXPECT_FLOAT_EQ(popup->panelGrowth(), 120);  // three outputs: two rows
         if (c.batch) {
             EXPECT_EQ(popup->child<engine::ui::Button>("btnConfirm")->getTitleText(),
-                      korvane::TF(9845, {c.counted}).text());
+                      korvane::TF(korvane::txt::generals::Decompose6, {c.counted}).text());
         }
     }
     EXPECT_FLOAT_EQ(std::make_shared<GeneralDecomposeLayer>(100001, false, 1)->panelGrowth(),
@@ -428,7 +429,7 @@ TEST_F(GeneralScreensTest, DecomposeCountsCardsUpToTheCapAndSendsByMode) {
     EXPECT_EQ(sentValues(0), (std::vector<int>{0, 2}));
     raise(svr::S2C_GENERAL_CARD_REMOVE, {engine::Value(500001), engine::Value(1), engine::Value(2), engine::Value(0)});
     EXPECT_EQ(view->getChildByName("GeneralDecomposeLayer"), nullptr);
-    EXPECT_EQ(lastNotice(), TT(1915).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::Decomposed).text());
 
     // Every card busy: box 1917, nothing sent, the popup stays.
     Player::instance().onGeneralCardRemoved(500001, 1, 2, 0);

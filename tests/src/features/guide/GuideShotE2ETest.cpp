@@ -10,6 +10,7 @@
 
 #include "tests/e2e/DeviceLogin.h"
 #include "engine/render/SdlRenderer.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/guide/GuideManager.h"
 #include "src/features/guide/GuideSteps.h"
@@ -89,7 +90,7 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
     ASSERT_NE(dialog, nullptr);
     auto label = std::dynamic_pointer_cast<engine::Label>(dialog->label());
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getString(), korvane::TT(20144).text());
+    EXPECT_EQ(label->getString(), korvane::TT(korvane::txt::guide::CommanderFieldsOutsideBase).text());
     seconds(0.5f);
 
     const std::string file = testsupport::shootFrame(*renderer, "guide_outside_first_step.png", [] {

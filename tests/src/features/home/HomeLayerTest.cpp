@@ -10,6 +10,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/sales/LimitedOnSale.h"
@@ -206,7 +207,7 @@ TEST_F(HomeLayerTest, SceneButtonsCycleTheViews) {
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kWorld);
     h->btnCallback(widget(*h, "btnWorld"));
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kBase);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1500).text());  // the base's entry notice
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::home::WelcomeBackBase).text());  // the base's entry notice
 }
 
 TEST_F(HomeLayerTest, ListenersComeAndGoWithTheScene) {
@@ -289,7 +290,7 @@ TEST_F(HomeLayerTest, FinishedJobsAndTheBoughtBuilder) {
     Player::instance().charInfo->set_buildingworkercount(3);
     bus.dispatch(svr::S2C_BUY_BUILDING_WORKER_COUNT, 3);
     EXPECT_EQ(scene().getChildByName("LoadingLayer"), nullptr);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(8020).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::homelayer::BuildingQueueBought).text());
 }
 
 TEST_F(HomeLayerTest, LittleHelperBubbleOncePerButton) {
@@ -541,8 +542,8 @@ TEST_F(HomeLayerTest, BuyingABuilder) {
         int vip, workers;
         std::string notice;
     };
-    for (const auto& k : {Case{0, 2, korvane::TT(8022).text()}, Case{0, 3, korvane::TT(8022).text()},
-                          Case{4, 7, korvane::TT(8021).text()}}) {
+    for (const auto& k : {Case{0, 2, korvane::TT(korvane::txt::homelayer::NoBuildingQueuesBought).text()}, Case{0, 3, korvane::TT(korvane::txt::homelayer::NoBuildingQueuesBought).text()},
+                          Case{4, 7, korvane::TT(korvane::txt::common::EveryBuildingQueueBought).text()}}) {
         auto c = record(13);
         c->mutable_vip()->set_level(k.vip);
         c->set_buildingworkercount(k.workers);
@@ -793,7 +794,7 @@ TEST_F(HomeLayerTest, CoordinatePad) {
     h->keyTapped("btnNum1");
     EXPECT_EQ(x->getString(), "599");
     ASSERT_EQ(LayerManager::notices().size(), before + 1);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(8028).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::homelayer::CoordinateThreeDigits599).text());
     h->keyTapped("btnClear");
     EXPECT_FALSE(x->isVisible());
     h->keyTapped("btnNum0");
@@ -829,7 +830,7 @@ TEST_F(HomeLayerTest, CastleWarBoardByDistrict) {
     h->btnCallback(*h->castleWarBoard.buttonInfo);
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TT(1774).text());
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::rich::CentralDistrictRules).text());
     // The battle button opens the dominion map; a recording stand-in takes its name here.
     korvane::LayerManager::add<korvane::StandIn<"DominionWar">>("DominionWar", "StandInScreen.csb");
     h->btnCallback(*h->castleWarBoard.buttonBattle);

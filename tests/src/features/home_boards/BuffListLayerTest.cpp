@@ -2,6 +2,7 @@
 
 #include "src/core/app/TextTable.h"
 #include "engine/ui/ScrollView.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/home_boards/BuffListLayer.h"
 #include "src/features/bag/UseResLayer.h"
 #include "src/core/model/Enums.h"
@@ -31,7 +32,7 @@ protected:
     }
     std::string timer(int row) const { return screen->timerOf(row)->getString(); }
     bool shown(int row) const { return screen->timerOf(row)->isVisible(); }
-    static std::string left(const std::string& time) { return korvane::TT(2500).text() + time; }
+    static std::string left(const std::string& time) { return korvane::TT(korvane::txt::homeboards::TimeLeft).text() + time; }
 };
 
 TEST_F(BuffListLayerTest, RowsStandForTheirBuffsInListOrder) {
@@ -44,7 +45,7 @@ TEST_F(BuffListLayerTest, RowsStandForTheirBuffsInListOrder) {
         EXPECT_EQ(BuffListLayer::rows()[static_cast<std::size_t>(i)].textId, 9088 + i) << i;
         ASSERT_NE(screen->timerOf(i + 1), nullptr) << i;
     }
-    EXPECT_EQ(screen->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(9098).text());
+    EXPECT_EQ(screen->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(korvane::txt::homeboards::ActiveBuffs).text());
 }
 
 TEST_F(BuffListLayerTest, TimersShowWhatIsLeftFromTheFirstTickOn) {

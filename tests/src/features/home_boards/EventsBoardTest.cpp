@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/home_boards/EventsBoard.h"
 #include "src/core/event/EventDispatcher.h"
@@ -199,7 +200,7 @@ TEST_F(EventsBoardTest, AnotherLegionsCastleShowsOnceItsNameArrives) {
     brief(kOtherGuild, "Iron Wolves");
     ASSERT_NE(superEntry(), nullptr);
     EXPECT_EQ(board->waitingGuildId(), 0);
-    EXPECT_EQ(superEntry()->title(), korvane::TT(1749).text());
+    EXPECT_EQ(superEntry()->title(), korvane::TT(korvane::txt::homeboards::SuperCastleWar).text());
     // The entry asked for the occupier's name too, and shows it.
     EXPECT_EQ(briefRequests(), (std::vector<int>{kOtherGuild, kOtherGuild}));
     brief(kOtherGuild, "Iron Wolves");
@@ -221,7 +222,7 @@ TEST_F(EventsBoardTest, RecordedCastleShowsOnEnteringTheScene) {
     ASSERT_NE(superEntry(), nullptr);
     EXPECT_EQ(briefRequests(), std::vector<int>{kOtherGuild});
     brief(kOtherGuild, "Old Guard");
-    EXPECT_EQ(superEntry()->occupierValue().getString(), "Old Guard" + korvane::TT(1752).text());
+    EXPECT_EQ(superEntry()->occupierValue().getString(), "Old Guard" + korvane::TT(korvane::txt::homeboards::Preparing).text());
 }
 
 TEST_F(EventsBoardTest, SuperCastleEntryRowsAndBadge) {
@@ -230,9 +231,9 @@ TEST_F(EventsBoardTest, SuperCastleEntryRowsAndBadge) {
     raise(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, castle(S::OpenNoBattle, std::nullopt));
     auto entry = superEntry();
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->eventValue().getString(), korvane::TT(1749).text());
+    EXPECT_EQ(entry->eventValue().getString(), korvane::TT(korvane::txt::homeboards::SuperCastleWar).text());
     EXPECT_EQ(entry->reportsValue().getString(), "  3  ");
-    EXPECT_EQ(entry->occupierValue().getString(), korvane::TT(219).text());
+    EXPECT_EQ(entry->occupierValue().getString(), korvane::TT(korvane::txt::homeboards::NoneText).text());
     ASSERT_NE(badge(*entry), nullptr);  // folded: the count shows on the bar
 
     entry->open();

@@ -2,6 +2,7 @@
 
 #include "engine/ui/ScrollView.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/home_boards/LegionWarDescription.h"
 #include "src/features/legion_economy/LegionStoreLayer.h"
@@ -62,7 +63,7 @@ TEST_F(LegionWarDescriptionTest, DistrictPicksTheEntry) {
 
 TEST_F(LegionWarDescriptionTest, EntriesCarryTheirTextsColoursAndTheLevyText) {
     const std::optional<Rgb> r = C::RED, g = C::GREEN, y = C::GOLDEN;
-    const RichList& levy = korvane::TT(10129).rich();
+    const RichList& levy = korvane::TT(korvane::txt::rich::CastleLevyRule).rich();
     struct Case {
         int entry, text;
         bool withLevy;
@@ -101,7 +102,7 @@ TEST_F(LegionWarDescriptionTest, SharedTextEntriesStayUnformatted) {
 
 TEST_F(LegionWarDescriptionTest, LinkOpensTheExchangeOnlyInsideALegion) {
     tapLink(1);
-    EXPECT_EQ(korvane::LayerManager::notices(), std::vector<std::string>{korvane::TT(10130).text()});
+    EXPECT_EQ(korvane::LayerManager::notices(), std::vector<std::string>{korvane::TT(korvane::txt::homeboards::JoinLegionUseLegion).text()});
     EXPECT_FALSE(korvane::LayerManager::isShowing("LegoinStoreLayer"));
 
     korvane::Player::instance().charInfo->set_guildid(12);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/legion/LegionListLayer.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/features/legion/LegionInfoFixture.h"
@@ -42,11 +43,11 @@ TEST_F(LegionInfoTest, OpeningAsksForTheRecordAndTheFirstTenAndShowsTabOne) {
     EXPECT_EQ(last<proto::IntValuesProto>(svr::C2S_GET_GUILD_RANKING_LIST).values(2), 10);
     EXPECT_EQ(text(*page, "labName"), "Iron");
     EXPECT_EQ(text(*page, "labLeader"), "Steel");
-    EXPECT_EQ(text(*page, "labJoinWay"), TT(1710).text());
+    EXPECT_EQ(text(*page, "labJoinWay"), TT(korvane::txt::legion::ApprovalNeeded).text());
     auto g = legion();
     g.mutable_detail()->set_joinreqlevel(0);
     feed(svr::S2C_GUILD_FULL_INFO, g);
-    EXPECT_EQ(text(*page, "labJoinCond"), TT(9294).text() + ":15.0K");
+    EXPECT_EQ(text(*page, "labJoinCond"), TT(korvane::txt::dialogs::Power).text() + ":15.0K");
     for (const char* b : {"btnApprovals", "btnGuildEdit", "btnGuildWanted"}) EXPECT_TRUE(page->child(b)->isVisible());
     EXPECT_TRUE(page->renameLink());
     page->switchToPage(4);
@@ -60,10 +61,10 @@ TEST_F(LegionInfoTest, BeforeTheFirstReplyTheJoinLineShowsBothParts) {
     feed(svr::S2C_GUILD_FULL_INFO, g);
     auto page = std::dynamic_pointer_cast<korvane::LegionInfoLayer>(LayerManager::createLayer("LegoinInfoLayer"));
     ASSERT_TRUE(page);
-    EXPECT_EQ(text(*page, "labJoinCond"), "Lv.0," + TT(9294).text() + ":15.0K");
+    EXPECT_EQ(text(*page, "labJoinCond"), "Lv.0," + TT(korvane::txt::dialogs::Power).text() + ":15.0K");
     EXPECT_TRUE(page->memberRows(2).empty());  // the member tabs wait for the reply
     feed(svr::S2C_GUILD_FULL_INFO, g);
-    EXPECT_EQ(text(*page, "labJoinCond"), TT(9294).text() + ":15.0K");
+    EXPECT_EQ(text(*page, "labJoinCond"), TT(korvane::txt::dialogs::Power).text() + ":15.0K");
     EXPECT_EQ(page->memberRows(2).size(), 5u);
 }
 
@@ -90,7 +91,7 @@ TEST_F(LegionInfoTest, MemberTabsPutTheLeaderOnTopAndFollowRankResults) {
     EXPECT_EQ(rows[0]->position, 2);
     EXPECT_EQ(rows[1]->member.playerid(), 600001);
     auto list = page->list(2);
-    EXPECT_EQ(text(*list->getItem(0), "labRank"), TT(9944).text());
+    EXPECT_EQ(text(*list->getItem(0), "labRank"), TT(korvane::txt::legioninfo::Leader2).text());
     EXPECT_EQ(text(*list->getItem(0), "labValue"), "5.00K");
     EXPECT_EQ(list->getItem(0)->findChildByName("imgRowBg")->getOpacity(), 255);
     EXPECT_EQ(list->getItem(1)->findChildByName("imgRowBg")->getOpacity(), 0);
@@ -101,7 +102,7 @@ TEST_F(LegionInfoTest, MemberTabsPutTheLeaderOnTopAndFollowRankResults) {
     proto::IntValuesProto ret;
     for (int v : {0, 0, 600004, 2}) ret.add_values(v);
     feed(svr::S2C_GUILD_RANK_OPERATION_RET, ret);
-    EXPECT_EQ(text(*page->list(2)->getItem(4), "labRank"), TT(9947).text());
+    EXPECT_EQ(text(*page->list(2)->getItem(4), "labRank"), TT(korvane::txt::legioninfo::SeniorSoldier).text());
     for (const auto& row : page->memberRows(3))
         if (row->member.playerid() == 600004) {
             EXPECT_EQ(row->member.guildrank(), 2);
@@ -113,7 +114,7 @@ TEST_F(LegionInfoTest, MemberTabsPutTheLeaderOnTopAndFollowRankResults) {
         feed(svr::S2C_GUILD_RANK_OPERATION_RET, no);
         EXPECT_TRUE(noticed(TT(notice).text())) << code;
     }
-    EXPECT_EQ(text(*page->list(2)->getItem(3), "labRank"), TT(9947).text());
+    EXPECT_EQ(text(*page->list(2)->getItem(3), "labRank"), TT(korvane::txt::legioninfo::SeniorSoldier).text());
 }
 
 // A legion of thousands builds rows for the members in sight; a rank result for a member out of sight
@@ -139,7 +140,7 @@ TEST_F(LegionInfoTest, AGreatLegionBuildsTheMemberRowsInSight) {
     const auto items = list->getItems();
     ASSERT_GE(items.size(), 3u);
     EXPECT_EQ(text(*items[items.size() - 2], "labName"), "M0");
-    EXPECT_EQ(text(*items[items.size() - 2], "labRank"), TT(9947).text());
+    EXPECT_EQ(text(*items[items.size() - 2], "labRank"), TT(korvane::txt::legioninfo::SeniorSoldier).text());
 }
 
 TEST_F(LegionInfoTest, RankingTabListsTheOwnLegionFirstAndAlwaysEndsWithShowMore) {
@@ -208,13 +209,13 @@ TEST_F(LegionInfoTest, QuitRefusalsAndTheConfirmOnThePage) {
     tap(*page->child("btnQuitLegoin"));
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), TT(9841).text());
+    EXPECT_EQ(box->text(), TT(korvane::txt::legioninfo::CallTroopsHomeLeaving).text());
     box->close();
     me().clear_movingtroopsqueue();
     tap(*page->child("btnQuitLegoin"));
     box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), TT(1775).text());
+    EXPECT_EQ(box->text(), TT(korvane::txt::legioninfo::HandLeadershipAnotherMember).text());
     box->close();
     EXPECT_EQ(count(svr::C2S_QUIT_GUILD), 0u);
     // Alone in the legion the leader may leave.
@@ -226,7 +227,7 @@ TEST_F(LegionInfoTest, QuitRefusalsAndTheConfirmOnThePage) {
     for (const auto& c : page->getChildren())
         if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) confirm = p;
     ASSERT_TRUE(confirm);
-    EXPECT_EQ(confirm->text(), TT(1718).text());
+    EXPECT_EQ(confirm->text(), TT(korvane::txt::legioninfo::LeaveLegion).text());
     confirm->confirm();
     EXPECT_EQ(count(svr::C2S_QUIT_GUILD), 1u);
     feedInt(svr::S2C_LEFT_GUILD, kGuild);
@@ -253,7 +254,7 @@ TEST_F(LegionInfoTest, RecruitingPostsEveryTapAndNoticesOnThePage) {
     tap(*page->child("btnGuildWanted"));
     tap(*page->child("btnGuildWanted"));
     EXPECT_EQ(count(svr::C2S_TALK), 2u);
-    EXPECT_TRUE(noticed(TT(1778).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::RecruitingMessagePostedWorld).text()));
 }
 
 TEST_F(LegionInfoTest, ALeadershipChangeClosesWhatDependsOnIt) {
@@ -268,7 +269,7 @@ TEST_F(LegionInfoTest, ALeadershipChangeClosesWhatDependsOnIt) {
     feed(svr::S2C_GUILD_LEADER_TRANSATION, change);
     for (const char* name : {"PopupGuildEdit", "PopupApprovals", "Popup11"}) EXPECT_FALSE(LayerManager::getModal(name));
     EXPECT_FALSE(card(*page));
-    EXPECT_TRUE(noticed(TT(9959).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::LegionNewLeader).text()));
     EXPECT_FALSE(page->child("btnApprovals")->isVisible());
     EXPECT_EQ(page->memberRows(2).front()->member.playerid(), 600001);
     // The rename link stays as it was built.

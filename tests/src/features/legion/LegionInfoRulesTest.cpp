@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/legion/LegionInfoRules.h"
 #include "tests/src/ui/ViewsFixture.h"
 
@@ -229,14 +230,14 @@ TEST(LegionRules, ApprovalsSettleOnlyWhatIsNoLongerListed) {
 }
 
 TEST_F(LegionInfoRulesTest, JoinConditionAndOnlineTexts) {
-    EXPECT_EQ(L::joinConditionText(0, 0), TT(9340).text());
+    EXPECT_EQ(L::joinConditionText(0, 0), TT(korvane::txt::legioninfo::NoneText).text());
     EXPECT_EQ(L::joinConditionText(12, 0), "Lv.12");
-    EXPECT_EQ(L::joinConditionText(0, 15000), TT(9294).text() + ":15.0K");
-    EXPECT_EQ(L::joinConditionText(12, 15000), "Lv.12," + TT(9294).text() + ":15.0K");
-    EXPECT_EQ(L::onlineStateText(0, 1000), TT(9949).text());
-    EXPECT_EQ(L::onlineStateText(1, 1000), TT(1715).text());
-    EXPECT_EQ(L::onlineStateText(1'000'000, 1000 + 3725), TT(1716).text() + "01h02m");
-    EXPECT_EQ(L::onlineStateText(1'000'000, 1000 + 65), TT(1716).text() + "01m05s");
+    EXPECT_EQ(L::joinConditionText(0, 15000), TT(korvane::txt::dialogs::Power).text() + ":15.0K");
+    EXPECT_EQ(L::joinConditionText(12, 15000), "Lv.12," + TT(korvane::txt::dialogs::Power).text() + ":15.0K");
+    EXPECT_EQ(L::onlineStateText(0, 1000), TT(korvane::txt::legioninfo::Offline).text());
+    EXPECT_EQ(L::onlineStateText(1, 1000), TT(korvane::txt::social::Online).text());
+    EXPECT_EQ(L::onlineStateText(1'000'000, 1000 + 3725), TT(korvane::txt::social::Offline).text() + "01h02m");
+    EXPECT_EQ(L::onlineStateText(1'000'000, 1000 + 65), TT(korvane::txt::social::Offline).text() + "01m05s");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/legion/LegionLayer.h"
@@ -134,7 +135,7 @@ TEST_F(LegionLayerTest, TheWelfareBuildingWaitsForTheLegionsRecord) {
     ASSERT_EQ(LegionLayer::buildings()[welfare].node, "btnWelfare");
     legion->openBuilding(welfare);
     advance(0.3f);
-    EXPECT_TRUE(noticed(TT(9943).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::LegionInformationNotArrived).text()));
     EXPECT_EQ(LayerManager::live("LegoinWelfareLayer"), nullptr);
     fullInfo(3, 2);
     legion->openBuilding(welfare);

@@ -5,6 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/guide/GuideManager.h"
 #include "src/features/home_boards/PagedScreen.h"
@@ -138,13 +139,13 @@ TEST_F(LegionListLayerTest, TheFoundingFormChecksBeforeItAsks) {
     EXPECT_EQ(page->child<engine::ui::Text>("labIronPrice")->getTextColor(), (engine::Color4B{254, 0, 0, 255}));
 
     page->create();
-    EXPECT_TRUE(noticed(TT(1738).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::EnterLegionName).text()));
     typeName(*page, "Iron");
     EXPECT_EQ(page->name(), "Iron");
     // Deselecting the chosen join box leaves no join type.
     page->chooseJoinType(0, false);
     page->create();
-    EXPECT_TRUE(noticed(TT(1739).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::ChooseHowMembersJoin).text()));
     EXPECT_TRUE(bodies(svr::C2S_CREATE_GUILD).empty());
     page->chooseJoinType(1, true);
     EXPECT_FALSE(page->child<engine::ui::CheckBox>("CBEasy")->isSelected());
@@ -152,7 +153,7 @@ TEST_F(LegionListLayerTest, TheFoundingFormChecksBeforeItAsks) {
     EXPECT_FALSE(page->child<engine::ui::CheckBox>("CBGod")->isSelected());
     page->chooseCreateType(1, false);
     page->create();
-    EXPECT_TRUE(noticed(TT(1740).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::ChooseHowPayFounding).text()));
     page->chooseCreateType(0, true);
 
     // At level 11 nothing else is tried.
@@ -160,7 +161,7 @@ TEST_F(LegionListLayerTest, TheFoundingFormChecksBeforeItAsks) {
     const auto before = noticeCount();
     page->create();
     EXPECT_EQ(noticeCount(), before + 1);
-    EXPECT_TRUE(noticed(TT(9736).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::ReachLevel12Found).text()));
     me().set_lv(12);
     page->create();
     const auto ask = last<proto::CreateGuildProto>(svr::C2S_CREATE_GUILD);
@@ -170,11 +171,11 @@ TEST_F(LegionListLayerTest, TheFoundingFormChecksBeforeItAsks) {
 
     // Refusals keep the page and the form.
     feedInt(svr::S2C_CREATE_GUILD_FAILED, 2);
-    EXPECT_TRUE(noticed(TT(1735).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::LegionNameTaken).text()));
     EXPECT_EQ(LayerManager::live("ArmyGroupLayer"), page);
     EXPECT_EQ(page->name(), "Iron");
     feedInt(svr::S2C_CREATE_GUILD_SUCCEEDED, 77);
-    EXPECT_TRUE(noticed(TT(1734).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::LegionFounded).text()));
     EXPECT_EQ(LayerManager::live("ArmyGroupLayer"), nullptr);
     // The model asks for the new legion's record itself.
     EXPECT_FALSE(bodies(svr::C2S_GET_SELF_GUILD_FULL_INFO).empty());
@@ -188,7 +189,7 @@ TEST_F(LegionListLayerTest, ABannedWordMarksTheNameUntilTheNextInsertion) {
     EXPECT_EQ(page->name(), "***");
     EXPECT_EQ(page->child<engine::ui::TextField>("inputName")->getString(), "***");
     page->create();
-    EXPECT_TRUE(noticed(TT(9849).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::NameHoldsWordsNot).text()));
     // One more harmless character: the name goes to the server with its stars.
     engine::ui::SoftKeyboard::instance().insertText("a");
     EXPECT_FALSE(page->nameMarked());
@@ -245,19 +246,19 @@ TEST_F(LegionListLayerTest, ARowOpensItsLegionsCardAndTheCardAsksToJoin) {
     EXPECT_EQ(card->shownText("labName"), "L1");
     EXPECT_EQ(card->shownText("labRank"), "2");
     EXPECT_EQ(card->shownText("labMembers"), "12/35");  // the hall row of level 3
-    EXPECT_EQ(card->shownText("labJoin"), TT(1709).text());
+    EXPECT_EQ(card->shownText("labJoin"), TT(korvane::txt::legion::FreeJoin).text());
     // Level 40 is asked: refused over the card, nothing sent.
     card->apply();
-    EXPECT_TRUE(noticed(TT(1786).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::LevelBelowLegionAsks).text()));
     EXPECT_TRUE(bodies(svr::C2S_JOIN_GUILD).empty());
     card->removeFromParent();
 
     page->openRow(0);
     card = std::dynamic_pointer_cast<OtherLegionScan>(page->getChildByName("OtherGuildScan"));
-    EXPECT_EQ(card->shownText("labCondition"), TT(1711).text());
+    EXPECT_EQ(card->shownText("labCondition"), TT(korvane::txt::generals::NoneText).text());
     card->apply();
     EXPECT_EQ(last<proto::IntValueProto>(svr::C2S_JOIN_GUILD).value(), 100);
-    EXPECT_TRUE(noticed(TT(1788).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::social::RequestSent).text()));
     EXPECT_FALSE(card->applyEnabled());
     sent.clear();
     card->apply();
@@ -284,7 +285,7 @@ TEST_F(LegionListLayerTest, TheChatWindowsCardHasNoRankAndAMemberCannotApply) {
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->shownText("labRank"), "");
     EXPECT_EQ(card->shownText("labMembers"), "3");
-    EXPECT_EQ(card->shownText("labJoin"), TT(1710).text());
+    EXPECT_EQ(card->shownText("labJoin"), TT(korvane::txt::legion::ApprovalNeeded).text());
     EXPECT_FALSE(card->applyEnabled());
     card->apply();
     EXPECT_TRUE(bodies(svr::C2S_JOIN_GUILD).empty());

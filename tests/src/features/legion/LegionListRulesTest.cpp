@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/legion/LegionListRules.h"
 #include "tests/src/ui/ViewsFixture.h"
 
@@ -60,9 +61,9 @@ TEST_F(LegionListRulesTest, CreationChecksGoInOrder) {
 }
 
 TEST_F(LegionListRulesTest, TheWaitingMinutesShowInTheNotice) {
-    EXPECT_EQ(legion::refusalText({9850, 0}), korvane::TF(9850, {0}).text());
+    EXPECT_EQ(legion::refusalText({9850, 0}), korvane::TF(korvane::txt::legion::LeftLegionRecentlyFound, {0}).text());
     EXPECT_NE(legion::refusalText({9850, 3}).find('3'), std::string::npos);
-    EXPECT_EQ(legion::refusalText({1739, {}}), TT(1739).text());
+    EXPECT_EQ(legion::refusalText({1739, {}}), TT(korvane::txt::legion::ChooseHowMembersJoin).text());
 }
 
 korvane::proto::GuildBriefInfoProto legionAsking(int level, std::int64_t power) {
@@ -74,9 +75,9 @@ korvane::proto::GuildBriefInfoProto legionAsking(int level, std::int64_t power) 
 }
 
 TEST_F(LegionListRulesTest, JoinConditionsText) {
-    const std::string level = korvane::TF(1785, {10}).text();
-    const std::string power = TT(1712).text() + "1.20M";
-    EXPECT_EQ(legion::joinConditionsText(legionAsking(0, 0)), TT(1711).text());
+    const std::string level = korvane::TF(korvane::txt::legion::Level, {10}).text();
+    const std::string power = TT(korvane::txt::legion::Power).text() + "1.20M";
+    EXPECT_EQ(legion::joinConditionsText(legionAsking(0, 0)), TT(korvane::txt::generals::NoneText).text());
     EXPECT_EQ(legion::joinConditionsText(legionAsking(10, 0)), level);
     EXPECT_EQ(legion::joinConditionsText(legionAsking(0, 1'200'000)), power);
     EXPECT_EQ(legion::joinConditionsText(legionAsking(10, 1'200'000)), level + "," + power);

@@ -4,6 +4,7 @@
 
 #include "engine/ui/TextField.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/legion/PopupApprovals.h"
 #include "src/features/legion/PopupLegionEdit.h"
@@ -43,7 +44,7 @@ TEST_F(LegionPopupsTest, ApprovalsKeepTheirRowsAndSettleThemFromTheReplies) {
     auto p = open<korvane::PopupApprovals>("PopupApprovals");
     ASSERT_TRUE(p);
     ASSERT_EQ(p->list()->getItems().size(), 3u);
-    EXPECT_EQ(text(*p, "labCount"), TT(2806).text() + ":3");
+    EXPECT_EQ(text(*p, "labCount"), TT(korvane::txt::legioninfo::Requests).text() + ":3");
     EXPECT_FALSE(p->child("labEmpty")->isVisible());
     auto* first = p->list()->getItem(0);
     EXPECT_EQ(text(*first, "labLevel"), "Lv.9");
@@ -63,10 +64,10 @@ TEST_F(LegionPopupsTest, ApprovalsKeepTheirRowsAndSettleThemFromTheReplies) {
     requests->Add()->set_playerid(700009);
     feed(svr::S2C_GUILD_FULL_INFO, g);
     ASSERT_EQ(p->list()->getItems().size(), 3u);
-    EXPECT_EQ(text(*p, "labCount"), TT(2806).text() + ":3");
+    EXPECT_EQ(text(*p, "labCount"), TT(korvane::txt::legioninfo::Requests).text() + ":3");
     auto result = std::dynamic_pointer_cast<ui::Text>(p->list()->getItem(0)->findChildByName("labResult"));
     EXPECT_TRUE(result->isVisible());
-    EXPECT_EQ(result->getString(), TT(1789).text());
+    EXPECT_EQ(result->getString(), TT(korvane::txt::legioninfo::Accepted).text());
     EXPECT_EQ(result->getTextColor().g, 229);
     EXPECT_FALSE(p->list()->getItem(0)->findChildByName("btnAccept")->isVisible());
     EXPECT_EQ(p->entries()[1].mark, korvane::legion::ApprovalMark::DenyPending);
@@ -74,7 +75,7 @@ TEST_F(LegionPopupsTest, ApprovalsKeepTheirRowsAndSettleThemFromTheReplies) {
     // Orca's deny settles once the record no longer lists it.
     requests->DeleteSubrange(0, 1);
     feed(svr::S2C_GUILD_FULL_INFO, g);
-    EXPECT_EQ(text(*p->list()->getItem(1), "labResult"), TT(1790).text());
+    EXPECT_EQ(text(*p->list()->getItem(1), "labResult"), TT(korvane::txt::legioninfo::Denied).text());
 }
 
 // A flood of join requests: rows exist for those in sight, a button of a row carried down by the scroll
@@ -93,7 +94,7 @@ TEST_F(LegionPopupsTest, ManyRequestsBuildTheRowsInSightAndAReplyRefillsTheRowIt
     auto p = open<korvane::PopupApprovals>("PopupApprovals");
     ASSERT_TRUE(p);
     ASSERT_EQ(p->entries().size(), 2000u);
-    EXPECT_EQ(text(*p, "labCount"), TT(2806).text() + ":2000");
+    EXPECT_EQ(text(*p, "labCount"), TT(korvane::txt::legioninfo::Requests).text() + ":2000");
     EXPECT_LT(p->list()->getItems().size(), 30u);
     p->list()->jumpToBottom();
     auto* bottom = p->rowOf(1999);
@@ -106,7 +107,7 @@ TEST_F(LegionPopupsTest, ManyRequestsBuildTheRowsInSightAndAReplyRefillsTheRowIt
     requests->DeleteSubrange(1999, 1);
     feed(svr::S2C_GUILD_FULL_INFO, g);
     EXPECT_EQ(p->rowFills() - before, 1u);
-    EXPECT_EQ(text(*p->rowOf(1999), "labResult"), TT(1789).text());
+    EXPECT_EQ(text(*p->rowOf(1999), "labResult"), TT(korvane::txt::legioninfo::Accepted).text());
     feed(svr::S2C_GUILD_FULL_INFO, g);  // nothing more settled
     EXPECT_EQ(p->rowFills() - before, 1u);
 }
@@ -118,8 +119,8 @@ TEST_F(LegionPopupsTest, ApprovalsWithoutRequests) {
     auto p = open<korvane::PopupApprovals>("PopupApprovals");
     EXPECT_TRUE(p->list()->getItems().empty());
     EXPECT_TRUE(p->child("labEmpty")->isVisible());
-    EXPECT_EQ(text(*p, "labEmpty"), TT(2807).text());
-    EXPECT_EQ(text(*p, "labCount"), TT(2806).text() + ":0");
+    EXPECT_EQ(text(*p, "labEmpty"), TT(korvane::txt::legioninfo::NoOneAskedJoin).text());
+    EXPECT_EQ(text(*p, "labCount"), TT(korvane::txt::legioninfo::Requests).text() + ":0");
 }
 
 TEST_F(LegionPopupsTest, EditorStartsFromTheRecordAndActsOnItsBoxes) {
@@ -195,7 +196,7 @@ TEST_F(LegionPopupsTest, EditorLimitsRefuseAndKeepThePopup) {
     tap(*p->child("btnSave"));
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), "\n" + TT(1794).text());
+    EXPECT_EQ(box->text(), "\n" + TT(korvane::txt::legioninfo::ChooseJoinWay).text());
     EXPECT_EQ(count(svr::C2S_GUILD_MODIFY_JOIN_TYPE), before);
 }
 
@@ -218,13 +219,15 @@ TEST_F(LegionPopupsTest, PrivilegeCountsByRankAgainstTheHall) {
     auto list = p->child<ui::ListView>("list");
     ASSERT_EQ(list->getItems().size(), 8u);
     const char* lines[] = {"(1/1)", "(2/2)", "(3/4)", "(5/10)", "(9/19)"};
+    using namespace korvane::txt::legioninfo;
+    const korvane::TextId ranks[] = {Leader2, SeniorCommander, JuniorCommander, SeniorSoldier, JuniorSoldier};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(text(*list->getItem(0), "labCount" + std::to_string(i + 1)), lines[i]);
-        EXPECT_EQ(text(*list->getItem(0), "labRank" + std::to_string(i + 1)), TT(9944 + i).text());
+        EXPECT_EQ(text(*list->getItem(0), "labRank" + std::to_string(i + 1)), TT(ranks[i]).text());
     }
     // The kick row: the leader and the senior commanders.
     auto* kick = list->getItem(7);
-    EXPECT_EQ(text(*kick, "labName"), TT(10027).text());
+    EXPECT_EQ(text(*kick, "labName"), TT(korvane::txt::legioninfo::KickMember).text());
     const bool marks[] = {true, true, false, false, false};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(kick->findChildByName("imgCheck" + std::to_string(i + 1))->isVisible(), marks[i]) << i;
@@ -237,7 +240,7 @@ TEST_F(LegionPopupsTest, RenameChecksThenConfirms) {
     EXPECT_EQ(p->child<ui::Text>("labNeed")->getTextColor().g, korvane::CLR::RED.g);
     type(*p, "inputName", "Cobalt");
     tap(*p->child("btnSure"));
-    EXPECT_TRUE(noticed(TT(22007).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::NeedLegionRenameCard).text()));
     EXPECT_FALSE(p->confirming());
     auto* item = me().mutable_items()->add_items();
     item->set_id(9117);
@@ -275,7 +278,7 @@ TEST_F(LegionPopupsTest, RenameByAMemberIsRefusedEvenWithTheItem) {
     EXPECT_EQ(text(*p, "labNeed"), "1/2");
     type(*p, "inputName", "Cobalt");
     tap(*p->child("btnSure"));
-    EXPECT_TRUE(noticed(TT(22006).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::OnlyLeaderRenameLegion).text()));
     EXPECT_FALSE(p->confirming());
 }
 

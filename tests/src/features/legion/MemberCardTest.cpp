@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/features/legion/LegionInfoFixture.h"
@@ -76,7 +77,7 @@ TEST_F(MemberCardTest, PromoteAndDemoteRulesAtTheTap) {
     // The leader on a rank-6 member: refused, nothing sent, the card stays.
     auto card = openCard(*page, 600001);
     tap(*card->child("btnPromote"));
-    EXPECT_TRUE(noticed(TT(9952).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::RankNotAllow).text()));
     EXPECT_EQ(count(svr::C2S_GUILD_RANK_OPERATION), 0u);
     EXPECT_TRUE(this->card(*page));
     card->removeFromParent(true);
@@ -95,7 +96,7 @@ TEST_F(MemberCardTest, PromoteAndDemoteRulesAtTheTap) {
     feed(svr::S2C_GUILD_RANK_OPERATION_RET, ret);
     ASSERT_TRUE(enabled(*card, "btnDemote"));
     tap(*card->child("btnDemote"));
-    EXPECT_TRUE(noticed(TT(9953).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::MemberAlreadyLowestRank).text()));
     EXPECT_EQ(count(svr::C2S_GUILD_RANK_OPERATION), 1u);
     card->removeFromParent(true);
     // A rank-4 member on a rank-0 member's card: promote on, demote off; promote sends and closes.
@@ -127,7 +128,7 @@ TEST_F(MemberCardTest, KickRules) {
     auto card = openCard(*page, 600004);
     ASSERT_TRUE(card);
     tap(*card->child("btnKickOut"));
-    EXPECT_TRUE(noticed(TT(9950).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::CommanderCannotRemoved).text()));
     EXPECT_FALSE(boxOn(*card));
     card->removeFromParent(true);
     // On a rank-2 member: a confirm box; its confirm sends the removal and asks again 0.2 s later.
@@ -135,7 +136,7 @@ TEST_F(MemberCardTest, KickRules) {
     tap(*card->child("btnKickOut"));
     auto box = boxOn(*card);
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), TT(1777).text());
+    EXPECT_EQ(box->text(), TT(korvane::txt::legioninfo::RemoveMemberLegion).text());
     const auto asked = count(svr::C2S_GET_SELF_GUILD_FULL_INFO);
     box->confirm();
     EXPECT_EQ(last<proto::IntValueProto>(svr::C2S_GUILD_REMOVE_MEMBER).value(), 600003);
@@ -155,7 +156,7 @@ TEST_F(MemberCardTest, TakeOverByTimeAndPrice) {
     ASSERT_TRUE(card);
     EXPECT_TRUE(enabled(*card, "btnBecomeLeader"));
     tap(*card->child("btnBecomeLeader"));
-    EXPECT_TRUE(noticed(TT(9956).text() + korvane::UtilTools::formatTime(86400) + TT(9957).text()))
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::TakeIn).text() + korvane::UtilTools::formatTime(86400) + TT(korvane::txt::legioninfo::Dot).text()))
         << korvane::UtilTools::formatTime(86400);
     EXPECT_FALSE(boxOn(*card));
     struct Case {
@@ -180,7 +181,7 @@ TEST_F(MemberCardTest, TakeOverByTimeAndPrice) {
         } else {
             auto box = boxOn(*card);
             ASSERT_TRUE(box);
-            EXPECT_EQ(box->text(), TT(9955).text());
+            EXPECT_EQ(box->text(), TT(korvane::txt::legioninfo::Pay100GoldTake).text());
             box->confirm();
         }
     }
@@ -191,12 +192,12 @@ TEST_F(MemberCardTest, ChatWithAnOfflineMemberAndTransfer) {
     auto page = openPage();
     auto card = openCard(*page, 600002);  // lastOfflineTime 0
     tap(*card->child("btnChat"));
-    EXPECT_TRUE(noticed(TT(1717).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::PlayerOffline).text()));
     EXPECT_TRUE(this->card(*page));
     tap(*card->child("btnTransfer"));
     EXPECT_EQ(last<proto::IntValueProto>(svr::C2S_GUILD_LEADER_TRANSATION).value(), 600002);
     EXPECT_TRUE(this->card(*page));  // until the server's leadership change
-    EXPECT_EQ(text(*card, "labOnline"), TT(9949).text());
+    EXPECT_EQ(text(*card, "labOnline"), TT(korvane::txt::legioninfo::Offline).text());
     EXPECT_EQ(text(*card, "labRank"), "4");
 }
 
@@ -210,7 +211,7 @@ TEST_F(MemberCardTest, QuitFromTheOwnCardIgnoresMovingTroops) {
     tap(*card->child("btnQuit"));
     auto box = boxOn(*page);
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), TT(1718).text());
+    EXPECT_EQ(box->text(), TT(korvane::txt::legioninfo::LeaveLegion).text());
     advance(0.05f);
     EXPECT_FALSE(this->card(*page));
     box->confirm();

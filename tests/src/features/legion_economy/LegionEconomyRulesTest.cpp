@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/features/legion_economy/LegionEconomyRules.h"
+#include "src/core/app/TextIds.h"
 #include "tests/src/features/legion_economy/LegionEconomyFixture.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST_F(LegionEconomyRulesTest, RefusalsComeInTheirOrder) {
         r.priced = true;
         return r;
     };
-    const std::string oil = TT(1705).text();
+    const std::string oil = TT(korvane::txt::things::OilWell).text();
     struct Case {
         std::size_t kind;
         L::DonationRow r;
@@ -88,13 +89,13 @@ TEST_F(LegionEconomyRulesTest, RefusalsComeInTheirOrder) {
     };
     const Case cases[] = {
         // VIP 0 on gold comes first, with enough gold and with the day used up alike.
-        {0, row(0, 5, 500, 10), 0, TT(1707).text(), TT(2105).text()},
-        {0, row(5, 5, 500, 200), 0, TT(1707).text(), TT(2105).text()},
+        {0, row(0, 5, 500, 10), 0, TT(korvane::txt::legioneconomy::GoldDonationsOpenVIP).text(), TT(korvane::txt::legioneconomy::GoldDonationsTechnologyOpen).text()},
+        {0, row(5, 5, 500, 200), 0, TT(korvane::txt::legioneconomy::GoldDonationsOpenVIP).text(), TT(korvane::txt::legioneconomy::GoldDonationsTechnologyOpen).text()},
         {0, row(1, 5, 500, 20), 1, std::nullopt, std::nullopt},
         // The day's limit before the price, even when the player could pay.
-        {4, row(10, 10, 90000, 20000), 0, oil + TT(1708).text(), oil + TT(2106).text()},
+        {4, row(10, 10, 90000, 20000), 0, oil + TT(korvane::txt::legioneconomy::DonationsUsedUpToday).text(), oil + TT(korvane::txt::legioneconomy::DonationsTechnologyUsedUp).text()},
         // Too poor: the hall's button is disabled instead; the science popup names it.
-        {4, row(3, 10, 100, 8000), 0, std::nullopt, oil + TT(2107).text()},
+        {4, row(3, 10, 100, 8000), 0, std::nullopt, oil + TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text()},
         {2, row(3, 10, 8000, 8000), 0, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -188,10 +189,10 @@ TEST_F(LegionEconomyRulesTest, BuyTapByPageAndCurrency) {
         {"no super castle record", 3, 100, 500, false, K::Nothing, 0, ""},
         {"no price", 3, 0, 500, true, K::Nothing, 0, ""},
         {"free and negative", 3, -5, 500, true, K::Nothing, 0, ""},
-        {"too poor", 3, 100, 99, true, K::Notice, 0, TT(1747).text() + "!"},
+        {"too poor", 3, 100, 99, true, K::Notice, 0, TT(korvane::txt::legioneconomy::NotEnoughWarContribution).text() + "!"},
         {"exactly one", 3, 100, 199, true, K::Buy, 1, ""},
         {"two or more", 3, 100, 250, true, K::Picker, 2, ""},
-        {"contribution short", 1, 800, 799, false, K::Notice, 0, TT(1742).text()},
+        {"contribution short", 1, 800, 799, false, K::Notice, 0, TT(korvane::txt::legioneconomy::NotEnoughLegionContribution).text()},
         {"contribution enough", 2, 800, 800, false, K::Buy, 1, ""},
     };
     for (const auto& c : cases) {

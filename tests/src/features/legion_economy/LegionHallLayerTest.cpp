@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/features/legion_economy/LegionHallLayer.h"
+#include "src/core/app/TextIds.h"
 #include "tests/src/features/legion_economy/LegionEconomyFixture.h"
 
 namespace {
@@ -74,10 +75,10 @@ TEST_F(LegionHallLayerTest, DonateButtonsRefuseOrSend) {
     // VIP 0: the gold row refuses even with the gold for it.
     me().mutable_vip()->set_level(0);
     press(donateButton(*hall, 1));
-    EXPECT_TRUE(noticed(TT(1707).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioneconomy::GoldDonationsOpenVIP).text()));
     // Oil's ten are used up; its button, enabled by the stock, names the row.
     press(donateButton(*hall, 5));
-    EXPECT_TRUE(noticed(TT(1705).text() + TT(1708).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::things::OilWell).text() + TT(korvane::txt::legioneconomy::DonationsUsedUpToday).text()));
     EXPECT_TRUE(bodies(svr::C2S_GUILD_MAKE_CONTRIB).empty());
     // Iron goes out as material 1 to the hall, under the wait mask.
     press(donateButton(*hall, 3));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ScrollView.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/legion_economy/LegionScienceLayer.h"
 #include "src/features/legion_economy/ScienceDonationPopup.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -144,11 +145,11 @@ TEST_F(LegionScienceLayerTest, DonationPopupCountsItsOwnTechnologysRecord) {
     const auto tapRow = [&](int k) { press(*pop->child("btnDonate" + std::to_string(k))); };
     me().mutable_vip()->set_level(0);
     tapRow(1);
-    EXPECT_TRUE(noticed(TT(2105).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioneconomy::GoldDonationsTechnologyOpen).text()));
     tapRow(3);  // iron's ten are done, though 50000 would pay
-    EXPECT_TRUE(noticed(TT(1703).text() + TT(2106).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::things::IronMine).text() + TT(korvane::txt::legioneconomy::DonationsTechnologyUsedUp).text()));
     tapRow(2);
-    EXPECT_TRUE(noticed(TT(1702).text() + TT(2107).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::things::DiamondMine).text() + TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text()));
     EXPECT_TRUE(bodies(svr::C2S_GUILD_MAKE_CONTRIB).empty());
 
     tapRow(4);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/ScrollView.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/features/legion_economy/LegionStoreLayer.h"
 #include "src/features/legion_economy/PopExchange.h"
@@ -46,7 +47,7 @@ TEST_F(LegionStoreLayerTest, PagesFillOneRowAFrameWithTheirCurrency) {
     auto store = open();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->page(), 1);
-    EXPECT_EQ(text(*store, "labCurrency"), TT(9323).text() + "800");
+    EXPECT_EQ(text(*store, "labCurrency"), TT(korvane::txt::legioneconomy::Contribution3).text() + "800");
     ASSERT_EQ(store->list(1)->getItems().size(), 4u);
     EXPECT_FALSE(store->filling(1));
     // A refill draws one row a frame into the rows it has; page 2 starts empty.
@@ -67,13 +68,13 @@ TEST_F(LegionStoreLayerTest, PagesFillOneRowAFrameWithTheirCurrency) {
     const auto& chest = row(*store, 2, 2);
     EXPECT_FALSE(shown(chest, "btnBuy"));
     EXPECT_FALSE(shown(chest, "labPrice"));
-    EXPECT_EQ(text(chest, "labNote"), korvane::stringAutoWrap(TT(1743).text() + "4", 150));
+    EXPECT_EQ(text(chest, "labNote"), korvane::stringAutoWrap(TT(korvane::txt::legioneconomy::OpensLegionLevel).text() + "4", 150));
     EXPECT_TRUE(shown(tank, "btnBuy"));
     EXPECT_EQ(text(tank, "labNote"), "");
 
     store->switchToPage(3);
     advance(0.2f);
-    EXPECT_EQ(text(*store, "labCurrency"), TT(1745).text() + ":250");
+    EXPECT_EQ(text(*store, "labCurrency"), TT(korvane::txt::legioneconomy::WarContribution).text() + ":250");
     EXPECT_EQ(colour(row(*store, 3, 0), "labPrice"), kPriceGreen);  // 250 war contribution for 100
     EXPECT_EQ(colour(row(*store, 3, 2), "labPrice"), kPriceRed);    // for 400
 }
@@ -90,10 +91,10 @@ TEST_F(LegionStoreLayerTest, ContributionGoodsAreBoughtOneAtATime) {
     feedInt(svr::S2C_GUILD_CONTRIBUTION_CHANGED, 100);
     EXPECT_FALSE(masked());
     advance(0.2f);
-    EXPECT_EQ(text(*store, "labCurrency"), TT(9323).text() + "100");
+    EXPECT_EQ(text(*store, "labCurrency"), TT(korvane::txt::legioneconomy::Contribution3).text() + "100");
     EXPECT_EQ(colour(row(*store, 1, 0), "labPrice"), kPriceRed);
     press(*row(*store, 1, 0).findChildByName("btnBuy"));
-    EXPECT_TRUE(noticed(TT(1742).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioneconomy::NotEnoughLegionContribution).text()));
     EXPECT_EQ(buys().size(), 2u);
 }
 
@@ -130,7 +131,7 @@ TEST_F(LegionStoreLayerTest, ExchangeNeedsTheSuperCastleAndPicksACount) {
     me().mutable_empiremainbldginfo();
     // 250 for 400: too poor; 250 for 250: bought at once; 250 for 100: the picker at 2.
     press(*row(*store, 3, 2).findChildByName("btnBuy"));
-    EXPECT_TRUE(noticed(TT(1747).text() + "!"));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioneconomy::NotEnoughWarContribution).text() + "!"));
     press(*row(*store, 3, 1).findChildByName("btnBuy"));
     EXPECT_EQ(buys(), (std::vector<std::pair<int, std::int64_t>>{{8009, 1}}));
     EXPECT_EQ(picker(), nullptr);
@@ -141,7 +142,7 @@ TEST_F(LegionStoreLayerTest, ExchangeNeedsTheSuperCastleAndPicksACount) {
     EXPECT_EQ(pick->maxNum(), 7);
     EXPECT_EQ(pick->count(), 7);
     EXPECT_EQ(pick->sliderPercent(), 100);
-    EXPECT_EQ(text(*pick, "labTitle"), TT(1746).text());
+    EXPECT_EQ(text(*pick, "labTitle"), TT(korvane::txt::legioneconomy::Exchange).text());
     pick->slideTo(15);
     EXPECT_EQ(pick->count(), 2);
     pick->step(-1);
@@ -158,15 +159,15 @@ TEST_F(LegionStoreLayerTest, ExchangeNeedsTheSuperCastleAndPicksACount) {
     advance(0.6f);
     feedInt(svr::S2C_GUILD_CONTRIBUTION_CHANGED, 900);
     EXPECT_FALSE(masked());
-    EXPECT_EQ(text(*store, "labCurrency"), TT(1745).text() + ":250");
+    EXPECT_EQ(text(*store, "labCurrency"), TT(korvane::txt::legioneconomy::WarContribution).text() + ":250");
     feedWar(800);
     EXPECT_NE(picker(), nullptr);
-    EXPECT_EQ(text(*store, "labCurrency"), TT(1745).text() + ":800");
+    EXPECT_EQ(text(*store, "labCurrency"), TT(korvane::txt::legioneconomy::WarContribution).text() + ":800");
     LayerManager::showLoading();
     feedWar(400);
     EXPECT_EQ(picker(), nullptr);
     EXPECT_FALSE(masked());
-    EXPECT_EQ(text(*store, "labCurrency"), TT(1745).text() + ":400");
+    EXPECT_EQ(text(*store, "labCurrency"), TT(korvane::txt::legioneconomy::WarContribution).text() + ":400");
 }
 
 TEST_F(LegionStoreLayerTest, WarContributionChangesLeaveTheContributionPagesAlone) {
@@ -175,7 +176,7 @@ TEST_F(LegionStoreLayerTest, WarContributionChangesLeaveTheContributionPagesAlon
     advance(0.6f);
     feedWar(10);
     EXPECT_TRUE(masked());
-    EXPECT_EQ(text(*store, "labCurrency"), TT(9323).text() + "800");
+    EXPECT_EQ(text(*store, "labCurrency"), TT(korvane::txt::legioneconomy::Contribution3).text() + "800");
     EXPECT_FALSE(store->filling(2));
 }
 

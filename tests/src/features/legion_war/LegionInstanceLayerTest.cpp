@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextFormat.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/dialogs/MessageBox.h"
 
@@ -186,7 +187,7 @@ TEST_F(WarBuildingTest, RowTitlesTimesAndEnvelopes) {
     EXPECT_NE(rowText(*page, 6, "labTitle").find('\n'), std::string::npos);
     EXPECT_EQ(rowText(*page, 0, "labTitle"), "Attack on Castle 3");
     EXPECT_EQ(rowText(*page, 0, "labTime"),
-              TT(9375).text() + "    " + korvane::UtilTools::formatDate(1'700'000'000 - 60));
+              TT(korvane::txt::homelayer::System).text() + "    " + korvane::UtilTools::formatDate(1'700'000'000 - 60));
 }
 
 std::shared_ptr<korvane::CastleWarReport> shownReport() {
@@ -236,7 +237,7 @@ TEST_F(WarBuildingTest, DeleteAllSendsTheLegionTypesAndARemovalReloads) {
     };
     tap(*page->child("btnDeleteAll"));
     ASSERT_NE(question(), nullptr);
-    EXPECT_EQ(question()->text(), korvane::TF(42000, {engine::Value(2), engine::Value(2)}).text());
+    EXPECT_EQ(question()->text(), korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(2), engine::Value(2)}).text());
     question()->cancel();
     advance(0.05f);
     EXPECT_EQ(count(svr::C2S_MAIL_BATCH_REMOVE), 0u);
@@ -265,16 +266,16 @@ TEST_F(WarBuildingTest, TheReminderSwitchIsStoredPerAccount) {
     page->switchToPage(2);
     auto button = std::dynamic_pointer_cast<engine::ui::Button>(page->child("btnMailTips"));
     ASSERT_TRUE(button);
-    EXPECT_EQ(button->getTitleText(), TT(1103).text());
+    EXPECT_EQ(button->getTitleText(), TT(korvane::txt::settings::TurnOn).text());
     const std::string key = korvane::_KK(std::string("guildMailRemind"));
     tap(*button);
     EXPECT_FALSE(korvane::Global.guildMailRemind);
     EXPECT_FALSE(engine::UserDefault::instance().getBoolForKey(key, true));
-    EXPECT_EQ(button->getTitleText(), TT(1104).text());
+    EXPECT_EQ(button->getTitleText(), TT(korvane::txt::settings::TurnOff).text());
     tap(*button);
     EXPECT_TRUE(korvane::Global.guildMailRemind);
     EXPECT_TRUE(engine::UserDefault::instance().getBoolForKey(key, false));
-    EXPECT_EQ(button->getTitleText(), TT(1103).text());
+    EXPECT_EQ(button->getTitleText(), TT(korvane::txt::settings::TurnOn).text());
 }
 
 TEST_F(WarBuildingTest, TheBadgeShowsTheLegionBoxsUnreadCount) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/ColorConfig.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/features/legion_war/LegionWarLayer.h"
@@ -85,7 +86,7 @@ TEST_F(GuildWarTest, PhaseCountdownAndBarByPhase) {
         EXPECT_EQ(label(*panel, "labTimeDesc"), TT(c.descText).text());
         EXPECT_EQ(label(*panel, "labTime"), c.countdown);
         EXPECT_NEAR(bar(*panel), c.fill, 0.01f);
-        EXPECT_EQ(label(*panel, "labHolder"), TT(29550).text());
+        EXPECT_EQ(label(*panel, "labHolder"), TT(korvane::txt::legionwar::Waiting).text());
         LayerManager::removeLayer("GuildWarLayer");
     }
 }
@@ -102,7 +103,7 @@ TEST_F(GuildWarTest, TheCountdownRunsOnAndAPhaseChangeRestartsIt) {
     castleIs(castle(S::Preparing, now() + 1800));
     EXPECT_EQ(count(svr::C2S_MAP_GET_NODE_FULL_INFO), asked + 1);
     EXPECT_EQ(last<proto::IntValuesProto>(svr::C2S_MAP_GET_NODE_FULL_INFO).values_size(), 2);
-    EXPECT_EQ(label(*panel, "labPhase"), TT(1752).text());
+    EXPECT_EQ(label(*panel, "labPhase"), TT(korvane::txt::homeboards::Preparing).text());
     EXPECT_EQ(label(*panel, "labTime"), "30m00s");
     EXPECT_NEAR(bar(*panel), 0.5f, 0.01f);
     // Past the end nothing happens: the countdown stays at zero, the bar full.
@@ -156,25 +157,25 @@ TEST_F(GuildWarTest, TheHolderNameComesFromTheAwaitedBriefOnly) {
     brief.set_guildid(9);
     brief.set_name("Rust");
     feed(svr::S2C_GUILD_BRIEF_INFO, brief);
-    EXPECT_EQ(label(*panel, "labHolder"), TT(29550).text());
+    EXPECT_EQ(label(*panel, "labHolder"), TT(korvane::txt::legionwar::Waiting).text());
     brief.set_guildid(7);
     brief.set_name("Old Guard");
     feed(svr::S2C_GUILD_BRIEF_INFO, brief);
     EXPECT_EQ(label(*panel, "labHolder"), "Old Guard");
     EXPECT_FALSE(panel->awaitedLegion());
     feed(svr::S2C_MAP_GET_NODE_FULL_INFO, detail(0));
-    EXPECT_EQ(label(*panel, "labHolder"), TT(9340).text());
+    EXPECT_EQ(label(*panel, "labHolder"), TT(korvane::txt::legioninfo::NoneText).text());
 }
 
 TEST_F(GuildWarTest, WithoutTheCastleRecordOnlyTheDetailsFillIn) {
     me().clear_empiremainbldginfo();
     auto panel = openPanel();
     EXPECT_EQ(count(svr::C2S_MAP_GET_NODE_FULL_INFO), 1u);
-    EXPECT_EQ(label(*panel, "labTimeDesc"), TT(11011).text());
+    EXPECT_EQ(label(*panel, "labTimeDesc"), TT(korvane::txt::legionwar::HoldingTimeLeft).text());
     EXPECT_EQ(label(*panel, "labTime"), "00m00s");  // the layout's text
     EXPECT_EQ(label(*panel, "labPhase"), "");
     feed(svr::S2C_MAP_GET_NODE_FULL_INFO, detail(0, {troop(kCid, 7)}));
-    EXPECT_EQ(label(*panel, "labHolder"), TT(9340).text());
+    EXPECT_EQ(label(*panel, "labHolder"), TT(korvane::txt::legioninfo::NoneText).text());
     EXPECT_EQ(label(*panel, "labOwn"), "Holding: 1    ");
 }
 
@@ -187,8 +188,8 @@ TEST_F(GuildWarTest, GoingToTheCastleCentresTheWorldViewWithTheNotice) {
         int status;
         std::string notice;
     };
-    const Case cases[] = {{S::Preparing, TT(1761).text()},
-                          {S::Protected, korvane::TF(1760, {std::string("05m00s")}).text()}};
+    const Case cases[] = {{S::Preparing, TT(korvane::txt::legionwar::SuperCastleWarPrepared).text()},
+                          {S::Protected, korvane::TF(korvane::txt::legionwar::SuperCastleProtectedLeft, {std::string("05m00s")}).text()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         castleIs(castle(c.status, now() + 300));
@@ -223,7 +224,7 @@ TEST_F(GuildWarTest, ButtonsLeadToTheWarsLegionScreens) {
     // Welfare needs the legion's full info, which a game reset takes away until the next one.
     korvane::Player::instance().guildInfo.reSet();
     tap(*panel->child("btnWelfare"));
-    EXPECT_TRUE(noticed(TT(9943).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legion::LegionInformationNotArrived).text()));
     EXPECT_FALSE(LayerManager::isShowing("LegoinWelfareLayer"));
 
     tap(*panel->child("btnChat"));

@@ -4,6 +4,7 @@
 
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/legion_welfare/PopupDistributionMember.h"
 #include "src/features/legion_welfare/PopupInputDistributeDetail.h"
@@ -59,8 +60,8 @@ TEST_F(HandOutTest, MembersSortByWarContributionThenByContribution) {
     EXPECT_EQ(order(*ranked), (std::vector<int>{600003, kCid, 600001, 600002}));
     auto* row = ranked->child<engine::ui::ListView>("list")->getItem(0);
     EXPECT_EQ(text(*row, "labName"), "Cog");
-    EXPECT_EQ(text(*row, "labContrib"), TT(1791).text() + ":120");
-    EXPECT_EQ(text(*row, "labWarContrib"), TT(1792).text() + ":40");
+    EXPECT_EQ(text(*row, "labContrib"), TT(korvane::txt::legionwelfare::Contribution).text() + ":120");
+    EXPECT_EQ(text(*row, "labWarContrib"), TT(korvane::txt::legionwelfare::WarMerit).text() + ":40");
 }
 
 TEST_F(HandOutTest, HeadsComeFromThePlayerTheMemberOrChance) {
@@ -98,17 +99,17 @@ TEST_F(HandOutTest, TheCountStaysWithinItsBoundsWithANoticeAtEachEnd) {
     tap(*pick->child("btnAdd"));
     tap(*pick->child("btnAdd"));
     EXPECT_EQ(text(*pick, "labCount"), "3");
-    EXPECT_FALSE(noticed(TT(9982).text()));
+    EXPECT_FALSE(noticed(TT(korvane::txt::legionwelfare::HandOut2).text()));
     tap(*pick->child("btnAdd"));
-    EXPECT_TRUE(noticed(TT(9982).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legionwelfare::HandOut2).text()));
     EXPECT_EQ(text(*pick, "labCount"), "3");
     EXPECT_EQ(pick->sliderPercent(), 33);  // the buttons leave the slider where it is
     pick->slideTo(0);
     EXPECT_EQ(text(*pick, "labCount"), "0");
     tap(*pick->child("btnSub"));
-    EXPECT_TRUE(noticed(TT(9983).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legionwelfare::CountCannotGoBelow).text()));
     tap(*pick->child("btnSure"));
-    EXPECT_TRUE(noticed(TT(9984).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legionwelfare::ChooseCount1Hand).text()));
     EXPECT_EQ(count(svr::C2S_GUILD_LEADER_TRANSFER_STUFF), 0u);
     EXPECT_TRUE(LayerManager::getModal("PopupInputDistributeDetail"));
 }
@@ -118,9 +119,9 @@ TEST_F(HandOutTest, NoStockLeavesTheSliderAtZeroAndNothingToSend) {
     EXPECT_EQ(pick->sliderPercent(), 0);
     EXPECT_EQ(text(*pick, "labCount"), "0");
     tap(*pick->child("btnAdd"));
-    EXPECT_TRUE(noticed(TT(9982).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legionwelfare::HandOut2).text()));
     tap(*pick->child("btnSure"));
-    EXPECT_TRUE(noticed(TT(9984).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::legionwelfare::ChooseCount1Hand).text()));
     EXPECT_EQ(count(svr::C2S_GUILD_LEADER_TRANSFER_STUFF), 0u);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/legion_welfare/WelfareGiftsPopup.h"
 #include "src/features/legion_welfare/PopupDistributionMember.h"
@@ -85,7 +86,7 @@ TEST_F(WelfareTest, TheClaimNeedsFiveContributionAndADayPassed) {
         sent.clear();
         auto page = openWelfare();
         auto claim = page->child<ui::Button>("btnClaim");
-        EXPECT_EQ(claim->getTitleText(), TT(c.open ? 9332 : 8049).text());
+        EXPECT_EQ(claim->getTitleText(), TT(c.open ? korvane::txt::legionwelfare::Claim : korvane::txt::mail::Claimed).text());
         EXPECT_EQ(claim->isEnabled(), c.open);
         tap(*claim);
         EXPECT_EQ(count(svr::C2S_CLAIM_GUILD_WELFARE), c.sends ? 1u : 0u);
@@ -102,7 +103,7 @@ TEST_F(WelfareTest, AClaimAnswerTurnsTheButtonToClaimed) {
     feedInt(svr::S2C_GUILD_CONTRIBUTION_CHANGED, 80);
     EXPECT_EQ(text(*page, "labContrib"), "80");
     feedInt(svr::S2C_GUILD_WELFARE_CLAIMED, static_cast<int>(Player::instance().getServerDay()));
-    EXPECT_EQ(page->child<ui::Button>("btnClaim")->getTitleText(), TT(8049).text());
+    EXPECT_EQ(page->child<ui::Button>("btnClaim")->getTitleText(), TT(korvane::txt::mail::Claimed).text());
     EXPECT_FALSE(enabled(*page, "btnClaim"));
 }
 
@@ -156,7 +157,7 @@ TEST_F(WelfareTest, AMemberSeesNoUpgradeAndNoHandOutButWiderDescriptions) {
         EXPECT_EQ(row->findChildByName("btnDistribute")->isVisible(), owner == kCid);
         auto desc = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labDesc"));
         EXPECT_FLOAT_EQ(desc->getWrapWidth(), owner == kCid ? 330.0f : 450.0f);
-        EXPECT_EQ(text(*row, "labCount"), TT(9468).text() + ":2");
+        EXPECT_EQ(text(*row, "labCount"), TT(korvane::txt::dialogs::Owned).text() + ":2");
     }
     // A shorter list drops the surplus rows.
     auto page = std::dynamic_pointer_cast<korvane::LegionWelfareLayer>(LayerManager::live("LegoinWelfareLayer"));
@@ -199,7 +200,7 @@ TEST_F(WelfareTest, GiftsOpenTheirItemCardAndTheListShowsEveryRow) {
     ASSERT_TRUE(list);
     ASSERT_EQ(list->rows().size(), 10u);
     EXPECT_EQ(list->rows()[4].size(), 4u);  // level 5 adds a piece of equipment
-    EXPECT_EQ(list->heading(1), TT(2118).text() + "2" + TT(2119).text() + "200" + TT(2120).text());
+    EXPECT_EQ(list->heading(1), TT(korvane::txt::legionwelfare::WelfareBuildingLv).text() + "2" + TT(korvane::txt::legionwelfare::Needs).text() + "200" + TT(korvane::txt::legionwelfare::Contribution2).text());
     tap(*list->child("btnClose"));
     EXPECT_FALSE(LayerManager::getModal("Popup09"));
 }

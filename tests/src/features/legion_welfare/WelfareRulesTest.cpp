@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/legion_welfare/LegionWelfareRules.h"
 #include "tests/src/features/legion_welfare/WelfareFixture.h"
@@ -39,8 +40,8 @@ TEST_F(WelfareTest, GiftTextsShowRankExperienceItemsAndEquipmentOnly) {
     engine::LogCapture log;
     const auto gifts = parseGift("PrestigeExp:20,item:20001:2,equip:1003:1,Gold:10,item:424242:1,item:9001");
     ASSERT_EQ(gifts.size(), 3u);
-    EXPECT_EQ(gifts[0].itemName, TT(1731).text());
-    EXPECT_EQ(gifts[0].desc, TT(1732).text());
+    EXPECT_EQ(gifts[0].itemName, TT(korvane::txt::things::RankExperience).text());
+    EXPECT_EQ(gifts[0].desc, TT(korvane::txt::signin::RaisesCommanderRank).text());
     EXPECT_EQ(gifts[0].icon, "shengwang.png");
     EXPECT_EQ(gifts[0].quality, 1);
     EXPECT_EQ(gifts[0].count, 20);

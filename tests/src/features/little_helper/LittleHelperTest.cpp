@@ -12,6 +12,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/AppHooks.h"
 #include "src/core/app/Startup.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/game_world/BaseRules.h"
 #include "src/features/guide/GuideManager.h"
@@ -186,7 +187,7 @@ TEST_F(LittleHelperTest, TheViewSwitchButtonTwiceLeadsToTheWorldMap) {
         tap(*hud->btnOutSide);
         EXPECT_TRUE(world->worldLayer->isVisible()) << goal;
         EXPECT_EQ(focus(), nullptr);
-        EXPECT_EQ(tipText(), korvane::TT(goal == LHC::TO_ROB ? 9685 : 9686).text());
+        EXPECT_EQ(tipText(), korvane::TT(goal == LHC::TO_ROB ? korvane::txt::littlehelper::FindOtherPlayersBases : korvane::txt::littlehelper::SendTroopsMinesOn).text());
         tap(*tipPanel());
         EXPECT_TRUE(idleAndClear()) << goal;
     }
@@ -198,7 +199,7 @@ TEST_F(LittleHelperTest, TheFieldsGoalTipsOverTheOutsideViewThenFocusesTheFirstF
     ASSERT_NE(focus(), nullptr);
     tap(*hud->btnBase);  // the switch buttons stand in one place
     EXPECT_TRUE(world->outSideLayer->isVisible());
-    EXPECT_EQ(tipText(), korvane::TT(9668).text());
+    EXPECT_EQ(tipText(), korvane::TT(korvane::txt::littlehelper::ResourceFieldsBuildOn).text());
     tap(*tipPanel());
     EXPECT_EQ(tipPanel(), nullptr);
     ASSERT_NE(focus(), nullptr);
@@ -207,7 +208,7 @@ TEST_F(LittleHelperTest, TheFieldsGoalTipsOverTheOutsideViewThenFocusesTheFirstF
     EXPECT_EQ(focus(), nullptr);
     advance(0.7f);
     EXPECT_EQ(LayerManager::stack().size(), 2u);
-    EXPECT_EQ(tipText(), korvane::TT(9669).text());
+    EXPECT_EQ(tipText(), korvane::TT(korvane::txt::littlehelper::BuildUpgradeFieldProduce).text());
     tap(*tipPanel());
     EXPECT_TRUE(idleAndClear());
 }
@@ -233,7 +234,7 @@ TEST_F(LittleHelperTest, TheResourceGoalWalksFromTheStripToTheWarehouseRowAndIts
     ASSERT_FALSE(items->getItems().empty());
     tap(*items->getItem(0)->getChildByName("btnUse"));
     EXPECT_EQ(focus(), nullptr);
-    EXPECT_EQ(tipText(), korvane::TT(9687).text());
+    EXPECT_EQ(tipText(), korvane::TT(korvane::txt::littlehelper::UseItemsAddResources).text());
     tap(*tipPanel());
     EXPECT_TRUE(idleAndClear());
 }
@@ -315,7 +316,7 @@ TEST_F(LittleHelperTest, TheMainPageShowsTheSuperCastleOnlyInALegion) {
         int visible = 0;
         for (int i = 1; i <= 6; ++i) visible += menu->child("btn" + std::to_string(i))->isVisible();
         EXPECT_EQ(visible, shown) << guild;
-        EXPECT_EQ(menu->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(9636).text());
+        EXPECT_EQ(menu->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(korvane::txt::littlehelper::LittleHelper).text());
         // No chain runs: the menu's own popup moved nothing on.
         EXPECT_EQ(focus(), nullptr);
         EXPECT_TRUE(running().empty());
@@ -436,7 +437,7 @@ TEST_F(LittleHelperTest, TheBubbleComesWithAFreeFieldAfterTheCommandCentreUpgrad
     EXPECT_TRUE(world->outSideLayer->isVisible());
     EXPECT_EQ(bubbles(), 0);
     ASSERT_FALSE(LayerManager::notices().empty());
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(403).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::home::WelcomeResourceFields).text());
     LayerManager::changeScene(SceneType::kBase);
     EXPECT_EQ(bubbles(), 0);
 

@@ -7,6 +7,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/app/GlobalHelpers.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -30,7 +31,7 @@ TEST_F(CallMeLayerTest, AChoiceIsStoredAndAnnouncedInTheChosenLanguage) {
         {"jianti", "cn", "重启游戏即可生效"},
         {"fanti", "tw", "重啟游戲即可生效"},
         {"yingyu", "en", "Restart the game to take effect"},  // the running language, chosen again
-        {"auto", "auto", korvane::TT(9622).text()},
+        {"auto", "auto", korvane::TT(korvane::txt::common::NextStartLanguageFollows).text()},
     };
     for (const auto& c : cases) {
         auto popup = LayerManager::createModal("CallMeLayer");
@@ -70,7 +71,7 @@ TEST_F(CallMeLayerTest, ASwitchWithinTheRunAsksFirstThenReloadsResetsAndRunsTheM
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(popup->onChangeLanguage("tw"));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->getParent(), grandparent);
-    EXPECT_EQ(box->text(), korvane::TT(9622).text());  // asked in the running language
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::common::NextStartLanguageFollows).text());  // asked in the running language
     EXPECT_FALSE(popup->getParent());
     EXPECT_FALSE(store.hasKey("language"));
     EXPECT_EQ(homeScenes, 0);

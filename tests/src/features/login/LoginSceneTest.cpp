@@ -21,6 +21,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/login/LoginScene.h"
@@ -122,7 +123,7 @@ TEST_F(LoginSceneRunTest, TheFooterHidesInEnglishAndTheLineAboveItFollowsTheLang
         auto line = login->child<engine::ui::Text>("labVersion");
         ASSERT_TRUE(footer && line);
         EXPECT_EQ(footer->isVisible(), c.footerShown);
-        EXPECT_EQ(footer->getString(), TT(9354).text());
+        EXPECT_EQ(footer->getString(), TT(txt::login::PlayInModerationGaming).text());
         EXPECT_EQ(line->getString() == "Version 1.0.2", c.version);
         EXPECT_FLOAT_EQ(line->getFontSize(), c.version ? 18 : 14);
         const auto colour = line->getTextColor();
@@ -143,7 +144,7 @@ TEST_F(LoginSceneRunTest, StartTakesTheSignedInImageWithAnAccountAndTheLayoutsBa
     UtilTools::username = "amy";
     login->loginBack();
     EXPECT_EQ(start->getNormalImage(), LoginScene::kSignedInImage);
-    EXPECT_EQ(label->getString(), TT(107).text());
+    EXPECT_EQ(label->getString(), TT(txt::login::Start).text());
     EXPECT_EQ(login->child<engine::ui::Text>("labUserName")->getString(), "amy");
     EXPECT_FALSE(login->startBtnInQuickLoginMode());
     auto logout = login->child("btnLogout");
@@ -152,7 +153,7 @@ TEST_F(LoginSceneRunTest, StartTakesTheSignedInImageWithAnAccountAndTheLayoutsBa
     EXPECT_FLOAT_EQ(logout->getScale(), 0.8f);  // four fifths of its layout size
     login->onLogout();
     EXPECT_EQ(start->getNormalImage(), layoutImage);
-    EXPECT_EQ(label->getString(), TT(106).text());
+    EXPECT_EQ(label->getString(), TT(txt::login::QuickStart).text());
     EXPECT_TRUE(login->startBtnInQuickLoginMode());
     EXPECT_TRUE(UtilTools::username.empty());
     globalDispatcher().removeAllListeners();

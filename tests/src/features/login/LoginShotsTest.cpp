@@ -17,6 +17,7 @@
 
 #include "support/Screenshot.h"
 
+#include "src/core/app/TextIds.h"
 #include "tests/src/ui/ViewsFixture.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/platform/FileUtils.h"
@@ -233,8 +234,8 @@ TEST_F(LoginShots, TheServerChoiceNamesItsTwoTopCards) {
     auto newest = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*layer, "labNewestCard"));
     auto selected = std::dynamic_pointer_cast<engine::ui::Text>(findNamed(*layer, "labSelectedCard"));
     ASSERT_TRUE(newest && selected);
-    EXPECT_EQ(newest->getString(), korvane::TT(9540).text());
-    EXPECT_EQ(selected->getString(), korvane::TT(9542).text());
+    EXPECT_EQ(newest->getString(), korvane::TT(korvane::txt::login::Newest).text());
+    EXPECT_EQ(selected->getString(), korvane::TT(korvane::txt::login::Selected).text());
     EXPECT_NE(newest->getString(), selected->getString());
     // Each caption sits over its own card, clear of it and of the section bar above.
     auto top = findNamed(*layer, "pnlTop");

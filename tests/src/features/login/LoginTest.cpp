@@ -11,6 +11,7 @@
 #include "engine/ui/TextField.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/BanWords.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/login/InputNameLayer.h"
 #include "src/net/LoginHelper.h"
@@ -94,7 +95,7 @@ protected:
 TEST_F(InputNameLayerTest, OpensWithARandomMaleNameAndSwitchesGenderBySwipeOrSideTap) {
     EXPECT_TRUE(layer->isMale());
     EXPECT_FALSE(layer->name().empty());
-    EXPECT_NE(layer->name(), TT(9278).text());
+    EXPECT_NE(layer->name(), TT(txt::login::Commander).text());
     layer->setName("typed");
     layer->handleCharacterTouch(300, 330);  // a swipe of exactly 30 is a tap, in the middle: nothing
     EXPECT_TRUE(layer->isMale());

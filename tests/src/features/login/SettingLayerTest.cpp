@@ -15,6 +15,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/MyApp.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/guide/GuideOverlay.h"
 #include "src/ui/LayerManager.h"
@@ -65,7 +66,7 @@ TEST_F(SettingLayerTest, SwitchesStartOnWithoutStoredValuesAndFlipStoreAndVolume
     ASSERT_TRUE(layer);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(layer->switchState(i));
     auto state = layer->child<engine::ui::Text>("labBGMSwitch");
-    EXPECT_EQ(state->getString(), korvane::TT(235).text());
+    EXPECT_EQ(state->getString(), korvane::TT(korvane::txt::settings::On).text());
 
     press(*layer, "btnGameSetting");
     press(*layer, "btnBGM");
@@ -75,13 +76,13 @@ TEST_F(SettingLayerTest, SwitchesStartOnWithoutStoredValuesAndFlipStoreAndVolume
     EXPECT_FALSE(store.getBoolForKey("sound", true));
     EXPECT_TRUE(store.getBoolForKey("name", true));
     EXPECT_FLOAT_EQ(engine::Audio::instance().musicVolume(), 0.0f);
-    EXPECT_EQ(state->getString(), korvane::TT(236).text());
-    EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(), korvane::TT(1103).text());
+    EXPECT_EQ(state->getString(), korvane::TT(korvane::txt::settings::Off).text());
+    EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(), korvane::TT(korvane::txt::settings::TurnOn).text());
 
     press(*layer, "btnBGM");
     EXPECT_TRUE(store.getBoolForKey("music", false));
     EXPECT_FLOAT_EQ(engine::Audio::instance().musicVolume(), 1.0f);
-    EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(), korvane::TT(1104).text());
+    EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(), korvane::TT(korvane::txt::settings::TurnOff).text());
 
     // The four notification switches keep their defaults and store nothing.
     std::vector<bool> notify;
@@ -138,14 +139,14 @@ TEST_F(SettingLayerTest, PortraitPageSelectsClearsTheFrameAndSendsOrRefuses) {
     press(*layer, "btnOK");
     EXPECT_TRUE(sent.empty());
     ASSERT_FALSE(LayerManager::notices().empty());
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1100).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::settings::ReachVIP5Use).text());
 
     // Tapping the selected frame again clears it; portrait 8 still needs VIP 5.
     press(*layer, "btnPendant_5");
     EXPECT_EQ(layer->pendantState(), 0);
     EXPECT_FALSE(layer->child("btnPendant_5")->getChildByName("imgBtnBg")->isVisible());
     press(*layer, "btnOK");
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1101).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::settings::ReachVIP5UsePortrait).text());
 
     setVip(5);
     press(*layer, "btnOK");
@@ -155,7 +156,7 @@ TEST_F(SettingLayerTest, PortraitPageSelectsClearsTheFrameAndSendsOrRefuses) {
 
     korvane::globalDispatcher().dispatch(svr::S2C_PHOTO_CHANGED, 7, 0);
     EXPECT_FALSE(scene().getChildByName("LoadingLayer"));
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1102).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::settings::PortraitChanged).text());
     EXPECT_EQ(layer->page(), "pHeadView");
 }
 
@@ -169,12 +170,12 @@ TEST_F(SettingLayerTest, TheCurrentPortraitIsSentAgainWhenConfirmed) {
 
 TEST_F(SettingLayerTest, ClosingReturnsToTheMenuOnlyWhenOpenedFromTheHud) {
     auto layer = open();
-    EXPECT_EQ(title(*layer), korvane::TT(9545).text());
+    EXPECT_EQ(title(*layer), korvane::TT(korvane::txt::settings::Settings2).text());
     press(*layer, "btnGameSetting");
-    EXPECT_EQ(title(*layer), korvane::TT(1105).text());
+    EXPECT_EQ(title(*layer), korvane::TT(korvane::txt::settings::GameSettings).text());
     press(*layer, "btnClose");
     EXPECT_EQ(layer->page(), "pBtnView");
-    EXPECT_EQ(title(*layer), korvane::TT(1107).text());
+    EXPECT_EQ(title(*layer), korvane::TT(korvane::txt::settings::Settings).text());
     EXPECT_TRUE(LayerManager::isShowing("SettingLayer"));
     press(*layer, "btnClose");
     EXPECT_FALSE(LayerManager::live("SettingLayer"));
@@ -206,7 +207,7 @@ TEST_F(SettingLayerTest, OpenArgumentsOpenThePortraitPageWithItsClosingRule) {
     auto fromCommander = openFrom("personal");
     ASSERT_TRUE(fromCommander);
     EXPECT_EQ(fromCommander->page(), "pHeadView");
-    EXPECT_EQ(title(*fromCommander), korvane::TT(1106).text());
+    EXPECT_EQ(title(*fromCommander), korvane::TT(korvane::txt::settings::Portrait).text());
     press(*fromCommander, "btnClose");
     EXPECT_FALSE(LayerManager::live("SettingLayer"));
 
@@ -235,7 +236,7 @@ TEST_F(SettingLayerTest, AccountSwitchConfirmsForOwnLoginsAndLogsOutThroughTheCh
     for (auto& c : layer->getChildren())
         if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) box = p;
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), korvane::TT(8012).text());
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::settings::SwitchAccountReturnLogin).text());
     box->confirm();
     EXPECT_EQ(loginScenes, 1);
 
@@ -244,7 +245,7 @@ TEST_F(SettingLayerTest, AccountSwitchConfirmsForOwnLoginsAndLogsOutThroughTheCh
     native::deviceBridge().play(native::NativePlatform::Android);
     engine::Device::instance().setPlatform("android");
     auto varsel = open();
-    EXPECT_EQ(varsel->child<engine::ui::Button>("btnChangeID")->getTitleText(), korvane::TT(9875).text());
+    EXPECT_EQ(varsel->child<engine::ui::Button>("btnChangeID")->getTitleText(), korvane::TT(korvane::txt::settings::LogOut).text());
     ASSERT_TRUE(varsel->child("btnCallMeMaybe")->isVisible());
     press(*varsel, "btnChangeID");
     press(*varsel, "btnCallMeMaybe");

@@ -9,6 +9,7 @@
 #include "src/core/app/BanWords.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/mail/MailComposeLayer.h"
 #include "src/ui/StandInScreen.h"
@@ -86,7 +87,7 @@ TEST_F(MailComposeLayerTest, ReceiversAreTheFieldsPiecesEachNameOnce) {
     EXPECT_EQ(std::vector<int>(mail.receipts().begin(), mail.receipts().end()), (std::vector<int>{20004, 20003}));
     EXPECT_EQ(mail.title(), "Hi");
     EXPECT_EQ(mail.description(), "Hello");
-    EXPECT_TRUE(noticed(TT(1811)));
+    EXPECT_TRUE(noticed(TT(korvane::txt::mail::MailSent)));
     EXPECT_EQ(LayerManager::live("MailComposeLayer"), nullptr);
     EXPECT_EQ(korvane::InfoHelper::getHistoryContacts().size(), 2u);
 }
@@ -97,10 +98,10 @@ TEST_F(MailComposeLayerTest, RefusalsComeInTheirOrderAndSendNothing) {
         Names notices;
     };
     const std::string seven = "n1;n2;n3;n4;n5;n6;n7";
-    for (const Case& c : {Case{"", "text", {TT(1812)}}, Case{"", "", {TT(1812), TT(1814)}},
-                          Case{"Steel", "text", {TT(1813)}}, Case{"Mira", "", {TT(1814)}},
+    for (const Case& c : {Case{"", "text", {TT(korvane::txt::mail::EnterReceiver)}}, Case{"", "", {TT(korvane::txt::mail::EnterReceiver), TT(korvane::txt::mail::WriteSomethingFirst)}},
+                          Case{"Steel", "text", {TT(korvane::txt::mail::CannotWriteYourself)}}, Case{"Mira", "", {TT(korvane::txt::mail::WriteSomethingFirst)}},
                           // More receivers than a mail takes: refused before any search (none reaches only some).
-                          Case{seven, "text", {TT(1804)}}, Case{seven + ";n1", "", {TT(1804), TT(1814)}}}) {
+                          Case{seven, "text", {TT(korvane::txt::mail::MailGoes6Receivers)}}, Case{seven + ";n1", "", {TT(korvane::txt::mail::MailGoes6Receivers), TT(korvane::txt::mail::WriteSomethingFirst)}}}) {
         SCOPED_TRACE(c.to + "|" + c.body);
         LayerManager::removeLayer("MailComposeLayer");
         sent.clear();
@@ -135,8 +136,8 @@ TEST_F(MailComposeLayerTest, ANameFoundOnlyInAnotherSpellingIsNotTaken) {
     EXPECT_EQ(searched(), (Names{"mira", "ghost", "nobody"}));
     EXPECT_TRUE(bodies(svr::C2S_SEND_MAIL).empty());
     // Only the first unresolved name, in list order, is reported.
-    EXPECT_TRUE(noticed(TT(1808).text() + "mira" + TT(1809).text()));
-    EXPECT_FALSE(noticed(TT(1808).text() + "ghost" + TT(1809).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::mail::NoPlayerCalled).text() + "mira" + TT(korvane::txt::mail::Dot).text()));
+    EXPECT_FALSE(noticed(TT(korvane::txt::mail::NoPlayerCalled).text() + "ghost" + TT(korvane::txt::mail::Dot).text()));
     EXPECT_NE(LayerManager::live("MailComposeLayer"), nullptr);
     // The next send searches every name again.
     sent.clear();
@@ -154,12 +155,12 @@ TEST_F(MailComposeLayerTest, BannedWordsInTheReceiversBlockTheSend) {
     EXPECT_EQ(to->getString(), "***");
     type(*c, "inputContent", "text");
     c->send();
-    EXPECT_TRUE(noticed(TT(10032)));
+    EXPECT_TRUE(noticed(TT(korvane::txt::mail::ReceiverNameHoldsBanned)));
     EXPECT_TRUE(sent.empty());
     // One more harmless character lifts the refusal.
     engine::ui::SoftKeyboard::instance().insertText("a");
     to->detachWithIME();
-    EXPECT_EQ(to->getPlaceHolder(), TT(1805).text());
+    EXPECT_EQ(to->getPlaceHolder(), TT(korvane::txt::mail::ReceiversSplit).text());
     c->send();
     EXPECT_EQ(searched(), Names{"***a"});
 }
@@ -185,7 +186,7 @@ TEST_F(MailComposeLayerTest, TheBodyReadsFromTheTopOfItsBoxAndWraps) {
         return n.convertToWorldSpace({0, size.height}).y;
     };
     auto left = [&](const engine::Node& n) { return n.convertToWorldSpace({0, 0}).x; };
-    EXPECT_EQ(shown->getString(), TT(9371).text());
+    EXPECT_EQ(shown->getString(), TT(korvane::txt::mail::WriteMail3).text());
     // The field under the label still takes the tap that opens the keyboard.
     tap(*field);
     EXPECT_TRUE(field->isAttached());
@@ -201,7 +202,7 @@ TEST_F(MailComposeLayerTest, TheBodyReadsFromTheTopOfItsBoxAndWraps) {
     EXPECT_EQ(shown->getString(), field->getString());
     field->detachWithIME();
     c->send();
-    EXPECT_FALSE(noticed(TT(1814)));
+    EXPECT_FALSE(noticed(TT(korvane::txt::mail::WriteSomethingFirst)));
 }
 
 class MailPickerTest : public MailComposeLayerTest {
@@ -266,7 +267,7 @@ TEST_F(MailPickerTest, AtMostSixChosenNamesReplaceTheField) {
     ASSERT_EQ(p->rows().size(), 7u);
     for (std::size_t i = 0; i < 7; ++i) p->tick(i, true);
     p->sure();
-    EXPECT_TRUE(noticed(TT(1804)));
+    EXPECT_TRUE(noticed(TT(korvane::txt::mail::MailGoes6Receivers)));
     EXPECT_EQ(c->picker(), p);  // stays, with its checks
     p->tick(6, false);
     p->sure();

@@ -6,6 +6,7 @@
 
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/mail/MailCheckLayer.h"
 #include "src/features/mail/MailInfoHelper.h"
@@ -76,7 +77,7 @@ TEST_F(MailLayerTest, RowsShowTheirBoxNewestFirstWithCountsAndBadges) {
     feedList(2, {brief(21, 3), brief(22, 5)});
     auto l = list(*m);
     ASSERT_EQ(l->getItems().size(), 2u);
-    EXPECT_EQ(rowLabel(*l, 0, "labTitle"), TT(1834).text());
+    EXPECT_EQ(rowLabel(*l, 0, "labTitle"), TT(korvane::txt::mail::NoTitle).text());
     EXPECT_EQ(rowLabel(*l, 0, "labSub"), "Brannoc");
     EXPECT_EQ(rowLabel(*l, 1, "labTitle"), "Old news");
     EXPECT_EQ(rowLabel(*l, 1, "labTime"), korvane::InfoHelper::mailTime(1'000'000));
@@ -111,17 +112,17 @@ TEST_F(MailLayerTest, TitlesSublinesAndEnvelopesFollowTypeSubtypeAndStatus) {
     };
     const std::string lv = "Lv.12";
     const Case cases[] = {
-        {b(3, "12", "1"), TT(1829).text() + " " + TT(1703).text() + " " + lv, TT(1825)},
-        {b(4, "12", "Kestrel"), TT(1829).text() + " Kestrel " + lv, TT(1825)},
-        {b(5, "12", "4"), TT(1830).text() + " " + TT(1706).text() + " " + lv, TT(1826)},
-        {b(5, "12", "Kestrel"), TT(1830).text() + " Kestrel " + lv, TT(1826)},
-        {b(7, "12", "Kestrel"), TT(1726).text() + " Kestrel " + lv + " " + TT(1833).text(), TT(1825)},
-        {b(12, nullptr, nullptr), TT(1834), TT(1828)},
-        {b(12, nullptr, "Mira"), TT(1834), "Mira"},
-        {b(2, nullptr, nullptr, 2), TT(9025), TT(1827)},
-        {b(2, nullptr, nullptr, 3), TT(20206), TT(1827)},
-        {b(19, nullptr, nullptr, 2), TT(9025), TT(9833)},
-        {b(23, nullptr, nullptr), TT(10035), TT(1827)},
+        {b(3, "12", "1"), TT(korvane::txt::mail::AttackOn).text() + " " + TT(korvane::txt::things::IronMine).text() + " " + lv, TT(korvane::txt::mail::BattleReport)},
+        {b(4, "12", "Kestrel"), TT(korvane::txt::mail::AttackOn).text() + " Kestrel " + lv, TT(korvane::txt::mail::BattleReport)},
+        {b(5, "12", "4"), TT(korvane::txt::mail::Scouting).text() + " " + TT(korvane::txt::things::SiliconMine).text() + " " + lv, TT(korvane::txt::mail::SpyReport)},
+        {b(5, "12", "Kestrel"), TT(korvane::txt::mail::Scouting).text() + " Kestrel " + lv, TT(korvane::txt::mail::SpyReport)},
+        {b(7, "12", "Kestrel"), TT(korvane::txt::mail::Alert).text() + " Kestrel " + lv + " " + TT(korvane::txt::mail::Attacked).text(), TT(korvane::txt::mail::BattleReport)},
+        {b(12, nullptr, nullptr), TT(korvane::txt::mail::NoTitle), TT(korvane::txt::mail::Player)},
+        {b(12, nullptr, "Mira"), TT(korvane::txt::mail::NoTitle), "Mira"},
+        {b(2, nullptr, nullptr, 2), TT(korvane::txt::mail::LevelUpReward), TT(korvane::txt::mail::Notice)},
+        {b(2, nullptr, nullptr, 3), TT(korvane::txt::mail::CrossServerWarResult), TT(korvane::txt::mail::Notice)},
+        {b(19, nullptr, nullptr, 2), TT(korvane::txt::mail::LevelUpReward), TT(korvane::txt::mail::Ranking)},
+        {b(23, nullptr, nullptr), TT(korvane::txt::mail::SentHomeLegionLeader), TT(korvane::txt::mail::Notice)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.brief.ShortDebugString());
@@ -161,7 +162,7 @@ TEST_F(MailLayerTest, DeleteAsksNamingWhatGoesThenNamesTheTabsTypes) {
     tap(*m->child("btnDelete"));
     auto box = question();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TF(42000, {engine::Value(5), engine::Value(2)}).text());
+    EXPECT_EQ(box->text(), korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(5), engine::Value(2)}).text());
     EXPECT_TRUE(box->btnVisible());
     box->cancel();
     advance(0.05f);
@@ -176,7 +177,7 @@ TEST_F(MailLayerTest, DeleteAsksNamingWhatGoesThenNamesTheTabsTypes) {
     feedList(2, {brief(21, 3), brief(22, 13)});
     feedLong(svr::S2C_MAIL_REMOVE, 21);
     EXPECT_EQ(list(*m)->getItems().size(), 1u);
-    EXPECT_TRUE(noticed(TT(1835)));
+    EXPECT_TRUE(noticed(TT(korvane::txt::mail::MailDeleted)));
 }
 
 TEST_F(MailLayerTest, ATappedMailOpensItsScreenWithTheDetailFetchedOnce) {

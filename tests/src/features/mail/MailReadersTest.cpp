@@ -7,6 +7,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/Global.h"
 #include "src/core/app/HttpHelpers.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/mail/MailAttachmentLayer.h"
 #include "src/features/mail/MailCheckLayer.h"
@@ -51,14 +52,14 @@ TEST_F(MailReadersTest, ReportRecordsForMinesBasesAndDefences) {
     r->set_result(0);
     auto info = IH::getMailInfoForMaildata(held);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->target, TF(1850, {"Kestrel", 12, TT(1703).text(), 305, 330}).text());
-    EXPECT_EQ(info->targetEx1, TT(1815).text() + " ");
+    EXPECT_EQ(info->target, TF(korvane::txt::mail::Level, {"Kestrel", 12, TT(korvane::txt::things::IronMine).text(), 305, 330}).text());
+    EXPECT_EQ(info->targetEx1, TT(korvane::txt::mail::Target).text() + " ");
     EXPECT_EQ(info->targetEx2, false);
-    EXPECT_EQ(info->location, TT(1703).text() + " Lv.12");
-    EXPECT_EQ(info->resultDesc, TT(1817).text());
+    EXPECT_EQ(info->location, TT(korvane::txt::things::IronMine).text() + " Lv.12");
+    EXPECT_EQ(info->resultDesc, TT(korvane::txt::mail::AttackWon).text());
     EXPECT_EQ(info->resultColor, korvane::CLR::GREEN);
     EXPECT_EQ(info->honorColor, korvane::CLR::RED);
-    EXPECT_EQ(info->defenderName, "Kestrel" + TT(1824).text() + TT(1703).text());
+    EXPECT_EQ(info->defenderName, "Kestrel" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::IronMine).text());
     // The player's own side shows the current level, not the report's.
     EXPECT_EQ(info->attackerLv, 7);
     EXPECT_EQ(info->honorChange, 0);
@@ -68,10 +69,10 @@ TEST_F(MailReadersTest, ReportRecordsForMinesBasesAndDefences) {
     r->set_defendername("1001");
     r->set_result(1);
     info = IH::getMailInfoForMaildata(held);
-    EXPECT_EQ(info->target, TF(1851, {12, TT(1703).text()}).text());
-    EXPECT_EQ(info->defenderTroops, TT(1711).text());
-    EXPECT_EQ(info->resultDesc, TT(1818).text());
-    EXPECT_EQ(info->honorEx1, TT(1822).text());
+    EXPECT_EQ(info->target, TF(korvane::txt::mail::Level2, {12, TT(korvane::txt::things::IronMine).text()}).text());
+    EXPECT_EQ(info->defenderTroops, TT(korvane::txt::generals::NoneText).text());
+    EXPECT_EQ(info->resultDesc, TT(korvane::txt::mail::AttackFailed).text());
+    EXPECT_EQ(info->honorEx1, TT(korvane::txt::mail::HonourLost).text());
 
     auto defence = report(7, "Kestrel", "Steel");
     auto* d = defence.mutable_content()->mutable_report()->mutable_mapbattlereport();
@@ -81,10 +82,10 @@ TEST_F(MailReadersTest, ReportRecordsForMinesBasesAndDefences) {
     d->mutable_reward()->set_gold(5);
     info = IH::getMailInfoForMaildata(defence);
     EXPECT_EQ(info->target, "Kestrel(290,340)");
-    EXPECT_EQ(info->targetEx1, TT(1816).text());
+    EXPECT_EQ(info->targetEx1, TT(korvane::txt::mail::Attacker).text());
     EXPECT_EQ(info->targetEx2, true);
     EXPECT_EQ(info->location, "Northern Plain");
-    EXPECT_EQ(info->resultDesc, TT(1820).text());
+    EXPECT_EQ(info->resultDesc, TT(korvane::txt::mail::DefenceFailed).text());
     EXPECT_EQ(info->honorChange, -8);
     EXPECT_EQ(info->attackerLv, 30);
     ASSERT_TRUE(info->reward);
@@ -132,9 +133,9 @@ TEST_F(MailReadersTest, ReaderFillsByTypeRepliesAndDeletes) {
         std::string from, content;
         bool replies;
     };
-    for (const Case& c : {Case{9, TT(1801), TT(1803), false}, Case{8, TT(1801), TT(1832), false},
-                          Case{13, TT(1801), TT(2103), true}, Case{21, TT(1801), TT(10031), true},
-                          Case{24, TT(1801), TT(10030), true}, Case{1, TT(1800), "Body", true}}) {
+    for (const Case& c : {Case{9, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReachedTileBut), false}, Case{8, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedTileEmpty), false},
+                          Case{13, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReachedTileButUnder), true}, Case{21, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedNoEnergy), true},
+                          Case{24, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedEverySlot), true}, Case{1, TT(korvane::txt::mail::System), "Body", true}}) {
         SCOPED_TRACE(c.type);
         auto mail = std::make_shared<MailProto>();
         mail->set_mailid(40);
@@ -152,7 +153,7 @@ TEST_F(MailReadersTest, ReaderFillsByTypeRepliesAndDeletes) {
     // No sender: reply says so and opens nothing.
     advance(0.05f);
     tap(*LayerManager::live("MailCheckLayer")->child("btnReply"));
-    EXPECT_TRUE(noticed(TT(1849)));
+    EXPECT_TRUE(noticed(TT(korvane::txt::mail::MailCannotAnswered)));
     EXPECT_EQ(LayerManager::live("MailComposeLayer"), nullptr);
 
     auto mail = std::make_shared<MailProto>();
@@ -216,7 +217,7 @@ TEST_F(MailAttachmentTest, CardsFollowTheRewardInOrder) {
     const auto cards = korvane::MailAttachmentLayer::cardsOf(r);
     ASSERT_EQ(cards.size(), 9u);
     EXPECT_EQ(cards[0].icon, "zhandoujingyan.png");
-    EXPECT_EQ(cards[1].name, TT(9898).text());
+    EXPECT_EQ(cards[1].name, TT(korvane::txt::things::Gold).text());
     EXPECT_EQ(cards[2].icon, "speedup_1.png");
     EXPECT_EQ(cards[2].frame, "gWhite.png");
     EXPECT_TRUE(cards[3].empty);
@@ -238,11 +239,11 @@ TEST_F(MailAttachmentTest, CardsFollowTheRewardInOrder) {
 
 TEST_F(MailAttachmentTest, TitlesOfLevelUpAndRankingMails) {
     auto up = open(mail(1, 2, 2));
-    EXPECT_EQ(up->titleText(), TT(9025).text());
-    EXPECT_EQ(up->wordsText(), TF(20204, {"level 2"}).text());
+    EXPECT_EQ(up->titleText(), TT(korvane::txt::mail::LevelUpReward).text());
+    EXPECT_EQ(up->wordsText(), TF(korvane::txt::mail::ReachedNewLevelReward, {"level 2"}).text());
     auto ranking = open(mail(2, 19, 2));
-    EXPECT_EQ(ranking->titleText(), TT(9831).text());
-    EXPECT_EQ(ranking->wordsText(), TF(9832, {"level 2"}).text());
+    EXPECT_EQ(ranking->titleText(), TT(korvane::txt::mail::PowerRankingReward).text());
+    EXPECT_EQ(ranking->wordsText(), TF(korvane::txt::mail::RewardPowerRanking, {"level 2"}).text());
     auto plain = open(mail(3));
     EXPECT_EQ(plain->titleText(), "Supply drop");
 }
@@ -253,7 +254,7 @@ TEST_F(MailAttachmentTest, ClaimOnceThenDelete) {
     auto a = open(m);
     EXPECT_TRUE(a->cards().empty());
     tap(*a->child("btnDel"));
-    EXPECT_TRUE(noticed(TT(9825)));
+    EXPECT_TRUE(noticed(TT(korvane::txt::mail::ClaimAttachmentDeletingMail)));
     EXPECT_TRUE(bodies(svr::C2S_MAIL_REMOVE).empty());
     tap(*a->child("btnGetAtt"));
     EXPECT_EQ(last<korvane::proto::LongValueProto>(svr::C2S_MAIL_GET_REWARD).value(), 30);
@@ -263,7 +264,7 @@ TEST_F(MailAttachmentTest, ClaimOnceThenDelete) {
     EXPECT_TRUE(claim->isEnabled());
     feedLong(svr::S2C_MAIL_GOTTEN, 30);
     EXPECT_FALSE(claim->isEnabled());
-    EXPECT_EQ(claim->getTitleText(), TT(8049).text());
+    EXPECT_EQ(claim->getTitleText(), TT(korvane::txt::mail::Claimed).text());
     EXPECT_EQ(m->status(), 2);
     // Reopened on the same record, the claim shows at once and deletion works.
     LayerManager::removeLayer("MailAttachmentLayer");

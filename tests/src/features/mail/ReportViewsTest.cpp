@@ -8,6 +8,7 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/UtilToolsRules.h"
@@ -105,8 +106,8 @@ TEST_F(ReportViewsTest, ABattleWithoutABattleResultCannotBeReplayed) {
         EXPECT_EQ(enabledReportViews(v->child("btnReview")), fought);
         EXPECT_EQ(v->child("labVicNoBat")->isVisible(), !fought);
         EXPECT_EQ(v->child("labDefNull")->isVisible(), !fought);
-        EXPECT_EQ(textOfReportViews(v->child("labVicNoBat")), TT(9608).text());
-        EXPECT_EQ(textOfReportViews(v->child("labDefNull")), TT(9610).text());
+        EXPECT_EQ(textOfReportViews(v->child("labVicNoBat")), TT(korvane::txt::reports::NoBattleFought).text());
+        EXPECT_EQ(textOfReportViews(v->child("labDefNull")), TT(korvane::txt::reports::NoDefendingTroop).text());
         LayerManager::removeLayer("MailReportLayer");
     }
 }
@@ -135,7 +136,7 @@ TEST_F(ReportViewsTest, LostUnitsFillRowsOfTwo) {
         if (c.units == 5) {
             auto label = std::dynamic_pointer_cast<engine::ui::Text>(cells[4]->getChildren().back());
             ASSERT_TRUE(label);
-            EXPECT_NE(label->getString().find("14" + TT(1843).text()), std::string::npos);
+            EXPECT_NE(label->getString().find("14" + TT(korvane::txt::reports::Lost).text()), std::string::npos);
         }
         LayerManager::removeLayer("MailReportLayer");
     }
@@ -159,8 +160,8 @@ TEST_F(ReportViewsTest, TheFirstStrikeMarkGoesToTheAttackerOnATie) {
         EXPECT_EQ(under(under(lost, "layAtkRow"), "labFirstHandFlag")->isVisible(), c.attackerFirst);
         EXPECT_EQ(under(under(lost, "layDefRow"), "labFirstHandFlag")->isVisible(), !c.attackerFirst);
         EXPECT_EQ(textOfReportViews(under(under(lost, "layAtkRow"), "labGeneral")),
-                  TT(9228).text() + ":" + (c.attacker ? *RV::rowText("GeneralConfig", c.attacker, "name")
-                                                      : TT(9340).text()));
+                  TT(korvane::txt::generals::General).text() + ":" + (c.attacker ? *RV::rowText("GeneralConfig", c.attacker, "name")
+                                                      : TT(korvane::txt::legioninfo::NoneText).text()));
         LayerManager::removeLayer("MailReportLayer");
 
         auto pvp = std::make_shared<MailProto>();
@@ -176,7 +177,7 @@ TEST_F(ReportViewsTest, TheFirstStrikeMarkGoesToTheAttackerOnATie) {
         EXPECT_EQ(under(under(lay, "lay2"), "labFirstHand")->isVisible(), c.attackerFirst);
         EXPECT_EQ(under(under(lay, "lay4"), "labFirstHand")->isVisible(), !c.attackerFirst);
         if (!c.defender) {
-            EXPECT_EQ(textOfReportViews(under(lay, "labGeneral")), TT(1711).text());
+            EXPECT_EQ(textOfReportViews(under(lay, "labGeneral")), TT(korvane::txt::generals::NoneText).text());
         }
         LayerManager::removeLayer("MailPVPBattleReportLayer");
     }
@@ -221,8 +222,8 @@ TEST_F(ReportViewsTest, MinePicturesByLevel) {
     EXPECT_FALSE(under(def, "labBoom")->isVisible());
     EXPECT_FALSE(enabledReportViews(v->child("btnCompose")));
     EXPECT_EQ(textOfReportViews(under(under(v->child("layLostUnits"), "layDefRow"), "labName")),
-              "Kestrel" + TT(1824).text() + TT(1703).text());
-    EXPECT_EQ(v->shareText(), TT(1829).text() + " 25" + TT(1824).text() + TT(1703).text());
+              "Kestrel" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::IronMine).text());
+    EXPECT_EQ(v->shareText(), TT(korvane::txt::mail::AttackOn).text() + " 25" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::IronMine).text());
 }
 
 TEST_F(ReportViewsTest, ProsperityBarPicturesAndFill) {
@@ -288,11 +289,11 @@ TEST_F(ReportViewsTest, CellNamesBreakBetweenWordsInsideTheirCell) {
     const auto losses = named(v->child("layLostUnits"), "lossCell");
     ASSERT_EQ(losses.size(), tanks.size());
     for (std::size_t k = 0; k < tanks.size(); ++k)
-        check(losses[k], RV::rowText("TankPropertyConfig", tanks[k], "name").value_or("?") + " 14" + TT(1843).text());
+        check(losses[k], RV::rowText("TankPropertyConfig", tanks[k], "name").value_or("?") + " 14" + TT(korvane::txt::reports::Lost).text());
     const auto rewards = named(v->child("layReward"), "rewardCell");
     ASSERT_EQ(rewards.size(), 2 + items.size());
-    check(rewards[0], TT(2005).text());
-    check(rewards[1], TT(1840).text());
+    check(rewards[0], TT(korvane::txt::things::Experience).text());
+    check(rewards[1], TT(korvane::txt::things::Energy).text());
     for (std::size_t k = 0; k < items.size(); ++k)
         check(rewards[2 + k], RV::rowText("ItemConfig", items[k], "name").value_or("?"));
 }
@@ -397,7 +398,7 @@ TEST_F(ReportViewsTest, SpyReportsOfBasesAndMines) {
     EXPECT_EQ(textOfReportViews(base->child("labCoo")), "(305,330)");
     EXPECT_FALSE(base->child("resBoard1")->isVisible());
     EXPECT_TRUE(enabledReportViews(base->child("btnShare")));
-    EXPECT_EQ(base->shareText(), TT(1830).text() + "KestrelLv.0");
+    EXPECT_EQ(base->shareText(), TT(korvane::txt::mail::Scouting).text() + "KestrelLv.0");
     LayerManager::removeLayer("MailSpyReportLayer");
 
     auto m = spyMail(100);
@@ -423,7 +424,7 @@ TEST_F(ReportViewsTest, SpyReportsOfBasesAndMines) {
         }
     }
     auto mine = open<korvane::MailSpyReportLayer>("MailSpyReportLayer", m);
-    EXPECT_EQ(textOfReportViews(mine->child("labPlace")), TF(1851, {25, TT(1703).text()}).text());
+    EXPECT_EQ(textOfReportViews(mine->child("labPlace")), TF(korvane::txt::mail::Level2, {25, TT(korvane::txt::things::IronMine).text()}).text());
     EXPECT_EQ(textOfReportViews(mine->child("labInfo1")), "Lv.25");
     EXPECT_FALSE(mine->child("labInfo2")->isVisible());
     EXPECT_EQ(mine->child<engine::ui::ImageView>("imgTarget")->getImage(), "worldIron1.png");
@@ -445,12 +446,12 @@ TEST_F(ReportViewsTest, AMinesYieldComesFromItsRow) {
         std::string text;
     };
     const Case cases[] = {
-        {1, 5, 3200, TF(1847, {c(row(1005, "yield") * 60), c(row(1005, "yieLimit")), row(1005, "reqEnergy"), c(3200)})
+        {1, 5, 3200, TF(korvane::txt::reports::YieldHourHoldsUp, {c(row(1005, "yield") * 60), c(row(1005, "yieLimit")), row(1005, "reqEnergy"), c(3200)})
                          .text()},
         {3, 7, std::nullopt,
-         TF(1847, {c(row(3007, "yield") * 60), c(row(3007, "yieLimit")), row(3007, "reqEnergy"), "0"}).text()},
+         TF(korvane::txt::reports::YieldHourHoldsUp, {c(row(3007, "yield") * 60), c(row(3007, "yieLimit")), row(3007, "reqEnergy"), "0"}).text()},
         // No row for the level: zeros where the row's values would stand.
-        {2, 999, 10, TF(1847, {"0", "0", 0, c(10)}).text()}};
+        {2, 999, 10, TF(korvane::txt::reports::YieldHourHoldsUp, {"0", "0", 0, c(10)}).text()}};
     for (const Case& k : cases) {
         korvane::proto::SpyReportProto s;
         s.set_nodetype(k.type);
@@ -479,10 +480,10 @@ TEST_F(ReportViewsTest, LadderReportTextsCellsAndSharing) {
     item->set_num(2);
     auto v = open<korvane::MailPVPBattleReportLayer>("MailPVPBattleReportLayer", m);
     ASSERT_TRUE(v);
-    EXPECT_EQ(textOfReportViews(v->child("labDes")), TT(1837).text());
+    EXPECT_EQ(textOfReportViews(v->child("labDes")), TT(korvane::txt::reports::Attacked2).text());
     EXPECT_EQ(textOfReportViews(v->child("labTarget")), "Mira");
     EXPECT_TRUE(v->child("labDesTail")->isVisible());
-    EXPECT_EQ(textOfReportViews(v->child("labResult")), TT(1820).text());
+    EXPECT_EQ(textOfReportViews(v->child("labResult")), TT(korvane::txt::mail::DefenceFailed).text());
     EXPECT_EQ(textOfReportViews(v->child("labAttacker")), "Mira(Iron Wolves)");
     EXPECT_EQ(textOfReportViews(v->child("labDefender")), "Steel");
     // The attacker lost nothing; the defender's three known tanks: two in the first row, one in the second.
@@ -499,13 +500,13 @@ TEST_F(ReportViewsTest, LadderReportTextsCellsAndSharing) {
     // Experience, silver by its text, then the item.
     const auto cells = korvane::MailPVPBattleReportLayer::rewardCells(r->reward());
     ASSERT_EQ(cells.size(), 3u);
-    EXPECT_EQ(cells[0].name, TT(1839).text());
-    EXPECT_EQ(cells[1].name, TT(1852).text());
+    EXPECT_EQ(cells[0].name, TT(korvane::txt::things::Experience).text());
+    EXPECT_EQ(cells[1].name, TT(korvane::txt::reports::Silver).text());
     EXPECT_EQ(cells[2].name, *RV::rowText("ItemConfig", 1714, "name"));
     EXPECT_EQ(cells[2].frame, "gPurple.png");
 
     // Sharing: the defender's text; a confirmation for another mail is ignored.
-    EXPECT_EQ(v->shareText(), TT(1842).text() + TT(1726).text() + "Mira" + TT(1829).text());
+    EXPECT_EQ(v->shareText(), TT(korvane::txt::reports::Arena).text() + TT(korvane::txt::mail::Alert).text() + "Mira" + TT(korvane::txt::mail::AttackOn).text());
     korvane::Player::instance().charInfo->set_guildid(12);
     tap(*v->child("btnShare"));
     auto mask = LayerManager::getCurrentScene()->getChildByName("shareMask");
@@ -516,10 +517,10 @@ TEST_F(ReportViewsTest, LadderReportTextsCellsAndSharing) {
     EXPECT_EQ(last<korvane::proto::LongValueProto>(svr::C2S_SHARE_MAIL_REPORT).value(), 90);
     EXPECT_EQ(LayerManager::getCurrentScene()->getChildByName("shareMask"), nullptr);
     feedLong(svr::S2C_MAIL_REPORT_SHARED, 91);
-    EXPECT_FALSE(noticed(TT(1841).text()));
+    EXPECT_FALSE(noticed(TT(korvane::txt::generals::Shared).text()));
     EXPECT_EQ(v->awaitedShare(), 90);
     feedLong(svr::S2C_MAIL_REPORT_SHARED, 90);
-    EXPECT_TRUE(noticed(TT(1841).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::generals::Shared).text()));
     EXPECT_FALSE(v->awaitedShare());
 
     korvane::proto::PVPBattleReportProto attack;
@@ -529,7 +530,7 @@ TEST_F(ReportViewsTest, LadderReportTextsCellsAndSharing) {
     *a.mutable_content()->mutable_report()->mutable_pvpbattlereport() = attack;
     LayerManager::removeLayer("MailPVPBattleReportLayer");
     auto av = open<korvane::MailPVPBattleReportLayer>("MailPVPBattleReportLayer", std::make_shared<MailProto>(a));
-    EXPECT_EQ(av->shareText(), TT(1842).text() + TT(1829).text() + "Kestrel");
+    EXPECT_EQ(av->shareText(), TT(korvane::txt::reports::Arena).text() + TT(korvane::txt::mail::AttackOn).text() + "Kestrel");
     EXPECT_FALSE(av->child("labDesTail")->isVisible());
 }
 
@@ -570,10 +571,10 @@ TEST_F(ReportViewsTest, CommonReportWordsByCastleAndSubtype) {
         bool resources;
     };
     const Case cases[] = {
-        {22, 0, 3, "", TF(10028, {*castle3}).text(), true},
-        {23, 0, 0, "", TF(10029, {""}).text(), true},
+        {22, 0, 3, "", TF(korvane::txt::reports::TroopCollectingTaxesCome, {*castle3}).text(), true},
+        {23, 0, 0, "", TF(korvane::txt::reports::LegionLeaderSentTroop, {""}).text(), true},
         {27, 0, 0, "The war is over.", "The war is over.", false},
-        {27, 3, 0, "9301,5", TF(20205, {*RV::rowText("ItemConfig", 9301, "name"), "5"}).text(), false},
+        {27, 3, 0, "9301,5", TF(korvane::txt::reports::CrossServerWarReward, {*RV::rowText("ItemConfig", 9301, "name"), "5"}).text(), false},
         // A malformed reward description, or one naming no item, is shown as it came.
         {27, 3, 0, "9301", "9301", false},
         {27, 3, 0, "424242,5", "424242,5", false},
@@ -614,9 +615,9 @@ TEST_F(ReportViewsTest, TheBattleReportsShareAndHelpTexts) {
         int type;
         std::string share;
     };
-    for (const Case& c : {Case{4, TT(1829).text() + " Kestrel Lv.18"},
-                          Case{6, TT(1726).text() + " Steel Lv.30" + TT(1833).text()},
-                          Case{7, TT(1726).text() + " Steel Lv.30" + TT(1833).text()}}) {
+    for (const Case& c : {Case{4, TT(korvane::txt::mail::AttackOn).text() + " Kestrel Lv.18"},
+                          Case{6, TT(korvane::txt::mail::Alert).text() + " Steel Lv.30" + TT(korvane::txt::mail::Attacked).text()},
+                          Case{7, TT(korvane::txt::mail::Alert).text() + " Steel Lv.30" + TT(korvane::txt::mail::Attacked).text()}}) {
         auto v = battle(battleMailReportViews(c.type));
         EXPECT_EQ(v->shareText(), c.share) << c.type;
         LayerManager::removeLayer("MailReportLayer");
@@ -624,13 +625,13 @@ TEST_F(ReportViewsTest, TheBattleReportsShareAndHelpTexts) {
     auto m = battleMailReportViews(7);
     m->mutable_content()->mutable_report()->mutable_mapbattlereport()->set_result(1);
     auto v = battle(m);
-    EXPECT_EQ(v->helpText(), TT(1726).text() + "SteelLv.30" + TT(1833).text());
+    EXPECT_EQ(v->helpText(), TT(korvane::txt::mail::Alert).text() + "SteelLv.30" + TT(korvane::txt::mail::Attacked).text());
     tap(*v->child("btnHelp"));
-    EXPECT_TRUE(noticed(TT(1846).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::reports::JoinLegionAskHelp).text()));
     EXPECT_TRUE(bodies(svr::C2S_SHARE_MAIL_REPORT).empty());
     korvane::Player::instance().charInfo->set_guildid(12);
     tap(*v->child("btnHelp"));
-    EXPECT_TRUE(noticed(TT(1845).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::reports::LegionAskedHelp).text()));
     EXPECT_EQ(bodies(svr::C2S_SHARE_MAIL_REPORT).size(), 1u);
     LayerManager::removeLoadingEx("ack");  // no server here to answer the help's requests
     // A legion share while in no legion keeps the popup and tells why.
@@ -640,7 +641,7 @@ TEST_F(ReportViewsTest, TheBattleReportsShareAndHelpTexts) {
     ASSERT_TRUE(mask);
     auto popup = std::dynamic_pointer_cast<korvane::ShareTo>(mask->getChildren().back());
     tap(*popup->child("btnGroup"));
-    EXPECT_TRUE(noticed(TT(1612).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::task::JoinLegionFirst).text()));
     EXPECT_NE(LayerManager::getCurrentScene()->getChildByName("shareMask"), nullptr);
     EXPECT_EQ(v->awaitedShare(), 71);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/commander/FightPowerLayer.h"
 #include "src/features/commander/FightPowerRules.h"
@@ -175,16 +176,16 @@ TEST_F(FightPowerTest, TheScreenAsksForItsRankAndRedrawsOnEvents) {
     auto screen = std::dynamic_pointer_cast<korvane::FightPowerLayer>(LayerManager::live("FightPowerLayer"));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(sentInts(svr::C2S_GET_RANKING_LIST), (std::vector<std::vector<int>>{{2, 0, 1}}));
-    EXPECT_EQ(screen->rankText(), korvane::TT(1307).text());
+    EXPECT_EQ(screen->rankText(), korvane::TT(korvane::txt::battle::NotRanked).text());
     EXPECT_EQ(screen->powerText(), "123456(123K)");
-    EXPECT_EQ(screen->statusLine(1), (std::vector<std::string>{korvane::TT(9199).text(), "3"}));
+    EXPECT_EQ(screen->statusLine(1), (std::vector<std::string>{korvane::TT(korvane::txt::fightpower::LeadershipBooks).text(), "3"}));
     auto reply = std::make_shared<korvane::proto::RankListProto>();
     reply->mutable_playerentry()->set_rank(0);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_RANKING_LIST, {Value(engine::MessagePtr(reply))});
     EXPECT_EQ(screen->rankText(), "1");
     reply->mutable_playerentry()->set_rank(999999);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_RANKING_LIST, {Value(engine::MessagePtr(reply))});
-    EXPECT_EQ(screen->rankText(), korvane::TT(1307).text());
+    EXPECT_EQ(screen->rankText(), korvane::TT(korvane::txt::battle::NotRanked).text());
     // A book spent elsewhere shows at once; a factory upgrade turns row 10 into the count form.
     book->set_num(2);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_ITEM_NUM_CHANGE, {Value(9105), Value(2), Value(-1)});
@@ -197,11 +198,11 @@ TEST_F(FightPowerTest, TheScreenAsksForItsRankAndRedrawsOnEvents) {
     korvane::globalDispatcher().dispatchEvent(svr::S2C_BUILDING_UPGRADE_FINISHED, {Value(2), Value(12), Value(4)});
     const auto line = screen->statusLine(10);
     ASSERT_EQ(line.size(), 5u);
-    EXPECT_EQ(line[0], korvane::TT(9208).text());
+    EXPECT_EQ(line[0], korvane::TT(korvane::txt::fightpower::Short).text());
     EXPECT_EQ(line[1], tankName(204));
-    EXPECT_EQ(line[2], korvane::TT(9212).text());
+    EXPECT_EQ(line[2], korvane::TT(korvane::txt::fightpower::Colon).text());
     EXPECT_EQ(line[3], std::to_string(PI::fullTroop(player())));
-    EXPECT_EQ(line[4], korvane::TT(9213).text());
+    EXPECT_EQ(line[4], korvane::TT(korvane::txt::fightpower::More).text());
     EXPECT_EQ(screen->percent(10), "0%");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "native/DeviceBridge.h"
+#include "src/core/app/TextIds.h"
 #include "src/net/sdk/SDK.h"
 #include "src/core/app/TextFormat.h"
 #include "src/core/app/TextTable.h"
@@ -112,9 +113,9 @@ TEST_F(BuyCoinLayerTest, CardsShowTheirDaysWhileActiveAndTheWeeklyCardRefusesASe
     monthly->set_expireday(today());  // its last day: 0 days left
     open();
     EXPECT_TRUE(screen->child("pFirst")->isVisible());  // never paid
-    EXPECT_EQ(label(0, "labOffer"), korvane::formatText(korvane::TT(9830).text(), {engine::Value(4)}));
+    EXPECT_EQ(label(0, "labOffer"), korvane::formatText(korvane::TT(korvane::txt::shop::WeeklyCardDaysLeft).text(), {engine::Value(4)}));
     EXPECT_FALSE(shown(0, "imgStamp"));
-    EXPECT_EQ(label(1, "labOffer"), korvane::formatText(korvane::TT(9752).text(), {engine::Value(0)}));
+    EXPECT_EQ(label(1, "labOffer"), korvane::formatText(korvane::TT(korvane::txt::shop::MonthlyCardDaysLeft).text(), {engine::Value(0)}));
     EXPECT_FALSE(shown(0, "imgGold1"));
 
     tap(*find<ui::Widget>(*row(0), "btnPrice"));
@@ -122,7 +123,7 @@ TEST_F(BuyCoinLayerTest, CardsShowTheirDaysWhileActiveAndTheWeeklyCardRefusesASe
     for (const auto& c : LayerManager::getCurrentScene()->getChildren())
         if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) box = p;
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TT(9859).text());
+    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::shop::WeeklyCardStillActive).text());
     EXPECT_FALSE(box->btnVisible());
     EXPECT_TRUE(native::deviceBridge().androidReceived().empty());
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "native/DeviceBridge.h"
+#include "src/core/app/TextIds.h"
 #include "src/net/sdk/SDK.h"
 #include "src/core/app/TextFormat.h"
 #include "src/features/sales/GrandTotalRechargeLayer.h"
@@ -222,12 +223,12 @@ TEST_F(LimitedOnSaleTest, OpensOnTheGoldPackWithItsTabsPricesAndCountdown) {
     EXPECT_EQ(idsOf(s->tabs()), (std::vector<int>{23, 21, 22}));
     const auto tabs = s->tabButtons();
     ASSERT_EQ(tabs.size(), 3u);
-    EXPECT_EQ(tabs[0]->getTitleText(), TT(20232).text());
+    EXPECT_EQ(tabs[0]->getTitleText(), TT(korvane::txt::sales::HalfPriceResourcePack).text());
     EXPECT_FALSE(tabs[0]->isTouchEnabled());
     EXPECT_TRUE(tabs[1]->isTouchEnabled());
-    EXPECT_EQ(at<ui::Text>(*s, "labTitle")->getString(), TT(20232).text());
+    EXPECT_EQ(at<ui::Text>(*s, "labTitle")->getString(), TT(korvane::txt::sales::HalfPriceResourcePack).text());
     EXPECT_EQ(at<ui::Text>(*s, "labRestTime")->getString(), "01:02:05");
-    EXPECT_EQ(at<ui::Text>(*s, "labDiscount")->getString(), korvane::TF(11004, {engine::Value(5.0)}).text());
+    EXPECT_EQ(at<ui::Text>(*s, "labDiscount")->getString(), korvane::TF(korvane::txt::sales::N2g10Price, {engine::Value(5.0)}).text());
     EXPECT_TRUE(shown(*s, "labOldPrice"));
     EXPECT_EQ(at<ui::Text>(*s, "labOldPrice")->getString(), "400");
     EXPECT_EQ(at<ui::Text>(*s, "labPrice")->getString(), "200");
@@ -235,8 +236,8 @@ TEST_F(LimitedOnSaleTest, OpensOnTheGoldPackWithItsTabsPricesAndCountdown) {
     EXPECT_TRUE(shown(*s, "labExtraGold"));
     EXPECT_NE(at<ui::Text>(*s, "labExtraGold")->getString().find("100"), std::string::npos);
     // Experience, energy, then the items in order; the card entry makes no row; a gold pack has no hint.
-    EXPECT_EQ(rowNames(*s), (std::vector<std::string>{TT(2008).text(), TT(1840).text(), itemName(9002),
-                                                      TT(9437).text()}));
+    EXPECT_EQ(rowNames(*s), (std::vector<std::string>{TT(korvane::txt::things::Experience).text(), TT(korvane::txt::things::Energy).text(), itemName(9002),
+                                                      TT(korvane::txt::things::Diamonds).text()}));
     // The countdown follows the clock, a second at a time.
     clock->setWall(static_cast<double>(kNow) + 1.1);
     advance(0.5f);
@@ -255,7 +256,7 @@ TEST_F(LimitedOnSaleTest, AStorePackShowsItsTablePriceAndTheFirstPurchaseHint) {
     EXPECT_EQ(at<ui::Text>(*s, "labPrice")->getString(), "2.99");  // the product table's, never "18"
     ASSERT_FALSE(s->contents()->getItems().empty());
     EXPECT_EQ(s->contents()->getItems().front()->getName(), "hintRow");
-    EXPECT_EQ(rowNames(*s), (std::vector<std::string>{TT(2200).text(), itemName(9003)}));
+    EXPECT_EQ(rowNames(*s), (std::vector<std::string>{TT(korvane::txt::things::Oil).text(), itemName(9003)}));
     // A purchase record with money paid drops the hint.
     korvane::proto::RMBPurchasesProto paid;
     paid.set_paidrmb(6);
@@ -308,7 +309,7 @@ TEST_F(LimitedOnSaleTest, GoldPackBuyChecksGoldThenWaitsForItsConfirmation) {
     feed(svr::S2C_NORMAL_ACTIVITY_GOTTEN, gotten);
     EXPECT_FALSE(masked());
     EXPECT_TRUE(s->pack().gotten());
-    EXPECT_EQ(at<ui::Text>(*s, "labCaption")->getString(), TT(9869).text());
+    EXPECT_EQ(at<ui::Text>(*s, "labCaption")->getString(), TT(korvane::txt::shop::Bought).text());
     EXPECT_FALSE(shown(*s, "labPrice"));
     EXPECT_FALSE(at<ui::Button>(*s, "btnBuy")->isEnabled());
 }
@@ -398,7 +399,7 @@ TEST_F(GoalListTest, BuildingGoalsShowProgressByLevelAndClaimInPlace) {
     auto s = open(1207, T::bldgLevel, {goal(1, 5006, 0, true, gold, "5"), goal(2, 10008, 0, false, gold, "10"),
                                        goal(3, 10012, 0, false, gold, "Level 10")});
     ASSERT_EQ(s->rows().size(), 3u);
-    EXPECT_EQ(s->child<ui::Text>("labScreenTitle")->getString(), TT(20216).text());
+    EXPECT_EQ(s->child<ui::Text>("labScreenTitle")->getString(), TT(korvane::txt::sales::CommandCentreGoals).text());
     // The claimed step goes last; the others keep the server's order.
     std::vector<std::int64_t> ids;
     for (const auto& st : s->steps()) ids.push_back(st.id());
@@ -413,8 +414,8 @@ TEST_F(GoalListTest, BuildingGoalsShowProgressByLevelAndClaimInPlace) {
     EXPECT_EQ(textOf(ready, "labCur"), "12");
     EXPECT_EQ(std::dynamic_pointer_cast<ui::Text>(ready.findChildByName("labCur"))->getTextColor().g, 229);
     EXPECT_TRUE(claimOf(ready)->isEnabled());
-    EXPECT_EQ(textOf(ready, "labTitle"), korvane::TF(20225, {engine::Value(std::string("10"))}).text());
-    EXPECT_EQ(claimOf(done)->getTitleText(), TT(8049).text());
+    EXPECT_EQ(textOf(ready, "labTitle"), korvane::TF(korvane::txt::sales::CommandCentreLevel, {engine::Value(std::string("10"))}).text());
+    EXPECT_EQ(claimOf(done)->getTitleText(), TT(korvane::txt::mail::Claimed).text());
 
     s->claim(3);
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_NORMAL_ACTIVITY_GET_REWARD});
@@ -431,7 +432,7 @@ TEST_F(GoalListTest, BuildingGoalsShowProgressByLevelAndClaimInPlace) {
     gotten.set_id(1207);
     feed(svr::S2C_NORMAL_ACTIVITY_GOTTEN, gotten);
     EXPECT_FALSE(masked());
-    EXPECT_EQ(claimOf(*s->rows()[1])->getTitleText(), TT(8049).text());
+    EXPECT_EQ(claimOf(*s->rows()[1])->getTitleText(), TT(korvane::txt::mail::Claimed).text());
     EXPECT_FALSE(claimOf(*s->rows()[1])->isEnabled());
     EXPECT_EQ(s->steps()[1].id(), 3);  // in place
 }
@@ -453,12 +454,12 @@ TEST_F(GoalListTest, IconCapsAndOrderByActivityType) {
         auto s = open(3000 + c.type, c.type, {goal(1, 10, 0, false, c.reward, "1-3")});
         ASSERT_EQ(s->rows().size(), 1u);
         EXPECT_EQ(icons(*s->rows()[0]), c.want);
-        EXPECT_EQ(s->card(0, 0)["itemName"].asText(), TT(1701).text());  // gold leads
+        EXPECT_EQ(s->card(0, 0)["itemName"].asText(), TT(korvane::txt::things::Gold).text());  // gold leads
         LayerManager::removeLayer("GrandTotalRechargeLayer");
     }
     // Gold 0: experience first, the item second.
     auto s = open(3100, T::charge, {goal(1, 10, 0, false, rewardOf(0, 500, 0, {{1, 9001, 2}}))});
-    EXPECT_EQ(s->card(0, 0)["itemName"].asText(), TT(1839).text());
+    EXPECT_EQ(s->card(0, 0)["itemName"].asText(), TT(korvane::txt::things::Experience).text());
     EXPECT_EQ(s->card(0, 1)["itemName"].asText(), itemName(9001));
     EXPECT_EQ(s->card(0, 1)["count"].asInt(), 2);
 }
@@ -480,7 +481,7 @@ TEST_F(GoalListTest, RankPanelTakesOnlyTheReplyToItsOwnRequest) {
     reply.mutable_playerentry()->set_rank(999999);
     feed(svr::S2C_RANKING_LIST, reply);
     EXPECT_EQ(s->child<ui::Text>("labRank")->getString(), "1");
-    EXPECT_EQ(sales::rankText(999999), TT(1307).text());
+    EXPECT_EQ(sales::rankText(999999), TT(korvane::txt::battle::NotRanked).text());
     EXPECT_EQ(sales::rankText(41), "42");
 
     // The rank button opens the power board with one request only.

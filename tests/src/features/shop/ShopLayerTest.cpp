@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/features/shop/BuyLayer.h"
@@ -93,7 +94,7 @@ TEST_F(ShopLayerTest, RowsShowPriceAndTheFormerPriceOnlyWhenThereIsOne) {
         const bool former = entries[i]["originalPrice"].asInt() > 0;
         EXPECT_EQ(named(*rows[i], "strike") != nullptr, former) << i;
         (former ? sawStrike : sawPlain) = true;
-        EXPECT_EQ(find<ui::Button>(*rows[i], "btnBuy")->getTitleText(), korvane::TT(700).text());
+        EXPECT_EQ(find<ui::Button>(*rows[i], "btnBuy")->getTitleText(), korvane::TT(korvane::txt::shop::Buy).text());
     }
     EXPECT_TRUE(sawStrike && sawPlain);
     // The buy button opens the dialog on its row's entry; the icon opens the item card with a count.
@@ -164,7 +165,7 @@ TEST_F(ShopLayerTest, TotalEqualToTheGoldIsAskedAndOneMoreOpensTheGoldPrompt) {
     for (const auto& c : shop->getChildren())
         if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) confirm = p;
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), korvane::TT(8039).text() + std::to_string(3 * price) + korvane::TT(8040).text());
+    EXPECT_EQ(confirm->text(), korvane::TT(korvane::txt::shop::Spend2).text() + std::to_string(3 * price) + korvane::TT(korvane::txt::shop::Gold).text());
     EXPECT_TRUE(sent.empty());
     confirm->confirm();
     ASSERT_EQ(sent.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/slots/FindLayer.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "tests/src/features/activities/ActivityFixture.h"
@@ -78,9 +79,9 @@ protected:
 TEST_F(FindLayerTest, PaidNormalDrawAsksFirstAndSendsOneAndOne) {
     auto layer = open(0, 14);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->child<ui::Text>("labTitle")->getString(), TT(9214).text());
+    EXPECT_EQ(layer->child<ui::Text>("labTitle")->getString(), TT(korvane::txt::slots::TreasureSearch).text());
     const auto& page = layer->page(T::kNormal);
-    EXPECT_EQ(page.find->getTitleText(), TT(8055).text());
+    EXPECT_EQ(page.find->getTitleText(), TT(korvane::txt::slots::Search).text());
     // 14 gold: the gold prompt, the page stays covered.
     tap(*page.find);
     EXPECT_NE(LayerManager::getModal("GoldNotEnoughLayer"), nullptr);
@@ -97,7 +98,7 @@ TEST_F(FindLayerTest, PaidNormalDrawAsksFirstAndSendsOneAndOne) {
     layer->tapBox(T::kNormal, 5);
     auto ask = confirmBox(*layer);
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->text(), TT(8057).text());
+    EXPECT_EQ(ask->text(), TT(korvane::txt::slots::Spend15GoldOpen).text());
     ask->cancel();
     EXPECT_TRUE(sent.empty());
     EXPECT_FALSE(page.cover->isVisible());
@@ -119,7 +120,7 @@ TEST_F(FindLayerTest, PaidNormalDrawAsksFirstAndSendsOneAndOne) {
 TEST_F(FindLayerTest, FreeExpertDrawSendsAtOnceAndRevealsDecoysOfTheBand) {
     auto layer = open(3, 0);
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->page(T::kExpert).find->getTitleText(), TT(915).text());
+    EXPECT_EQ(layer->page(T::kExpert).find->getTitleText(), TT(korvane::txt::equipstore::FreeDraw).text());
     tap(*layer->child("btnExpert"));
     EXPECT_EQ(layer->pageType(), "expert");
     const auto& page = layer->page(T::kExpert);
@@ -141,8 +142,8 @@ TEST_F(FindLayerTest, FreeExpertDrawSendsAtOnceAndRevealsDecoysOfTheBand) {
     feed(svr::S2C_DRAW_TREASURE_ITEM, value(won));
     EXPECT_FALSE(masked());
     // Both searches now cost gold.
-    EXPECT_EQ(page.find->getTitleText(), TT(8055).text());
-    EXPECT_EQ(layer->page(T::kNormal).find->getTitleText(), TT(8055).text());
+    EXPECT_EQ(page.find->getTitleText(), TT(korvane::txt::slots::Search).text());
+    EXPECT_EQ(layer->page(T::kNormal).find->getTitleText(), TT(korvane::txt::slots::Search).text());
     const auto& tapped = page.boxes[3];
     EXPECT_EQ(tapped.data->value("id", 0), won);
     EXPECT_FALSE(tapped.button->isEnabled());

@@ -5,6 +5,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/slots/DailyBonusLayer.h"
 #include "src/features/slots/SlotMachinePopup.h"
 #include "src/core/model/Enums.h"
@@ -45,8 +46,8 @@ TEST_F(SlotScreensTest, DailySlotClaimsOnceWhenTheLastReelStopsAndClosesOnlyThen
     popup->pushExitCall([&] { ++exits; });
     auto get = popup->child<ui::Button>("btnGet");
     ASSERT_NE(get, nullptr);
-    EXPECT_EQ(popup->child<ui::Text>("labTitle")->getString(), TT(9138).text());
-    EXPECT_EQ(get->getTitleText(), TT(9139).text());
+    EXPECT_EQ(popup->child<ui::Text>("labTitle")->getString(), TT(korvane::txt::slots::DailySlot).text());
+    EXPECT_EQ(get->getTitleText(), TT(korvane::txt::slots::Spin).text());
     // The reels show cards of the daily table from the start.
     EXPECT_FALSE(centreCount(*popup, 0).empty());
 
@@ -72,7 +73,7 @@ TEST_F(SlotScreensTest, DailySlotClaimsOnceWhenTheLastReelStopsAndClosesOnlyThen
     advance(0.6f);
     EXPECT_EQ(sentCount(svr::C2S_CLAIM_DAILY_SLOT), 1u);
     EXPECT_TRUE(popup->ready2GetReward());
-    EXPECT_EQ(get->getTitleText(), TT(9632).text());
+    EXPECT_EQ(get->getTitleText(), TT(korvane::txt::slots::Collect).text());
     EXPECT_TRUE(get->isEnabled());
     // The centre line shows the three rows' rewards, pulsing.
     const int ids[] = {3, 16, 24};
@@ -140,8 +141,8 @@ TEST_F(SlotScreensTest, ThreeByThreeSpinClaimsAtOnceAndResetsASecondAfterTheConf
     auto popup = std::dynamic_pointer_cast<korvane::SlotMachinePopup>(LayerManager::createModal(
         "PopupSlot3X3", engine::Value(engine::ValueList{engine::Value(1), engine::Value(engine::MessagePtr(brief))})));
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(popup->child<ui::Text>("labTitle")->getString(), TT(20260).text());
-    EXPECT_EQ(popup->child<ui::Text>("labDesc")->getString(), TT(9837).text());
+    EXPECT_EQ(popup->child<ui::Text>("labTitle")->getString(), TT(korvane::txt::slots::TankSlot).text());
+    EXPECT_EQ(popup->child<ui::Text>("labDesc")->getString(), TT(korvane::txt::slots::SpinThreeReelsTanks).text());
     auto get = popup->child<ui::Button>("btnGet");
     tap(*get);
     ASSERT_EQ(sentCount(svr::C2S_SPIN_3X3_SLOT), 1u);
@@ -169,7 +170,7 @@ TEST_F(SlotScreensTest, ThreeByThreeSpinClaimsAtOnceAndResetsASecondAfterTheConf
     EXPECT_FALSE(get->isEnabled());
     advance(0.2f);
     EXPECT_TRUE(get->isEnabled());
-    EXPECT_EQ(get->getTitleText(), TT(9139).text());
+    EXPECT_EQ(get->getTitleText(), TT(korvane::txt::slots::Spin).text());
     EXPECT_FALSE(first->outstanding());
     EXPECT_FLOAT_EQ(first->getScaleX(), 1);
     // The next spin needs its own tap.
@@ -218,8 +219,8 @@ TEST_F(SlotScreensTest, ThreeByThreeTitlesAndFillers) {
         std::string expected;
     };
     const Case cases[] = {
-        {1, korvane::mdl::NormalActivityType::tankSlot, "", TT(20260).text()},
-        {2, korvane::mdl::NormalActivityType::sparePartSlot, "", TT(20259).text()},
+        {1, korvane::mdl::NormalActivityType::tankSlot, "", TT(korvane::txt::slots::TankSlot).text()},
+        {2, korvane::mdl::NormalActivityType::sparePartSlot, "", TT(korvane::txt::slots::SparePartSlot).text()},
         {2, korvane::mdl::NormalActivityType::sale, "Spring Spins", "Spring Spins"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,7 @@
 
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/features/social/RankingLayer.h"
@@ -115,18 +116,18 @@ TEST_F(RankingLayerTest, RowsAndTheOwnEntry) {
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(fourth->findChildByName("labRank"))->getString(), "4");
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(fourth->findChildByName("labValue"))->getString(), "2.50M");
     EXPECT_EQ(text(*r, "labOwnRank"), "1");
-    EXPECT_EQ(text(*r, "labBoardTitle"), TT(1000).text());
-    EXPECT_EQ(RankingLayer::ownRankText(999999), TT(1307).text());
+    EXPECT_EQ(text(*r, "labBoardTitle"), TT(korvane::txt::social::ArenaRanking).text());
+    EXPECT_EQ(RankingLayer::ownRankText(999999), TT(korvane::txt::battle::NotRanked).text());
     page(0, 5, 999999);
-    EXPECT_EQ(text(*r, "labOwnRank"), TT(1307).text());
+    EXPECT_EQ(text(*r, "labOwnRank"), TT(korvane::txt::battle::NotRanked).text());
     // The critical board shows only its title and the own rank.
     r->switchToPage(6);
     page(0, 5, 3);
-    EXPECT_EQ(text(*r, "labBoardTitle"), TT(1009).text());
+    EXPECT_EQ(text(*r, "labBoardTitle"), TT(korvane::txt::social::CriticalRanking).text());
     EXPECT_EQ(text(*r, "labOwnRank"), "4");
     for (const char* name : {"labOwnLevelTitle", "labOwnValueTitle", "labOwnLevel", "labOwnValue"})
         EXPECT_EQ(text(*r, name), "") << name;
-    EXPECT_EQ(text(*r, "labHeadValue"), TT(1018).text());
+    EXPECT_EQ(text(*r, "labHeadValue"), TT(korvane::txt::social::Critical).text());
     auto level = std::dynamic_pointer_cast<engine::ui::Text>(r->list()->getItem(4)->findChildByName("labLevel"));
     EXPECT_NE(level->getString(), "");
 }

@@ -4,6 +4,7 @@
 
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/social/SocialPopups.h"
 #include "tests/src/features/chat/ChatFixture.h"
@@ -51,7 +52,7 @@ TEST_F(SocialPopupsTest, PagesListReceivedAndSentRequests) {
     auto* row = p->rowOf(301);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(text(*row, "labName"), "In301 Lv.4");
-    EXPECT_EQ(text(*row, "labGuild"), TT(1711).text());
+    EXPECT_EQ(text(*row, "labGuild"), TT(korvane::txt::generals::NoneText).text());
     EXPECT_TRUE(shown(*row, "btnAccept"));
     p->switchToPage(2);
     ASSERT_EQ(p->list()->getItems().size(), 1u);
@@ -74,9 +75,9 @@ TEST_F(SocialPopupsTest, RepliesMarkTheirRowUntilThePageIsRebuilt) {
     auto* row = p->rowOf(301);
     ASSERT_NE(row, nullptr);
     EXPECT_FALSE(shown(*row, "btnDeny"));
-    EXPECT_EQ(text(*row, "labResult"), TT(10077).text());
+    EXPECT_EQ(text(*row, "labResult"), TT(korvane::txt::social::Done).text());
     feedInt(svr::S2C_ADD_CONCERN_SUCCESS, 302);
-    EXPECT_EQ(text(*p->rowOf(302), "labResult"), TT(10078).text());
+    EXPECT_EQ(text(*p->rowOf(302), "labResult"), TT(korvane::txt::social::Friends2).text());
     feedInt(svr::S2C_ADD_CONCERN_SUCCESS, 999);  // not among the rows
     // A new follower while page 2 shows leaves it; the received tab lists the follower.
     p->switchToPage(2);
@@ -96,7 +97,7 @@ TEST_F(SocialPopupsTest, AcceptingFollowsUnderTheCoolDown) {
     EXPECT_TRUE(korvane::followWithCoolDown(301));
     clock->advance(1);
     EXPECT_FALSE(korvane::followWithCoolDown(302));
-    EXPECT_EQ(LayerManager::notices().back(), TT(9862).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::common::WaitMomentFollowingAgain).text());
     clock->advance(1);
     EXPECT_EQ(player.getServerTime(), t + 2);
     EXPECT_TRUE(korvane::followWithCoolDown(302));
@@ -125,11 +126,11 @@ TEST_F(SocialPopupsTest, SearchRowsOfferFollowsOnlyToStrangers) {
         return std::dynamic_pointer_cast<engine::ui::Button>(popup->rowOf(id)->findChildByName("btnAddFriend"));
     };
     EXPECT_FALSE(button(kCid)->isVisible());
-    EXPECT_EQ(button(501)->getTitleText(), TT(9378).text());
+    EXPECT_EQ(button(501)->getTitleText(), TT(korvane::txt::mail::Friends).text());
     EXPECT_FALSE(button(501)->isEnabled());
-    EXPECT_EQ(button(401)->getTitleText(), TT(10060).text());
-    EXPECT_EQ(text(*popup->rowOf(401), "labOnline"), TT(1716).text());
-    EXPECT_EQ(text(*popup->rowOf(301), "labGuild"), TT(9057).text() + ":" + TT(1711).text());
+    EXPECT_EQ(button(401)->getTitleText(), TT(korvane::txt::worldview::Followed2).text());
+    EXPECT_EQ(text(*popup->rowOf(401), "labOnline"), TT(korvane::txt::social::Offline).text());
+    EXPECT_EQ(text(*popup->rowOf(301), "labGuild"), TT(korvane::txt::mail::Legion).text() + ":" + TT(korvane::txt::generals::NoneText).text());
     EXPECT_TRUE(button(301)->isEnabled());
     tap(*button(301));
     EXPECT_EQ(last<proto::IntValueProto>(svr::C2S_SOCIAL_ADD_CONCERN).value(), 301);
@@ -137,7 +138,7 @@ TEST_F(SocialPopupsTest, SearchRowsOfferFollowsOnlyToStrangers) {
     auto* f = me().mutable_relation()->add_friends();
     f->set_id(301);
     feedInt(svr::S2C_ADD_CONCERN_SUCCESS, 301);
-    EXPECT_EQ(button(301)->getTitleText(), TT(9378).text());
+    EXPECT_EQ(button(301)->getTitleText(), TT(korvane::txt::mail::Friends).text());
     EXPECT_FALSE(button(301)->isEnabled());
 }
 

@@ -5,6 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/social/SocialityLayer.h"
 #include "tests/src/features/chat/ChatFixture.h"
@@ -99,10 +100,10 @@ TEST_F(SocialityLayerTest, BlessButtonsFollowTheStatusAndTheBatchButtonItsLimits
     auto s = open();
     feed(svr::S2C_RELATION_INFO, friends(3));
     advance(0.05f);
-    EXPECT_EQ(blessButton(*s, 0)->getTitleText(), TT(9419).text());  // waiting wins over given
-    EXPECT_EQ(blessButton(*s, 1)->getTitleText(), TT(9877).text());
+    EXPECT_EQ(blessButton(*s, 0)->getTitleText(), TT(korvane::txt::task::Claim).text());  // waiting wins over given
+    EXPECT_EQ(blessButton(*s, 1)->getTitleText(), TT(korvane::txt::social::Blessed).text());
     EXPECT_FALSE(blessButton(*s, 1)->isEnabled());
-    EXPECT_EQ(blessButton(*s, 2)->getTitleText(), TT(9761).text());
+    EXPECT_EQ(blessButton(*s, 2)->getTitleText(), TT(korvane::txt::social::Bless).text());
     s->blessRow(0);
     EXPECT_EQ(last<proto::IntValueProto>(svr::C2S_SOCIAL_GET_BLESS).value(), 100);
     s->blessRow(2);
@@ -136,7 +137,7 @@ TEST_F(SocialityLayerTest, BlessButtonsFollowTheStatusAndTheBatchButtonItsLimits
     }
     me().clear_blessings();
     s->batchOperation();
-    EXPECT_EQ(LayerManager::notices().back(), TT(9886).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::Gave20BlessingsToday).text());
 }
 
 TEST_F(SocialityLayerTest, BlessReplysNoticeOnlyForFriends) {
@@ -145,7 +146,7 @@ TEST_F(SocialityLayerTest, BlessReplysNoticeOnlyForFriends) {
     proto::BlessResultProto r;
     r.set_id(100);
     feed(svr::S2C_SOCIAL_BLESS_FAILED, r);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TF(9879, {std::string("F100")}).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TF(korvane::txt::social::BlessingFailed, {std::string("F100")}).text());
     const auto before = noticeCount();
     r.set_id(555);
     feed(svr::S2C_SOCIAL_BLESS_FAILED, r);
@@ -155,7 +156,7 @@ TEST_F(SocialityLayerTest, BlessReplysNoticeOnlyForFriends) {
 TEST_F(SocialityLayerTest, SearchSendsWhatWasTypedAndOnlyItsOwnReplyOpensTheResults) {
     auto s = open();
     s->search();
-    EXPECT_EQ(LayerManager::notices().back(), TT(9882).text());
+    EXPECT_EQ(LayerManager::notices().back(), TT(korvane::txt::social::TypeNameSearch2).text());
     proto::SearchPlayerResultsProto reply;
     feed(svr::S2C_SEARCH_PLAYER_BY_NAME, reply);
     EXPECT_EQ(LayerManager::getModal("PopupSocialSearchPlayerResult"), nullptr);
@@ -248,7 +249,7 @@ TEST_F(SocialityLayerTest, MineIconsByLevelBandAndNames) {
     proto::MapFavoritesProto list;
     *list.add_favorites() = fav(1, 0, 3, 21);
     feed(svr::S2C_FAVORITE_LIST, list);
-    EXPECT_EQ(label(*s->favoriteList()->getItem(0), "labName"), TT(2124).text() + "21" + TT(1824).text());
+    EXPECT_EQ(label(*s->favoriteList()->getItem(0), "labName"), TT(korvane::txt::things::OilWell).text() + "21" + TT(korvane::txt::production::LevelSuffix).text());
 }
 
 TEST_F(SocialityLayerTest, AFriendsRowAsksForTheCardAndOnlyThatReplyOpensIt) {

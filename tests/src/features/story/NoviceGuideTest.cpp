@@ -5,6 +5,7 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Touch.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/guide/GuideSteps.h"
 #include "engine/scene/Label.h"
@@ -110,7 +111,7 @@ TEST_F(NoviceGuideTest, AFirstMissionWonBeforeSendsNoBattleAndGoesOnFromItsOwnDi
     auto d = dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->talkId(), 0);
-    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(d->label())->getString(), korvane::TT(20079).text());
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(d->label())->getString(), korvane::TT(korvane::txt::story::WonBattleLetUs).text());
     goOn();
     EXPECT_EQ(sentValues(svr::C2S_GUIDE_NEXT), (Sent{{1}}));
     advance(0.15f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/core/app/TextTable.h"
+#include "src/core/app/TextIds.h"
 #include "src/features/tasks/TaskRules.h"
 #include "tests/src/features/tasks/TaskFixture.h"
 
@@ -43,7 +44,7 @@ TEST_F(TaskRulesTest, FinishedFirstThenUnfinishedByIdAndTheShownTarget) {
     EXPECT_EQ(q.targetvalue(), 5);
     EXPECT_EQ(TR::progressText(q, false), "3/5");
     EXPECT_EQ(TR::progressText(quests({{1999, false, 3, 5}})[0], true), "3/5");
-    EXPECT_EQ(TR::progressText(quests({{2003, true, 5, 5}})[0], true), korvane::TT(2211).text());
+    EXPECT_EQ(TR::progressText(quests({{2003, true, 5, 5}})[0], true), korvane::TT(korvane::txt::task::Done).text());
 }
 
 TEST_F(TaskRulesTest, ActivityBarPercentAndBoxes) {
@@ -73,7 +74,7 @@ TEST_F(TaskRulesTest, RewardEntriesGiveIconNameAndCount) {
     ASSERT_EQ(entries.size(), 3u);
     const auto copper = TR::rewardCell(entries[0]), item = TR::rewardCell(entries[1]), exp = TR::rewardCell(entries[2]);
     EXPECT_EQ(copper.icon, "Itemtong.png");
-    EXPECT_EQ(copper.name, korvane::TT(2201).text());
+    EXPECT_EQ(copper.name, korvane::TT(korvane::txt::things::Copper).text());
     EXPECT_EQ(copper.count, "+1.50K");
     const auto* row = korvane::GConfig::getConfig("ItemConfig").byKey(9001);
     ASSERT_NE(row, nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/commander/PersonalInfoLayer.h"
@@ -72,7 +73,7 @@ TEST_F(TaskScreensTest, ClaimsAndRedrawsBothTabsOnTheReply) {
     korvane::globalDispatcher().dispatchEvent(svr::S2C_QUEST_REWARD_CLAIMED, {Value(1)});
     EXPECT_EQ(row(*s, 1, "Iron Mine to Lv.1"), nullptr);
     ASSERT_FALSE(LayerManager::notices().empty());
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(2210).text());
+    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::task::RewardClaimed).text());
 }
 
 TEST_F(TaskScreensTest, BoxesFollowThePointsAndClaimAtOnce) {
@@ -96,7 +97,7 @@ TEST_F(TaskScreensTest, BoxesFollowThePointsAndClaimAtOnce) {
     tap(*boxes->getChildByTag(3)->findChildByName("btn_box"));
     auto popup = s->getChildByName("TaskDetailLayer");
     ASSERT_NE(popup, nullptr);
-    EXPECT_EQ(text(*popup, "labProgress"), korvane::TT(2205).text() + "0/35");
+    EXPECT_EQ(text(*popup, "labProgress"), korvane::TT(korvane::txt::task::Progress).text() + "0/35");
     popup->setVisible(false);  // lets the second tap through to the box
     tap(*boxes->getChildByTag(4)->findChildByName("btn_box"));
     int popups = 0;
@@ -119,7 +120,7 @@ TEST_F(TaskScreensTest, QuestDetailsShowTitleProgressAndTwoCellsALine) {
     ASSERT_NE(popup, nullptr);
     const auto* data = korvane::GConfig::getConfig("QuestConfig").byKey(1);
     EXPECT_EQ(text(*popup, "labName"), data->value("description", std::string()));
-    EXPECT_EQ(text(*popup, "labProgress"), korvane::TT(2205).text() + "0/1");
+    EXPECT_EQ(text(*popup, "labProgress"), korvane::TT(korvane::txt::task::Progress).text() + "0/1");
     auto list = std::dynamic_pointer_cast<engine::ui::ListView>(popup->findChildByName("list"));
     ASSERT_NE(list, nullptr);
     // item, exp, copper: two lines, two cells and one.
@@ -175,7 +176,7 @@ TEST_F(TaskScreensTest, LegionEntriesRefuseWithoutALegion) {
             const auto before = LayerManager::notices().size();
             EXPECT_TRUE(G::run(G::Table::Daily, entry, caller, row));
             ASSERT_EQ(LayerManager::notices().size(), before + 1) << entry;
-            EXPECT_EQ(LayerManager::notices().back(), korvane::TT(1612).text());
+            EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::task::JoinLegionFirst).text());
         }
     }
     // The legion hall: the task screen opens the legion list instead, the bar only tells.
@@ -235,7 +236,7 @@ TEST_F(StoryWindowTest, PanelsByStateAndTheClaimAllRule) {
     EXPECT_TRUE(shown(*w, 3, "btnGet"));
     auto all = w->child<engine::ui::Button>("btnGetAll");
     EXPECT_FALSE(all->isEnabled());
-    EXPECT_EQ(w->child<engine::ui::Text>("text_bar")->getString(), korvane::TT(2205).text() + "1/5");
+    EXPECT_EQ(w->child<engine::ui::Text>("text_bar")->getString(), korvane::TT(korvane::txt::task::Progress).text() + "1/5");
     // Chapter 2's reward: item, copper, exp and a tank.
     const auto& cells = w->child<engine::ui::ListView>("rewardListView")->getItems();
     EXPECT_EQ(cells.size(), 4u);
@@ -286,7 +287,7 @@ TEST_F(StoryWindowTest, ClaimingAQuestThenTheChapter) {
     tap(*w->child("btnGetAll"));
     EXPECT_EQ(sentValues(svr::C2S_SUBMIT_STORY_QUEST), (std::vector<int>{2003, 2}));
     claimed(2);
-    EXPECT_EQ(w->child<engine::ui::Button>("btnGetAll")->getTitleText(), korvane::TT(8049).text());
+    EXPECT_EQ(w->child<engine::ui::Button>("btnGetAll")->getTitleText(), korvane::TT(korvane::txt::mail::Claimed).text());
     EXPECT_EQ(LayerManager::getModal("StoryTaskLayer"), nullptr);
     EXPECT_EQ(exits, 1);
     auto animation = std::dynamic_pointer_cast<korvane::StoryRewardLayer>(LayerManager::getModal("StoryRewardLayer"));

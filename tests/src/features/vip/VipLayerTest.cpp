@@ -7,6 +7,7 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "src/core/app/Startup.h"
+#include "src/core/app/TextIds.h"
 #include "support/TempDir.h"
 
 #include "src/core/app/TextFormat.h"
@@ -188,14 +189,14 @@ TEST_F(VipLayerTest, TakenBoxesAreDisabledOnEveryVisit) {
     record().mutable_vip()->mutable_freegiftindex()->add_values(3);
     record().mutable_vip()->mutable_discountgiftindex()->add_values(4);
     open();
-    EXPECT_EQ(boxButton("pDiscount")->getTitleText(), korvane::TT(9869).text());
+    EXPECT_EQ(boxButton("pDiscount")->getTitleText(), korvane::TT(korvane::txt::shop::Bought).text());
     EXPECT_FALSE(boxButton("pDiscount")->isEnabled());
-    EXPECT_EQ(boxButton("pFree")->getTitleText(), korvane::TT(9419).text());
+    EXPECT_EQ(boxButton("pFree")->getTitleText(), korvane::TT(korvane::txt::task::Claim).text());
     EXPECT_TRUE(boxButton("pFree")->isEnabled());
     tap(*screen->child("vip_3"));
-    EXPECT_EQ(boxButton("pFree")->getTitleText(), korvane::TT(8049).text());
+    EXPECT_EQ(boxButton("pFree")->getTitleText(), korvane::TT(korvane::txt::mail::Claimed).text());
     EXPECT_FALSE(boxButton("pFree")->isEnabled());
-    EXPECT_EQ(boxButton("pDiscount")->getTitleText(), korvane::TT(700).text());
+    EXPECT_EQ(boxButton("pDiscount")->getTitleText(), korvane::TT(korvane::txt::shop::Buy).text());
 }
 
 TEST_F(VipLayerTest, TakingABoxChecksLevelGoldAndStorageBeforeAsking) {

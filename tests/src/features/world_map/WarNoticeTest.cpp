@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/world_map/PopupLegionWarNotice.h"
@@ -53,8 +54,8 @@ TEST_F(WarNoticeTest, LayoutByPhase) {
         EXPECT_EQ(shown(*notice, "btnOk"), c.ok);
         EXPECT_EQ(shown(*notice, "btnCancel"), c.cancel);
         EXPECT_EQ(shown(*notice, "btnGoIn"), c.goIn);
-        EXPECT_EQ(notice->child<engine::ui::Button>("btnGoIn")->getTitleText(), TT(2809).text());
-        EXPECT_EQ(notice->child<engine::ui::Button>("btnOk")->getTitleText(), TT(9635).text());
+        EXPECT_EQ(notice->child<engine::ui::Button>("btnGoIn")->getTitleText(), TT(korvane::txt::worldmap::Go).text());
+        EXPECT_EQ(notice->child<engine::ui::Button>("btnOk")->getTitleText(), TT(korvane::txt::worldmap::OK).text());
         notice->removeFromParent();
     }
 }

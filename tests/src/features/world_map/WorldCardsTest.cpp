@@ -6,6 +6,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -129,7 +130,7 @@ TEST_F(WorldCardsTest, SpyingCostsCrystalByLevelAndGoesUnderTheMask) {
     auto popup = card({false, 0, 12});
     tap(*popup->child("btnSpy"));
     confirmBox(*popup);  // 780 crystal, 779 held
-    EXPECT_EQ(lastNotice(), TT(2102).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::worldview::NotEnoughDiamonds).text());
     EXPECT_EQ(count(svr::C2S_MAP_SPY_NODE), 0);
     Player::instance().charInfo->set_diamondres(780);
     tap(*popup->child("btnSpy"));
@@ -143,7 +144,7 @@ TEST_F(WorldCardsTest, CardsWithoutAPlaceOrOfTheOwnBase) {
     auto popup = card({false, 0, 20, 20002, false});
     EXPECT_FALSE(popup->canActOnBase());
     for (const char* b : {"btnSpy", "btnAtk", "btnCollection"}) EXPECT_FALSE(popup->child(b)->isVisible()) << b;
-    EXPECT_EQ(popup->child<engine::ui::Text>("labPos")->getString(), TT(1419).text());
+    EXPECT_EQ(popup->child<engine::ui::Text>("labPos")->getString(), TT(korvane::txt::parts::Unknown).text());
     popup->removeFromParent();
 
     engine::Value args = engine::Value::record();
@@ -156,7 +157,7 @@ TEST_F(WorldCardsTest, CardsWithoutAPlaceOrOfTheOwnBase) {
     EXPECT_FALSE(own->child("layOtherBoard")->isVisible());
     Player::instance().charInfo->set_guildid(0);
     tap(*own->child("btnEnterGuild"));
-    EXPECT_EQ(lastNotice(), TT(2104).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::worldview::NotInLegion).text());
     EXPECT_NE(own->getParent(), nullptr);
 }
 
@@ -168,7 +169,7 @@ TEST_F(WorldCardsTest, FollowAndUnfollowSendTheirRequestsAndFollowTheAnswers) {
     LayerManager::removeLoading();
     tap(*popup->child("btnAddFriend"));  // within the one-second cool-down
     EXPECT_EQ(count(svr::C2S_SOCIAL_ADD_CONCERN), 1);
-    EXPECT_EQ(lastNotice(), TT(9862).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::common::WaitMomentFollowingAgain).text());
     korvane::globalDispatcher().dispatch(svr::S2C_ADD_CONCERN_SUCCESS, engine::Value(20002));
     EXPECT_EQ(popup->followState(), 3);
     korvane::globalDispatcher().dispatch(svr::S2C_SOCIAL_BECOME_FRIEND, engine::Value(20002));
@@ -178,7 +179,7 @@ TEST_F(WorldCardsTest, FollowAndUnfollowSendTheirRequestsAndFollowTheAnswers) {
     EXPECT_EQ(count(svr::C2S_SOCIAL_REMOVE_CONCERN), 1);
     korvane::globalDispatcher().dispatch(svr::S2C_SOCIAL_REMOVE_CONCERN, engine::Value(20002));
     EXPECT_EQ(popup->followState(), 1);
-    EXPECT_EQ(lastNotice(), TT(10057).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::worldview::Unfollowed).text());
 }
 
 TEST_F(WorldCardsTest, BookmarkTags) {
@@ -212,7 +213,7 @@ TEST_F(WorldCardsTest, TheMineCardNamesTheMineAndPricesTheScout) {
     auto targetCard =
         std::dynamic_pointer_cast<korvane::TargetInfoLayer>(LayerManager::createModal("TargetInfoLayer", mine));
     ASSERT_NE(targetCard, nullptr);
-    EXPECT_EQ(targetCard->targetName(), "5" + TT(1824).text() + TT(1705).text());
+    EXPECT_EQ(targetCard->targetName(), "5" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::OilWell).text());
     EXPECT_EQ(targetCard->child<engine::ui::Text>("labLevel")->getString(), "Lv.5");
     engine::Director::instance().step(0.016f);
     tap(*targetCard->child("btnScout"));
@@ -221,7 +222,7 @@ TEST_F(WorldCardsTest, TheMineCardNamesTheMineAndPricesTheScout) {
     ASSERT_TRUE(targetCard->child("btnScout")->isVisible());
     ASSERT_NE(targetCard->getChildByName("Popup11"), nullptr);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), TT(8003).text() + "180" + TT(2122).text());
+    EXPECT_EQ(box->text(), TT(korvane::txt::shop::Spend).text() + "180" + TT(korvane::txt::worldview::DiamondsScoutMine).text());
     box->confirm();
     EXPECT_EQ(count(svr::C2S_MAP_SPY_NODE), 1);
 }
@@ -305,11 +306,11 @@ TEST_F(WorldCardsTest, TheIntroductionShowsItsTabsAndHelpClosesIt) {
     EXPECT_EQ(intro->currentPage(), 1);
     EXPECT_TRUE(intro->page(1)->isVisible());
     auto bullet = std::dynamic_pointer_cast<engine::ui::Text>(intro->child("item_0")->getChildByName("lab"));
-    EXPECT_NE(bullet->getString().find(TT(2140).text().substr(0, 10)), std::string::npos);
+    EXPECT_NE(bullet->getString().find(TT(korvane::txt::worldview::TapEnemyBaseChoose).text().substr(0, 10)), std::string::npos);
     tap(*intro->child("btnCooperation"));
     EXPECT_TRUE(intro->page(3)->isVisible());
     EXPECT_FALSE(intro->page(1)->isVisible());
-    EXPECT_NE(bullet->getString().find(TT(2140).text().substr(0, 10)), std::string::npos);  // unchanged
+    EXPECT_NE(bullet->getString().find(TT(korvane::txt::worldview::TapEnemyBaseChoose).text().substr(0, 10)), std::string::npos);  // unchanged
     advance(15);  // a whole turn of the attack loop runs without harm once shown again
     tap(*intro->child("btnAttack"));
     advance(15);

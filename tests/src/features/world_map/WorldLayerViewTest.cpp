@@ -12,6 +12,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -343,7 +344,7 @@ TEST_F(WorldLayerViewTest, SuperCastleSquareAndTheBaseMove) {
         world->onTileClicked(100, 100);
         auto box = std::dynamic_pointer_cast<korvane::MessageBox>(view->getChildByName("Popup11"));
         ASSERT_NE(box, nullptr);
-        const std::string head = k.text == 8031 ? korvane::TF(8031, {88}).text() : TT(8032).text();
+        const std::string head = k.text == 8031 ? korvane::TF(korvane::txt::worldview::SpendGoldMoveBase, {88}).text() : TT(korvane::txt::worldview::UseBaseMoveItem).text();
         EXPECT_EQ(box->text().rfind(head, 0), 0u) << box->text();
         box->confirm();
         EXPECT_EQ(sentOf(svr::C2S_MOVE_BASE_TO).size(), k.moves ? 1u : 0u);

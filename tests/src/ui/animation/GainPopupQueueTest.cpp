@@ -9,6 +9,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "engine/platform/FileUtils.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/config/GameSettings.h"
 #include "src/core/data/GConfig.h"
@@ -189,7 +190,7 @@ TEST_F(GainPopups, LevelUpShowsItsWordPictureAtTheCentre) {
     advance(0.2f);
     auto word = std::dynamic_pointer_cast<engine::Sprite>(scene().getChildByName("levelUpTip"));
     ASSERT_NE(word, nullptr);
-    const auto frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(korvane::TT(8069).text());
+    const auto frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(korvane::TT(korvane::txt::words::LevelUpWordEnPng).text());
     ASSERT_NE(frame, nullptr);  // the language's word picture is shipped
     EXPECT_EQ(word->getSpriteFrame(), frame);
     EXPECT_FLOAT_EQ(word->getPosition().x, engine::Director::instance().getVisibleSize().width / 2);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
@@ -50,7 +51,7 @@ TEST_F(ItemCard, CountLineOnlyWithACountAndAnyTapCloses) {
     auto card = LayerManagerOpen();
     auto count = card->child<engine::ui::Text>("labCount");
     EXPECT_TRUE(count->isVisible());
-    EXPECT_EQ(count->getString(), korvane::TT(508).text() + "3");
+    EXPECT_EQ(count->getString(), korvane::TT(korvane::txt::dialogs::Count).text() + "3");
     const auto colour = korvane::UtilTools::TankQuality(4);
     EXPECT_EQ(card->child<engine::ui::Text>("imgName")->getTextColor().r, colour->r);
     tapAt({20, 20});
@@ -67,8 +68,8 @@ TEST_F(ItemCard, CountLineOnlyWithACountAndAnyTapCloses) {
 TEST_F(ItemCard, StaticWindowsShowTheirTextsAndClose) {
     auto w = korvane::LayerManager::createModal("Popup07");
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->child<engine::ui::Text>("labColLevel")->getString(), korvane::TT(9037).text());
-    EXPECT_EQ(w->child<engine::ui::Text>("labWinTitle")->getString(), korvane::TT(9479).text());
+    EXPECT_EQ(w->child<engine::ui::Text>("labColLevel")->getString(), korvane::TT(korvane::txt::dialogs::Level).text());
+    EXPECT_EQ(w->child<engine::ui::Text>("labWinTitle")->getString(), korvane::TT(korvane::txt::dialogs::Rankings).text());
     tap(*w->child("btnClose"));
     EXPECT_EQ(w->getParent(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "proto/MessageIds.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/LayerManager.h"
@@ -128,7 +129,7 @@ TEST_F(SpeedUpPopupDialog, WithinFreeTimeTheGoldButtonIsFreeAndSendsAtOnce) {
     freeTime = 100;
     auto d = open(1, 7);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(title(*d, "btnUseCoin"), korvane::TT(9785).text());
+    EXPECT_EQ(title(*d, "btnUseCoin"), korvane::TT(korvane::txt::dialogs::Free).text());
     d->useCoin();
     EXPECT_EQ(sent, std::vector<int>{svr::C2S_BUILDING_SPEEDUP_UPGRADE});
     EXPECT_EQ(d->getParent(), nullptr);
@@ -138,7 +139,7 @@ TEST_F(SpeedUpPopupDialog, OneGoldPassesTheCheckForOneMinutePaid) {
     freeTime = 60;
     gold = 1;
     auto d = open(1, 7);
-    EXPECT_EQ(title(*d, "btnUseCoin"), korvane::TT(9467).text());
+    EXPECT_EQ(title(*d, "btnUseCoin"), korvane::TT(korvane::txt::dialogs::Finish).text());
     d->useCoin();
     auto confirm = box(*d);
     ASSERT_NE(confirm, nullptr);
@@ -232,14 +233,14 @@ TEST_F(SpeedUpPopupRows, ItemRowsFollowTheOwnedCount) {
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_NUM_CHANGE, std::int64_t{id}, std::int64_t{1});
     auto row = list->getItems().front();
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnBuy"))->getTitleText(),
-              korvane::TT(9432).text());
+              korvane::TT(korvane::txt::dialogs::Use).text());
     d->useItem(0);
     EXPECT_EQ(sent, std::vector<int>{svr::C2S_USE_ITEM});
     item->set_num(0);
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_NUM_CHANGE, std::int64_t{id}, std::int64_t{0});
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(row->findChildByName("labNum"))->getString(), "0");
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnBuy"))->getTitleText(),
-              korvane::TT(703).text());
+              korvane::TT(korvane::txt::dialogs::BuyUse).text());
 
     // Not owned: bought and used after a question that names the price.
     const auto* shop = korvane::GCfg("shopConfig").byKey(static_cast<std::int64_t>(id));
@@ -251,7 +252,7 @@ TEST_F(SpeedUpPopupRows, ItemRowsFollowTheOwnedCount) {
     EXPECT_TRUE(sent.empty());
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(korvane::LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TF(10072, {price}).text());
+    EXPECT_EQ(box->text(), korvane::TF(korvane::txt::dialogs::BuyItemGoldUse, {price}).text());
     box->confirm();
     EXPECT_EQ(sent, std::vector<int>{svr::C2S_BUY_AND_USE_ITEM});
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ChatHelper.h"
+#include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ShareTo.h"
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(ShareToTest, LevelFourteenInALegionSharesToTheLegionOnly) {
     player(14, 5);
-    EXPECT_EQ(box->child<engine::ui::Button>("btnGroup")->getTitleText(), korvane::TT(9613).text());
+    EXPECT_EQ(box->child<engine::ui::Button>("btnGroup")->getTitleText(), korvane::TT(korvane::txt::custom::Legion).text());
     tap(*box->child("btnGroup"));
     EXPECT_EQ(reports, std::vector<std::int64_t>{77});
     EXPECT_EQ(channels.size(), 1u);
@@ -54,7 +55,7 @@ TEST_F(ShareToTest, LevelFourteenInALegionSharesToTheLegionOnly) {
     EXPECT_EQ(channels.size(), 1u);  // nothing more sent
     EXPECT_EQ(results.size(), 1u);   // and the caller is not told
     EXPECT_EQ(korvane::LayerManager::notices().size(), notices + 1);
-    EXPECT_EQ(korvane::LayerManager::notices().back(), korvane::TT(9860).text());
+    EXPECT_EQ(korvane::LayerManager::notices().back(), korvane::TT(korvane::txt::common::ReachCommanderLevel15).text());
 }
 
 TEST_F(ShareToTest, NoLegionSendsNothingAndAnswersOne) {

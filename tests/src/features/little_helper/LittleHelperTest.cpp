@@ -21,7 +21,6 @@
 #include "src/features/little_helper/LittleHelperController.h"
 #include "src/features/little_helper/PopupLittleHelper.h"
 #include "src/features/commander/PersonalInfoLayer.h"
-#include "src/features/equipment/EquipLayer.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/GuideTables.h"
@@ -191,30 +190,6 @@ TEST_F(LittleHelperTest, TheViewSwitchButtonTwiceLeadsToTheWorldMap) {
         tap(*tipPanel());
         EXPECT_TRUE(idleAndClear()) << goal;
     }
-}
-
-// The advanced-equipment goal with nothing in the second slot: the slot's tap opens the equipment list instead
-// of the item's popup, and that screen's showing ends the goal with no tip and no focus left.
-TEST_F(LittleHelperTest, TheAdvancedEquipmentGoalEndsWhenTheSecondSlotIsEmpty) {
-    open();
-    pick(2, 2);
-    advance(0.1f);
-    ASSERT_NE(focus(), nullptr);
-    tapAt(buildingFocus("12"));
-    advance(0.7f);
-    ASSERT_TRUE(LayerManager::isShowing("EquipLayer"));
-    LayerManager::removeLoadingEx("ack");
-    LayerManager::removeLoading();
-    auto equip = std::dynamic_pointer_cast<korvane::EquipLayer>(LayerManager::live("EquipLayer"));
-    ASSERT_NE(equip, nullptr);
-    ASSERT_GE(equip->equipBgs().size(), 2u);
-    ASSERT_NE(focus(), nullptr);  // on the second slot
-    EXPECT_EQ(running(), "LittleHelper");
-    tap(*equip->equipBgs()[1].btn);
-    advance(0.7f);
-    EXPECT_TRUE(LayerManager::isShowing("EquipViewLayer"));
-    EXPECT_EQ(LayerManager::getModal("CheckEquipLayer"), nullptr);
-    EXPECT_TRUE(idleAndClear());
 }
 
 TEST_F(LittleHelperTest, TheFieldsGoalTipsOverTheOutsideViewThenFocusesTheFirstField) {

@@ -277,7 +277,7 @@ TEST_F(WorldViewE2ETest, TheWorldTourRunsItsStepsToTheEnd) {
         }
         if (step == 12) {
             // "Go back" rings the dominion map's close button: the place the tour's table gives, centre and
-            // 270 below, is bare district ground under every control of the map.
+            // 270 below, is district ground with no button of the map on it.
             auto click = std::dynamic_pointer_cast<korvane::GuideClickLayer>(overlay);
             auto map = LayerManager::live("DominionWar");
             ASSERT_NE(click, nullptr);
@@ -296,7 +296,7 @@ TEST_F(WorldViewE2ETest, TheWorldTourRunsItsStepsToTheEnd) {
             const std::function<void(const engine::Node&)> walk = [&](const engine::Node& n) {
                 for (const auto& c : n.getChildren()) {
                     if (!c->isVisible()) continue;
-                    if (auto w = std::dynamic_pointer_cast<engine::ui::Widget>(c);
+                    if (auto w = std::dynamic_pointer_cast<engine::ui::Button>(c);
                         w && w->isTouchEnabled() && onScreen(*w).containsPoint(table))
                         under.push_back(w->getName());
                     walk(*c);

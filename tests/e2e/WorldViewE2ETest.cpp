@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Label.h"
@@ -273,6 +274,36 @@ TEST_F(WorldViewE2ETest, TheWorldTourRunsItsStepsToTheEnd) {
             std::snprintf(file, sizeof file, "world_tour_step%02d.png", step);
             EXPECT_FALSE(testsupport::shootFrame(*r, file, [] { engine::Director::instance().step(0.016f); })
                              .empty());
+        }
+        if (step == 12) {
+            // "Go back" rings the dominion map's close button: the place the tour's table gives, centre and
+            // 270 below, is district ground with no button of the map on it.
+            auto click = std::dynamic_pointer_cast<korvane::GuideClickLayer>(overlay);
+            auto map = LayerManager::live("DominionWar");
+            ASSERT_NE(click, nullptr);
+            ASSERT_NE(map, nullptr);
+            const auto size = engine::Director::instance().getVisibleSize();
+            const engine::Vec2 table{size.width / 2, size.height / 2 - 270};
+            const auto onScreen = [](const engine::Node& n) {
+                const auto lo = n.convertToWorldSpace({0, 0});
+                const auto hi = n.convertToWorldSpace({n.getContentSize().width, n.getContentSize().height});
+                return engine::Rect{lo, {hi.x - lo.x, hi.y - lo.y}};
+            };
+            auto close = findNamed(*map, "btnClose");
+            ASSERT_NE(close, nullptr);
+            EXPECT_TRUE(onScreen(*close).containsPoint(click->portCentre()));
+            std::vector<std::string> under;
+            const std::function<void(const engine::Node&)> walk = [&](const engine::Node& n) {
+                for (const auto& c : n.getChildren()) {
+                    if (!c->isVisible()) continue;
+                    if (auto w = std::dynamic_pointer_cast<engine::ui::Button>(c);
+                        w && w->isTouchEnabled() && onScreen(*w).containsPoint(table))
+                        under.push_back(w->getName());
+                    walk(*c);
+                }
+            };
+            walk(*map);
+            EXPECT_EQ(under, std::vector<std::string>{});
         }
         if (auto click = std::dynamic_pointer_cast<korvane::GuideClickLayer>(overlay))
             tapAt(click->portCentre());

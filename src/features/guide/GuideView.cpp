@@ -239,12 +239,7 @@ void GuideView::runWorldStep(int n) {
         if (auto view = self.lock()) view->worldNext();
     };
     switch (s.kind) {
-    case Kind::Dialog: {
-        auto dialog = GuideDialogAssembly::create(TT(s.text).text());
-        dialog->setTouchCallback(next);
-        addChild(dialog);
-        break;
-    }
+    case Kind::Dialog: secretaryTalk(TT(s.text).text(), next); break;
     case Kind::Click: {
         auto click = GuideClickLayer::create();
         click->showFocus({s.centre, s.size});

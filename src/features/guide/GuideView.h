@@ -76,6 +76,8 @@ private:
 
     // Shows talk `ids[index]` and, on its tap, the next; `done` after the last.
     void playTalks(std::shared_ptr<std::vector<std::int64_t>> ids, std::size_t index, std::function<void()> done);
+    // The story dialogue without a talk row, the secretary speaking `text`; its tap runs `then`.
+    void secretaryTalk(const std::string& text, std::function<void()> then);
     void clearOverlays();
     void abandonStory(int chapterId, bool opening);
     void makePoster(int chapterId, std::function<void()> then);

@@ -201,7 +201,7 @@ void GuideWorldLayer::redFrameAction() {
     frame->setPosition(screen.width / 2, screen.height / 2);
     frame->setName("redAlertFrame");
     frame->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::FadeTo::create(0.5f, 25), engine::FadeTo::create(0.5f, 255))));
+        engine::Sequence::create(engine::FadeTo::create(0.5f, 0), engine::FadeTo::create(0.5f, 255))));
     addChild(frame, 50);
     redAlertFrame = frame;
 }

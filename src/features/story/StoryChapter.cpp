@@ -106,6 +106,14 @@ void GuideView::playTalks(std::shared_ptr<std::vector<std::int64_t>> ids, std::s
     addChild(dialog);
 }
 
+void GuideView::secretaryTalk(const std::string& text, std::function<void()> then) {
+    auto dialog = GuideDialogLayer::create();
+    dialog->setRole(GuideDialogLayer::kSecretary);
+    dialog->setDialogString(text);
+    dialog->setTouchCallback(std::move(then));
+    addChild(dialog);
+}
+
 void GuideView::abandonStory(int chapterId, bool opening) {
     engine::log().error("story: the {} story of chapter {} does not play", opening ? "opening" : "closing", chapterId);
     auto keep = shared_from_this();

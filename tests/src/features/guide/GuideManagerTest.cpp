@@ -11,10 +11,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Touch.h"
 #include "src/features/guide/GuideManager.h"
 #include "src/features/guide/GuideSteps.h"
 #include "src/features/guide/GuideView.h"
+#include "src/features/story/StoryDialog.h"
+#include "src/core/app/TextTable.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -265,7 +268,11 @@ TEST_F(GuideManagerTest, TheWorldTourWaitsForTheCastleAndEndsSendingEighteenOnce
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->worldStep(), 1);
     EXPECT_EQ(gotos, 1);
-    EXPECT_EQ(overlayName(), "GuideDialogAssembly");
+    // The story dialogue without a talk row, the secretary speaking.
+    auto first = std::dynamic_pointer_cast<korvane::GuideDialogLayer>(overlay());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), korvane::GuideDialogLayer::kSecretary);
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(first->label())->getString(), korvane::TT(9778).text());
     while (node->worldStep() < 17) completeStep();
     // No detail yet: behind the wait mask, looked for again every second.
     EXPECT_NE(engine::Director::instance().getRunningScene()->getChildByName("LoadingLayer"), nullptr);

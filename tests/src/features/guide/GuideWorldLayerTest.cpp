@@ -334,8 +334,11 @@ TEST_F(GuideWorldLayerTest, TheRedFrameComesAndGoes) {
     auto map = makeMap(true);
     map->redFrameAction();
     ASSERT_NE(map->redAlertFrame, nullptr);
+    // Out to nothing in half a second, back to full in the next half.
     advance(0.5f);
-    EXPECT_NEAR(map->redAlertFrame->getOpacity(), 25, 2);
+    EXPECT_NEAR(map->redAlertFrame->getOpacity(), 0, 2);
+    advance(0.5f);
+    EXPECT_NEAR(map->redAlertFrame->getOpacity(), 255, 2);
     map->removeRedFrameAction();
     EXPECT_EQ(map->getChildByName("redAlertFrame"), nullptr);
 }

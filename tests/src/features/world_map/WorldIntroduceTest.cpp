@@ -240,7 +240,7 @@ TEST_F(WorldIntroduceHelpTest, HelpClosesThePopupAndStartsTheWorldTour) {
     ASSERT_NE(guide, nullptr);
     EXPECT_EQ(guide->worldStep(), 1);
     ASSERT_FALSE(guide->getChildren().empty());
-    EXPECT_EQ(guide->getChildren().back()->getName(), "GuideDialogAssembly");
+    EXPECT_EQ(guide->getChildren().back()->getName(), "GuideDialogLayer");
     EXPECT_EQ(world->worldLayer->curTileX, 312);
     EXPECT_EQ(world->worldLayer->curTileY, 325);
     // The tour takes the touches now: a tap goes to its next step, not to the map below.

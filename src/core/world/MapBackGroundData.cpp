@@ -171,7 +171,7 @@ int MapBackGroundData::gidAt(const std::vector<int>& layer, int x, int y) {
 // Frame name of every gid the map's tile sets know: 1 to 98 the base tiles, 99 to 189 the ground images,
 // and the tiles of the set "x3" by their own image (the first run of letters and digits with its ".png").
 std::vector<std::string> MapBackGroundData::gidFrameNames() const {
-    constexpr int kLastGroundGid = 189, kLastX3Gid = 500;
+    constexpr int kLastGroundGid = 189;
     std::vector<std::string> out(kLastGroundGid + 1);
     static const std::regex imageName(R"([A-Za-z0-9]+.png)");
     for (const auto& set : tilesets_) {
@@ -182,7 +182,7 @@ std::vector<std::string> MapBackGroundData::gidFrameNames() const {
                 const int gid = first + tile.value("id", 0);
                 std::smatch m;
                 const auto image = tile.value("image", std::string());
-                if (gid <= kLastGroundGid || gid > kLastX3Gid || !std::regex_search(image, m, imageName)) continue;
+                if (gid <= kLastGroundGid || gid > kMaxGid || !std::regex_search(image, m, imageName)) continue;
                 if (static_cast<int>(out.size()) <= gid) out.resize(static_cast<std::size_t>(gid) + 1);
                 out[static_cast<std::size_t>(gid)] = m.str();
             }

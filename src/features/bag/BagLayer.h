@@ -22,7 +22,7 @@ namespace korvane::bag {
 class BagLayer : public ViewClass<>, public PagedScreen {
 public:
     static constexpr int kAtOnce = 4;
-    static constexpr int kRelocation = 9102, kLegionRename = 9117;  // item ids
+    static constexpr TextId kRelocation = txt::buildings::Kind, kLegionRename = txt::shop::Buy2;  // item ids
 
     explicit BagLayer(const engine::Value& args = {});
     void onEnter() override;

@@ -111,7 +111,6 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
             w->addTouchEventListener([this, i](engine::ui::Widget*, engine::ui::TouchEventType t) {
                 if (t != engine::ui::TouchEventType::Ended || breakdown_[i].isNull()) return;
                 playSoundByName("click");
-                MessageBox::Params params;
                 RichList lines{TT(txt::warehouse::YieldBonuses).text() + "\n"};
                 for (const auto& e : entriesOf(rows_[i], std::nullopt).value_or(std::vector<PlayerRules::BuffEntry>{}))
                     if (const Source* s = sourceOf(e.from)) {
@@ -120,10 +119,8 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
                         line.color = s->colour;
                         lines.push_back(std::move(line));
                     }
-                params.entry = TextEntry(std::move(lines));
-                auto box = MessageBox::create(std::move(params));
-                box->setName("Popup11");
-                addChild(box, 10);
+                if (auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal("Popup11")))
+                    box->setString(lines);
             });
         }
         if (auto add =

@@ -94,6 +94,8 @@ void WorldMapBackground::prepareSprites() {
         if (names[gid].empty()) continue;
         frames_[gid] = cache.getSpriteFrameByName(names[gid]);
         if (!frames_[gid]) engine::log().warn("world map: no image \"{}\" for tile id {}", names[gid], gid);
+        // Ids above the prepared range are known too; their sprites are made when first shown.
+        if (gid > kLastPreparedGid) continue;
         auto& list = gidSprites_[gid];
         list.used.reserve(kPreparedPerGid * 2);
         list.free.reserve(kPreparedPerGid * 2);

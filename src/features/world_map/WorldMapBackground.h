@@ -38,6 +38,7 @@ public:
     static constexpr int kGroundZOrder = 1200;
     static constexpr int kRippleGroupZOrder = 99;
     static constexpr int kPreparedPerGid = 10;
+    static constexpr int kLastPreparedGid = 500;
     static constexpr int kPreparedFillers = 30;
     static constexpr int kPlatesPerFrame = 11;
     static constexpr float kTileScale = 1.4f;

@@ -210,7 +210,9 @@ void LabsImpl::layoutRuns(std::vector<RichElementPtr> runs) {
         std::vector<std::string> pieces = split(run->string, "\n");
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             bool last = i + 1 == pieces.size();
-            if (!(last && pieces[i].empty()) && !(i == 0 && pieces[i].empty() && pieces.size() > 1)) {
+            // A run with no line feed stays even when empty: a keyed empty run is still updated later.
+            const bool afterLastFeed = last && pieces.size() > 1;
+            if (!(afterLastFeed && pieces[i].empty()) && !(i == 0 && pieces[i].empty() && pieces.size() > 1)) {
                 auto piece = std::make_shared<RichElement>(*run);
                 piece->string = pieces[i];
                 queue.push_back(piece);

@@ -141,6 +141,30 @@ TEST(MapBackGroundDataTest, RunListsAndBrokenFilesAreRefusedWithoutLosingTheEmpt
     EXPECT_EQ(why, "not a JSON object");
 }
 
+// Ids 1-98 are base tiles, 99-189 ground tiles, and every tile of the "x3" set names its own image,
+// however high its id.
+TEST(MapBackGroundDataTest, FrameNamesOfTheTileSets) {
+    auto record = mapRecord({360000, 1}, {360000, 0}, "rle");
+    record["tilesets"] = json::array(
+        {{{"firstgid", 1}, {"name", "test"}, {"tilecount", 98}},
+         {{"firstgid", 99}, {"name", "ground"}, {"tilecount", 300}},
+         {{"firstgid", 190},
+          {"name", "x3"},
+          {"tiles", json::array({{{"id", 0}, {"image", "../x3/bigRock3.png"}}, {{"id", 400}, {"image", "hill2.png"}}})}}});
+    MapBackGroundData map;
+    std::string error;
+    ASSERT_TRUE(map.loadFromText(record.dump(), error)) << error;
+    const auto names = map.gidFrameNames();
+    auto name = [&](std::size_t gid) { return gid < names.size() ? names[gid] : std::string("(unknown)"); };
+    EXPECT_EQ(name(1), "maptile_1.png");
+    EXPECT_EQ(name(98), "maptile_98.png");
+    EXPECT_EQ(name(99), "mapground_99.png");
+    EXPECT_EQ(name(189), "mapground_189.png");
+    EXPECT_EQ(name(190), "bigRock3.png");
+    EXPECT_EQ(name(191), "");
+    EXPECT_EQ(name(590), "hill2.png");
+}
+
 TEST(MapBackGroundDataTest, TheLastLayerOfANameCounts) {
     auto record = mapRecord({360000, 1}, {360000, 0}, "rle");
     record["layers"].push_back({{"name", "tile"}, {"encoding", "rle"}, {"data", {360000, 7}}});

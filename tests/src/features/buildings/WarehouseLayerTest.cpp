@@ -16,6 +16,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/features/buildings/WarehouseLayer.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
@@ -134,6 +135,7 @@ TEST_F(WarehouseLayerTest, BaseYieldOverTheCommandCentreAndTheFields) {
     EXPECT_EQ(colourOf(*label(kIron, "labProCount")), korvane::CLR::WHITE);
     EXPECT_EQ(page->row(kIron).node->getChildByName("buffDesc"), nullptr);
     tap(*page->row(kIron).node->getChildByName("labProduce"));
+    EXPECT_EQ(LayerManager::getModal("Popup11"), nullptr);
     EXPECT_EQ(page->getChildByName("Popup11"), nullptr);
 }
 
@@ -153,7 +155,10 @@ TEST_F(WarehouseLayerTest, BonusStripInShortestFormAndItsBreakdown) {
     EXPECT_DOUBLE_EQ(page->rate(kIron), 1.35);
     EXPECT_EQ(colourOf(*label(kIron, "labProCount")), korvane::CLR::GREEN);
     tap(*page->row(kIron).node->getChildByName("labProduce"));
-    EXPECT_NE(page->getChildByName("Popup11"), nullptr);
+    // The breakdown opens as a popup of the scene: the title line, then one line per source.
+    auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), TT(korvane::txt::warehouse::YieldBonuses).text() + "\n" + TT(korvane::txt::army::Technology).text() + ":+35%\n");
 }
 
 }  // namespace

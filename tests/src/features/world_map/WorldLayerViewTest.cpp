@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Widgets.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/Global.h"
@@ -395,6 +396,116 @@ TEST_F(WorldLayerViewTest, CastlesCountTheOccupationDownForTenMinutes) {
     EXPECT_FALSE(LayerManager::isShowing("SuperCastleLayer"));
     step(0.016f);
     EXPECT_TRUE(LayerManager::isShowing("SuperCastleLayer"));
+}
+
+// The bars of a castle follow its detail: the stage bar by stage and holder (the length of the next stage,
+// never beyond the tenth), the tribute bar by the time left of its hold; the super castle's protection, board
+// and occupation line follow its status; a state message without an id or a row changes nothing.
+TEST_F(WorldLayerViewTest, CastleBarsFollowTheDetailAndTheSuperCastleStatus) {
+    namespace St = korvane::mdl::EmpireBldgStatus;
+    const std::int64_t now = Player::instance().getServerTime();
+    Player::instance().guildNameCache[12] = "Iron Wolves";
+    auto shown = [](const engine::Node& castle, const char* part) {
+        auto n = castle.getChildByName(part);
+        return n && n->isVisible();
+    };
+    auto line = [](const engine::Node& castle, const char* part) {
+        auto bar = castle.getChildByName(part);
+        auto ex = bar ? std::dynamic_pointer_cast<engine::Label>(bar->getChildByName("exLab")) : nullptr;
+        return ex ? ex->getString() : std::string();
+    };
+    auto fill = [](const engine::Node& castle, const char* part) {
+        return castle.getChildByName(part)->getChildByName("bar")->getScaleX();
+    };
+
+    // Castle 1 (35, 165): a hold of 7200 s, stage n lasting 600 n s.
+    world->gotoTile(35, 165);
+    answer({node(35, 165, Node::EmpireBuff1Bldg)});
+    step(0.016f);
+    struct StageCase {
+        int stage, holder;
+        std::optional<std::int64_t> tributeMs;
+        bool stageBar;
+        float stageFill;
+        bool tributeBar;
+        float tributeFill;
+    };
+    for (const auto& k : std::vector<StageCase>{{0, 0, std::nullopt, false, 0, false, 0},
+                                                {0, 12, 30'000, true, 300.f / 600, true, (7200.f - 30) / 7200},
+                                                {10, 12, 7'200'000, true, 300.f / 6000, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << "stage " << k.stage << " holder " << k.holder);
+        auto detail = std::make_shared<proto::MapNodeDetailProto>();
+        detail->set_x(35);
+        detail->set_y(165);
+        auto* special = detail->mutable_specialnodeinfo();
+        special->set_attackstage(k.stage);
+        special->set_laststagechangedtime((now - 300) * 1000);
+        auto* main = special->mutable_mainbldginfo();
+        main->set_castleid(1);
+        main->mutable_curoccupyguildinfo()->set_guildid(k.holder);
+        main->mutable_curoccupyguildinfo()->set_continueoccupytimetonow(3'600'000);
+        if (k.tributeMs) main->set_gettributecd(*k.tributeMs);
+        world->onNodeDetail(detail);
+        const auto& castle = *world->cell(35, 165)->rootNode;
+        EXPECT_EQ(shown(castle, "collectProgress"), k.stageBar);
+        if (k.stageBar) {
+            EXPECT_EQ(line(castle, "collectProgress"), korvane::TF(txt::worldview::Stage, {k.stage}).text());
+            EXPECT_NEAR(fill(castle, "collectProgress"), k.stageFill, 1e-4);
+        }
+        EXPECT_EQ(shown(castle, "subProgress"), k.tributeBar);
+        if (k.tributeBar) EXPECT_NEAR(fill(castle, "subProgress"), k.tributeFill, 1e-4);
+        EXPECT_EQ(shown(castle, "guildBoard"), k.holder > 0);
+    }
+
+    // The super castle (300, 300).
+    world->gotoTile(300, 300);
+    answer({node(300, 300, Node::EmpireMainBldg)});
+    step(0.016f);
+    auto detail = std::make_shared<proto::MapNodeDetailProto>();
+    detail->set_x(300);
+    detail->set_y(300);
+    detail->mutable_specialnodeinfo()->mutable_mainbldginfo()->set_castleid(37);
+    world->onNodeDetail(detail);
+    ASSERT_NE(world->cell(300, 300)->rootNode, nullptr);
+    struct StatusCase {
+        int status, holder, ownLegion;
+        bool protection, bar, board;
+        int text;
+    };
+    for (const auto& k : std::vector<StatusCase>{{St::Protected, 0, 0, true, true, false, 10015},
+                                                 {St::Preparing, 12, 12, false, true, true, 10016},
+                                                 {St::Preparing, 12, 5, true, true, true, 10016},
+                                                 {St::OpenNoBattle, 12, 5, false, true, true, 10017},
+                                                 {St::OpenNoBattle, 0, 5, false, false, false, 0}}) {
+        SCOPED_TRACE(testing::Message() << "status " << k.status << " holder " << k.holder);
+        Player::instance().charInfo->set_guildid(k.ownLegion);
+        proto::EmpireMainBldgNodeProto info;
+        info.set_castleid(37);
+        info.set_status(k.status);
+        info.set_curstatusstarttime((now - 100) * 1000);
+        info.set_curstatusendtime((now + 300) * 1000);
+        info.mutable_curoccupyguildinfo()->set_guildid(k.holder);
+        world->onMapEmpireMainBldgInfo(info);
+        const auto& castle = *world->cell(300, 300)->rootNode;
+        EXPECT_EQ(shown(castle, "protection"), k.protection);
+        EXPECT_EQ(shown(castle, "progress"), k.bar);
+        EXPECT_EQ(shown(castle, "guildBoard"), k.board);
+        if (k.bar) {
+            EXPECT_EQ(line(castle, "progress"), TT(k.text).text());
+            EXPECT_NEAR(fill(castle, "progress"), 100.f / 400, 1e-4);
+        }
+    }
+    const auto before = world->cell(300, 300)->detail->specialnodeinfo().mainbldginfo().status();
+    engine::LogCapture log;
+    proto::EmpireMainBldgNodeProto noId;
+    noId.set_status(St::Protected);
+    world->onMapEmpireMainBldgInfo(noId);
+    proto::EmpireMainBldgNodeProto noRow;
+    noRow.set_castleid(999);
+    world->onMapEmpireMainBldgInfo(noRow);
+    EXPECT_TRUE(log.contains("Worldlayer:onMapEmpireMainBldgInfo castleId = nil"));
+    EXPECT_TRUE(log.contains("can not get the config for castleId = 999"));
+    EXPECT_EQ(world->cell(300, 300)->detail->specialnodeinfo().mainbldginfo().status(), before);
 }
 
 TEST_F(WorldLayerViewTest, ThePlayerCardOpensOnlyForThePlayerAskedFor) {

@@ -73,7 +73,8 @@ TEST_F(RichTextTest, EscapedOutsideTextMakesNoRunAttributeOrTapTarget) {
     auto w = make(2000);
     w->showStringSimpleStyle(m.str());
     auto runs = elements(*w);
-    ASSERT_EQ(runs.size(), 2u);
+    ASSERT_EQ(runs.size(), 3u);  // the closing grave accent leaves an empty run
+    EXPECT_TRUE(runs[2]->string.empty());
     EXPECT_EQ(runs[0]->string, "Legion " + name);
     EXPECT_EQ(runs[0]->color, korvane::CLR::WHITE);
     EXPECT_FALSE(runs[0]->flag);
@@ -151,6 +152,14 @@ TEST_F(RichTextTest, FlaggedNumberAcrossTwoLinesUpdatesPiecewise) {
     for (auto& e : w->textArea()._flags.at("1")) EXPECT_EQ(e->color, korvane::CLR::RED);
     w->updateString("nope", "x");  // no element carries it
     EXPECT_EQ(lineTexts(*w), (std::vector<std::string>{"测试45", "67"}));
+
+    // A keyed run shown empty at first is still there to take its number.
+    auto empty = make(300);
+    empty->showStringSimpleStyle("Left: `@@color=green,flag=2`");
+    ASSERT_EQ(empty->textArea()._flags.count("2"), 1u);
+    empty->updateString("2", 3);
+    EXPECT_EQ(lineTexts(*empty), (std::vector<std::string>{"Left: 3"}));
+    EXPECT_EQ(empty->textArea()._flags.at("2")[0]->color, korvane::CLR::GREEN);
 }
 
 TEST_F(RichTextTest, CentredLineKeepsItsLeftEdgeOnUpdate) {

@@ -274,7 +274,7 @@ void DominionWar::drawOverviewTerritory() {
     territoryDrawn_ = true;
 }
 
-engine::NodePtr DominionWar::makeTitle(int guildId, float scale) {
+engine::NodePtr DominionWar::makeTitle(int guildId, float scale, float iconGap) {
     const bool own = guildId == ownGuild();
     auto title = engine::Node::create();
     auto name = ui::Text::create(guildName(guildId), "", 20);
@@ -287,7 +287,7 @@ engine::NodePtr DominionWar::makeTitle(int guildId, float scale) {
     title->addChild(name, 1);
     auto icon = frameSprite("Army_Group.png");
     icon->setAnchorPoint({1, 0.5f});
-    icon->setPosition({-width / 2, 0});
+    icon->setPosition({-width / 2 - iconGap, 0});
     title->addChild(icon, 1);
     title->setScale(scale);
     title->setName("title");
@@ -569,7 +569,7 @@ void DominionWar::makeDistrictCastles() {
         mark.stage->setPosition({s.width / 2, -40});
         mark.symbol->addChild(mark.stage);
         if (holder > 0) {
-            mark.title = makeTitle(holder, holder == own ? 1.68f : 1.2f);
+            mark.title = makeTitle(holder, holder == own ? 1.68f : 1.2f, 5);
             mark.title->setPosition({s.width / 2, s.height + 20 + 16});
             mark.symbol->addChild(mark.title, 1);
         }

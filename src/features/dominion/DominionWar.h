@@ -119,7 +119,8 @@ private:
     void drawDistrictTerritory();
     void makeDistrictCastles();
     void clearDistrict();
-    engine::NodePtr makeTitle(int guildId, float scale);
+    // The district view sets its legion icon a little apart from the box; the overview's touches it.
+    engine::NodePtr makeTitle(int guildId, float scale, float iconGap = 0);
     void setTitle(const std::string& text);
     void setToggleIcon(const std::string& button, const std::string& texture);
     void goTo(int x, int y);

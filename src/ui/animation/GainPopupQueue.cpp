@@ -290,11 +290,13 @@ void GainPopupQueue::onGeneral(std::int64_t staticId, std::int64_t level, std::i
 }
 
 void GainPopupQueue::onMailList(std::int64_t newLegionMails) {
-    if (!Global.guildMailRemind || newLegionMails <= 0) return;
+    if (newLegionMails <= 0) return;
+    // The mails the player already had when the program started, whether or not reminders were on then.
     if (!mailListSeen_) {
-        mailListSeen_ = true;  // the mails the player already had when the program started
+        mailListSeen_ = true;
         return;
     }
+    if (!Global.guildMailRemind) return;
     const auto& lang = UtilTools::language();
     const char* icon = lang == "en" ? "newmail_en.png" : lang == "tw" ? "newmail_tw.png" : "newmail.png";
     addAtEnd(tip(Kind::LegionMail, icon, newLegionMails));

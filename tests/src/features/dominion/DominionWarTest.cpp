@@ -120,6 +120,17 @@ TEST_F(DominionWarTest, HeldDistrictsShowTheirTerritoryInTheHoldersColours) {
     };
     EXPECT_EQ(stageLabel(1), (engine::Color4B{252, 255, 0, 255}));
     EXPECT_EQ(stageLabel(2), (engine::Color4B{255, 255, 255, 255}));
+    // The held castle's title: the legion icon stands 5 units left of the name box (the overview's touches it).
+    auto iconGap = [](const engine::NodePtr& title) {
+        const auto& parts = title->getChildren();
+        const auto& box = parts[0];
+        const auto& icon = parts[2];
+        return (box->getPosition().x - box->getContentSize().width / 2) - icon->getPosition().x;
+    };
+    ASSERT_NE(map->castleSymbol(1)->getChildByName("title"), nullptr);
+    EXPECT_FLOAT_EQ(iconGap(map->castleSymbol(1)->getChildByName("title")), 5.0f);
+    map->gotoNineDistrict();
+    EXPECT_FLOAT_EQ(iconGap(map->castleMark(1)->getChildByName("title")), 0.0f);
 }
 
 TEST_F(DominionWarTest, ABadStoredColourTextCountsAsNoneAndIsReplaced) {

@@ -15,6 +15,7 @@
 #include "src/core/data/GConfig.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
+#include "src/core/app/Global.h"
 #include "src/core/app/Startup.h"
 #include "src/core/app/TextTable.h"
 #include "support/TempDir.h"
@@ -328,6 +329,22 @@ TEST_F(GainKinds, EachEventShowsItsTip) {
              raiseWith(svr::S2C_MAIL_LIST, mails(), 3);
          },
          {{Kind::LegionMail, "newmail_en.png", 3, ""}}},
+        {"legion mail, the first list came while reminders were off",
+         [] {
+             korvane::Global.guildMailRemind = false;
+             raiseWith(svr::S2C_MAIL_LIST, mails(), 2);  // the mails known at start-up
+             korvane::Global.guildMailRemind = true;
+             raiseWith(svr::S2C_MAIL_LIST, mails(), 3);
+         },
+         {{Kind::LegionMail, "newmail_en.png", 3, ""}}},
+        {"legion mail, reminders off",
+         [] {
+             raiseWith(svr::S2C_MAIL_LIST, mails(), 2);
+             korvane::Global.guildMailRemind = false;
+             raiseWith(svr::S2C_MAIL_LIST, mails(), 3);
+             korvane::Global.guildMailRemind = true;
+         },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

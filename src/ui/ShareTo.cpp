@@ -8,6 +8,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/KorvaneConstants.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/ShareTo.h"
 
 namespace korvane {
 
@@ -18,7 +19,8 @@ std::shared_ptr<ShareTo> ShareTo::create() {
     if (auto b = box->child<engine::ui::Button>("btnGroup")) b->setTitleText(TT(9613).text());
     if (auto b = box->child<engine::ui::Button>("btnWorld")) b->setTitleText(TT(9614).text());
     if (auto t = box->child<engine::ui::Text>("labInfo")) t->setString(TT(9612).text());
-    box->bindButtons();
+    box->onTap(nodes::ShareTo::btnGroup, &ShareTo::shareToGuild);
+    box->onTap(nodes::ShareTo::btnWorld, &ShareTo::shareToWorld);
     return box;
 }
 
@@ -51,11 +53,6 @@ engine::NodePtr ShareTo::openMasked(int zOrder, const std::function<void(ShareTo
     mask->addChild(popup);
     view->addChild(mask, zOrder, "shareMask");
     return mask;
-}
-
-void ShareTo::onButton(const std::string& name) {
-    if (name == "btnGroup") shareToGuild();
-    else if (name == "btnWorld") shareToWorld();
 }
 
 void ShareTo::shareToGuild() {

@@ -16,6 +16,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/EquipUpgradeLayer.h"
 
 namespace korvane {
 namespace {
@@ -24,7 +25,8 @@ constexpr int kEquipUpgradeTitleText = 9171, kWhiteText = 9168, kGreenText = 916
               kEquipUpgradeDrawText = 9155, kMissionText = 9167, kEquipUpgradeEmptyText = 9166, kSumText = 9165, kInStorage = 911;
 constexpr int kAtCap = 237, kEquipUpgradeNothingChosen = 921, kEquipUpgradeDone = 904;
 constexpr float kEquipUpgradeDescWidth = 300;
-constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{"btnDraw", "EquipUpgradeLayer"};
+constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{nodes::EquipUpgradeLayer::btnDraw,
+                                                            nodes::EquipUpgradeLayer::btnMiss, "EquipUpgradeLayer"};
 
 using viewnodes::under;
 
@@ -65,7 +67,13 @@ EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("Equ
         template_ = t;
         t->removeFromParent(true);
     }
-    bindButtons();
+    kEquipUpgradeEmptyList.bindTaps(*this, &EquipUpgradeLayer::rebuildList);
+    onTap(nodes::EquipUpgradeLayer::btnClose, &EquipUpgradeLayer::close);
+    onTap(nodes::EquipUpgradeLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::EquipUpgradeLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::EquipUpgradeLayer::btnUp, &EquipUpgradeLayer::strengthen);
     showTarget();
     rebuildList();
 }
@@ -169,18 +177,6 @@ void EquipUpgradeLayer::strengthen() {
     }
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStrengthenEquip(target_, choice_.first(EquipStore::kBatch));
-}
-
-void EquipUpgradeLayer::onButton(const std::string& name) {
-    if (kEquipUpgradeEmptyList.onButton(*this, name, &EquipUpgradeLayer::rebuildList)) return;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnUp") {
-        strengthen();
-    }
 }
 
 void EquipUpgradeLayer::close() { LayerManager::removeLayer("EquipUpgradeLayer"); }

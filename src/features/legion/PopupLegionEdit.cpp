@@ -9,6 +9,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PopupGuildEdit.h"
 
 namespace korvane {
 
@@ -32,7 +33,8 @@ PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEd
                                                  {"labMaxPower", 1011},  {"labNoticeTitle", 9630}};
     for (const auto& [name, id] : texts) setText(child<ui::Text>(name), TT(id).text());
     if (auto save = child<ui::Button>("btnSave")) save->setTitleText(TT(9491).text());
-    bindButtons();
+    onTap(nodes::PopupGuildEdit::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::PopupGuildEdit::btnSave, &PopupLegionEdit::save);
     const auto& info = Player::instance().guildInfo.fullInfo();
     const bool free = !info || info->jointype() == mdl::GuildJoinType::free;
     if (auto b = child<ui::CheckBox>("checkJoinFree")) b->setSelected(free);
@@ -105,11 +107,6 @@ legion::EditForm PopupLegionEdit::form() const {
     f.power = textOfPopupLegionEdit(child<ui::TextField>("inputPower"));
     f.notice = textOfPopupLegionEdit(child<ui::TextField>("inputNotice"));
     return f;
-}
-
-void PopupLegionEdit::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
-    else if (name == "btnSave") save();
 }
 
 void PopupLegionEdit::save() {

@@ -20,6 +20,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/InputNameLayer.h"
 
 namespace korvane {
 namespace {
@@ -94,7 +95,8 @@ std::string InputNameLayer::nameFile(const std::string& language) {
 }
 
 InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLayer.csb") {
-    bindButtons();
+    onTap(nodes::InputNameLayer::btnStart, &InputNameLayer::onStart);
+    onTap(nodes::InputNameLayer::btnRandom, [this] { setName(isMale_ ? getRandomMaleName() : getRandomFemaleName()); });
     if (auto title = child<engine::ui::Text>("title")) title->setString(TT(116).text());
     if (auto label = child<engine::ui::Text>("Text_1")) label->setString(TT(9279).text());
     try {
@@ -274,14 +276,6 @@ void InputNameLayer::onStart() {
     }
     LayerManager::showLoading();
     ProtoBuilder::sendC2SCreateChar(name(), isMale_ ? 1 : 2);
-}
-
-void InputNameLayer::onButton(const std::string& name) {
-    if (name == "btnStart") {
-        onStart();
-    } else if (name == "btnRandom") {
-        setName(isMale_ ? getRandomMaleName() : getRandomFemaleName());
-    }
 }
 
 }  // namespace korvane

@@ -2,12 +2,16 @@
 // lacks fails here, naming the screen, the layout and the node, as does a screen that throws while opening.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Value.h"
 #include "engine/scene/Director.h"
 #include "src/core/app/ErrorHandler.h"
+#include "src/core/model/Enums.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/NodeName.h"
 #include "tests/src/net/MessageLayerSupport.h"
@@ -15,6 +19,16 @@
 namespace {
 
 using korvane::LayerManager;
+namespace mdl = korvane::mdl;
+
+// The screens that refuse to open without what their opener always passes (they throw a named error).
+const std::map<std::string, engine::Value>& openArguments() {
+    static const std::map<std::string, engine::Value> args{
+        {"Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Building), engine::Value(std::int64_t{1})})},
+        {"PopupSlot3X3", engine::Value::list({engine::Value(mdl::Slot3X3::TankSlot), engine::Value()})},
+    };
+    return args;
+}
 
 class EveryScreen : public ::testing::Test {
 protected:
@@ -39,11 +53,13 @@ TEST_F(EveryScreen, OpensWithEveryNodeItsCodeBindsAndWithoutAnError) {
         servertest::enterGame();
         korvane::resetErrorHandler();
         korvane::clearNodeMisses();
+        const auto given = openArguments().find(screen.name);
+        const engine::Value args = given == openArguments().end() ? engine::Value() : given->second;
         korvane::runGuarded(screen.name, [&] {
             if (screen.name == "GameWorldLayer")
                 LayerManager::createLayer(screen.name, LayerManager::getCurrentScene());
             else
-                LayerManager::createModal(screen.name);
+                LayerManager::createModal(screen.name, args);
         });
         frames(5);
         for (const auto& miss : korvane::nodeMisses())

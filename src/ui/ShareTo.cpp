@@ -9,6 +9,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/KorvaneConstants.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/ShareTo.h"
 
 namespace korvane {
 
@@ -19,7 +20,8 @@ std::shared_ptr<ShareTo> ShareTo::create() {
     if (auto b = box->child<engine::ui::Button>("btnGroup")) b->setTitleText(TT(txt::custom::Legion).text());
     if (auto b = box->child<engine::ui::Button>("btnWorld")) b->setTitleText(TT(txt::custom::World).text());
     if (auto t = box->child<engine::ui::Text>("labInfo")) t->setString(TT(txt::custom::Share).text());
-    box->bindButtons();
+    box->onTap(nodes::ShareTo::btnGroup, &ShareTo::shareToGuild);
+    box->onTap(nodes::ShareTo::btnWorld, &ShareTo::shareToWorld);
     return box;
 }
 
@@ -52,11 +54,6 @@ engine::NodePtr ShareTo::openMasked(int zOrder, const std::function<void(ShareTo
     mask->addChild(popup);
     view->addChild(mask, zOrder, "shareMask");
     return mask;
-}
-
-void ShareTo::onButton(const std::string& name) {
-    if (name == "btnGroup") shareToGuild();
-    else if (name == "btnWorld") shareToWorld();
 }
 
 void ShareTo::shareToGuild() {

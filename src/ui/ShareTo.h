@@ -36,9 +36,6 @@ public:
     void shareToGuild();
     void shareToWorld();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     struct Shared {
         std::int64_t id;

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/layout_nodes/StandInScreen.h"
 
 namespace korvane {
 
@@ -10,7 +11,7 @@ StandInScreen::StandInScreen(std::string name, const engine::Value& args, bool r
       reInits_(reInits) {
     if (auto title = child<engine::ui::Text>("labTitle")) title->setString(name_);
     if (auto text = child<engine::ui::Text>("labArgs")) text->setString(args_.isNull() ? "" : args_.toText());
-    bindButtons();
+    onTap(nodes::StandInScreen::btnClose, &StandInScreen::closeSelf);
 }
 
 void StandInScreen::reInitLayer(const engine::Value& args) {
@@ -26,10 +27,6 @@ void StandInScreen::closeSelf() {
     } else {
         removeFromParent();
     }
-}
-
-void StandInScreen::onButton(const std::string& name) {
-    if (name == "btnClose") closeSelf();
 }
 
 }  // namespace korvane

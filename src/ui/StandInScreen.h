@@ -41,9 +41,6 @@ public:
     // What a tap on "btnClose" does: a stacked screen leaves the stack, a popup removes itself.
     virtual void closeSelf();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     std::string name_, slide_;
     engine::Value args_;

@@ -11,7 +11,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
-#include "src/ui/PressedRow.h"
+#include "src/ui/Taps.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Enums.h"
@@ -20,6 +20,8 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PackageLayer.h"
+#include "src/ui/layout_nodes/PopItemUse.h"
 
 namespace korvane::bag {
 namespace {
@@ -77,7 +79,14 @@ BagLayer::BagLayer(const Value&) : ViewClass("PackageLayer") {
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
     for (int k = 0; k < 4; ++k)
         if (auto b = child<ui::Button>(kTabs[k])) b->setTitleText(TT(kTabTexts[k]).text());
-    bindButtons();
+    onTap(nodes::PackageLayer::btnClose, &BagLayer::close);
+    onTap(nodes::PackageLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::PackageLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    const NodeName tabs[] = {nodes::PackageLayer::btnLabAll, nodes::PackageLayer::btnLabRes,
+                             nodes::PackageLayer::btnLabBuffer, nodes::PackageLayer::btnLabOther};
+    for (int k = 0; k < 4; ++k) onTap(tabs[k], [this, k] { switchToPage(k); });
     // The row template is the list's first row, taken out of the list.
     if (auto l = list(); l && !l->getItems().empty()) {
         template_ = l->getItems().front()->cloneWidget();
@@ -154,7 +163,7 @@ void BagLayer::drawRow(std::size_t position) {
         }
         // A release on the row opens the item card, which plays the click itself.
         std::weak_ptr<ui::Widget> weakRow = row;
-        onPressedRowTap(
+        korvane::onTap(
             *row,
             [this, weakRow] {
                 auto r = weakRow.lock();
@@ -163,7 +172,7 @@ void BagLayer::drawRow(std::size_t position) {
                 const auto it = std::find(items.begin(), items.end(), r);
                 if (it != items.end()) tapRow(static_cast<std::size_t>(it - items.begin()));
             },
-            {.scrollThrough = true, .clickSound = false});
+            {.pressedRow = true, .scrollThrough = true, .clickSound = false});
         l->pushBackCustomItem(row);
     }
     const auto& row = l->getItems()[position];
@@ -286,18 +295,6 @@ void BagLayer::onConsumed(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::createNotice({TT(kUsedHead).text() + itemName_ + TT(kUsedTail).text(), "word", shared_from_this()});
 }
 
-void BagLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else {
-        for (int k = 0; k < 4; ++k)
-            if (name == kTabs[k]) switchToPage(k);
-    }
-}
-
 void BagLayer::close() { LayerManager::removeLayer("PackageLayer"); }
 
 // ---- count popup ----
@@ -318,7 +315,13 @@ PopItemUse::PopItemUse(const Value& entry) : ViewClass("PopItemUse"), entry_(ent
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kPopTitle).text());
     if (auto t = child<ui::Text>("labCountT")) t->setString(TT(kPopCount).text());
     if (auto b = child<ui::Button>("btnUse")) b->setTitleText(TT(kUse).text());
-    bindButtons();
+    onTap(nodes::PopItemUse::btnClose, [this] {
+        auto self = shared_from_this();
+        removeFromParent();
+    });
+    onTap(nodes::PopItemUse::btnSub, [this] { changeCount(-1); });
+    onTap(nodes::PopItemUse::btnAdd, [this] { changeCount(+1); });
+    onTap(nodes::PopItemUse::btnUse, &PopItemUse::use);
     const std::int64_t q = entry_["iconbg"].asInt();
     shop::showItem(child<ui::ImageView>("imgBg").get(), child<ui::ImageView>("imgIcon").get(), q,
                    entry_["icon"].asText(), false);
@@ -353,30 +356,24 @@ void PopItemUse::showCount() {
     if (auto t = child<ui::Text>("labCount")) t->setString(std::to_string(itemcount_));
 }
 
-void PopItemUse::onButton(const std::string& name) {
-    auto slider = child<ui::Slider>("slider");
+void PopItemUse::changeCount(int by) {
+    auto slider = child<ui::Slider>(nodes::PopItemUse::slider);
     const int most = static_cast<int>(std::min<std::int64_t>(kMost, num_));
-    if (name == "btnClose") {
-        auto self = shared_from_this();
-        removeFromParent();
-    } else if (name == "btnSub") {
-        if (itemcount_ > 0) --itemcount_;
-        if (slider) slider->setPercent(percentOf(itemcount_, num_));
-        showCount();
-    } else if (name == "btnAdd") {
-        if (itemcount_ < most) ++itemcount_;
-        if (slider) slider->setPercent(percentOf(itemcount_, num_));
-        showCount();
-    } else if (name == "btnUse") {
-        const int id = static_cast<int>(entry_["Id"].asInt());
-        if (itemcount_ == 0) {
-            LayerManager::createNotice({TT(kPopNone)});
-        } else if (boxOverflows(id, itemcount_)) {
-            storageFull(shared_from_this());
-        } else {
-            LayerManager::showLoading();
-            ProtoBuilder::sendC2SUseItem(id, itemcount_);
-        }
+    if (by < 0 && itemcount_ > 0) --itemcount_;
+    if (by > 0 && itemcount_ < most) ++itemcount_;
+    if (slider) slider->setPercent(percentOf(itemcount_, num_));
+    showCount();
+}
+
+void PopItemUse::use() {
+    const int id = static_cast<int>(entry_["Id"].asInt());
+    if (itemcount_ == 0) {
+        LayerManager::createNotice({TT(kPopNone)});
+    } else if (boxOverflows(id, itemcount_)) {
+        storageFull(shared_from_this());
+    } else {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SUseItem(id, itemcount_);
     }
 }
 

@@ -42,7 +42,6 @@ public:
     bool filling() const { return nextStartIndex_ < itemdatas_.size(); }
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void fill();
@@ -81,7 +80,9 @@ public:
     int itemcount() const { return itemcount_; }
 
 protected:
-    void onButton(const std::string& name) override;
+    // One less (by < 0) or one more, within 0 and the most one use takes.
+    void changeCount(int by);
+    void use();
 
 private:
     void showCount();

@@ -18,6 +18,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/UseResLayer.h"
 
 namespace korvane {
 namespace {
@@ -66,7 +67,10 @@ std::vector<UseResLayer::Offer> UseResLayer::offersFor(int bufftype, int buffid)
 
 UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kUseResTitle).text());
-    bindButtons();
+    onTap(nodes::UseResLayer::btnClose, [this] {
+        auto self = shared_from_this();
+        removeFromParent();
+    });
     offers_ = offersFor(static_cast<int>(args["bufftype"].asInt()), static_cast<int>(args["buffid"].asInt()));
     counts_.resize(offers_.size());
     auto list = child<ui::ListView>("lvRes");
@@ -218,13 +222,6 @@ void UseResLayer::onConsumed(EventDispatcher&, const EventDispatcher::Args&) {
     tempBtn_.reset();
     LayerManager::createNotice({TT(kUsed), "word", shared_from_this()});
     showCount(idx_);
-}
-
-void UseResLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        auto self = shared_from_this();
-        removeFromParent();
-    }
 }
 
 }  // namespace korvane

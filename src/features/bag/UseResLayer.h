@@ -29,9 +29,6 @@ public:
     static std::vector<Offer> offersFor(int bufftype, int buffid);
     const std::vector<Offer>& offers() const { return offers_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void tapUse(int position, const std::shared_ptr<engine::ui::Button>& button);
     void onPurchased(EventDispatcher&, const EventDispatcher::Args&);

@@ -16,6 +16,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/ResultLayer.h"
 
 namespace korvane {
 namespace {
@@ -90,7 +91,9 @@ float ResultLayer::rewardPanelHeight(std::size_t n) { return kTitleRow + static_
 
 ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer") {
     data_ = envelopeFields(envelope);
-    bindButtons();
+    onTap(nodes::ResultLayer::btnClose, [this] {
+        if (onShutdown_) onShutdown_();
+    });
     victory_ = numberResult(data_, "result").value_or(-1) == 0;
     if (auto star = numberResult(data_, "star")) stars_ = static_cast<int>(*star);
     if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(txt::battle::Close).text());
@@ -266,10 +269,6 @@ void ResultLayer::onExit() {
     if (audioTable_) engine::Audio::instance().stopEffect(audioTable_);
     audioTable_ = 0;
     ViewClass::onExit();
-}
-
-void ResultLayer::onButton(const std::string& name) {
-    if (name == "btnClose" && onShutdown_) onShutdown_();
 }
 
 }  // namespace korvane

@@ -40,9 +40,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void buildRewards(engine::Node* panel);
     void buildStatistics(engine::Node* panel);

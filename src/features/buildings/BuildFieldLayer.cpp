@@ -17,6 +17,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/BuildFieldLayer.h"
 
 namespace korvane {
 namespace {
@@ -32,7 +33,11 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
         posid_ = static_cast<int>(args["posid"].asInt());
         callback_ = args["callback"];
     }
-    bindButtons();
+    onTap(nodes::BuildFieldLayer::btnClose, &BuildFieldLayer::close);
+    onTap(nodes::BuildFieldLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::BuildFieldLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::buildings::Build).text());
     auto list = child<engine::ui::ListView>("lvBuildField");
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
@@ -70,18 +75,14 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
         if (auto b = under<engine::ui::Button>(item, "btnBuild")) {
             b->setTag(i);
             b->setTitleText(TT(txt::buildings::Build).text());
-            b->addTouchEventListener([this, i](engine::ui::Widget* w, engine::ui::TouchEventType type) {
-                if (type != engine::ui::TouchEventType::Ended) return;
-                playSoundByName("click");
+            korvane::onTap(*b, [this, i, w = b.get()] {
                 if (build(i)) w->setEnabled(false);
             });
         }
         if (auto b = under<engine::ui::Button>(item, "btnMsg")) {
             b->setTag(i);
             const int pos = posid_;
-            b->addTouchEventListener([i, pos](engine::ui::Widget*, engine::ui::TouchEventType type) {
-                if (type != engine::ui::TouchEventType::Ended) return;
-                playSoundByName("click");
+            korvane::onTap(*b, [i, pos] {
                 LayerManager::createModal("FactoryInfoLayer", engine::Value::record({{"id", engine::Value(i)},
                                                                                      {"pos", engine::Value(pos)}}));
             });
@@ -100,15 +101,6 @@ void BuildFieldLayer::onExit() {
 }
 
 void BuildFieldLayer::close() { LayerManager::removeLayer("BuildFieldLayer"); }
-
-void BuildFieldLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    }
-}
 
 bool BuildFieldLayer::build(int type) {
     const auto& c = Player::instance().charInfo;

@@ -18,9 +18,6 @@ public:
     int posid() const { return posid_; }
     const engine::Value& callback() const { return callback_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     bool build(int type);  // false: no free builder, nothing sent
     void onAdded(EventDispatcher&, const EventDispatcher::Args& a);

@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/ChariotProduceLayer.h"
 
 namespace korvane {
 namespace {
@@ -59,7 +60,20 @@ production::Resources held() {
 
 ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
     : ViewBase("ChariotProduceLayer.csb"), args_(args) {
-    bindButtons();
+    onTap(nodes::ChariotProduceLayer::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::ChariotProduceLayer::btnTankInfo, [this] {
+        LayerManager::createModal("TankDetailLayer",
+                                  engine::Value::record({{"from", engine::Value("ChariotProduceLayer")},
+                                                         {"id", engine::Value(tankId_)},
+                                                         {"count", args_["tankNum"]}}));
+    });
+    onTap(nodes::ChariotProduceLayer::btnSub, [this] {
+        if (proCount_ > 1) setCount(proCount_ - 1);
+    });
+    onTap(nodes::ChariotProduceLayer::btnAdd, [this] {
+        if (proCount_ != maxCount_) setCount(proCount_ + 1);
+    });
+    onTap(nodes::ChariotProduceLayer::btnOk, &ChariotProduceLayer::confirm);
     refit_ = args.isRecord() && args["fromWhere"].isText() && args["fromWhere"].asText() == "refitLayer";
     tankId_ = args.isRecord() ? static_cast<int>(args["tankId"].asInt()) : 0;
     perTime_ = args.isRecord() ? args["perTime"].asReal() : 0;
@@ -225,23 +239,6 @@ void ChariotProduceLayer::confirm() {
     auto keep = shared_from_this();
     if (cb.isCallable()) cb.call({result});
     removeFromParent(true);
-}
-
-void ChariotProduceLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        removeFromParent(true);
-    } else if (name == "btnTankInfo") {
-        LayerManager::createModal("TankDetailLayer",
-                                  engine::Value::record({{"from", engine::Value("ChariotProduceLayer")},
-                                                         {"id", engine::Value(tankId_)},
-                                                         {"count", args_["tankNum"]}}));
-    } else if (name == "btnSub") {
-        if (proCount_ > 1) setCount(proCount_ - 1);
-    } else if (name == "btnAdd") {
-        if (proCount_ != maxCount_) setCount(proCount_ + 1);
-    } else if (name == "btnOk") {
-        confirm();
-    }
 }
 
 }  // namespace korvane

@@ -25,9 +25,6 @@ public:
     void sliderMoved(int percent);  // as a drag does
     void confirm();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void changeReqRes(int count);
     void refreshLabels();

@@ -172,9 +172,7 @@ void CommandLayer::bindRows() {
             if (t == engine::ui::TouchEventType::Ended) tapRow(i);
         });
         if (auto up = std::dynamic_pointer_cast<Button>(r->getChildByName("btnUp")))
-            up->addTouchEventListener([this, i](engine::ui::Widget*, engine::ui::TouchEventType t) {
-                if (t != engine::ui::TouchEventType::Ended) return;
-                playSoundByName("click");
+            korvane::onTap(*up, [this, i] {
                 if (const auto& rec = records_[i - 1])
                     LayerManager::createModal(
                         "UpSceretaryLayer",

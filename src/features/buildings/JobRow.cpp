@@ -84,11 +84,7 @@ JobRow JobRow::fill(engine::ui::Widget& on, const std::string& icon, const std::
 }
 
 void onClick(Button& button, std::function<void()> action) {
-    button.addTouchEventListener([action = std::move(action)](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        playSoundByName("click");
-        action();
-    });
+    korvane::onTap(button, [action = std::move(action)] { action(); });
 }
 
 void JobRow::onTaps(std::function<void()> speedUp, std::function<void()> cancelJob) const {

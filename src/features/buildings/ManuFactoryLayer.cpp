@@ -232,11 +232,7 @@ void ManuFactoryLayer::initManuView() {
             b->setTitleText(TT(txt::production::Produce2).text());
             // A recipe without an item material cannot be ordered.
             b->setEnabled(!itemsInfo_[k]["needs"].isNull());
-            b->addTouchEventListener([this, k](engine::ui::Widget*, TouchEventType type) {
-                if (type != TouchEventType::Ended) return;
-                playSoundByName("click");
-                produce(k);
-            });
+            korvane::onTap(*b, [this, k] { produce(k); });
         }
         manu_->pushBackCustomItem(row);
     }

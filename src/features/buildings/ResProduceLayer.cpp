@@ -12,6 +12,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/ResProduceLayer.h"
 
 namespace korvane {
 namespace {
@@ -36,7 +37,10 @@ std::int64_t diamonds() {
 }  // namespace
 
 ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProduceLayer.csb") {
-    bindButtons();
+    onTap(nodes::ResProduceLayer::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::ResProduceLayer::btnSub, &ResProduceLayer::minus);
+    onTap(nodes::ResProduceLayer::btnAdd, &ResProduceLayer::plus);
+    onTap(nodes::ResProduceLayer::btnSure, &ResProduceLayer::confirm);
     info_ = args.isRecord() ? args["itemInfo"] : engine::Value();
     func_ = args.isRecord() ? args["func"] : engine::Value();
     bg_ = child("imgBg");
@@ -132,13 +136,6 @@ void ResProduceLayer::confirm() {
     auto keep = shared_from_this();
     func_.call({engine::Value::record({{"itemId", info_["id"]}, {"itemCount", engine::Value(count_)}})});
     removeFromParent(true);
-}
-
-void ResProduceLayer::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
-    else if (name == "btnSub") minus();
-    else if (name == "btnAdd") plus();
-    else if (name == "btnSure") confirm();
 }
 
 }  // namespace korvane

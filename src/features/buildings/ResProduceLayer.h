@@ -27,9 +27,6 @@ public:
     void confirm();
     engine::ui::Slider* slider() const { return slider_.get(); }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     engine::Value info_, func_;
     int count_ = 1, matCount_ = 0;

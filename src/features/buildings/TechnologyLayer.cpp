@@ -226,25 +226,17 @@ void TechnologyLayer::initPageTwo() {
         if (auto bar = part(row, "imgBar")) bar->setScaleX(0);
         auto bind = [this, row, tech](const char* name, void (TechnologyLayer::*act)(int)) {
             if (auto b = part<Button>(row, name))
-                b->addTouchEventListener([this, tech, act](engine::ui::Widget*, engine::ui::TouchEventType t) {
-                    if (t != engine::ui::TouchEventType::Ended) return;
-                    playSoundByName("click");
-                    (this->*act)(tech);
-                });
+                korvane::onTap(*b, [this, tech, act] { (this->*act)(tech); });
         };
         bind("levelupBtn", &TechnologyLayer::startResearch);
         bind("btnCancel", &TechnologyLayer::cancelResearch);
         if (auto b = part<Button>(row, "speedupBtn"))
-            b->addTouchEventListener([tech](engine::ui::Widget*, engine::ui::TouchEventType t) {
-                if (t != engine::ui::TouchEventType::Ended) return;
-                playSoundByName("click");
+            korvane::onTap(*b, [tech] {
                 LayerManager::createModal(
                     "Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Tech), engine::Value(tech)}));
             });
         if (auto b = part<Button>(row, "btnMsg"))
-            b->addTouchEventListener([this, tech](engine::ui::Widget*, engine::ui::TouchEventType t) {
-                if (t != engine::ui::TouchEventType::Ended) return;
-                playSoundByName("click");
+            korvane::onTap(*b, [this, tech] {
                 LayerManager::createModal("TechInfoLayer",
                                           engine::Value::record({{"level", engine::Value(techLevel(tech))},
                                                                  {"id", engine::Value(tech)},

@@ -17,6 +17,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/UpSceretaryLayer.h"
 
 namespace korvane {
 namespace {
@@ -70,7 +71,14 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
         id_ = args["id"].isNumber() ? args["id"].asInt() : 0;
         level_ = args["level"].isNumber() ? args["level"].asInt() : 0;
     }
-    bindButtons();
+    onTap(nodes::UpSceretaryLayer::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::UpSceretaryLayer::btnQuit, [this] { removeFromParent(true); });
+    onTap(nodes::UpSceretaryLayer::btnLevelUp, [this] {
+        if (canUpgrade_)
+            ProtoBuilder::sendC2SUpgradeSecretary(id_);
+        else
+            LayerManager::createNotice({TT(txt::command::NotEnoughItemsLevel), "word", shared_from_this()});
+    });
     if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(txt::login::Back).text());
     if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(txt::buildings::Upgrade2).text());
     for (const char* name : {"lablv1", "lablv2"})
@@ -163,17 +171,6 @@ void UpSecretaryLayer::needUpRes() {
         haveLabel->setPosition({0, -65});
         colourUpSecretary(*haveLabel, enough ? CLR::GREEN : CLR::RED);
         cell->addChild(haveLabel);
-    }
-}
-
-void UpSecretaryLayer::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnQuit") {
-        removeFromParent(true);
-    } else if (name == "btnLevelUp") {
-        if (canUpgrade_)
-            ProtoBuilder::sendC2SUpgradeSecretary(id_);
-        else
-            LayerManager::createNotice({TT(txt::command::NotEnoughItemsLevel), "word", shared_from_this()});
     }
 }
 

@@ -24,9 +24,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void onUpgraded(EventDispatcher&, const EventDispatcher::Args& a);
 

@@ -22,6 +22,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/WarehouseLayer.h"
 
 namespace korvane {
 namespace {
@@ -73,7 +74,11 @@ std::string bonusLabel(double rateInc) { return fmt::format("+{:.14g}%", rateInc
 }  // namespace
 
 WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.csb") {
-    bindButtons();
+    onTap(nodes::WarehouseLayer::btnClose, [] { LayerManager::removeLayer("WarehouseLayer"); });
+    onTap(nodes::WarehouseLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::WarehouseLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("WarehouseLayer");
+    });
     if (auto t = child<Text>("labTitle")) t->setString(TT(txt::things::Warehouse).text());
     auto list = child<engine::ui::ListView>("lvWarehouse");
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
@@ -125,9 +130,7 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
         }
         if (auto add =
                 r.node ? std::dynamic_pointer_cast<engine::ui::Button>(r.node->getChildByName("btnAdd")) : nullptr)
-            add->addTouchEventListener([building = r.building](engine::ui::Widget*, engine::ui::TouchEventType t) {
-                if (t != engine::ui::TouchEventType::Ended) return;
-                playSoundByName("click");
+            korvane::onTap(*add, [building = r.building] {
                 LayerManager::createModal(
                     "UseResLayer",
                     engine::Value::record({{"buffid", engine::Value(building)},
@@ -153,15 +156,6 @@ void WarehouseLayer::onExit() {
     bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &WarehouseLayer::resChange, this);
     bus.removeEventListener(svr::S2C_TECH_UPGRADE_FINISHED, &WarehouseLayer::onTechUpgradeFinished, this);
     ViewBase::onExit();
-}
-
-void WarehouseLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("WarehouseLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("WarehouseLayer");
-    }
 }
 
 void WarehouseLayer::refreshResInfo() {

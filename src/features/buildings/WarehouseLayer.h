@@ -44,9 +44,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     PlayerRules::BuffList entriesOf(const Row& r, const Bonuses& bonuses) const;
     void placeTipsAfterCount();

@@ -31,11 +31,7 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
     if (auto t = child<ui::Text>("labTip")) t->setString(stringAutoWrap(TT(kTip).text(), 600));
     const auto close = [] { LayerManager::removeLayer("DecorateLayer"); };
     if (auto b = child<ui::Widget>("btnClose"))
-        b->addTouchEventListener([close](ui::Widget*, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            close();
-        });
+        korvane::onTap(*b, [close] { close(); });
     if (auto b = child<ui::Widget>("btnTitle"))
         b->addTouchEventListener([close](ui::Widget* w, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended && titleTapCloses(*w)) close();
@@ -73,11 +69,7 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
         }
         if (auto b = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnBuy"))) {
             b->setTitleText(TT(kDecorateTitle).text());
-            b->addTouchEventListener([this, flag](ui::Widget*, ui::TouchEventType t) {
-                if (t != ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                buy(flag);
-            });
+            korvane::onTap(*b, [this, flag] { buy(flag); });
         }
     }
 }

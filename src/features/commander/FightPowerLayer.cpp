@@ -13,6 +13,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/FightPowerLayer.h"
 
 namespace korvane {
 namespace {
@@ -92,7 +93,15 @@ FightPowerLayer::FightPowerLayer(const engine::Value&) : ViewClass("FightPowerLa
             });
         }
     }
-    bindButtons();
+    onTap(nodes::FightPowerLayer::btnClose, &FightPowerLayer::close);
+    onTap(nodes::FightPowerLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::FightPowerLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::FightPowerLayer::btnRanking, [] {
+        LayerManager::createLayer("RankingLayer", nullptr,
+                                  engine::Value::record({{"fromPage", engine::Value(std::string("power"))}}));
+    });
     LayerManager::showLoading();
     ProtoBuilder::sendC2SGetRankingList(kPowerBoard, 0, 1);
     initAndUpdateUI();
@@ -200,18 +209,6 @@ void FightPowerLayer::tapRow(int row) {
     MessageBox::Params params;
     params.str = engine::Value(kDescTexts[row - 1]);
     addChild(MessageBox::create(std::move(params)));
-}
-
-void FightPowerLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnRanking") {
-        LayerManager::createLayer("RankingLayer", nullptr,
-                                  engine::Value::record({{"fromPage", engine::Value(std::string("power"))}}));
-    }
 }
 
 void FightPowerLayer::close() { LayerManager::removeLayer("FightPowerLayer"); }

@@ -34,9 +34,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void resetUI(EventDispatcher&, const EventDispatcher::Args&);
     void rankFight(EventDispatcher&, const EventDispatcher::Args&);

@@ -18,7 +18,7 @@
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/features/commander/CommanderRules.h"
 #include "src/features/commander/PersonalInfoReaders.h"
-#include "src/ui/PressedRow.h"
+#include "src/ui/Taps.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -73,16 +73,6 @@ engine::NodePtr underPersonalInfo(const engine::NodePtr& node, const std::string
 template <class T>
 std::shared_ptr<T> underPersonalInfo(const engine::NodePtr& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(underPersonalInfo(node, name));
-}
-
-// Runs `action` on touch end with the click sound.
-void onTapPersonalInfo(ui::Widget& w, std::function<void()> action) {
-    w.setTouchEnabled(true);
-    w.addTouchEventListener([action = std::move(action)](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        action();
-    });
 }
 
 // "+0.2" prints as "20" (no trailing zeros).
@@ -190,7 +180,7 @@ RichList getLeadershipDesc() {
 PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLayer") {
     setTextPersonalInfo(child("labPageTitle"), TT(kPersonalInfoTitle).text());
     if (auto close = child<ui::Widget>("btnClose"))
-        onTapPersonalInfo(*close, [] { LayerManager::removeLayer("PersonalInfoLayer"); });
+        korvane::onTap(*close, [] { LayerManager::removeLayer("PersonalInfoLayer"); });
     if (auto title = child<ui::Widget>("btnTitle")) {
         title->addTouchEventListener([](ui::Widget* w, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended && titleTapCloses(*w)) {
@@ -203,7 +193,7 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
         if (auto b = child<ui::Button>("btnTab" + std::to_string(k))) {
             b->setTitleText(TT(kTabs[k - 1]).text());
             tabs_.push_back(b.get());
-            onTapPersonalInfo(*b, [this, k] { switchToPage(k); });
+            korvane::onTap(*b, [this, k] { switchToPage(k); });
         }
     lay1_ = child<ui::ListView>("lay1");
     lay2_ = child<ui::ListView>("lay2");
@@ -217,13 +207,13 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
     bindInfoTab();
     if (auto shop = child<ui::Button>("btnShop")) {
         shop->setTitleText(TT(kShop).text());
-        onTapPersonalInfo(*shop, [this] {
+        korvane::onTap(*shop, [this] {
             auto screen = LayerManager::createLayer("ShopLayer", shared_from_this(), Value::record({}));
             if (auto paged = std::dynamic_pointer_cast<PagedScreen>(screen)) paged->switchToPage(3);
         });
     }
-    if (auto slide = child<ui::Widget>("btnSlide")) onTapPersonalInfo(*slide, [this] { slideBottom(true); });
-    if (auto back = child<ui::Widget>("btnBack")) onTapPersonalInfo(*back, [this] { slideBottom(false); });
+    if (auto slide = child<ui::Widget>("btnSlide")) korvane::onTap(*slide, [this] { slideBottom(true); });
+    if (auto back = child<ui::Widget>("btnBack")) korvane::onTap(*back, [this] { slideBottom(false); });
     if (auto box = child<ui::CheckBox>("chkSwitch")) {
         const auto show = [this](bool on) {
             setTextPersonalInfo(child("labSwitch"), TT(on ? txt::settings::Off : txt::settings::On).text());
@@ -245,7 +235,7 @@ void PersonalInfoLayer::bindInfoTab() {
     setTextPersonalInfo(underPersonalInfo(commander, "labExpCap"), TT(txt::personalinfo::Experience).text());
     setTextPersonalInfo(underPersonalInfo(commander, "labEnergyCap"), TT(txt::personalinfo::Energy).text());
     if (auto head = underPersonalInfo<ui::Widget>(commander, "btnHead"))
-        onTapPersonalInfo(*head, [this] {
+        korvane::onTap(*head, [this] {
             LayerManager::createLayer("SettingLayer", shared_from_this(),
                                       Value::record({{"portraitsFrom", std::string("personal")}}));
         });
@@ -254,11 +244,11 @@ void PersonalInfoLayer::bindInfoTab() {
         auto line = UtilTools::getUnderLine(CLR::GREEN, rename->getContentSize().width, 2);
         line->setPosition(rename->getContentSize().width / 2, 0);
         rename->addChild(line);
-        onTapPersonalInfo(*rename, [this] { openRename(); });
+        korvane::onTap(*rename, [this] { openRename(); });
     }
     if (auto energy = underPersonalInfo<ui::Button>(commander, "btnEnergy")) {
         energy->setTitleText(TT(kPersonalInfoBuy).text());
-        onTapPersonalInfo(*energy, [this] { buyEnergy(); });
+        korvane::onTap(*energy, [this] { buyEnergy(); });
     }
     const std::function<void()> actions[] = {[this] { upgradeMilitaryRank(); }, [this] { recoveryProsperity(); },
                                              [this] { upgradeLeadership(); }, [this] { openDecorate(); }};
@@ -270,10 +260,11 @@ void PersonalInfoLayer::bindInfoTab() {
         if (captions[k - 1]) setTextPersonalInfo(underPersonalInfo(r, "labCaption"), TT(captions[k - 1]).text());
         if (auto b = underPersonalInfo<ui::Button>(r, "btnAction")) {
             b->setTitleText(TT(titles[k - 1]).text());
-            onTapPersonalInfo(*b, actions[k - 1]);
+            korvane::onTap(*b, actions[k - 1]);
         }
-        if (auto b = underPersonalInfo<ui::Widget>(r, "btnInfo")) onTapPersonalInfo(*b, [this, k] { explain(k); });
-        if (auto w = std::dynamic_pointer_cast<ui::Widget>(r)) onPressedRowTap(*w, actions[k - 1], {.scrollThrough = true});
+        if (auto b = underPersonalInfo<ui::Widget>(r, "btnInfo")) korvane::onTap(*b, [this, k] { explain(k); });
+        if (auto w = std::dynamic_pointer_cast<ui::Widget>(r))
+            korvane::onTap(*w, actions[k - 1], {.pressedRow = true, .scrollThrough = true});
     }
 }
 

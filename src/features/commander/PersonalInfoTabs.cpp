@@ -79,14 +79,6 @@ void setTextPersonalInfoTabs(const engine::NodePtr& node, const std::string& tex
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
 }
 using viewnodes::setColour;
-void tapOnce(ui::Widget& w, std::function<void()> action) {
-    w.setTouchEnabled(true);
-    w.addTouchEventListener([action = std::move(action)](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        action();
-    });
-}
 
 const proto::BuildingProto* building(int instId) { return Player::instance().findBuildingWithInstId(instId); }
 
@@ -161,13 +153,13 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
                 upgradeSkill(rec->playerskills().skills(static_cast<int>(index)).id());
         };
         row->setSwallowTouches(false);
-        tapOnce(*row, tap);
+        korvane::onTap(*row, tap);
         if (auto b = under<ui::Button>(row, "btnUpgrade")) {
             b->setTitleText(TT(kUpgradeTitle).text());
-            tapOnce(*b, tap);
+            korvane::onTap(*b, tap);
         }
         if (auto info = under<ui::Widget>(row, "btnInfo"))
-            tapOnce(*info, [this, index] {
+            korvane::onTap(*info, [this, index] {
                 const auto& rec = record();
                 if (!rec || index >= static_cast<std::size_t>(rec->playerskills().skills_size())) return;
                 const auto& s = rec->playerskills().skills(static_cast<int>(index));
@@ -466,9 +458,9 @@ ui::WidgetPtr PersonalInfoLayer::makeBuildingRow() {
         if (at >= 0 && static_cast<std::size_t>(at) < records_.size())
             buildingButton(records_[static_cast<std::size_t>(at)].instId, button);
     };
-    tapOnce(*row, [act] { act("btnInfo"); });
+    korvane::onTap(*row, [act] { act("btnInfo"); });
     for (const char* name : {"btnUpgrade", "btnSpeed", "btnCancel", "btnInfo"})
-        if (auto b = under<ui::Widget>(row, name)) tapOnce(*b, [act, name] { act(name); });
+        if (auto b = under<ui::Widget>(row, name)) korvane::onTap(*b, [act, name] { act(name); });
     return row;
 }
 

@@ -38,17 +38,9 @@ PopRename::PopRename(const engine::Value&) : ViewClass("PopRename") {
         {"btnSure", &PopRename::sure}, {"btnConfirm", &PopRename::confirmName}, {"btnCancel", &PopRename::cancel}};
     for (const auto& [name, action] : taps)
         if (auto b = child<ui::Widget>(name))
-            b->addTouchEventListener([this, action = action](ui::Widget*, ui::TouchEventType t) {
-                if (t != ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                (this->*action)();
-            });
+            korvane::onTap(*b, [this, action = action] { (this->*action)(); });
     if (auto b = child<ui::Widget>("btnClose"))
-        b->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            removeFromParent(true);
-        });
+        korvane::onTap(*b, [this] { removeFromParent(true); });
     initNeedItemInfo();
     showInputMode();
 }

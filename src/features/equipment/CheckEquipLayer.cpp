@@ -7,6 +7,7 @@
 #include "src/features/equipment/EquipItemView.h"
 #include "src/features/equipment/EquipRules.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/CheckEquipLayer.h"
 
 namespace korvane {
 namespace {
@@ -31,20 +32,9 @@ CheckEquipLayer::CheckEquipLayer(const engine::Value& args) : ViewClass("CheckEq
     if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(kChangeText).text());
     btnUp = child<engine::ui::Button>("btnUp");
     if (btnUp) btnUp->setTitleText(TT(kUpText).text());
-    bindButtons();
-    const auto item = instId_ ? EquipRules::findItem(Player::instance(), *instId_) : std::nullopt;
-    if (item) {
-        if (auto box = child("pnlBox")) EquipView::drawItem(*box, *item, kCheckEquipDescWidth);
-    } else {
-        engine::log().warn("CheckEquipLayer: no item {}", instId_.value_or(0));
-    }
-}
-
-void CheckEquipLayer::onButton(const std::string& name) {
-    auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnChange") {
+    onTap(nodes::CheckEquipLayer::btnClose, &CheckEquipLayer::close);
+    onTap(nodes::CheckEquipLayer::btnChange, [this] {
+        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
         engine::Value data = instId_ ? engine::Value::record({{"instId", engine::Value(*instId_)}}) : engine::Value();
         LayerManager::createLayer("EquipViewLayer", parent,
                                   engine::Value::record({{"eId", engine::Value(eId_)},
@@ -52,11 +42,19 @@ void CheckEquipLayer::onButton(const std::string& name) {
                                                          {"posId", engine::Value(posId_)},
                                                          {"data", data}}));
         close();
-    } else if (name == "btnUp") {
+    });
+    onTap(nodes::CheckEquipLayer::btnUp, [this] {
+        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
         engine::Value data = instId_ ? engine::Value::record({{"instId", engine::Value(*instId_)}}) : engine::Value();
         LayerManager::createLayer("EquipUpgradeLayer", parent,
                                   engine::Value::record({{"posId", engine::Value(posId_)}, {"data", data}}));
         close();
+    });
+    const auto item = instId_ ? EquipRules::findItem(Player::instance(), *instId_) : std::nullopt;
+    if (item) {
+        if (auto box = child("pnlBox")) EquipView::drawItem(*box, *item, kCheckEquipDescWidth);
+    } else {
+        engine::log().warn("CheckEquipLayer: no item {}", instId_.value_or(0));
     }
 }
 

@@ -16,9 +16,6 @@ public:
     std::optional<int> instId() const { return instId_; }
     std::shared_ptr<engine::ui::Button> btnUp;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void close();
     int eId_ = 0, posId_ = 0;

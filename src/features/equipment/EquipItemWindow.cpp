@@ -1,5 +1,7 @@
 #include "src/features/equipment/EquipItemWindow.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/Log.h"
@@ -86,8 +88,8 @@ void openEquipmentMissions(const engine::NodePtr& parent, const char* screen) {
 
 void EmptyListPanel::show(const engine::Node& view, engine::ui::ListView* list, bool empty) const {
     if (list) list->setVisible(!empty);
-    for (const char* name : {"labEmpty", drawsButton, "btnMiss"})
-        if (auto node = view.findChildByName(name)) node->setVisible(empty);
+    for (std::string_view name : {std::string_view("labEmpty"), drawsButton.name, missionsButton.name})
+        if (auto node = view.findChildByName(std::string(name))) node->setVisible(empty);
 }
 
 void pullOnBounce(engine::ui::ListView& view, std::function<void()> pull) {

@@ -13,6 +13,7 @@
 #include "engine/ui/Widget.h"
 #include "src/features/equipment/EquipRules.h"
 #include "src/features/equipment/EquipStoreRules.h"
+#include "src/ui/NodeName.h"
 
 namespace korvane::EquipView {
 
@@ -54,29 +55,27 @@ void openEquipmentMissions(const engine::NodePtr& parent, const char* screen);
 // The panel a stored-item list shows in its place while it is empty: the text "labEmpty", the button to the
 // draws screen and "btnMiss" to the equipment missions.
 struct EmptyListPanel {
-    const char* drawsButton;  // the draws button's name
+    NodeName drawsButton;     // the draws button
+    NodeName missionsButton;  // "btnMiss"
     const char* screen;       // the screen's name, for the log line of a missing chapter row
 
     // The list while it has rows, else the panel.
     void show(const engine::Node& view, engine::ui::ListView* list, bool empty) const;
 
-    // A tap on one of the panel's buttons opens its screen beside `view`; false for any other button. The
-    // draws screen's callback runs `rebuild` on the view while it lives.
+    // A tap on one of the panel's buttons opens its screen beside `view`. The draws screen's callback runs
+    // `rebuild` on the view while it lives.
     template <class Screen>
-    bool onButton(Screen& view, const std::string& name, void (Screen::*rebuild)()) const {
-        const engine::NodePtr parent = view.getParent() ? view.getParent()->shared_from_this() : nullptr;
-        if (name == drawsButton) {
+    void bindTaps(Screen& view, void (Screen::*rebuild)()) const {
+        const auto parentOf = [](Screen& v) -> engine::NodePtr {
+            return v.getParent() ? v.getParent()->shared_from_this() : nullptr;
+        };
+        view.onTap(drawsButton, [&view, parentOf, rebuild] {
             std::weak_ptr<engine::Node> self = view.shared_from_this();
-            openDraws(parent, [self, rebuild] {
+            openDraws(parentOf(view), [self, rebuild] {
                 if (auto live = std::static_pointer_cast<Screen>(self.lock())) ((*live).*rebuild)();
             });
-            return true;
-        }
-        if (name == "btnMiss") {
-            openEquipmentMissions(parent, screen);
-            return true;
-        }
-        return false;
+        });
+        view.onTap(missionsButton, [&view, parentOf, name = screen] { openEquipmentMissions(parentOf(view), name); });
     }
 };
 

@@ -18,6 +18,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/app/UtilFormats.h"
+#include "src/ui/layout_nodes/ArmyEquipLayer.h"
 
 namespace korvane {
 namespace {
@@ -31,15 +32,15 @@ constexpr float kValueWidth = 140;
 constexpr const char* kPositionNodes[] = {"imgLockLv5", "imgLockLv1", "imgLockLv6",
                                           "imgLockLv10", "imgLockLv2", "imgLockLv15"};
 struct SlotName {
-    const char* node;
+    NodeName node;
     int buffType;
 };
-constexpr SlotName kSlots[] = {{"imgResistBg", mdl::EquipBuffType::IncreaseDeCrit},
-                               {"imgAttackBg", mdl::EquipBuffType::IncreaseAttack},
-                               {"imgTargetBg", mdl::EquipBuffType::IncreaseHit},
-                               {"imgCriticalBg", mdl::EquipBuffType::IncreaseCrit},
-                               {"imgLifeBg", mdl::EquipBuffType::IncreaseLife},
-                               {"imgDodgeBg", mdl::EquipBuffType::IncreaseDodge}};
+constexpr SlotName kSlots[] = {{nodes::ArmyEquipLayer::imgResistBg, mdl::EquipBuffType::IncreaseDeCrit},
+                               {nodes::ArmyEquipLayer::imgAttackBg, mdl::EquipBuffType::IncreaseAttack},
+                               {nodes::ArmyEquipLayer::imgTargetBg, mdl::EquipBuffType::IncreaseHit},
+                               {nodes::ArmyEquipLayer::imgCriticalBg, mdl::EquipBuffType::IncreaseCrit},
+                               {nodes::ArmyEquipLayer::imgLifeBg, mdl::EquipBuffType::IncreaseLife},
+                               {nodes::ArmyEquipLayer::imgDodgeBg, mdl::EquipBuffType::IncreaseDodge}};
 
 using viewnodes::under;
 
@@ -78,13 +79,32 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
             title->setString(row->value("name", std::string()));
     if (auto b = child<engine::ui::Button>("btnEquipHouse")) b->setTitleText(TT(kStorageText).text());
     if (auto b = child<engine::ui::Button>("btnOnce")) b->setTitleText(TT(kAutoText).text());
-    bindButtons();
+    onTap(nodes::ArmyEquipLayer::btnClose, &EquipLayer::close);
+    onTap(nodes::ArmyEquipLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::ArmyEquipLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::ArmyEquipLayer::btnEquipHouse, [this] {
+        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+        LayerManager::createLayer("EquipStorageLayer", parent, engine::Value::record({}));
+    });
+    onTap(nodes::ArmyEquipLayer::btnOnce, [this] {
+        if (EQR::counts(Player::instance()).unused == 0) return;
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SAutoDressEquip4Position(pos_);
+    });
+    onTap(nodes::ArmyEquipLayer::btnInfo, [this] {
+        LayerManager::createModal("SuitLayer", engine::Value::record({{"posId", engine::Value(pos_)}}));
+    });
 
     for (const auto& s : kSlots) {
         Slot slot;
         slot.buffType = s.buffType;
         slot.btn = child<engine::ui::Button>(s.node);
-        if (!slot.btn) engine::log().error("ArmyEquipLayer.csb: no slot {}", s.node);
+        if (slot.btn) {
+            const std::size_t index = equipBgs_.size();
+            korvane::onTap(*slot.btn, [this, index] { openSlot(equipBgs_[index]); });
+        }
         equipBgs_.push_back(slot);
     }
     for (int k = 1; k <= EQR::kPositions; ++k) {
@@ -283,27 +303,6 @@ void EquipLayer::swapPositions(std::size_t i, std::size_t j) {
     units[j]->setName(a);
     const auto sends = EQR::swapRequests(Player::instance(), static_cast<int>(i) + 1, static_cast<int>(j) + 1);
     for (const auto& [instId, position] : sends) ProtoBuilder::sendC2SDressEquip(instId, position);
-}
-
-void EquipLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnEquipHouse") {
-        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
-        LayerManager::createLayer("EquipStorageLayer", parent, engine::Value::record({}));
-    } else if (name == "btnOnce") {
-        if (EQR::counts(Player::instance()).unused == 0) return;
-        LayerManager::showLoading();
-        ProtoBuilder::sendC2SAutoDressEquip4Position(pos_);
-    } else if (name == "btnInfo") {
-        LayerManager::createModal("SuitLayer", engine::Value::record({{"posId", engine::Value(pos_)}}));
-    } else {
-        for (const auto& slot : equipBgs_)
-            if (slot.btn && slot.btn->getName() == name) openSlot(slot);
-    }
 }
 
 void EquipLayer::close() {

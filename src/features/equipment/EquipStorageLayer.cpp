@@ -8,7 +8,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
-#include "src/ui/PressedRow.h"
+#include "src/ui/Taps.h"
 #include "src/features/equipment/EquipItemView.h"
 #include "src/features/equipment/EquipItemWindow.h"
 #include "src/core/model/Player.h"
@@ -16,6 +16,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/EquipStorageLayer.h"
 
 namespace korvane {
 namespace {
@@ -77,7 +78,30 @@ EquipStorageLayer::EquipStorageLayer(const engine::Value&) : ViewClass("EquipSto
             UtilTools::playSoundByName("click");
             tickAll(e == engine::ui::CheckBox::EventType::Selected);
         });
-    bindButtons();
+    onTap(nodes::EquipStorageLayer::btnClose, &EquipStorageLayer::close);
+    onTap(nodes::EquipStorageLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::EquipStorageLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::EquipStorageLayer::btnTabEquip, [this] { switchToPage(1); });
+    onTap(nodes::EquipStorageLayer::btnTabShard, [this] { switchToPage(2); });
+    onTap(nodes::EquipStorageLayer::btnDraw, [this] {
+        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+        LayerManager::createLayer("ExtractEquipLayer", parent, engine::Value::record({}));
+        close();
+    });
+    onTap(nodes::EquipStorageLayer::btnEquip, [this] {
+        if (window_.list.empty()) return notice(kEmptyEquip);
+        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+        LayerManager::createLayer("EquipLayer", parent, engine::Value::record({}));
+    });
+    onTap(nodes::EquipStorageLayer::btnExpand, &EquipStorageLayer::askToExpand);
+    onTap(nodes::EquipStorageLayer::btnSell, [this] {
+        if (window_.rowIds.empty()) return notice(kNoRows);
+        setSellMode(true);
+    });
+    onTap(nodes::EquipStorageLayer::btnBack, [this] { setSellMode(false); });
+    onTap(nodes::EquipStorageLayer::btnConfirm, &EquipStorageLayer::confirmSale);
     rebuildList();
     if (auto bar = child("pnlSell")) bar->setVisible(false);
 }
@@ -106,9 +130,7 @@ void EquipStorageLayer::appendRows() {
         const int id = item.instId;
         if (auto b = under<engine::ui::Button>(*row, "btnUp")) {
             b->setTitleText(TT(kUpText).text());
-            b->addTouchEventListener([this, id](engine::ui::Widget*, engine::ui::TouchEventType type) {
-                if (type != engine::ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
+            korvane::onTap(*b, [this, id] {
                 auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
                 LayerManager::createLayer(
                     "EquipUpgradeLayer", parent,
@@ -123,7 +145,7 @@ void EquipStorageLayer::appendRows() {
                 tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
             });
         }
-        onPressedRowTap(*row, [this, id] { openCard(id); });
+        korvane::onTap(*row, [this, id] { openCard(id); }, {.pressedRow = true});
     });
     showMode();
 }
@@ -310,40 +332,15 @@ void EquipStorageLayer::openCard(int instId) {
     LayerManager::createModal("NoticeLayer", args);
 }
 
-void EquipStorageLayer::onButton(const std::string& name) {
-    auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnTabEquip") {
-        switchToPage(1);
-    } else if (name == "btnTabShard") {
-        switchToPage(2);
-    } else if (name == "btnDraw") {
-        LayerManager::createLayer("ExtractEquipLayer", parent, engine::Value::record({}));
-        close();
-    } else if (name == "btnEquip") {
-        if (window_.list.empty()) return notice(kEmptyEquip);
-        LayerManager::createLayer("EquipLayer", parent, engine::Value::record({}));
-    } else if (name == "btnExpand") {
-        MessageBox::Params params;
-        params.str = engine::Value(kExpandAsk);
-        params.btnVisible = true;
-        std::weak_ptr<engine::Node> self = shared_from_this();
-        params.sureCall = [self] {
-            if (auto screen = std::static_pointer_cast<EquipStorageLayer>(self.lock())) screen->expand();
-        };
-        addChild(MessageBox::create(std::move(params)));
-    } else if (name == "btnSell") {
-        if (window_.rowIds.empty()) return notice(kNoRows);
-        setSellMode(true);
-    } else if (name == "btnBack") {
-        setSellMode(false);
-    } else if (name == "btnConfirm") {
-        confirmSale();
-    }
+void EquipStorageLayer::askToExpand() {
+    MessageBox::Params params;
+    params.str = engine::Value(kExpandAsk);
+    params.btnVisible = true;
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    params.sureCall = [self] {
+        if (auto screen = std::static_pointer_cast<EquipStorageLayer>(self.lock())) screen->expand();
+    };
+    addChild(MessageBox::create(std::move(params)));
 }
 
 void EquipStorageLayer::close() { LayerManager::removeLayer("EquipStorageLayer"); }

@@ -42,7 +42,7 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
+    void askToExpand();
 
 private:
     void rebuildList();

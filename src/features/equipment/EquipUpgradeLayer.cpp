@@ -17,6 +17,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/EquipUpgradeLayer.h"
 
 namespace korvane {
 namespace {
@@ -27,7 +28,8 @@ constexpr TextId kInStorage = txt::equipstore::InStorage;
 constexpr TextId kEquipUpgradeNothingChosen = txt::equipstore::ChooseEquipmentFeedFirst, kEquipUpgradeDone = txt::equipstore::Strengthened;
 constexpr TextId kAtCap = txt::equipstore::EquipmentReachedHighestLevel;
 constexpr float kEquipUpgradeDescWidth = 300;
-constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{"btnDraw", "EquipUpgradeLayer"};
+constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{nodes::EquipUpgradeLayer::btnDraw,
+                                                            nodes::EquipUpgradeLayer::btnMiss, "EquipUpgradeLayer"};
 
 using viewnodes::under;
 
@@ -68,7 +70,13 @@ EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("Equ
         template_ = t;
         t->removeFromParent(true);
     }
-    bindButtons();
+    kEquipUpgradeEmptyList.bindTaps(*this, &EquipUpgradeLayer::rebuildList);
+    onTap(nodes::EquipUpgradeLayer::btnClose, &EquipUpgradeLayer::close);
+    onTap(nodes::EquipUpgradeLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::EquipUpgradeLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::EquipUpgradeLayer::btnUp, &EquipUpgradeLayer::strengthen);
     showTarget();
     rebuildList();
 }
@@ -172,18 +180,6 @@ void EquipUpgradeLayer::strengthen() {
     }
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStrengthenEquip(target_, choice_.first(EquipStore::kBatch));
-}
-
-void EquipUpgradeLayer::onButton(const std::string& name) {
-    if (kEquipUpgradeEmptyList.onButton(*this, name, &EquipUpgradeLayer::rebuildList)) return;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnUp") {
-        strengthen();
-    }
 }
 
 void EquipUpgradeLayer::close() { LayerManager::removeLayer("EquipUpgradeLayer"); }

@@ -38,7 +38,6 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void appendRows();

@@ -14,13 +14,15 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/EquipViewLayer.h"
 
 namespace korvane {
 namespace {
 
 constexpr TextId kEquipViewTitleText = txt::equipment::ChooseEquipment, kEquipViewTipText = txt::equipment::NothingWornInSlot, kDownText = txt::equipment::TakeOff, kEquipViewEmptyText = txt::equipment::OwnNoEquipmentKind, kDressText = txt::army::Equip, kEquipViewDrawText = txt::equipment::Draw, kEquipViewMissionText = txt::equipment::Missions;
 constexpr float kEquipViewDescWidth = 350;
-constexpr EquipView::EmptyListPanel kEquipViewEmptyList{"btnAdd", "EquipViewLayer"};
+constexpr EquipView::EmptyListPanel kEquipViewEmptyList{nodes::EquipViewLayer::btnAdd, nodes::EquipViewLayer::btnMiss,
+                                                         "EquipViewLayer"};
 
 using viewnodes::under;
 
@@ -50,7 +52,17 @@ EquipViewLayer::EquipViewLayer(const engine::Value& args) : ViewClass("EquipView
         template_ = t;
         t->removeFromParent(true);
     }
-    bindButtons();
+    kEquipViewEmptyList.bindTaps(*this, &EquipViewLayer::rebuildRows);
+    onTap(nodes::EquipViewLayer::btnClose, &EquipViewLayer::close);
+    onTap(nodes::EquipViewLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::EquipViewLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::EquipViewLayer::btnDown, [this] {
+        if (!current_) return;
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SUndressEquip(*current_);
+    });
     showCurrent();
     buildRows(Mode::Dress);
 }
@@ -88,11 +100,7 @@ void EquipViewLayer::buildRows(Mode mode) {
         if (auto b = under<engine::ui::Button>(*row, "btnDress")) {
             b->setTitleText(TT(kDressText).text());
             const int id = item.instId;
-            b->addTouchEventListener([this, id](engine::ui::Widget*, engine::ui::TouchEventType type) {
-                if (type != engine::ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                dress(id);
-            });
+            korvane::onTap(*b, [this, id] { dress(id); });
             dressButtons_.push_back(b);
         }
         list_->pushBackCustomItem(row);
@@ -107,20 +115,6 @@ void EquipViewLayer::dress(int instId) {
     current_ = instId;
     LayerManager::showLoading();
     ProtoBuilder::sendC2SDressEquip(instId, posId_);
-}
-
-void EquipViewLayer::onButton(const std::string& name) {
-    if (kEquipViewEmptyList.onButton(*this, name, &EquipViewLayer::rebuildRows)) return;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnDown") {
-        if (!current_) return;
-        LayerManager::showLoading();
-        ProtoBuilder::sendC2SUndressEquip(*current_);
-    }
 }
 
 void EquipViewLayer::close() { LayerManager::removeLayer("EquipViewLayer"); }

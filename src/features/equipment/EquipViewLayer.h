@@ -30,7 +30,6 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     enum class Mode { Dress, TakeOff };

@@ -12,6 +12,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/ExtractEquipLayer.h"
 
 namespace korvane {
 namespace {
@@ -78,7 +79,17 @@ ExtractEquipLayer::ExtractEquipLayer(const engine::Value& args) : ViewClass("Ext
         });
     }
     showWords();
-    bindButtons();
+    onTap(nodes::ExtractEquipLayer::btnClose, [] { LayerManager::removeLayer("ExtractEquipLayer"); });
+    onTap(nodes::ExtractEquipLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::ExtractEquipLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ExtractEquipLayer");
+    });
+    onTap(nodes::ExtractEquipLayer::btnOnce, &ExtractEquipLayer::drawOnce);
+    onTap(nodes::ExtractEquipLayer::btnNine, &ExtractEquipLayer::drawNine);
+    onTap(nodes::ExtractEquipLayer::btnLook, [this] {
+        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+        LayerManager::createLayer("EquipLayer", parent, engine::Value::record({}));
+    });
     const auto& p = Player::instance();
     if (auto t = child<engine::ui::Text>("labPurpleCount"))
         t->setString(std::to_string(p.charInfo ? p.charInfo->cangetpurpleequipcount() : 0));
@@ -233,22 +244,6 @@ void ExtractEquipLayer::drawNine() {
         return void(LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({})));
     LayerManager::showLoading();
     ProtoBuilder::sendC2SDrawEquip(static_cast<int>(DrawBox::Purple), EquipStore::kNineCount);
-}
-
-void ExtractEquipLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("ExtractEquipLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ExtractEquipLayer");
-    } else if (name == "btnOnce") {
-        drawOnce();
-    } else if (name == "btnNine") {
-        drawNine();
-    } else if (name == "btnLook") {
-        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
-        LayerManager::createLayer("EquipLayer", parent, engine::Value::record({}));
-    }
 }
 
 void ExtractEquipLayer::onEnter() {

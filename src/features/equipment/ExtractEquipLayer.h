@@ -33,9 +33,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     engine::NodePtr card(EquipStore::DrawBox box) const;
     void showWords();

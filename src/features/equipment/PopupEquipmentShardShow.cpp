@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PopupEquipmentShardShow.h"
 
 namespace korvane {
 namespace {
@@ -76,7 +77,13 @@ PopupEquipmentShardShow::PopupEquipmentShardShow(const engine::Value& args) : Vi
         UtilTools::btnTitleInWidth(b, kPopupEquipmentShardShowResolveTitleWidth);
     }
     if (auto b = child<engine::ui::Button>("btnGet")) b->setTitleText(TT(kGetText).text());
-    bindButtons();
+    onTap(nodes::PopupEquipmentShardShow::btnClose, &PopupEquipmentShardShow::close);
+    onTap(nodes::PopupEquipmentShardShow::btnGet, &PopupEquipmentShardShow::combine);
+    onTap(nodes::PopupEquipmentShardShow::btnResolve, [this] {
+        LayerManager::removeAllLayers();
+        openOnPage("ChapterLayer", kPopupEquipmentShardShowVentureChapters, engine::Value::record({}));
+        close();
+    });
 }
 
 void PopupEquipmentShardShow::combine() {
@@ -88,18 +95,6 @@ void PopupEquipmentShardShow::combine() {
     LayerManager::showLoading();
     combining_ = check.equipId;
     ProtoBuilder::sendC2SCombineEquipment(id_);
-}
-
-void PopupEquipmentShardShow::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnGet") {
-        combine();
-    } else if (name == "btnResolve") {
-        LayerManager::removeAllLayers();
-        openOnPage("ChapterLayer", kPopupEquipmentShardShowVentureChapters, engine::Value::record({}));
-        close();
-    }
 }
 
 void PopupEquipmentShardShow::close() {

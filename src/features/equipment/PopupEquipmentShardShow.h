@@ -21,9 +21,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void close();
     void onCombined(EventDispatcher&, const EventDispatcher::Args&);

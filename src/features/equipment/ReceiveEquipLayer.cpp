@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/ReceiveEquipLayer.h"
 
 namespace korvane {
 namespace {
@@ -61,7 +62,9 @@ ReceiveEquipLayer::ReceiveEquipLayer(const engine::Value& args) : ViewClass("Rec
     }
     if (auto t = child<engine::ui::Text>("labPrice")) t->setString(terms_.label);
     if (auto i = child("imgGold")) i->setVisible(!terms_.free);
-    bindButtons();
+    onTap(nodes::ReceiveEquipLayer::btnBack, [] { LayerManager::removeLayer("ReceiveEquipLayer"); });
+    onTap(nodes::ReceiveEquipLayer::btnClose, [] { LayerManager::removeLayer("ReceiveEquipLayer"); });
+    onTap(nodes::ReceiveEquipLayer::btnAgain, &ReceiveEquipLayer::drawAgain);
     if (drawn_ > 1) showMany();
     else if (!cardIds_.empty()) showOne(cardIds_.front());
     else setReady();
@@ -83,11 +86,7 @@ void ReceiveEquipLayer::showOne(int staticId) {
         if (w > kReceiveEquipNameWidth) name->setScale(kReceiveEquipNameWidth / w);
     }
     cardNode->setTouchEnabled(true);
-    cardNode->addTouchEventListener([this, staticId](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        openCard(staticId, false);
-    });
+    korvane::onTap(*cardNode, [this, staticId] { openCard(staticId, false); });
     const float centre = engine::Director::instance().getVisibleSize().width / 2;
     float y = cardNode->getPosition().y;
     if (auto pole = child("imgPole")) y = pole->getPosition().y - 134;
@@ -119,11 +118,7 @@ void ReceiveEquipLayer::showMany() {
         c->setVisible(true);
         c->setPosition({size.width / 2, size.height / 2});
         c->setTouchEnabled(true);
-        c->addTouchEventListener([this, id](engine::ui::Widget*, engine::ui::TouchEventType type) {
-            if (type != engine::ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            openCard(id, true);
-        });
+        korvane::onTap(*c, [this, id] { openCard(id, true); });
         root->addChild(c);
         gridNodes_.push_back(c);
         noticeReceiveEquip(kGotText);
@@ -162,11 +157,6 @@ void ReceiveEquipLayer::drawAgain() {
         return void(LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({})));
     LayerManager::showLoading();
     ProtoBuilder::sendC2SDrawEquip(static_cast<int>(box_), terms_.count);
-}
-
-void ReceiveEquipLayer::onButton(const std::string& name) {
-    if (name == "btnBack" || name == "btnClose") LayerManager::removeLayer("ReceiveEquipLayer");
-    else if (name == "btnAgain") drawAgain();
 }
 
 void ReceiveEquipLayer::onEnter() {

@@ -27,9 +27,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showOne(int staticId);
     void showMany();

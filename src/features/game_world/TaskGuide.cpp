@@ -107,9 +107,7 @@ TaskGuide::TaskGuide(const engine::Value& options) {
         completed_->setVisible(false);
         box_->addChild(completed_);
     }
-    foldButton_->addTouchEventListener([this](Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
+    korvane::onTap(*foldButton_, [this] {
         if (status_ == Status::Opened)
             fold();
         else if (status_ == Status::Folded)

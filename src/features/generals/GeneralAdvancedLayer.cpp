@@ -17,6 +17,8 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/GeneralAdvancedLayer.h"
+#include "src/ui/layout_nodes/PopupChooseGeneralBatch.h"
 
 namespace korvane::generals {
 namespace {
@@ -71,11 +73,7 @@ GeneralAdvancedLayer::GeneralAdvancedLayer(const engine::Value&) : ViewClass("Ge
             if (auto parent = place->getParent()) parent->addChild(view, 2);
         }
         const int slot = i + 1;
-        view->getGeneralBtn()->addTouchEventListener([this, slot](engine::ui::Widget*, engine::ui::TouchEventType t) {
-            if (t != engine::ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            tapSlot(slot);
-        });
+        korvane::onTap(*view->getGeneralBtn(), [this, slot] { tapSlot(slot); });
         slotViews_[i] = view;
     }
     outputView_ = GeneralView::create();
@@ -84,7 +82,24 @@ GeneralAdvancedLayer::GeneralAdvancedLayer(const engine::Value&) : ViewClass("Ge
         outputView_->setPosition(place->getPosition());
         if (auto parent = place->getParent()) parent->addChild(outputView_, 2);
     }
-    bindButtons();
+    // No button acts while an advance plays.
+    const auto unblocked = [this](std::function<void()> action) {
+        return [this, action = std::move(action)] {
+            if (!touchBlocked()) action();
+        };
+    };
+    onTap(nodes::GeneralAdvancedLayer::btnClose, unblocked([] { LayerManager::removeLayer("GeneralAdvancedLayer"); }));
+    onTap(nodes::GeneralAdvancedLayer::btnTitle, unblocked([this] {
+              auto title = child<engine::ui::Button>(nodes::GeneralAdvancedLayer::btnTitle);
+              if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralAdvancedLayer");
+          }));
+    const NodeName tabs[] = {nodes::GeneralAdvancedLayer::btnTab1, nodes::GeneralAdvancedLayer::btnTab2,
+                             nodes::GeneralAdvancedLayer::btnTab3, nodes::GeneralAdvancedLayer::btnTab4};
+    for (int quality = 1; quality <= 4; ++quality)
+        onTap(tabs[quality - 1], unblocked([this, quality] { selectTab(quality); }));
+    onTap(nodes::GeneralAdvancedLayer::btnAuto, unblocked([this] { autoFill(); }));
+    onTap(nodes::GeneralAdvancedLayer::btnAdvance, unblocked([this] { advance(); }));
+    onTap(nodes::GeneralAdvancedLayer::btnHelpInfo, unblocked([this] { showHelp(); }));
 }
 
 void GeneralAdvancedLayer::onEnter() {
@@ -281,25 +296,11 @@ void GeneralAdvancedLayer::onItem(EventDispatcher&, const EventDispatcher::Args&
     if (a.size() >= 2 && a[0].asInt() == kComposeItem) drawItemLine(static_cast<int>(a[1].asInt()));
 }
 
-void GeneralAdvancedLayer::onButton(const std::string& name) {
-    if (touchBlocked()) return;
-    if (name == "btnClose") {
-        LayerManager::removeLayer("GeneralAdvancedLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralAdvancedLayer");
-    } else if (name.rfind("btnTab", 0) == 0 && name.size() == 7) {
-        selectTab(name.back() - '0');
-    } else if (name == "btnAuto") {
-        autoFill();
-    } else if (name == "btnAdvance") {
-        advance();
-    } else if (name == "btnHelpInfo") {
-        if (getChildByName("helpBox")) return;
-        MessageBox::Params params;
-        params.str = engine::Value(kHelpText);
-        addChild(MessageBox::create(std::move(params)), 60, "helpBox");
-    }
+void GeneralAdvancedLayer::showHelp() {
+    if (getChildByName("helpBox")) return;
+    MessageBox::Params params;
+    params.str = engine::Value(kHelpText);
+    addChild(MessageBox::create(std::move(params)), 60, "helpBox");
 }
 
 // ---- the chooser -----------------------------------------------------------------------------------------
@@ -315,7 +316,8 @@ PopupChooseGeneralBatch::PopupChooseGeneralBatch(int limit, std::vector<AdvanceE
             if (type == engine::ui::ScrollView::EventType::BounceBottom) bounceBottom();
             if (type == engine::ui::ScrollView::EventType::BounceTop) bounceTop();
         });
-    bindButtons();
+    onTap(nodes::PopupChooseGeneralBatch::btnConfirm, &PopupChooseGeneralBatch::confirm);
+    onTap(nodes::PopupChooseGeneralBatch::btnClose, [this] { removeFromParent(); });
     redraw();
 }
 
@@ -401,16 +403,12 @@ void PopupChooseGeneralBatch::bounceTop() {
     }
 }
 
-void PopupChooseGeneralBatch::onButton(const std::string& name) {
-    if (name == "btnConfirm") {
-        std::vector<AdvanceEntry> picked;
-        for (int index : chosen_) picked.push_back(offered_[static_cast<std::size_t>(index)]);
-        auto self = shared_from_this();
-        removeFromParent();
-        if (owner_) owner_->addSelectedGenerals(picked);
-    } else if (name == "btnClose") {
-        removeFromParent();
-    }
+void PopupChooseGeneralBatch::confirm() {
+    std::vector<AdvanceEntry> picked;
+    for (int index : chosen_) picked.push_back(offered_[static_cast<std::size_t>(index)]);
+    auto self = shared_from_this();
+    removeFromParent();
+    if (owner_) owner_->addSelectedGenerals(picked);
 }
 
 }  // namespace korvane::generals

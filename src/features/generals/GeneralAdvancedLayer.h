@@ -53,7 +53,7 @@ public:
     bool touchBlocked() const;
 
 protected:
-    void onButton(const std::string& name) override;
+    void showHelp();
 
 private:
     void buildLists();
@@ -89,7 +89,7 @@ public:
     std::shared_ptr<engine::ui::ListView> list() const { return list_; }
 
 protected:
-    void onButton(const std::string& name) override;
+    void confirm();
 
 private:
     void redraw();

@@ -12,6 +12,7 @@
 #include "src/features/generals/GeneralInfo.h"
 #include "src/features/generals/GeneralPropertyLayer.h"
 #include "src/features/generals/GeneralView.h"
+#include "src/ui/layout_nodes/GeneralBookLayer.h"
 
 namespace korvane::generals {
 namespace {
@@ -33,7 +34,15 @@ GeneralBookLayer::GeneralBookLayer(const engine::Value&) : ViewClass("GeneralBoo
     if (auto b = child<engine::ui::Button>("btnFilter0")) b->setTitleText(TT(kAllText).text());
     list_ = child<engine::ui::ListView>("lvBooks");
     if (!list_) engine::log().error("GeneralBookLayer.csb: no list \"lvBooks\"");
-    bindButtons();
+    onTap(nodes::GeneralBookLayer::btnClose, [] { LayerManager::removeLayer("GeneralBookLayer"); });
+    onTap(nodes::GeneralBookLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::GeneralBookLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralBookLayer");
+    });
+    const NodeName filters[] = {nodes::GeneralBookLayer::btnFilter0, nodes::GeneralBookLayer::btnFilter1,
+                                nodes::GeneralBookLayer::btnFilter2, nodes::GeneralBookLayer::btnFilter3,
+                                nodes::GeneralBookLayer::btnFilter4, nodes::GeneralBookLayer::btnFilter5};
+    for (int filter = 0; filter < 6; ++filter) onTap(filters[filter], [this, filter] { selectFilter(filter); });
     selectFilter(0);
 }
 
@@ -72,9 +81,7 @@ void GeneralBookLayer::build() {
                     cell->nameLabel()->setTextColor(kDimName);
                     cell->plate()->setColor(kDimPlate);
                 }
-                cell->getGeneralBtn()->addTouchEventListener([id](engine::ui::Widget*, engine::ui::TouchEventType t) {
-                    if (t != engine::ui::TouchEventType::Ended) return;
-                    UtilTools::playSoundByName("click");
+                korvane::onTap(*cell->getGeneralBtn(), [id] {
                     auto card = std::dynamic_pointer_cast<GeneralPropertyLayer>(
                         LayerManager::createModal("GeneralPropertyLayer", engine::Value(id)));
                     if (card) card->setCannotOperate();
@@ -85,17 +92,6 @@ void GeneralBookLayer::build() {
         }
     }
     if (auto empty = child("imgEmpty")) empty->setVisible(shown_.empty());
-}
-
-void GeneralBookLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("GeneralBookLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralBookLayer");
-    } else if (name.rfind("btnFilter", 0) == 0 && name.size() == 10) {
-        selectFilter(name.back() - '0');
-    }
 }
 
 }  // namespace korvane::generals

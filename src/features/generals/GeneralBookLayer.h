@@ -24,9 +24,6 @@ public:
     const std::vector<nlohmann::json>& shown() const { return shown_; }
     std::shared_ptr<engine::ui::ListView> list() const { return list_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void build();
 

@@ -12,6 +12,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/GeneralDecomposeLayer.h"
 
 namespace korvane::generals {
 namespace {
@@ -67,7 +68,9 @@ GeneralDecomposeLayer::GeneralDecomposeLayer(std::int64_t staticId, bool batch, 
         cell->addChild(num);
         box->addChild(cell);
     }
-    bindButtons();
+    onTap(nodes::GeneralDecomposeLayer::btnClose, [this] { removeFromParent(); });
+    onTap(nodes::GeneralDecomposeLayer::btnQuit, [this] { removeFromParent(); });
+    onTap(nodes::GeneralDecomposeLayer::btnConfirm, &GeneralDecomposeLayer::confirm);
 }
 
 std::vector<std::int64_t> GeneralDecomposeLayer::shownCounts() const {
@@ -112,14 +115,6 @@ void GeneralDecomposeLayer::onRemoved(EventDispatcher&, const EventDispatcher::A
     LayerManager::createNotice({TT(kDoneText)});
     LayerManager::removeLoading();
     removeFromParent();
-}
-
-void GeneralDecomposeLayer::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnQuit") {
-        removeFromParent();
-    } else if (name == "btnConfirm") {
-        confirm();
-    }
 }
 
 }  // namespace korvane::generals

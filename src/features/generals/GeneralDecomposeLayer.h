@@ -28,9 +28,6 @@ public:
     std::vector<std::int64_t> shownCounts() const;
     float panelGrowth() const { return growth_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void confirm();
     void onRemoved(EventDispatcher&, const EventDispatcher::Args&);

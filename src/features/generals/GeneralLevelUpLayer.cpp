@@ -11,6 +11,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/GeneralLevelUpLayer.h"
 
 namespace korvane::generals {
 namespace {
@@ -62,7 +63,13 @@ GeneralLevelUpLayer::GeneralLevelUpLayer(const engine::Value& args) : ViewClass(
     if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(kLevelUpText).text());
     // The second level-up button sends without the checks; it stays hidden.
     if (auto b = child("btnLevelUpNow")) b->setVisible(false);
-    bindButtons();
+    onTap(nodes::GeneralLevelUpLayer::btnClose, [] { LayerManager::removeLayer("GeneralLevelUpLayer"); });
+    onTap(nodes::GeneralLevelUpLayer::btnQuit, [] { LayerManager::removeLayer("GeneralLevelUpLayer"); });
+    onTap(nodes::GeneralLevelUpLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::GeneralLevelUpLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralLevelUpLayer");
+    });
+    onTap(nodes::GeneralLevelUpLayer::btnLevelUp, &GeneralLevelUpLayer::levelUp);
     show(staticIdOf(args));
 }
 
@@ -184,17 +191,6 @@ void GeneralLevelUpLayer::onStrengthened(EventDispatcher&, const EventDispatcher
     if (!a.empty()) show(a[0].asInt());
     LayerManager::createNotice({TT(kGeneralLevelUpDoneText)});
     if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setEnabled(true);
-}
-
-void GeneralLevelUpLayer::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnQuit") {
-        LayerManager::removeLayer("GeneralLevelUpLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralLevelUpLayer");
-    } else if (name == "btnLevelUp") {
-        levelUp();
-    }
 }
 
 }  // namespace korvane::generals

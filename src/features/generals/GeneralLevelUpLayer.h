@@ -30,9 +30,6 @@ public:
     };
     const std::vector<NeedShown>& needs() const { return needs_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void show(std::int64_t staticId);
     void fillPanel(const std::string& panel, std::int64_t staticId);

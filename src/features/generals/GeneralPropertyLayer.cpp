@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/GeneralPropertyLayer.h"
 
 namespace korvane::generals {
 namespace {
@@ -85,7 +86,12 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
     if (auto t = child<engine::ui::Text>("labResName")) t->setString(TT(kResourceText).text() + ":");
     if (auto t = child<engine::ui::Text>("labRes"))
         t->setString(stringAutoWrap(textField(row, "resourceAdditionDesc"), 300));
-    bindButtons();
+    onTap(nodes::GeneralPropertyLayer::btnClose, &GeneralPropertyLayer::close);
+    onTap(nodes::GeneralPropertyLayer::btnLevelUp, &GeneralPropertyLayer::openLevelUp);
+    onTap(nodes::GeneralPropertyLayer::btnDecompose,
+          [this] { openDecompose(false, generalTotalCount - generalOnTaskCount); });
+    onTap(nodes::GeneralPropertyLayer::btnBattle, &GeneralPropertyLayer::sendToBattle);
+    onTap(nodes::GeneralPropertyLayer::btnShare, &GeneralPropertyLayer::share);
 }
 
 void GeneralPropertyLayer::setCannotOperate() {
@@ -140,20 +146,18 @@ void GeneralPropertyLayer::share() {
         {.closed = [](std::optional<int>) { LayerManager::createNotice({TT(kSharedText)}); }});
 }
 
-void GeneralPropertyLayer::onButton(const std::string& name) {
+void GeneralPropertyLayer::openLevelUp() {
+    if (!InfoHelper::isGeneralCanStrengthen(staticId_)) {
+        LayerManager::createNotice({TT(kGeneralPropertyNoTargetText)});
+        return;
+    }
+    LayerManager::createLayer("GeneralLevelUpLayer", nullptr, engine::Value(staticId_));
+    close();
+}
+
+void GeneralPropertyLayer::sendToBattle() {
     const int available = generalTotalCount - generalOnTaskCount;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnLevelUp") {
-        if (!InfoHelper::isGeneralCanStrengthen(staticId_)) {
-            LayerManager::createNotice({TT(kGeneralPropertyNoTargetText)});
-            return;
-        }
-        LayerManager::createLayer("GeneralLevelUpLayer", nullptr, engine::Value(staticId_));
-        close();
-    } else if (name == "btnDecompose") {
-        openDecompose(false, available);
-    } else if (name == "btnBattle" && batch_) {
+    if (batch_) {
         if (available <= 0) {
             MessageBox::Params params;
             params.str = engine::Value(kGeneralPropertyNoFreeCardText);
@@ -161,15 +165,13 @@ void GeneralPropertyLayer::onButton(const std::string& name) {
             return;
         }
         openDecompose(true, available);
-    } else if (name == "btnBattle") {
-        if (!callback_) return;
-        const auto card = PlayerRules::getFreeGeneralInstByStaticId(Player::instance(), static_cast<int>(staticId_));
-        auto callback = callback_;
-        close();
-        callback(card ? engine::Value(std::int64_t{card->instid()}) : engine::Value());
-    } else if (name == "btnShare") {
-        share();
+        return;
     }
+    if (!callback_) return;
+    const auto card = PlayerRules::getFreeGeneralInstByStaticId(Player::instance(), static_cast<int>(staticId_));
+    auto callback = callback_;
+    close();
+    callback(card ? engine::Value(std::int64_t{card->instid()}) : engine::Value());
 }
 
 }  // namespace korvane::generals

@@ -31,7 +31,9 @@ public:
     int generalOnTaskCount = 0;
 
 protected:
-    void onButton(const std::string& name) override;
+    void openLevelUp();
+    // Batch mode picks cards to decompose; otherwise the chooser's call gets a free card of this general.
+    void sendToBattle();
 
 private:
     void close();

@@ -19,6 +19,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/GeneralRecruitLayer.h"
 
 namespace korvane::generals {
 namespace {
@@ -89,16 +90,8 @@ void DrawGeneralsShowLayer::build() {
     };
     quit_ = button("btnQuit", kGeneralRecruitQuitText, screen.width / 2 - 130);
     goOn_ = button("btnGoOn", kGoOnText, screen.width / 2 + 130);
-    quit_->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) {
-        if (t != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        setVisible(false);
-    });
-    goOn_->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) {
-        if (t != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        tapGoOn();
-    });
+    korvane::onTap(*quit_, [this] { setVisible(false); });
+    korvane::onTap(*goOn_, [this] { tapGoOn(); });
 }
 
 void DrawGeneralsShowLayer::showGenerals(const std::vector<std::int64_t>& staticIds) {
@@ -170,7 +163,13 @@ GeneralRecruitLayer::GeneralRecruitLayer(const engine::Value&) : ViewClass("Gene
         box->addEventListener([this](engine::ui::CheckBox* b, auto) { onBox(b, false); });
     if (auto box = child<engine::ui::CheckBox>("cbDiamond"))
         box->addEventListener([this](engine::ui::CheckBox* b, auto) { onBox(b, true); });
-    bindButtons();
+    onTap(nodes::GeneralRecruitLayer::btnClose, [] { LayerManager::removeLayer("GeneralRecruitLayer"); });
+    onTap(nodes::GeneralRecruitLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::GeneralRecruitLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralRecruitLayer");
+    });
+    onTap(nodes::GeneralRecruitLayer::btnRecruit1, [this] { recruit(1); });
+    onTap(nodes::GeneralRecruitLayer::btnRecruit5, [this] { recruit(5); });
     // The parade passes under the title, the close button and the price box.
     for (const char* name : {"btnTitle", "btnClose", "proBox"})
         if (auto n = child(name)) n->setLocalZOrder(10);
@@ -323,19 +322,6 @@ void GeneralRecruitLayer::tickParade() {
         root->addChild(poster, 1);
     } else {
         addChild(poster, 1);
-    }
-}
-
-void GeneralRecruitLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("GeneralRecruitLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GeneralRecruitLayer");
-    } else if (name == "btnRecruit1") {
-        recruit(1);
-    } else if (name == "btnRecruit5") {
-        recruit(5);
     }
 }
 

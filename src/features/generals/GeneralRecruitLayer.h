@@ -65,9 +65,6 @@ public:
     const std::vector<std::int64_t>& paraded() const { return paraded_; }
     void tickParade();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void refreshPrices();
     void refreshGoldMarks();

@@ -16,6 +16,7 @@
 #include "src/features/generals/GeneralView.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
+#include "src/ui/layout_nodes/MilitarySchoolLayer.h"
 
 namespace korvane::generals {
 namespace {
@@ -73,7 +74,22 @@ MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass(
         }
     list_ = child<engine::ui::ListView>("lvGenerals");
     if (!list_) engine::log().error("MilitarySchoolLayer.csb: no list \"lvGenerals\"");
-    bindButtons();
+    onTap(nodes::MilitarySchoolLayer::btnClose, [] { LayerManager::removeLayer("MilitarySchoolLayer"); });
+    onTap(nodes::MilitarySchoolLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::MilitarySchoolLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("MilitarySchoolLayer");
+    });
+    onTap(nodes::MilitarySchoolLayer::btnBook,
+          [] { LayerManager::createLayer("GeneralBookLayer", nullptr, engine::Value::record({})); });
+    onTap(nodes::MilitarySchoolLayer::btnRecruit,
+          [] { LayerManager::createLayer("GeneralRecruitLayer", nullptr, engine::Value::record({})); });
+    onTap(nodes::MilitarySchoolLayer::btnAdvance,
+          [] { LayerManager::createLayer("GeneralAdvancedLayer", nullptr, engine::Value::record({})); });
+    onTap(nodes::MilitarySchoolLayer::btnDecompose, [] { LayerManager::createNotice({TT(kDecomposeNotice)}); });
+    const NodeName filters[] = {nodes::MilitarySchoolLayer::btnFilter0, nodes::MilitarySchoolLayer::btnFilter1,
+                                nodes::MilitarySchoolLayer::btnFilter2, nodes::MilitarySchoolLayer::btnFilter3,
+                                nodes::MilitarySchoolLayer::btnFilter4, nodes::MilitarySchoolLayer::btnFilter5};
+    for (int filter = 0; filter < 6; ++filter) onTap(filters[filter], [this, filter] { selectFilter(filter); });
     buildRows();
 }
 
@@ -354,25 +370,6 @@ void MilitarySchoolLayer::openCard(std::int64_t staticId) {
     card->setStateInChoosingGeneral();
     if (row.count - row.busy <= 0) card->setBattleBtnEnable(false);
     if (chooserCallback_) card->addSetBattleGeneralCallback(chooserCallback_);
-}
-
-void MilitarySchoolLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("MilitarySchoolLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("MilitarySchoolLayer");
-    } else if (name == "btnBook") {
-        LayerManager::createLayer("GeneralBookLayer", nullptr, engine::Value::record({}));
-    } else if (name == "btnRecruit") {
-        LayerManager::createLayer("GeneralRecruitLayer", nullptr, engine::Value::record({}));
-    } else if (name == "btnAdvance") {
-        LayerManager::createLayer("GeneralAdvancedLayer", nullptr, engine::Value::record({}));
-    } else if (name == "btnDecompose") {
-        LayerManager::createNotice({TT(kDecomposeNotice)});
-    } else if (name.rfind("btnFilter", 0) == 0 && name.size() == 10) {
-        selectFilter(name.back() - '0');
-    }
 }
 
 }  // namespace korvane::generals

@@ -56,9 +56,6 @@ public:
     void touchRow(engine::ui::Widget* row, engine::ui::TouchEventType type);
     void selectFilter(int filter);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void buildRows();
     void addCard(const proto::GeneralCardProto& card);

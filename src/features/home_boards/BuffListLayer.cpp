@@ -11,6 +11,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/BufferLayer.h"
 
 namespace korvane {
 namespace {
@@ -40,7 +41,16 @@ BuffListLayer::BuffListLayer(const engine::Value&) : ViewClass("BufferLayer") {
     if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kTitleText).text());
     if (auto b = child<engine::ui::Button>("btnResBuff")) b->setTitleText(TT(kResBuffText).text());
     if (auto b = child<engine::ui::Button>("btnVIP")) b->setTitleText(TT(kVipText).text());
-    bindButtons();
+    onTap(nodes::BufferLayer::btnClose, &BuffListLayer::close);
+    onTap(nodes::BufferLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::BufferLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::BufferLayer::btnResBuff, [this] {
+        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+        LayerManager::createLayer("WarehouseLayer", parent, engine::Value::list({}));
+    });
+    onTap(nodes::BufferLayer::btnVIP, [] { LayerManager::createLayer("VipLayer"); });
 
     auto list = child<engine::ui::ListView>("lvBuffer");
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
@@ -53,9 +63,7 @@ BuffListLayer::BuffListLayer(const engine::Value&) : ViewClass("BufferLayer") {
         if (auto add = under<engine::ui::Button>(*items[i], "btnAdd")) {
             add->setTag(index);
             const int buff = row.buffType;
-            add->addTouchEventListener([buff](engine::ui::Widget*, engine::ui::TouchEventType type) {
-                if (type != engine::ui::TouchEventType::Ended) return;
-                playSoundByName("click");
+            korvane::onTap(*add, [buff] {
                 LayerManager::createModal("UseResLayer", engine::Value::record({
                                                              {"buffid", engine::Value(buff)},
                                                              {"bufftype", engine::Value(UtilTools::resType::RESBUFFER)},
@@ -88,20 +96,6 @@ void BuffListLayer::tick() {
                 row.timer->setVisible(false);
             }
         }
-    }
-}
-
-void BuffListLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnResBuff") {
-        auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
-        LayerManager::createLayer("WarehouseLayer", parent, engine::Value::list({}));
-    } else if (name == "btnVIP") {
-        LayerManager::createLayer("VipLayer");
     }
 }
 

@@ -27,9 +27,6 @@ public:
     // The timer label of row `index` (1 to 9).
     std::shared_ptr<engine::ui::Text> timerOf(int index) const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     struct RowState {
         std::shared_ptr<engine::ui::Text> timer;

@@ -10,6 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/home_boards/PagedScreen.h"
+#include "src/ui/Taps.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -85,9 +86,7 @@ EventEntry::EventEntry() {
     titleBar_->setBackgroundImageScale9Enabled(true);
     titleBar_->setBackgroundImageCapInsets({{70, 10}, {10, 130}});
     titleBar_->setTouchEnabled(true);
-    titleBar_->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        playSoundByName("click");
+    korvane::onTap(*titleBar_, [this] {
         if (state_ == State::Folded) open();
         else if (state_ == State::Opened) fold();
     });

@@ -23,6 +23,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/widgets/FitText.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/LegoinInfoLayer.h"
 
 namespace korvane {
 
@@ -109,7 +110,29 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         }
         fitColumnHeads(row, lay->getContentSize().width);
     }
-    bindButtons();
+    onTap(nodes::LegoinInfoLayer::btnClose, &LegionInfoLayer::close);
+    const NodeName pages[] = {nodes::LegoinInfoLayer::btnLab1, nodes::LegoinInfoLayer::btnLab2,
+                              nodes::LegoinInfoLayer::btnLab3, nodes::LegoinInfoLayer::btnLab4};
+    for (int page = 1; page <= 4; ++page) onTap(pages[page - 1], [this, page] { switchToPage(page); });
+    onTap(nodes::LegoinInfoLayer::btnQuitLegoin, &LegionInfoLayer::quit);
+    onTap(nodes::LegoinInfoLayer::btnCrops, [this] {
+        LayerManager::changeScene(SceneType::kLegion);
+        close();
+    });
+    onTap(nodes::LegoinInfoLayer::btnIntelligence, [] { LayerManager::createLayer("LegoinNewsLayer"); });
+    onTap(nodes::LegoinInfoLayer::btnGuildChat, [] {
+        engine::Value a = engine::Value::record();
+        a["name"] = TT(txt::home::Legion).text();
+        a["channelType"] = static_cast<int>(mdl::TalkChannelType::GUILDCHANNEL);
+        LayerManager::createLayer("ChatLayer", nullptr, a);
+    });
+    onTap(nodes::LegoinInfoLayer::btnApprovals, &LegionInfoLayer::openApprovals);
+    onTap(nodes::LegoinInfoLayer::btnGuildEdit, [] { LayerManager::createModal("PopupGuildEdit"); });
+    onTap(nodes::LegoinInfoLayer::btnGuildWanted, [this] {
+        ChatHelper::sendGuildWanted();
+        LayerManager::createNotice(LayerManager::Notice(TT(txt::legioninfo::RecruitingMessagePostedWorld), "word", shared_from_this()));
+    });
+    onTap(nodes::LegoinInfoLayer::btnPrivilege, [] { LayerManager::createModal("PopupGuildPrivilege"); });
     legion::bindTitle(*this, txt::legioninfo::Legion, [this] { close(); }, legion::TitleSound::None);
     if (PlayerRules::isLeader(Player::instance())) makeRenameLink();
     // Before the first reply the join line shows both parts of the record as it stands, 0 included.
@@ -205,35 +228,6 @@ void LegionInfoLayer::refreshLay1() {
             legion::joinConditionText(info->detail().joinreqlevel(), info->detail().joinreqmaxpower()));
 }
 
-void LegionInfoLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name.rfind("btnLab", 0) == 0 && name.size() == 7) {
-        switchToPage(name[6] - '0');
-    } else if (name == "btnQuitLegoin") {
-        quit();
-    } else if (name == "btnCrops") {
-        LayerManager::changeScene(SceneType::kLegion);
-        close();
-    } else if (name == "btnIntelligence") {
-        LayerManager::createLayer("LegoinNewsLayer");
-    } else if (name == "btnGuildChat") {
-        engine::Value a = engine::Value::record();
-        a["name"] = TT(txt::home::Legion).text();
-        a["channelType"] = static_cast<int>(mdl::TalkChannelType::GUILDCHANNEL);
-        LayerManager::createLayer("ChatLayer", nullptr, a);
-    } else if (name == "btnApprovals") {
-        openApprovals();
-    } else if (name == "btnGuildEdit") {
-        LayerManager::createModal("PopupGuildEdit");
-    } else if (name == "btnGuildWanted") {
-        ChatHelper::sendGuildWanted();
-        LayerManager::createNotice(LayerManager::Notice(TT(txt::legioninfo::RecruitingMessagePostedWorld), "word", shared_from_this()));
-    } else if (name == "btnPrivilege") {
-        LayerManager::createModal("PopupGuildPrivilege");
-    }
-}
-
 void LegionInfoLayer::quit() {
     Player& p = Player::instance();
     const auto& info = p.guildInfo.fullInfo();
@@ -291,9 +285,7 @@ void LegionInfoLayer::fillMemberRow(int tab, ui::Widget& row, std::size_t i) {
     setText(under<ui::Text>(row, "labRank"), TT(legion::rankNameText(m.guildrank())).text());
     highlight(row, m.playerid() == ownCid());
     std::weak_ptr<legion::MemberRow> weak = data;
-    row.addTouchEventListener([this, weak](ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
+    korvane::onTap(row, [this, weak] {
         if (auto d = weak.lock()) openMemberCard(d);
     });
 }
@@ -395,9 +387,7 @@ void LegionInfoLayer::fillRankingRow(ui::Widget& row, std::size_t index) {
     const auto& c = Player::instance().charInfo;
     const bool own = c && g.guildid() == c->guildid();
     highlight(row, own);
-    row.addTouchEventListener([this, entry, own](ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
+    korvane::onTap(row, [this, entry, own] {
         // A copy of the entry, flagged as the own legion or not.
         engine::Value args = engine::Value::record();
         args["rank"] = entry.rank();

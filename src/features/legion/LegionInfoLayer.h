@@ -62,7 +62,6 @@ public:
     std::shared_ptr<engine::ui::Widget> renameLink() const { return renameLink_; }
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void close();

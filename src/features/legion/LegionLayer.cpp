@@ -20,6 +20,8 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/FieldTrials.h"
+#include "src/ui/layout_nodes/LegoinHegemony.h"
 
 namespace korvane {
 
@@ -287,18 +289,12 @@ void LegionLayer::onMailList(EventDispatcher&, const EventDispatcher::Args&) { r
 // ---- the empty pages ----
 
 FieldTrials::FieldTrials(const engine::Value&) : ViewBase("FieldTrials.csb") {
-    bindButtons();
+    onTap(nodes::FieldTrials::btnClose, [] { LayerManager::removeLayer("FieldTrials"); });
     if (auto s = child<engine::ui::ScrollView>("scroll")) s->jumpToBottom();
 }
 
-void FieldTrials::onButton(const std::string& name) {
-    if (name == "btnClose") LayerManager::removeLayer("FieldTrials");
-}
-
-LegionHegemony::LegionHegemony(const engine::Value&) : ViewBase("LegoinHegemony.csb") { bindButtons(); }
-
-void LegionHegemony::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent();
+LegionHegemony::LegionHegemony(const engine::Value&) : ViewBase("LegoinHegemony.csb") {
+    onTap(nodes::LegoinHegemony::btnClose, [this] { removeFromParent(); });
 }
 
 }  // namespace korvane

@@ -81,18 +81,12 @@ private:
 class FieldTrials : public ViewBase {
 public:
     explicit FieldTrials(const engine::Value& args = {});
-
-protected:
-    void onButton(const std::string& name) override;
 };
 
 // Another empty legion page (not registered).
 class LegionHegemony : public ViewBase {
 public:
     explicit LegionHegemony(const engine::Value& args = {});
-
-protected:
-    void onButton(const std::string& name) override;
 };
 
 }  // namespace korvane

@@ -26,6 +26,8 @@
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/ui/widgets/FitText.h"
+#include "src/ui/layout_nodes/ArmyGroupLayer.h"
+#include "src/ui/layout_nodes/OtherGuildScan.h"
 
 namespace korvane {
 
@@ -107,7 +109,17 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
             join ? chooseJoinType(type, on) : chooseCreateType(type, on);
         });
     }
-    bindButtons();
+    onTap(nodes::ArmyGroupLayer::btnClose, &LegionListLayer::close);
+    onTap(nodes::ArmyGroupLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::ArmyGroupLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::ArmyGroupLayer::btnTab1, [this] { switchToPage(1); });
+    onTap(nodes::ArmyGroupLayer::btnTab2, [this] { switchToPage(2); });
+    onTap(nodes::ArmyGroupLayer::btnCreateGuild, &LegionListLayer::create);
+    // The search bar's buttons ask nothing and leave the list as it is.
+    onTap(nodes::ArmyGroupLayer::btnSearch, {});
+    onTap(nodes::ArmyGroupLayer::btnClear, {});
     showHelpButton();
 }
 
@@ -297,11 +309,7 @@ void LegionListLayer::fillRow(engine::ui::Widget& row, std::size_t i) {
                       UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
     row.setTag(static_cast<int>(i));
     row.setTouchEnabled(true);
-    row.addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        openRow(i);
-    });
+    korvane::onTap(row, [this, i] { openRow(i); });
 }
 
 void LegionListLayer::openRow(std::size_t row) {
@@ -353,19 +361,6 @@ void LegionListLayer::onJoined(EventDispatcher&, const EventDispatcher::Args&) {
 
 void LegionListLayer::close() { LayerManager::removeLayer("ArmyGroupLayer"); }
 
-void LegionListLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-        return;
-    }
-    if (name == "btnTab1") return switchToPage(1);
-    if (name == "btnTab2") return switchToPage(2);
-    if (name == "btnCreateGuild") return create();
-    // The search bar's buttons ask nothing and leave the list as it is.
-}
-
 // ---- another legion's card ----
 
 OtherLegionScan::OtherLegionScan(const engine::Value& args) : ViewBase("OtherGuildScan.csb") {
@@ -385,7 +380,8 @@ OtherLegionScan::OtherLegionScan(const engine::Value& args) : ViewBase("OtherGui
     }
     if (!has_) engine::log().warn("OtherGuildScan: no legion record for {}", args.toText());
     fill(rank);
-    bindButtons();
+    onTap(nodes::OtherGuildScan::btnClose, [this] { removeFromParent(); });
+    onTap(nodes::OtherGuildScan::btnApply, &OtherLegionScan::apply);
 }
 
 void OtherLegionScan::fill(std::optional<int> rank) {
@@ -455,11 +451,6 @@ void OtherLegionScan::apply() {
         b->setBright(false);
     }
     LayerManager::createNotice({TT(txt::social::RequestSent), "word", shared_from_this()});
-}
-
-void OtherLegionScan::onButton(const std::string& name) {
-    if (name == "btnClose") return removeFromParent();
-    if (name == "btnApply") return apply();
 }
 
 void OtherLegionScan::onJoined(EventDispatcher&, const EventDispatcher::Args&) {

@@ -61,9 +61,6 @@ public:
     void openRow(std::size_t row);
     void colourPrices();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void rebuildRows();
     void fillRow(engine::ui::Widget& row, std::size_t i);
@@ -102,9 +99,6 @@ public:
     const proto::GuildBriefInfoProto& legion() const { return legion_; }
     std::string shownText(const std::string& label) const;
     bool applyEnabled() const;
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     void fill(std::optional<int> rank);

@@ -18,6 +18,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/LegoinNewsLayer.h"
 
 namespace korvane {
 
@@ -53,7 +54,9 @@ LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLa
             return i < heights_.size() && heights_[i] > 0 ? heights_[i] : kRowMinHeight;
         });
     }
-    bindButtons();
+    onTap(nodes::LegoinNewsLayer::btnClose, &LegionNewsLayer::close);
+    onTap(nodes::LegoinNewsLayer::btnLab1, [this] { switchToPage(1); });
+    onTap(nodes::LegoinNewsLayer::btnLab2, [this] { switchToPage(2); });
     legion::bindTitle(*this, txt::legionwelfare::LegionNews, [this] { close(); }, legion::TitleSound::None);
     showHelpButton();
 }
@@ -171,11 +174,5 @@ void LegionNewsLayer::tapRun(std::size_t row, const std::string& flag) {
 }
 
 void LegionNewsLayer::close() { LayerManager::removeLayer("LegoinNewsLayer"); }
-
-void LegionNewsLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnLab1") return switchToPage(1);
-    if (name == "btnLab2") return switchToPage(2);
-}
 
 }  // namespace korvane

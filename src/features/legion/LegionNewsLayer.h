@@ -49,9 +49,6 @@ public:
     engine::ui::Widget* rowOf(std::size_t record) const;
     std::size_t rowFills() const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void fill();
     void take(std::size_t count);

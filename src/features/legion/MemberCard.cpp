@@ -13,6 +13,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/GuildMemberCheck.h"
 
 namespace korvane {
 
@@ -87,7 +88,15 @@ LegionMemberCheck::LegionMemberCheck(legion::MemberRowPtr row) : ViewClass("Guil
             button->setEnabled(b.on);
             button->setBright(b.on);
         }
-    bindButtons();
+    onTap(nodes::GuildMemberCheck::btnClose, &LegionMemberCheck::close);
+    onTap(nodes::GuildMemberCheck::btnMail, &LegionMemberCheck::writeMail);
+    onTap(nodes::GuildMemberCheck::btnChat, &LegionMemberCheck::chat);
+    onTap(nodes::GuildMemberCheck::btnPromote, &LegionMemberCheck::promote);
+    onTap(nodes::GuildMemberCheck::btnDemote, &LegionMemberCheck::demote);
+    onTap(nodes::GuildMemberCheck::btnKickOut, &LegionMemberCheck::kick);
+    onTap(nodes::GuildMemberCheck::btnTransfer, &LegionMemberCheck::transfer);
+    onTap(nodes::GuildMemberCheck::btnQuit, &LegionMemberCheck::quit);
+    onTap(nodes::GuildMemberCheck::btnBecomeLeader, &LegionMemberCheck::takeOver);
 }
 
 void LegionMemberCheck::close() { removeFromParent(true); }
@@ -96,41 +105,28 @@ void LegionMemberCheck::notice(int textId) {
     LayerManager::createNotice(LayerManager::Notice(TT(textId), "word", shared_from_this()));
 }
 
-void LegionMemberCheck::onButton(const std::string& name) {
+void LegionMemberCheck::writeMail() {
     const auto& m = row_->member;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnMail") {
-        engine::Value to = engine::Value::list();
-        engine::Value r = engine::Value::record();
-        r["senderid"] = m.playerid();
-        r["senderName"] = m.playername();
-        to.push(r);
-        LayerManager::createLayer("MailComposeLayer", nullptr, to);
-        close();
-    } else if (name == "btnChat") {
-        // Online is 1; 0 and a time are offline; the values between mean nothing here.
-        if (m.lastofflinetime() == 0 || m.lastofflinetime() > 10) return notice(txt::legioninfo::PlayerOffline);
-        if (m.lastofflinetime() != 1) return;
-        engine::Value a = engine::Value::record();
-        a["name"] = m.playername();
-        a["playerId"] = m.playerid();
-        a["channelType"] = static_cast<int>(mdl::TalkChannelType::PRIVATECHANNEL);
-        LayerManager::createLayer("ChatLayer", nullptr, a);
-        close();
-    } else if (name == "btnPromote") {
-        promote();
-    } else if (name == "btnDemote") {
-        demote();
-    } else if (name == "btnKickOut") {
-        kick();
-    } else if (name == "btnTransfer") {
-        transfer();
-    } else if (name == "btnQuit") {
-        quit();
-    } else if (name == "btnBecomeLeader") {
-        takeOver();
-    }
+    engine::Value to = engine::Value::list();
+    engine::Value r = engine::Value::record();
+    r["senderid"] = m.playerid();
+    r["senderName"] = m.playername();
+    to.push(r);
+    LayerManager::createLayer("MailComposeLayer", nullptr, to);
+    close();
+}
+
+void LegionMemberCheck::chat() {
+    const auto& m = row_->member;
+    // Online is 1; 0 and a time are offline; the values between mean nothing here.
+    if (m.lastofflinetime() == 0 || m.lastofflinetime() > 10) return notice(txt::legioninfo::PlayerOffline);
+    if (m.lastofflinetime() != 1) return;
+    engine::Value a = engine::Value::record();
+    a["name"] = m.playername();
+    a["playerId"] = m.playerid();
+    a["channelType"] = static_cast<int>(mdl::TalkChannelType::PRIVATECHANNEL);
+    LayerManager::createLayer("ChatLayer", nullptr, a);
+    close();
 }
 
 void LegionMemberCheck::promote() {

@@ -18,11 +18,10 @@ public:
     // Shows the wait mask, sends the removal and, 0.2 s later, asks for the full record and closes.
     void removeMember();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void close();
+    void writeMail();
+    void chat();
     void promote();
     void demote();
     void kick();

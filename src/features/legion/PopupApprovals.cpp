@@ -14,6 +14,7 @@
 #include "src/ui/widgets/RowWindow.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/PopupApprovals.h"
 
 namespace korvane {
 
@@ -36,7 +37,7 @@ PopupApprovals::PopupApprovals(const engine::Value&) : ViewClass("PopupApprovals
         rows_ = std::make_unique<RowWindow>(
             list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); },
             [this](std::size_t i) { return reinterpret_cast<const void*>(keyOf(i)); });
-    bindButtons();
+    onTap(nodes::PopupApprovals::btnClose, [this] { removeFromParent(true); });
     setText(child<ui::Text>("labTitle"), TT(txt::social::Requests).text());
     const int heads[4] = {txt::battle::Name, txt::dialogs::Level, txt::dialogs::Power, txt::legioninfo::Action};
     for (int i = 0; i < 4; ++i) setText(child<ui::Text>("labHead" + std::to_string(i + 1)), TT(heads[i]).text());
@@ -56,10 +57,6 @@ void PopupApprovals::onEnter() {
 void PopupApprovals::onExit() {
     globalDispatcher().removeEventListener(svr::S2C_GUILD_FULL_INFO, &PopupApprovals::onFullInfo, this);
     ViewClass::onExit();
-}
-
-void PopupApprovals::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
 }
 
 void PopupApprovals::refresh() {
@@ -84,11 +81,7 @@ void PopupApprovals::fillRow(ui::Widget& row, std::size_t index) {
     for (const auto& [name, value] : {std::pair{"btnAccept", 1}, std::pair{"btnDeny", 0}})
         if (auto b = under<ui::Button>(row, name)) {
             b->setTitleText(TT(value ? txt::legioninfo::Accept : txt::legioninfo::Deny).text());
-            b->addTouchEventListener([this, index, value = value](ui::Widget*, TouchEventType t) {
-                if (t != TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                answer(index, value);
-            });
+            korvane::onTap(*b, [this, index, value = value] { answer(index, value); });
         }
     setText(under<ui::Text>(row, "labName"), e.request.playername());
     setText(under<ui::Text>(row, "labLevel"), UtilTools::levelText(e.request.playerlevel()));

@@ -36,9 +36,6 @@ public:
     engine::ui::Widget* rowOf(std::size_t index) const;
     std::size_t rowFills() const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void onFullInfo(EventDispatcher&, const EventDispatcher::Args& a);
     void fillRow(engine::ui::Widget& row, std::size_t index);

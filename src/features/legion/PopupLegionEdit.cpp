@@ -10,6 +10,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PopupGuildEdit.h"
 
 namespace korvane {
 
@@ -33,7 +34,8 @@ PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEd
                                                  {"labMaxPower", txt::social::Power},  {"labNoticeTitle", txt::settings::Announcement}};
     for (const auto& [name, id] : texts) setText(child<ui::Text>(name), TT(id).text());
     if (auto save = child<ui::Button>("btnSave")) save->setTitleText(TT(txt::worldview::Save).text());
-    bindButtons();
+    onTap(nodes::PopupGuildEdit::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::PopupGuildEdit::btnSave, &PopupLegionEdit::save);
     const auto& info = Player::instance().guildInfo.fullInfo();
     const bool free = !info || info->jointype() == mdl::GuildJoinType::free;
     if (auto b = child<ui::CheckBox>("checkJoinFree")) b->setSelected(free);
@@ -106,11 +108,6 @@ legion::EditForm PopupLegionEdit::form() const {
     f.power = textOfPopupLegionEdit(child<ui::TextField>("inputPower"));
     f.notice = textOfPopupLegionEdit(child<ui::TextField>("inputNotice"));
     return f;
-}
-
-void PopupLegionEdit::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
-    else if (name == "btnSave") save();
 }
 
 void PopupLegionEdit::save() {

@@ -18,9 +18,6 @@ public:
     void tickJoinWay(bool free, bool on);
     void tickCondition(bool level, bool on);
     void save();
-
-protected:
-    void onButton(const std::string& name) override;
 };
 
 }  // namespace korvane

@@ -16,6 +16,8 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PopupGuildPrivilege.h"
+#include "src/ui/layout_nodes/PopGuildReName.h"
 
 namespace korvane {
 
@@ -34,7 +36,7 @@ using viewnodes::show;
 // ---- privileges -----------------------------------------------------------------------------------------
 
 PopupLegionPrivilege::PopupLegionPrivilege(const engine::Value&) : ViewClass("PopupGuildPrivilege") {
-    bindButtons();
+    onTap(nodes::PopupGuildPrivilege::btnClose, [this] { removeFromParent(true); });
     setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::RankPrivileges).text());
     auto list = child<ui::ListView>("list");
     if (!list || list->getItems().size() < 2) {
@@ -64,26 +66,18 @@ PopupLegionPrivilege::PopupLegionPrivilege(const engine::Value&) : ViewClass("Po
     list->refreshView();
 }
 
-void PopupLegionPrivilege::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
-}
-
 // ---- rename ---------------------------------------------------------------------------------------------
 
 PopLegionRename::PopLegionRename(const engine::Value&) : ViewClass("PopGuildReName") {
     for (const char* name : {"btnSure", "btnConfirm"})
         if (auto b = child<ui::Button>(name)) b->setTitleText(TT(txt::common::OK).text());
     if (auto b = child<ui::Button>("btnCancel")) b->setTitleText(TT(txt::common::Cancel).text());
-    bindButtons();
+    onTap(nodes::PopGuildReName::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::PopGuildReName::btnSure, &PopLegionRename::sure);
+    onTap(nodes::PopGuildReName::btnConfirm, &PopLegionRename::confirmName);
+    onTap(nodes::PopGuildReName::btnCancel, &PopLegionRename::showInputMode);
     showItemCard();
     showInputMode();
-}
-
-void PopLegionRename::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
-    else if (name == "btnSure") sure();
-    else if (name == "btnConfirm") confirmName();
-    else if (name == "btnCancel") showInputMode();
 }
 
 void PopLegionRename::showItemCard() {

@@ -8,9 +8,6 @@ namespace korvane {
 class PopupLegionPrivilege : public ViewClass<> {
 public:
     explicit PopupLegionPrivilege(const engine::Value& args = {});
-
-protected:
-    void onButton(const std::string& name) override;
 };
 
 // The leader's rename of the legion, paid with one rename item: input mode, then confirm mode with the
@@ -23,9 +20,6 @@ public:
     void showConfirmMode(const std::string& name);
     void sure();
     void confirmName();
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     void showItemCard();

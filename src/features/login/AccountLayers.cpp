@@ -16,6 +16,10 @@
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/net/LoginHelper.h"
+#include "src/ui/layout_nodes/LoginLayer.h"
+#include "src/ui/layout_nodes/RegisterLayer.h"
+#include "src/ui/layout_nodes/OldIDLayer.h"
+#include "src/ui/layout_nodes/ServerLayer.h"
 
 namespace korvane {
 namespace {
@@ -161,7 +165,14 @@ std::shared_ptr<engine::Node> makeCardButton(const std::string& image, const std
 // ---- LoginLayer --------------------------------------------------------------------------------------
 
 LoginLayer::LoginLayer(const engine::Value& args) : ViewBase("LoginLayer.csb"), callback_(args["callback"]) {
-    bindButtons();
+    onTap(nodes::LoginLayer::btnClose, [this] {
+        // The same way out as a tap beside the dialog, but one a player can see.
+        closeIME();
+        LayerManager::removeLayer("LoginLayer");
+    });
+    onTap(nodes::LoginLayer::btnLogin, &LoginLayer::login);
+    onTap(nodes::LoginLayer::btnRegister, &LoginLayer::openRegister);
+    onTap(nodes::LoginLayer::btnOldID, &LoginLayer::openHistory);
     setLabel(*this, "labTitle", txt::login::LogIn);
     setLabel(*this, "btnLogin", txt::login::LogIn);
     setLabel(*this, "btnRegister", txt::login::Register);
@@ -211,33 +222,28 @@ void LoginLayer::login() {
                     {callback_, "LoginLayer", txt::login::WrongAccountPassword}, name, password);
 }
 
-void LoginLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        // The same way out as a tap beside the dialog, but one a player can see.
-        closeIME();
-        LayerManager::removeLayer("LoginLayer");
-    } else if (name == "btnLogin") {
-        login();
-    } else if (name == "btnRegister") {
-        closeIME();
-        LayerManager::createLayer("RegisterLayer", nullptr, engine::Value::record({{"callback", callback_}}));
-        LayerManager::removeLayer("LoginLayer");
-    } else if (name == "btnOldID") {
-        std::weak_ptr<engine::Node> self = shared_from_this();
-        engine::ValueCallable pick = [self](const engine::ValueList& a) {
-            if (auto view = std::dynamic_pointer_cast<LoginLayer>(self.lock()))
-                view->setLoginInfoCallback(a.size() > 0 ? a[0].asText() : "", a.size() > 1 ? a[1].asText() : "");
-            return engine::Value();
-        };
-        LayerManager::createLayer("OldIDLayer", nullptr, engine::Value::record({{"callback", engine::Value(pick)}}));
-        closeIME();
-    }
+void LoginLayer::openRegister() {
+    closeIME();
+    LayerManager::createLayer("RegisterLayer", nullptr, engine::Value::record({{"callback", callback_}}));
+    LayerManager::removeLayer("LoginLayer");
+}
+
+void LoginLayer::openHistory() {
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    engine::ValueCallable pick = [self](const engine::ValueList& a) {
+        if (auto view = std::dynamic_pointer_cast<LoginLayer>(self.lock()))
+            view->setLoginInfoCallback(a.size() > 0 ? a[0].asText() : "", a.size() > 1 ? a[1].asText() : "");
+        return engine::Value();
+    };
+    LayerManager::createLayer("OldIDLayer", nullptr, engine::Value::record({{"callback", engine::Value(pick)}}));
+    closeIME();
 }
 
 // ---- RegisterLayer -----------------------------------------------------------------------------------
 
 RegisterLayer::RegisterLayer(const engine::Value& args) : ViewBase("RegisterLayer.csb"), callback_(args["callback"]) {
-    bindButtons();
+    onTap(nodes::RegisterLayer::btnFinish, &RegisterLayer::finish);
+    onTap(nodes::RegisterLayer::btnBack, [] { LayerManager::removeLayer("RegisterLayer"); });
     setLabel(*this, "labTitle", txt::login::Register);
     setLabel(*this, "btnBack", txt::login::Back);
     setLabel(*this, "btnFinish", txt::login::Finish);
@@ -276,17 +282,9 @@ void RegisterLayer::finish() {
                     {callback_, "RegisterLayer", txt::login::AccountNameTakenCannot}, name, password);
 }
 
-void RegisterLayer::onButton(const std::string& name) {
-    if (name == "btnFinish")
-        finish();
-    else if (name == "btnBack")
-        LayerManager::removeLayer("RegisterLayer");
-}
-
 // ---- OldIDLayer --------------------------------------------------------------------------------------
 
 OldIDLayer::OldIDLayer(const engine::Value& args) : ViewBase("OldIDLayer.csb"), callback_(args["callback"]) {
-    bindButtons();
     setLabel(*this, "labTitle", txt::login::AccountsUsed);
     auto list = child<engine::ui::ListView>("lvOldIds");
     const auto& history = Global.getLoginHistoryTable();
@@ -297,12 +295,7 @@ OldIDLayer::OldIDLayer(const engine::Value& args) : ViewBase("OldIDLayer.csb"), 
         row->addChild(card);
         if (list) list->pushBackCustomItem(std::static_pointer_cast<engine::ui::Widget>(row));
     }
-    if (auto panel = child<engine::ui::Widget>("Panel_1")) {
-        panel->setTouchEnabled(true);
-        panel->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
-            if (type == engine::ui::TouchEventType::Ended) LayerManager::removeLayer("OldIDLayer");
-        });
-    }
+    onTap(nodes::OldIDLayer::Panel_1, [] { LayerManager::removeLayer("OldIDLayer"); }, {.clickSound = false});
 }
 
 void OldIDLayer::pick(int tag) {
@@ -314,13 +307,11 @@ void OldIDLayer::pick(int tag) {
     callback.call({engine::Value(item.name), engine::Value(item.password)});
 }
 
-void OldIDLayer::onButton(const std::string&) {}
-
 // ---- ChooseServerLayer -------------------------------------------------------------------------------
 
 ChooseServerLayer::ChooseServerLayer(const engine::Value& args)
     : ViewBase("ServerLayer.csb"), callback_(args["callback"]) {
-    bindButtons();
+    onTap(nodes::ServerLayer::btnClose, [] { LayerManager::removeLayer("ChooseServerLayer"); });
     setLabel(*this, "labTitle", txt::login::ChooseServer);
     setLabel(*this, "labNewest", txt::login::NewestSelected);
     setLabel(*this, "labServer", txt::login::Servers);
@@ -369,10 +360,6 @@ void ChooseServerLayer::choose(int id) {
     auto callback = callback_;
     callback.call();
     LayerManager::removeLayer("ChooseServerLayer");
-}
-
-void ChooseServerLayer::onButton(const std::string& name) {
-    if (name == "btnClose") LayerManager::removeLayer("ChooseServerLayer");
 }
 
 }  // namespace korvane

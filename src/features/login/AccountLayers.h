@@ -21,10 +21,10 @@ public:
     void login();
     void closeIME();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
+    void openRegister();
+    // The sign-in history, whose pick fills this screen's fields.
+    void openHistory();
     engine::Value callback_;
 };
 
@@ -34,9 +34,6 @@ public:
     void finish();
     // Letters, digits, "_", "(" and ")" only.
     static bool validAccountName(const std::string& name);
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     engine::Value callback_;
@@ -48,9 +45,6 @@ public:
     // A tap on the row whose button has this tag (the entry's place in the history, from 1).
     void pick(int tag);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     engine::Value callback_;
 };
@@ -60,9 +54,6 @@ public:
     explicit ChooseServerLayer(const engine::Value& args);
     void initView();
     void choose(int id);
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     engine::Value callback_;

@@ -6,6 +6,7 @@
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/features/login/HtmlView.h"
+#include "src/ui/layout_nodes/AnnouncementLayer.h"
 
 namespace korvane::settings {
 
@@ -15,7 +16,8 @@ AnnouncementLayer::AnnouncementLayer(const engine::Value&) : ViewClass("Announce
     if (auto ok = child<engine::ui::Button>("okBtn")) ok->setTitleText(TT(txt::settings::OK));
     web = addAnnouncementPage(child("back").get());
     setVisible(false);
-    bindButtons();
+    onTap(nodes::AnnouncementLayer::okBtn, [this] { removeFromParent(); });
+    onTap(nodes::AnnouncementLayer::btnClose, [this] { removeFromParent(); });
 }
 
 std::shared_ptr<engine::ui::WebView> addAnnouncementPage(engine::Node* panel) {
@@ -43,10 +45,6 @@ void AnnouncementLayer::showSelf() {
 void AnnouncementLayer::showOn(engine::Node& sceneView) {
     if (auto layer = std::dynamic_pointer_cast<AnnouncementLayer>(sceneView.getChildByName("AnnouncementLayer")))
         layer->showSelf();
-}
-
-void AnnouncementLayer::onButton(const std::string& name) {
-    if (name == "okBtn" || name == "btnClose") removeFromParent();
 }
 
 }  // namespace korvane::settings

@@ -21,9 +21,6 @@ public:
 
     // The page widget; null when the platform has none or the address is not https.
     std::shared_ptr<engine::ui::WebView> web;
-
-protected:
-    void onButton(const std::string& name) override;
 };
 
 // Adds the hidden announcement page to a popup's panel, sized to it; null without a page widget or an allowed

@@ -16,6 +16,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/config/GameSettings.h"
+#include "src/ui/layout_nodes/CallMeLayer.h"
 
 namespace korvane::settings {
 namespace {
@@ -27,12 +28,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kChoices{
 
 CallMeLayer::CallMeLayer(const engine::Value&) : ViewClass("CallMeLayer") {
     if (auto button = child<engine::ui::Button>("auto")) button->setTitleText(TT(txt::common::Auto));
-    bindButtons();
+    for (NodeName node : {nodes::CallMeLayer::n_auto, nodes::CallMeLayer::jianti, nodes::CallMeLayer::fanti,
+                          nodes::CallMeLayer::yingyu})
+        onTap(node, [this, choice = choiceOf(node.name)] { chooseLanguage(choice); });
     // A touch that ends outside the box closes without a choice; the box itself swallows its touches.
-    if (auto outside = child<engine::ui::Widget>("Panel_1"))
-        outside->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
-            if (type == engine::ui::TouchEventType::Ended) close();
-        });
+    onTap(nodes::CallMeLayer::Panel_1, &CallMeLayer::close, {.clickSound = false});
 }
 
 std::string_view CallMeLayer::choiceOf(std::string_view button) {
@@ -47,8 +47,7 @@ std::string CallMeLayer::noticeOf(std::string_view choice) {
     return found != SpecialLanguageDict.end() && !found->second.empty() ? found->second.front() : TT(txt::common::NextStartLanguageFollows).text();
 }
 
-void CallMeLayer::onButton(const std::string& name) {
-    const auto choice = choiceOf(name);
+void CallMeLayer::chooseLanguage(std::string_view choice) {
     if (choice.empty()) return;
     GameSettings::setLocaleLanguage(std::string(choice));
     LayerManager::createNotice({noticeOf(choice)});

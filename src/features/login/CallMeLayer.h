@@ -26,7 +26,7 @@ public:
     std::shared_ptr<engine::Node> onChangeLanguage(const std::string& language = "cn");
 
 protected:
-    void onButton(const std::string& name) override;
+    void chooseLanguage(std::string_view choice);
 
 private:
     void close();

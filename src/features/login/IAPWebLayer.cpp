@@ -2,6 +2,7 @@
 
 #include "engine/scene/Action.h"
 #include "src/features/login/AnnouncementLayer.h"
+#include "src/ui/layout_nodes/IAPWebLayer.h"
 
 namespace korvane::settings {
 
@@ -9,7 +10,7 @@ IAPWebLayer::IAPWebLayer(const engine::Value&) : ViewClass("IAPWebLayer") {
     setName("IAPWebLayer");
     web = addAnnouncementPage(child("back").get());
     setVisible(false);
-    bindButtons();
+    onTap(nodes::IAPWebLayer::okBtn, [this] { removeFromParent(); });
 }
 
 void IAPWebLayer::showSelf() {
@@ -20,10 +21,6 @@ void IAPWebLayer::showSelf() {
         panel->setScaleY(0.1f);
         panel->runAction(engine::ScaleTo::create(kGrowSeconds, panel->getScaleX(), 1.0f));
     }
-}
-
-void IAPWebLayer::onButton(const std::string& name) {
-    if (name == "okBtn") removeFromParent();
 }
 
 }  // namespace korvane::settings

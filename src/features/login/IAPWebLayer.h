@@ -20,9 +20,6 @@ public:
     void showSelf();
 
     std::shared_ptr<engine::ui::WebView> web;  // null when the platform has none
-
-protected:
-    void onButton(const std::string& name) override;
 };
 
 }  // namespace korvane::settings

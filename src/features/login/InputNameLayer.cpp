@@ -21,6 +21,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/InputNameLayer.h"
 
 namespace korvane {
 namespace {
@@ -95,7 +96,8 @@ std::string InputNameLayer::nameFile(const std::string& language) {
 }
 
 InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLayer.csb") {
-    bindButtons();
+    onTap(nodes::InputNameLayer::btnStart, &InputNameLayer::onStart);
+    onTap(nodes::InputNameLayer::btnRandom, [this] { setName(isMale_ ? getRandomMaleName() : getRandomFemaleName()); });
     if (auto title = child<engine::ui::Text>("title")) title->setString(TT(txt::login::CreateCommander).text());
     if (auto label = child<engine::ui::Text>("Text_1")) label->setString(TT(txt::login::Random).text());
     try {
@@ -275,14 +277,6 @@ void InputNameLayer::onStart() {
     }
     LayerManager::showLoading();
     ProtoBuilder::sendC2SCreateChar(name(), isMale_ ? 1 : 2);
-}
-
-void InputNameLayer::onButton(const std::string& name) {
-    if (name == "btnStart") {
-        onStart();
-    } else if (name == "btnRandom") {
-        setName(isMale_ ? getRandomMaleName() : getRandomFemaleName());
-    }
 }
 
 }  // namespace korvane

@@ -58,9 +58,6 @@ public:
     std::shared_ptr<engine::ui::TextField> field() const;
     const NameTable& nameTable() const { return nameTable_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void placeCommanders();
     // The skeletal commander `id` standing on its image.

@@ -40,6 +40,7 @@
 #include "src/net/LoginHelper.h"
 #include "src/net/sdk/PlatformCall.h"
 #include "src/net/sdk/SDK.h"
+#include "src/ui/layout_nodes/LoginScene.h"
 
 namespace korvane {
 namespace {
@@ -133,7 +134,10 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
             case MusicOp::Stop: audio.stopMusic(); break;
         }
     };
-    bindButtons();
+    onTap(nodes::LoginScene::btnStart, &LoginScene::onStart);
+    onTap(nodes::LoginScene::btnLogout, &LoginScene::onLogout);
+    onTap(nodes::LoginScene::btnLogin, [this] { openAccountScreen(true); });
+    onTap(nodes::LoginScene::btnServer, [this] { openAccountScreen(false); });
     auto& device = engine::Device::instance();
     if (device.isAndroid())
         Global.setLoginType(GlobalTable::VARSEL_LOGIN);
@@ -445,26 +449,19 @@ void LoginScene::onStart() {
     }
 }
 
-void LoginScene::onButton(const std::string& name) {
-    if (name == "btnStart") {
-        onStart();
-    } else if (name == "btnLogout") {
-        onLogout();
-    } else if (name == "btnLogin" || name == "btnServer") {
-        std::weak_ptr<LoginScene> self = std::static_pointer_cast<LoginScene>(shared_from_this());
-        const bool login = name == "btnLogin";
-        engine::ValueCallable back = [self, login](const engine::ValueList& args) {
-            if (auto scene = self.lock()) {
-                if (login)
-                    scene->loginBack(args.empty() ? "" : args[0].toText());
-                else
-                    scene->serverBack();
-            }
-            return engine::Value();
-        };
-        LayerManager::createLayer(login ? "LoginLayer" : "ChooseServerLayer", nullptr,
-                                  engine::Value::record({{"callback", engine::Value(back)}}));
-    }
+void LoginScene::openAccountScreen(bool login) {
+    std::weak_ptr<LoginScene> self = std::static_pointer_cast<LoginScene>(shared_from_this());
+    engine::ValueCallable back = [self, login](const engine::ValueList& args) {
+        if (auto scene = self.lock()) {
+            if (login)
+                scene->loginBack(args.empty() ? "" : args[0].toText());
+            else
+                scene->serverBack();
+        }
+        return engine::Value();
+    };
+    LayerManager::createLayer(login ? "LoginLayer" : "ChooseServerLayer", nullptr,
+                              engine::Value::record({{"callback", engine::Value(back)}}));
 }
 
 void LoginScene::loadTexAsy() {
@@ -589,11 +586,7 @@ void LoginScene::makeVideoButton() {
     const auto size = engine::Director::instance().getVisibleSize();
     button->setPosition(70, size.height - 110);
     button->setVisible(ControlConstants.OpenNoviceVideo);
-    button->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        playSoundByName("click");
-        runGuarded("LoginScene video", [this] { playVideo(false); });
-    });
+    korvane::onTap(*button, [this] { runGuarded("LoginScene video", [this] { playVideo(false); }); });
     addChild(button, 1);
 }
 

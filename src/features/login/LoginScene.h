@@ -80,7 +80,8 @@ public:
     std::function<void(MusicOp, const std::string& file)> music;
 
 protected:
-    void onButton(const std::string& name) override;
+    // The sign-in screen (login) or the server list, whose answer comes back to this scene.
+    void openAccountScreen(bool login);
 
 private:
     void onServerList();

@@ -23,6 +23,7 @@
 #include "src/core/config/Config.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/SettingLayer.h"
 
 namespace korvane::settings {
 namespace {
@@ -39,9 +40,6 @@ void setButtonTitle(const engine::NodePtr& node, int text) {
     if (auto button = std::dynamic_pointer_cast<engine::ui::Button>(node)) button->setTitleText(TT(text));
 }
 
-// The number after the last "_" of a button name ("btnHead_7" -> 7).
-int indexOf(const std::string& name) { return std::stoi(name.substr(name.rfind('_') + 1)); }
-
 // The plate at least this much wider than its label.
 void widen(const engine::NodePtr& plate, const engine::NodePtr& label, float extra) {
     if (!plate || !label) return;
@@ -54,9 +52,9 @@ void widen(const engine::NodePtr& plate, const engine::NodePtr& label, float ext
 
 SettingLayer::SettingLayer(const engine::Value& args)
     : ViewClass("SettingLayer"),
-      switches_{{{"btnBGM", "labBGMSwitch", "labBGM", UtilTools::DefaultKey::MUSIC},
-                 {"btnEffect", "labEffectSwitch", "labEffect", UtilTools::DefaultKey::EFFECT},
-                 {"btnAuto", "labAutoSwitch", "labAuto", UtilTools::DefaultKey::BUILDINGSNAME}}} {
+      switches_{{{nodes::SettingLayer::btnBGM, "labBGMSwitch", "labBGM", UtilTools::DefaultKey::MUSIC},
+                 {nodes::SettingLayer::btnEffect, "labEffectSwitch", "labEffect", UtilTools::DefaultKey::EFFECT},
+                 {nodes::SettingLayer::btnAuto, "labAutoSwitch", "labAuto", UtilTools::DefaultKey::BUILDINGSNAME}}} {
     auto& store = engine::UserDefault::instance();
     for (auto& s : switches_) s.on = store.getBoolForKey(std::string(s.key), true);
     if (auto& info = Player::instance().charInfo) {
@@ -104,7 +102,7 @@ SettingLayer::SettingLayer(const engine::Value& args)
     fitPlates();
     markHead(headState_);
     markPendant(pendantState_);
-    bindButtons();
+    bindTaps();
     openPortraitsFor(args);
 }
 
@@ -233,28 +231,31 @@ void SettingLayer::closeOrBack() {
     showPage("pBtnView", txt::settings::Settings);
 }
 
-void SettingLayer::onButton(const std::string& name) {
-    if (name == "btnGameSetting") return showPage("pGameView", txt::settings::GameSettings);
-    if (name == "btnHeadetting") return showPage("pHeadView", txt::settings::Portrait);
-    if (name == "btnLanguage") return void(LayerManager::createModal("CallMeLayer"));
-    if (name == "btnChangeID") return switchAccount();
-    if (name == "btnCallMeMaybe") return void(callPlatform("showAccountCenter"));
-    if (name == "btnOK") return confirmPortrait();
-    if (name == "btnClose") return closeOrBack();
-    if (name == "btnTitle") {
+void SettingLayer::bindTaps() {
+    namespace n = nodes::SettingLayer;
+    onTap(n::btnGameSetting, [this] { showPage("pGameView", txt::settings::GameSettings); });
+    onTap(n::btnHeadetting, [this] { showPage("pHeadView", txt::settings::Portrait); });
+    onTap(n::btnLanguage, [] { LayerManager::createModal("CallMeLayer"); });
+    onTap(n::btnChangeID, &SettingLayer::switchAccount);
+    onTap(n::btnCallMeMaybe, [] { callPlatform("showAccountCenter"); });
+    onTap(n::btnOK, &SettingLayer::confirmPortrait);
+    onTap(n::btnClose, &SettingLayer::closeOrBack);
+    onTap(n::btnTitle, [this] {
         // Only the upper 70 % of the title bar closes.
-        auto bar = child<engine::ui::Widget>("btnTitle");
+        auto bar = child<engine::ui::Widget>(n::btnTitle);
         auto at = bar->convertToNodeSpace(bar->getTouchEndPosition());
         if (at.y >= bar->getContentSize().height * 0.3f) closeOrBack();
-        return;
-    }
+    });
     for (std::size_t i = 0; i < switches_.size(); ++i)
-        if (name == switches_[i].button) return flip(static_cast<int>(i));
-    if (name.starts_with("btnHead_")) return markHead(indexOf(name));
-    if (name.starts_with("btnPendant_")) {
-        const int i = indexOf(name);
-        return markPendant(i == pendantState_ ? 0 : i);
-    }
+        onTap(switches_[i].button, [this, i] { flip(static_cast<int>(i)); });
+    constexpr NodeName heads[kHeads] = {n::btnHead_1, n::btnHead_2, n::btnHead_3, n::btnHead_4, n::btnHead_5,
+                                        n::btnHead_6, n::btnHead_7, n::btnHead_8, n::btnHead_9, n::btnHead_10};
+    for (int head = 1; head <= kHeads; ++head) onTap(heads[head - 1], [this, head] { markHead(head); });
+    constexpr NodeName pendants[kPendants] = {n::btnPendant_1, n::btnPendant_2, n::btnPendant_3,
+                                              n::btnPendant_4, n::btnPendant_5, n::btnPendant_6,
+                                              n::btnPendant_7, n::btnPendant_8, n::btnPendant_9};
+    for (int pendant = 1; pendant <= kPendants; ++pendant)
+        onTap(pendants[pendant - 1], [this, pendant] { markPendant(pendant == pendantState_ ? 0 : pendant); });
 }
 
 void SettingLayer::chooseHeadIconView() {

@@ -66,12 +66,10 @@ public:
     int pendantState() const { return pendantState_; }
     bool switchState(int index) const { return switches_.at(index).on; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
+    void bindTaps();
     struct Switch {
-        const char* button;
+        NodeName button;
         const char* stateLabel;
         const char* rowLabel;
         std::string_view key;

@@ -29,6 +29,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/Popup02.h"
 
 namespace korvane {
 
@@ -163,7 +164,8 @@ std::pair<int, std::int64_t> argsOf(const Value& args) {
 SpeedUpPopup::SpeedUpPopup(const Value& args) : SpeedUpPopup(argsOf(args).first, argsOf(args).second) {}
 
 SpeedUpPopup::SpeedUpPopup(int kind, std::int64_t target) : ViewBase("Popup02.csb"), kind_(kind), target_(target) {
-    bindButtons();  // before the layout's nodes move to the view
+    onTap(nodes::Popup02::btnClose, &SpeedUpPopup::closeSelf);  // before the layout's nodes move to the view
+    onTap(nodes::Popup02::btnUseCoin, &SpeedUpPopup::useCoin);
     adoptResourceChildren();
     if (auto list = child<engine::ui::ListView>("list"); list && !list->getItems().empty()) {
         rowTemplate_ = list->getItems().front();
@@ -262,11 +264,7 @@ void SpeedUpPopup::fillRow(const engine::NodePtr& row, const nlohmann::json& ite
     const std::size_t index = static_cast<std::size_t>(&item - items_.data());
     if (auto buy = std::dynamic_pointer_cast<engine::ui::Button>(inRow(row, "btnBuy"))) {
         buy->setTouchEnabled(true);
-        buy->addTouchEventListener([this, index](engine::ui::Widget*, engine::ui::TouchEventType type) {
-            if (type != engine::ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            useItem(index);
-        });
+        korvane::onTap(*buy, [this, index] { useItem(index); });
     }
 }
 
@@ -519,11 +517,6 @@ void SpeedUpPopup::useItem(std::size_t index) {
         LayerManager::showLoading();
         sendC2SBuyAndUseItem(refId, itemId, 1, target_);
     }, false);
-}
-
-void SpeedUpPopup::onButton(const std::string& name) {
-    if (name == "btnClose") closeSelf();
-    else if (name == "btnUseCoin") useCoin();
 }
 
 void SpeedUpPopup::onEvent(int event, const Args& a) {

@@ -60,9 +60,6 @@ public:
     void useCoin();
     void useItem(std::size_t row);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void initWithSpeedupType();
     void TypesettingLayer();

@@ -14,10 +14,10 @@ class StaticInfoWindow : public ViewBase {
 public:
     // Node name and text id of every label the window sets.
     using Labels = std::vector<std::pair<std::string, int>>;
-    StaticInfoWindow(const std::string& resourceFile, const Labels& labels);
+    StaticInfoWindow(const std::string& resourceFile, NodeName closeButton, const Labels& labels);
 
-protected:
-    void onButton(const std::string& name) override;
+private:
+    void close();
 };
 
 class FightListWindow : public StaticInfoWindow {

@@ -11,6 +11,7 @@
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
+#include "src/ui/Taps.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/ViewNodes.h"
 
@@ -28,11 +29,7 @@ std::shared_ptr<engine::ui::Text> link(int text, float x, std::function<void()> 
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(x, 20);
     label->setTouchEnabled(true);
-    label->addTouchEventListener([onTap = std::move(onTap)](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        playSoundByName("click");
-        onTap();
-    });
+    korvane::onTap(*label, [onTap = std::move(onTap)] { onTap(); });
     auto bar = UtilTools::getUnderLine(CLR::GREEN, kLinkBarWidth, kLinkBarHeight);
     bar->setPosition(label->getContentSize().width / 2, 0);
     label->addChild(bar);

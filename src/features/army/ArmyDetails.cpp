@@ -20,6 +20,10 @@
 #include "src/core/model/PlayerPower.h"
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/TroopsDetailsLayer.h"
+#include "src/ui/layout_nodes/AdvanceTankLayer.h"
+#include "src/ui/layout_nodes/EnemyStrikeLayer.h"
+#include "src/ui/layout_nodes/TankDetailLayer.h"
 
 namespace korvane {
 namespace {
@@ -65,7 +69,11 @@ constexpr StatusText kStatusTexts[] = {{TS::OnWay2Target, 2011, 2017},       {TS
 // ---- troop details ------------------------------------------------------------------------------------
 
 TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("TroopsDetailsLayer") {
-    bindButtons();
+    onTap(nodes::TroopsDetailsLayer::btnClose, [] { LayerManager::removeLayer("TroopsDetailsLayer"); });
+    onTap(nodes::TroopsDetailsLayer::btnTitle, [this] {
+        auto title = child<Button>(nodes::TroopsDetailsLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("TroopsDetailsLayer");
+    });
     setText(child("labTitle"), TT(9597));
     const char* captions[] = {"labPower", "labCount", "labLoad", "labState", "labTime", "labYield"};
     const int texts[] = {9598, 9599, 9600, 9601, 9602, 20183};
@@ -135,15 +143,6 @@ TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("T
     }
 }
 
-void TroopsDetailsLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("TroopsDetailsLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("TroopsDetailsLayer");
-    }
-}
-
 // ---- tank details -------------------------------------------------------------------------------------
 
 ChatHelper::TankBonuses TankDetailLayer::ownBonuses(int tankId) {
@@ -164,15 +163,14 @@ ChatHelper::TankBonuses TankDetailLayer::ownBonuses(int tankId) {
 }
 
 TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDetailLayer") {
-    bindButtons();
+    onTap(nodes::TankDetailLayer::btnShare, &TankDetailLayer::toggleSharePanel);
+    onTap(nodes::TankDetailLayer::btnGroup, &TankDetailLayer::shareToLegion);
+    onTap(nodes::TankDetailLayer::btnWorld, &TankDetailLayer::shareToWorld);
     id_ = static_cast<int>(args["id"].asInt());
     const std::int64_t count = args["count"].asInt();
     const auto* row = GConfig::getTankProperty(id_);
     if (!row) engine::log().warn("TankDetailLayer: tank {} has no TankPropertyConfig row", id_);
-    if (auto bg = child<engine::ui::Widget>("Panel_1"))
-        bg->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) {
-            if (t == engine::ui::TouchEventType::Ended) close();
-        });
+    onTap(nodes::TankDetailLayer::Panel_1, [this] { close(); }, {.clickSound = false});
     if (auto icon = child<ImageView>("imgIcon")) icon->loadTexture(strArmyDetails(row, "icon"), ImageSource::Frame);
     const int type = static_cast<int>(numberArmyDetails(row, "type"));
     static constexpr const char* kKinds[] = {"gongji2.png", "gongji1.png", "gongji5.png", "gongji4.png"};
@@ -243,31 +241,35 @@ bool TankDetailLayer::shareOffered() const {
 
 void TankDetailLayer::close() { removeFromParent(true); }
 
-void TankDetailLayer::onButton(const std::string& name) {
-    auto panel = child("ShareTankNode");
+void TankDetailLayer::toggleSharePanel() {
+    if (auto panel = child(nodes::TankDetailLayer::ShareTankNode)) panel->setVisible(!panel->isVisible());
+}
+
+void TankDetailLayer::shareToLegion() {
     const std::string tankName = strArmyDetails(GConfig::getTankProperty(id_), "name");
-    if (name == "btnShare") {
-        if (panel) panel->setVisible(!panel->isVisible());
-    } else if (name == "btnGroup") {
-        const auto& c = Player::instance().charInfo;
-        if (!c || c->guildid() == 0) {
-            LayerManager::createNotice({TT(519), "word", nullptr});
-        } else {
-            ChatHelper::sharePlane2Guild(id_, tankName, bonuses_);
-            LayerManager::createNotice({TT(520), "word", nullptr});
-        }
-        if (panel) panel->setVisible(false);
-    } else if (name == "btnWorld") {
-        ChatHelper::sharePlane2World(id_, tankName, bonuses_);
+    const auto& c = Player::instance().charInfo;
+    if (!c || c->guildid() == 0) {
+        LayerManager::createNotice({TT(519), "word", nullptr});
+    } else {
+        ChatHelper::sharePlane2Guild(id_, tankName, bonuses_);
         LayerManager::createNotice({TT(520), "word", nullptr});
-        if (panel) panel->setVisible(false);
     }
+    if (auto panel = child(nodes::TankDetailLayer::ShareTankNode)) panel->setVisible(false);
+}
+
+void TankDetailLayer::shareToWorld() {
+    const std::string tankName = strArmyDetails(GConfig::getTankProperty(id_), "name");
+    ChatHelper::sharePlane2World(id_, tankName, bonuses_);
+    LayerManager::createNotice({TT(520), "word", nullptr});
+    if (auto panel = child(nodes::TankDetailLayer::ShareTankNode)) panel->setVisible(false);
 }
 
 // ---- incoming attacks ---------------------------------------------------------------------------------
 
 EnemyStrikeLayer::EnemyStrikeLayer(const engine::Value& args) : ViewClass("EnemyStrikeLayer") {
-    bindButtons();
+    onTap(nodes::EnemyStrikeLayer::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::EnemyStrikeLayer::btnView, [this] { openArmyOnPage(2); });
+    onTap(nodes::EnemyStrikeLayer::btnSetDef, [this] { openArmyOnPage(1); });
     setText(child("labTitle"), TT(9152));
     if (auto b = child<Button>("btnView")) b->setTitleText(TT(9153).text());
     if (auto b = child<Button>("btnSetDef")) b->setTitleText(TT(9154).text());
@@ -320,20 +322,20 @@ void EnemyStrikeLayer::onExit() {
     ViewClass::onExit();
 }
 
-void EnemyStrikeLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        removeFromParent(true);
-    } else if (name == "btnView" || name == "btnSetDef") {
-        auto army = std::dynamic_pointer_cast<ArmyLayer>(
-            LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record()));
-        if (army) army->pageAtIndex(name == "btnView" ? 2 : 1);
-    }
+void EnemyStrikeLayer::openArmyOnPage(int page) {
+    auto army =
+        std::dynamic_pointer_cast<ArmyLayer>(LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record()));
+    if (army) army->pageAtIndex(page);
 }
 
 // ---- advanced tanks -----------------------------------------------------------------------------------
 
 AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTankLayer") {
-    bindButtons();
+    onTap(nodes::AdvanceTankLayer::btnClose, [] { LayerManager::removeLayer("AdvanceTankLayer"); });
+    onTap(nodes::AdvanceTankLayer::btnTitle, [this] {
+        auto title = child<Button>(nodes::AdvanceTankLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("AdvanceTankLayer");
+    });
     setText(child("labTitle"), TT(10088));
     auto list = child<engine::ui::ListView>("list");
     if (list && !list->getItems().empty()) {
@@ -358,9 +360,7 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
             setColour(row->getChildByName("labName"), *c);
         const std::size_t index = rows_.size();
         if (auto info = std::dynamic_pointer_cast<Button>(row->getChildByName("btnInfo")))
-            info->addTouchEventListener([this, index](engine::ui::Widget*, engine::ui::TouchEventType t) {
-                if (t != engine::ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
+            korvane::onTap(*info, [this, index] {
                 LayerManager::createModal("TankDetailLayer", engine::Value::record({{"id", rows_[index].id},
                                                                                     {"count", rows_[index].count}}));
             });
@@ -408,15 +408,6 @@ void AdvanceTankLayer::onCountChanged(EventDispatcher&, const EventDispatcher::A
     if (a.size() < 2) return;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == a[0].asInt()) setCount(i, a[1].asInt());
-}
-
-void AdvanceTankLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("AdvanceTankLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("AdvanceTankLayer");
-    }
 }
 
 }  // namespace korvane

@@ -17,6 +17,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PopupChatPlayerInfo.h"
 
 namespace korvane {
 
@@ -37,7 +38,11 @@ float ChatPlayerCard::prosperityScale(std::int64_t current, std::int64_t total) 
 
 ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info, ChatLayer* window)
     : ViewBase("PopupChatPlayerInfo.csb"), info_(std::move(info)), window_(window) {
-    bindButtons();
+    onTap(nodes::PopupChatPlayerInfo::btnCloseCard, [this] { close(); });
+    onTap(nodes::PopupChatPlayerInfo::btnWrite, &ChatPlayerCard::writeMail);
+    onTap(nodes::PopupChatPlayerInfo::btnBlock, &ChatPlayerCard::toggleBlock);
+    onTap(nodes::PopupChatPlayerInfo::btnFollow, &ChatPlayerCard::follow);
+    onTap(nodes::PopupChatPlayerInfo::btnChat, &ChatPlayerCard::chatInPrivate);
     const auto& p = *info_;
     blocked_ = Player::instance().isInBlackList(p.id());
     setTextChatPlayerCard(child<engine::ui::Text>("labHeading"), TT(9457).text());
@@ -98,51 +103,51 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
 
 void ChatPlayerCard::close() { removeFromParent(); }
 
-void ChatPlayerCard::onButton(const std::string& name) {
+void ChatPlayerCard::writeMail() {
+    LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
+    close();
+}
+
+void ChatPlayerCard::toggleBlock() {
+    const auto& p = *info_;
+    const bool blocked = blocked_;
+    const int id = p.id(), level = p.level(), photo = p.photo();
+    const std::string who = p.name();
+    close();
+    auto box = LayerManager::createModal(
+        "Popup11", engine::Value::record({{"str", TT(blocked ? 8043 : 8045).text() + who + TT(8044).text()},
+                                          {"btnVisible", true}}));
+    if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
+        confirm->setSureCall([=] {
+            if (blocked) ProtoBuilder::sendC2SRemoveFromBlackList(id);
+            else ProtoBuilder::sendC2SAdd2BlockList(id, level, photo, who);
+        });
+}
+
+void ChatPlayerCard::follow() {
     const auto& p = *info_;
     Player& player = Player::instance();
-    if (name == "btnCloseCard") return close();
-    if (name == "btnWrite") {
-        LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
+    if (PlayerRules::isFriend(player, p.id())) return void(LayerManager::createNotice({TT(9861)}));
+    if (PlayerRules::isConcerned(player, p.id())) return void(LayerManager::createNotice({TT(9863)}));
+    if (player.getServerTime() > player.serverCoolDownTime.addConcernCoolDown) {
+        LayerManager::createNotice({TT(1788)});
+        ProtoBuilder::sendC2SSocialAddConcern(engine::Value(static_cast<std::int64_t>(p.id())));
+    } else {
+        LayerManager::createNotice({TT(9862)});
+    }
+}
+
+void ChatPlayerCard::chatInPrivate() {
+    const auto& p = *info_;
+    if (window_ && window_->channelType() == mdl::TalkChannelType::PRIVATECHANNEL && window_->peerId() == p.id())
         return close();
-    }
-    if (name == "btnBlock") {
-        const bool blocked = blocked_;
-        const int id = p.id(), level = p.level(), photo = p.photo();
-        const std::string who = p.name();
-        close();
-        auto box = LayerManager::createModal(
-            "Popup11", engine::Value::record({{"str", TT(blocked ? 8043 : 8045).text() + who + TT(8044).text()},
-                                              {"btnVisible", true}}));
-        if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
-            confirm->setSureCall([=] {
-                if (blocked) ProtoBuilder::sendC2SRemoveFromBlackList(id);
-                else ProtoBuilder::sendC2SAdd2BlockList(id, level, photo, who);
-            });
-        return;
-    }
-    if (name == "btnFollow") {
-        if (PlayerRules::isFriend(player, p.id())) return void(LayerManager::createNotice({TT(9861)}));
-        if (PlayerRules::isConcerned(player, p.id())) return void(LayerManager::createNotice({TT(9863)}));
-        if (player.getServerTime() > player.serverCoolDownTime.addConcernCoolDown) {
-            LayerManager::createNotice({TT(1788)});
-            ProtoBuilder::sendC2SSocialAddConcern(engine::Value(static_cast<std::int64_t>(p.id())));
-        } else {
-            LayerManager::createNotice({TT(9862)});
-        }
-        return;
-    }
-    if (name == "btnChat") {
-        if (window_ && window_->channelType() == mdl::TalkChannelType::PRIVATECHANNEL && window_->peerId() == p.id())
-            return close();
-        if (!p.ingame()) return void(LayerManager::createNotice({TT(1610)}));
-        const std::string who = p.name();
-        const int id = p.id();
-        close();
-        LayerManager::createLayer("ChatLayer", nullptr,
-                                  engine::Value::record({{"name", who}, {"playerId", id},
-                                                         {"channelType", mdl::TalkChannelType::PRIVATECHANNEL}}));
-    }
+    if (!p.ingame()) return void(LayerManager::createNotice({TT(1610)}));
+    const std::string who = p.name();
+    const int id = p.id();
+    close();
+    LayerManager::createLayer("ChatLayer", nullptr,
+                              engine::Value::record({{"name", who}, {"playerId", id},
+                                                     {"channelType", mdl::TalkChannelType::PRIVATECHANNEL}}));
 }
 
 }  // namespace korvane

@@ -15,6 +15,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/LegoinScienceLayer.h"
 
 namespace korvane {
 
@@ -57,7 +58,8 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
     legion::setTitle(child<ui::Button>("btnUpgrade"), 9289);
     list_ = child<ui::ListView>("list");
     if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
-    bindButtons();
+    onTap(nodes::LegoinScienceLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegoinScienceLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(*this, 9317, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     // One row per technology in table order, as a technology without a record of the legion shows.
@@ -79,10 +81,7 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
         setDonatable(*row, false);
         for (const char* name : {"btnInfo", "btnDonate"})
             if (auto b = under<ui::Button>(*row, name))
-                b->addTouchEventListener([this, n, info = std::string(name) == "btnInfo"](ui::Widget*,
-                                                                                          ui::TouchEventType t) {
-                    if (t != ui::TouchEventType::Ended) return;
-                    UtilTools::playSoundByName("click");
+                korvane::onTap(*b, [this, n, info = std::string(name) == "btnInfo"] {
                     info ? showInfo(n) : openDonation(n);
                 });
     }
@@ -113,11 +112,6 @@ void LegionScienceLayer::onExit() {
 }
 
 void LegionScienceLayer::close() { LayerManager::removeLayer("LegoinScienceLayer"); }
-
-void LegionScienceLayer::onButton(const std::string& name) {
-    if (name == "btnClose") close();
-    else if (name == "btnUpgrade") upgrade();
-}
 
 ui::Widget* LegionScienceLayer::row(std::size_t tech) const {
     if (!list_ || tech < 1 || tech > list_->getItems().size()) return nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextTable.h"
+#include "src/ui/layout_nodes/Popup10.h"
 
 namespace korvane {
 
@@ -10,11 +11,7 @@ WelfareRulesPopup::WelfareRulesPopup(const engine::Value&) : ViewBase("Popup10.c
                                                  {"labHead2", 9487}, {"labHead3", 9295}, {"labHead4", 9488}};
     for (const auto& [name, id] : texts)
         if (auto t = child<engine::ui::Text>(name)) t->setString(TT(id).text());
-    bindButtons();
-}
-
-void WelfareRulesPopup::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
+    onTap(nodes::Popup10::btnClose, [this] { removeFromParent(true); });
 }
 
 }  // namespace korvane

@@ -19,6 +19,8 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/MailChooseContacts.h"
+#include "src/ui/layout_nodes/MailCompose.h"
 
 namespace korvane {
 namespace {
@@ -37,7 +39,11 @@ MailChooseContacts::MailChooseContacts(Chosen chosen) : ViewBase("MailChooseCont
     setName("MailChooseContacts");
     list_ = child<engine::ui::ListView>("list");
     viewnodes::takeRowModel(list_.get(), "MailChooseContacts.csb", "list");
-    bindButtons();
+    onTap(nodes::MailChooseContacts::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::MailChooseContacts::btnSure, [this] { sure(); });
+    onTap(nodes::MailChooseContacts::btnCorps, [this] { showTab(kCorps); });
+    onTap(nodes::MailChooseContacts::btnRecent, [this] { showTab(kRecent); });
+    onTap(nodes::MailChooseContacts::btnCollection, [this] { showTab(kCollection); });
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(9362).text());
     const std::pair<const char*, int> captions[] = {
         {"btnCorps", 9057}, {"btnRecent", 9363}, {"btnCollection", 9364}, {"btnSure", 9365}};
@@ -122,14 +128,6 @@ void MailChooseContacts::sure() {
     removeFromParent(true);
 }
 
-void MailChooseContacts::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
-    else if (name == "btnSure") sure();
-    else if (name == "btnCorps") showTab(kCorps);
-    else if (name == "btnRecent") showTab(kRecent);
-    else if (name == "btnCollection") showTab(kCollection);
-}
-
 void MailChooseContacts::onGuildInfo(EventDispatcher&, const EventDispatcher::Args& a) {
     if (tab_ != kCorps) return;
     LayerManager::removeLoading();
@@ -177,7 +175,10 @@ MailComposeLayer::MailComposeLayer(const engine::Value& args) : ViewBase("MailCo
         if (r["senderid"].isNumber()) one.senderid = static_cast<int>(r["senderid"].asInt());
         receivers_.push_back(std::move(one));
     }
-    bindButtons();
+    for (auto node : {nodes::MailCompose::btnTitle, nodes::MailCompose::btnClose, nodes::MailCompose::btnCancel})
+        onTap(node, [this] { close(); });
+    onTap(nodes::MailCompose::btnAdder, [this] { openPicker(); });
+    onTap(nodes::MailCompose::btnSend, [this] { send(); });
     if (auto title = child("btnTitle"))
         if (auto t = under<engine::ui::Text>(*title, "labTitle")) t->setString(TT(9366).text());
     if (auto to = child<engine::ui::Text>("labTo")) {
@@ -268,12 +269,6 @@ void MailComposeLayer::onExit() {
 void MailComposeLayer::close() { LayerManager::removeLayer("MailComposeLayer"); }
 
 void MailComposeLayer::notice(int text) { LayerManager::createNotice({TT(text), "word", shared_from_this()}); }
-
-void MailComposeLayer::onButton(const std::string& name) {
-    if (name == "btnTitle" || name == "btnClose" || name == "btnCancel") close();
-    else if (name == "btnAdder") openPicker();
-    else if (name == "btnSend") send();
-}
 
 std::shared_ptr<MailChooseContacts> MailComposeLayer::picker() const {
     auto p = picker_.lock();

@@ -80,8 +80,8 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
         (page == 1 ? template1_ : template3_) = model;
         l->removeAllItems();
     }
-    const NodeName tabs[] = {nodes::TaskLayer::btnLab1, nodes::TaskLayer::btnLab2, nodes::TaskLayer::btnLab3};
-    for (int k = 1; k <= 3; ++k) onTap(tabs[k - 1], [this, k] { switchToPage(k); });
+    const NodeName tabNodes[] = {nodes::TaskLayer::btnLab1, nodes::TaskLayer::btnLab2, nodes::TaskLayer::btnLab3};
+    for (int k = 1; k <= 3; ++k) onTap(tabNodes[k - 1], [this, k] { switchToPage(k); });
     onTap(nodes::TaskLayer::btnClose, [] { LayerManager::removeLayer("TaskLayer"); });
     if (auto title = child<Widget>("btnTitle")) {
         std::weak_ptr<Widget> weak = title;

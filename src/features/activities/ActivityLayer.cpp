@@ -18,6 +18,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/ActivityLayer.h"
 
 namespace korvane {
 namespace {
@@ -82,7 +83,10 @@ ActivityLayer::ActivityLayer(const engine::Value&) : ViewBase("ActivityLayer.csb
         engine::log().error("ActivityLayer.csb: no entry model in lvActivity");
     }
     if (list_) list_->setVisible(false);
-    bindButtons();
+    onTap(nodes::ActivityLayer::btnClose, [this] { close(); });
+    onTap(nodes::ActivityLayer::btnTitle, [this] {
+        if (auto title = child<ui::Widget>(nodes::ActivityLayer::btnTitle); title && titleTapCloses(*title)) close();
+    });
 }
 
 void ActivityLayer::onEnter() {
@@ -110,14 +114,6 @@ void ActivityLayer::onExit() {
                     svr::S2C_EQUIP_DRAWED, svr::S2C_DRAW_TREASURE_ITEM})
         bus.removeEventListener(id, &ActivityLayer::onStableItemChanged, this);
     ViewBase::onExit();
-}
-
-void ActivityLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        if (auto title = child<ui::Widget>("btnTitle"); title && titleTapCloses(*title)) close();
-    }
 }
 
 void ActivityLayer::close() { LayerManager::removeLayer("ActivityLayer"); }

@@ -48,9 +48,6 @@ public:
     void onGrowthFundRewardGottenInfo(EventDispatcher& d, const EventDispatcher::Args& a);
     void onStableItemChanged(EventDispatcher& d, const EventDispatcher::Args& a);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void requestActivityList();
     void addStableItemToList();

@@ -7,6 +7,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/CDKeyLayer.h"
 
 namespace korvane {
 
@@ -21,7 +22,11 @@ CDKeyLayer::CDKeyLayer(const engine::Value&) : ViewBase("CDKeyLayer.csb") {
             if (type == ui::TextField::EventType::DetachWithIME) editText_ = f->getString();
         });
     }
-    bindButtons();
+    onTap(nodes::CDKeyLayer::btnClose, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
+        removeFromParent();
+    });
+    onTap(nodes::CDKeyLayer::btnRedeem, &CDKeyLayer::redeem);
 }
 
 void CDKeyLayer::onEnter() {
@@ -38,20 +43,16 @@ void CDKeyLayer::onExit() {
     ViewBase::onExit();
 }
 
-void CDKeyLayer::onButton(const std::string& name) {
+void CDKeyLayer::redeem() {
     auto self = shared_from_this();  // alive until the tap is handled
-    if (name == "btnClose") {
-        removeFromParent();
-    } else if (name == "btnRedeem") {
-        // What the field holds counts, whether or not its editing was ended first.
-        if (auto field = child<ui::TextField>("tfCode")) editText_ = field->getString();
-        if (editText_.empty()) {
-            LayerManager::createNotice({TT(txt::activityhub::EnterGiftCodeFirst)});
-            return;
-        }
-        LayerManager::showLoading();
-        ProtoBuilder::sendC2SGetCoupon(editText_);
+    // What the field holds counts, whether or not its editing was ended first.
+    if (auto field = child<ui::TextField>(nodes::CDKeyLayer::tfCode)) editText_ = field->getString();
+    if (editText_.empty()) {
+        LayerManager::createNotice({TT(txt::activityhub::EnterGiftCodeFirst)});
+        return;
     }
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGetCoupon(editText_);
 }
 
 void CDKeyLayer::success(EventDispatcher&, const EventDispatcher::Args&) {

@@ -17,7 +17,7 @@ public:
     const std::string& editText() const { return editText_; }
 
 protected:
-    void onButton(const std::string& name) override;
+    void redeem();
 
 private:
     void success(EventDispatcher& d, const EventDispatcher::Args& a);

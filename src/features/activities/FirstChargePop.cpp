@@ -14,6 +14,8 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/FirstChargePop.h"
+#include "src/ui/layout_nodes/SecondDayLogin.h"
 
 namespace korvane {
 namespace {
@@ -51,18 +53,16 @@ FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.
         shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
         if (auto name = child<ui::Text>("labName" + std::to_string(k + 1))) fitWidth(*name, kNameWidth);
     }
-    bindButtons();
-}
-
-void FirstChargePop::onButton(const std::string& name) {
-    auto self = shared_from_this();  // alive until the tap is handled
-    if (name == "btnClose") {
+    onTap(nodes::FirstChargePop::btnClose, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
         if (onClosed_) onClosed_();
         removeFromParent();
-    } else if (name == "btnCharge") {
+    });
+    onTap(nodes::FirstChargePop::btnCharge, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
         LayerManager::createLayer("BuyCoinLayer", nullptr, engine::Value::record());
         removeFromParent();
-    }
+    });
 }
 
 SecondDayLogin::SecondDayLogin(const engine::Value&) : ViewBase("SecondDayLogin.csb") {
@@ -71,7 +71,16 @@ SecondDayLogin::SecondDayLogin(const engine::Value&) : ViewBase("SecondDayLogin.
     showPanel(*this, "secondDayLoginPanel.png", nullptr);
     showCells();
     showCountdown();
-    bindButtons();
+    onTap(nodes::SecondDayLogin::btnClose, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
+        if (onClosed_) onClosed_();
+        removeFromParent();
+    });
+    onTap(nodes::SecondDayLogin::btnGo, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
+        LayerManager::createLayer("OpenServiceLayer", nullptr, engine::Value::record());
+        removeFromParent();
+    });
 }
 
 void SecondDayLogin::showCells() {
@@ -125,17 +134,6 @@ void SecondDayLogin::showCountdown() {
     label->setString(ui::CountTo::formatValue(static_cast<double>(*rest), ui::CountTo::Format::Clock, false));
     label->runAction(ui::CountTo::create(static_cast<float>(*rest), static_cast<double>(*rest), 0,
                                          ui::CountTo::Format::Clock));
-}
-
-void SecondDayLogin::onButton(const std::string& name) {
-    auto self = shared_from_this();  // alive until the tap is handled
-    if (name == "btnClose") {
-        if (onClosed_) onClosed_();
-        removeFromParent();
-    } else if (name == "btnGo") {
-        LayerManager::createLayer("OpenServiceLayer", nullptr, engine::Value::record());
-        removeFromParent();
-    }
 }
 
 }  // namespace korvane

@@ -19,9 +19,6 @@ public:
     explicit FirstChargePop(const engine::Value& args = {});
     void setOnClosed(std::function<void()> call) override { onClosed_ = std::move(call); }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     std::function<void()> onClosed_;
 };
@@ -30,9 +27,6 @@ class SecondDayLogin : public ViewBase, public ClosablePopup {
 public:
     explicit SecondDayLogin(const engine::Value& args = {});
     void setOnClosed(std::function<void()> call) override { onClosed_ = std::move(call); }
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     void showCells();

@@ -16,6 +16,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/InvestLayer.h"
 
 namespace korvane {
 namespace {
@@ -52,7 +53,15 @@ InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
         list_->removeAllItems();
         list_->setItemModel(model);
     }
-    bindButtons();
+    onTap(nodes::InvestLayer::btnClose, [] { LayerManager::removeLayer("InvestLayer"); });
+    onTap(nodes::InvestLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::InvestLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("InvestLayer");
+    });
+    onTap(nodes::InvestLayer::btnBuy, [this] {
+        LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({}));
+    });
+    onTap(nodes::InvestLayer::btnGetCoin, [this] { buy(); });
     initRewardView();
     setLanguageImages();
 }
@@ -117,11 +126,12 @@ void InvestLayer::initRewardView() {
                                               {"color", Value(engine::ValueList{Value(white.r), Value(white.g),
                                                                                 Value(white.b)})},
                                               {"isEffect", Value(0)}});
-            shop::onTap(*award, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+            korvane::onTap(*award,
+                           [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
         }
         if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"))) {
             showState(*get, sign_in::fundRow(level, fund, centre));
-            shop::onTap(*get, [this, level] { claim(level); });
+            korvane::onTap(*get, [this, level] { claim(level); });
         }
         list_->pushBackCustomItem(row);
     }
@@ -184,19 +194,6 @@ void InvestLayer::onGrowthFundRewardGottenInfo(EventDispatcher&, const EventDisp
 
 void InvestLayer::onBuildingUpgradeFinished(EventDispatcher&, const EventDispatcher::Args& args) {
     if (!args.empty() && args[0].asInt() == PlayerRules::getCommandCenterInstId()) refreshList(nullptr);
-}
-
-void InvestLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("InvestLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("InvestLayer");
-    } else if (name == "btnBuy") {
-        LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({}));
-    } else if (name == "btnGetCoin") {
-        buy();
-    }
 }
 
 }  // namespace korvane

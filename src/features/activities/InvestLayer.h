@@ -24,9 +24,6 @@ public:
     void buy();
     void claim(int buildLevel);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void setLanguageImages();
     void initRewardView();

@@ -12,6 +12,8 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/PopGetMonthlyCardReward.h"
+#include "src/ui/layout_nodes/PopGetWeeklyCardReward.h"
 
 namespace korvane {
 namespace {
@@ -56,7 +58,8 @@ PopGetCardReward::PopGetCardReward(const std::string& layout, bool weekly) : Vie
         }
     }
     showCells();
-    bindButtons();
+    onTap(weekly ? nodes::PopGetWeeklyCardReward::btnConfirm : nodes::PopGetMonthlyCardReward::btnConfirm,
+          &PopGetCardReward::confirm);
 }
 
 void PopGetCardReward::showCells() {
@@ -90,8 +93,7 @@ void PopGetCardReward::onEnter() {
     }
 }
 
-void PopGetCardReward::onButton(const std::string& name) {
-    if (name != "btnConfirm") return;
+void PopGetCardReward::confirm() {
     auto self = shared_from_this();  // alive until the tap is handled
     if (!viewOnly_) {
         if (weekly_)

@@ -23,7 +23,7 @@ public:
 
 protected:
     PopGetCardReward(const std::string& layout, bool weekly);
-    void onButton(const std::string& name) override;
+    void confirm();
 
 private:
     void showCells();

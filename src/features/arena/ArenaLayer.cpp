@@ -23,6 +23,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/ArenaLayer.h"
 
 namespace korvane {
 namespace {
@@ -50,7 +51,36 @@ std::string compact(double v) { return UtilTools::resFormat(std::floor(v)); }
 }  // namespace
 
 ArenaLayer::ArenaLayer(const engine::Value&) : ViewClass("ArenaLayer") {
-    bindButtons();
+    onTap(nodes::ArenaLayer::btnClose, [] { LayerManager::removeLayer("ArenaLayer"); });
+    onTap(nodes::ArenaLayer::btnTitle, [this] {
+        auto title = child<Button>(nodes::ArenaLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArenaLayer");
+    });
+    onTap(nodes::ArenaLayer::btnChallenge, [this] {
+        if (hasPvpTroops())
+            switchToPage(1);
+        else
+            notice(txt::battle::SaveArenaTroopFirst);
+    });
+    onTap(nodes::ArenaLayer::btnFormation, [this] { switchToPage(2); });
+    onTap(nodes::ArenaLayer::btnAddTimes, [this] { buyToken(); });
+    onTap(nodes::ArenaLayer::btnTips, [] { ViewHooks::instance().runGuide("ArenaLayer", true); });
+    for (auto node : {nodes::ArenaLayer::btnVCR, nodes::ArenaLayer::btnRecord})
+        onTap(node, [this] {
+            LayerManager::createLayer("ArenaReportBox", shared_from_this(), engine::Value::record({}));
+        });
+    onTap(nodes::ArenaLayer::btnExchange, [this] {
+        LayerManager::createLayer("PVPExchangeLayer", shared_from_this(), engine::Value::record({}));
+    });
+    onTap(nodes::ArenaLayer::btnGetReward, [this] {
+        LayerManager::createLayer("PVPClaimRewardLayer", shared_from_this(), engine::Value::record({}));
+    });
+    onTap(nodes::ArenaLayer::btnEquip, [this] {
+        LayerManager::createLayer("EquipLayer", shared_from_this(), engine::Value::record({}));
+    });
+    onTap(nodes::ArenaLayer::btnParts, &ArenaLayer::openParts);
+    onTap(nodes::ArenaLayer::btnMaxFight, [this] { fillMaxPower(); });
+    onTap(nodes::ArenaLayer::btnSave, [this] { save(); });
     setText(findIn(this, "labTitle"), TT(txt::battle::Arena).text());
     setText(findIn(this, "btnChallenge"), TT(txt::battle::Challenge).text());
     setText(findIn(this, "btnFormation"), TT(txt::army::Template).text());
@@ -446,42 +476,12 @@ void ArenaLayer::onTroopSaved(const EventDispatcher::Args& args) {
     switchToPage(1);
 }
 
-void ArenaLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("ArenaLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArenaLayer");
-    } else if (name == "btnChallenge") {
-        if (hasPvpTroops())
-            switchToPage(1);
-        else
-            notice(txt::battle::SaveArenaTroopFirst);
-    } else if (name == "btnFormation") {
-        switchToPage(2);
-    } else if (name == "btnAddTimes") {
-        buyToken();
-    } else if (name == "btnTips") {
-        ViewHooks::instance().runGuide("ArenaLayer", true);
-    } else if (name == "btnVCR" || name == "btnRecord") {
-        LayerManager::createLayer("ArenaReportBox", shared_from_this(), engine::Value::record({}));
-    } else if (name == "btnExchange") {
-        LayerManager::createLayer("PVPExchangeLayer", shared_from_this(), engine::Value::record({}));
-    } else if (name == "btnGetReward") {
-        LayerManager::createLayer("PVPClaimRewardLayer", shared_from_this(), engine::Value::record({}));
-    } else if (name == "btnEquip") {
-        LayerManager::createLayer("EquipLayer", shared_from_this(), engine::Value::record({}));
-    } else if (name == "btnParts") {
-        const auto& p = Player::instance();
-        if (p.charInfo && p.charInfo->lv() >= 18)
-            LayerManager::createLayer("PartsLayer", shared_from_this(), engine::Value::record({}));
-        else
-            notice(txt::home::TankPartsOpenLevel);
-    } else if (name == "btnMaxFight") {
-        fillMaxPower();
-    } else if (name == "btnSave") {
-        save();
-    }
+void ArenaLayer::openParts() {
+    const auto& p = Player::instance();
+    if (p.charInfo && p.charInfo->lv() >= 18)
+        LayerManager::createLayer("PartsLayer", shared_from_this(), engine::Value::record({}));
+    else
+        notice(txt::home::TankPartsOpenLevel);
 }
 
 }  // namespace korvane

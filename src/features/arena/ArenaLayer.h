@@ -64,7 +64,7 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
+    void openParts();
 
 private:
     void preparePage1();

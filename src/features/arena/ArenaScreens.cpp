@@ -22,6 +22,9 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/ArenaReportBox.h"
+#include "src/ui/layout_nodes/PVPClaimRewardLayer.h"
+#include "src/ui/layout_nodes/PVPExchangeLayer.h"
 
 namespace korvane {
 namespace {
@@ -89,7 +92,14 @@ engine::Value itemCard(const nlohmann::json& row, std::optional<std::string> cou
 // ---- the report box -----------------------------------------------------------------------------------
 
 ArenaReportBox::ArenaReportBox(const engine::Value&) : ViewClass("ArenaReportBox") {
-    bindButtons();
+    onTap(nodes::ArenaReportBox::btnClose, [] { LayerManager::removeLayer("ArenaReportBox"); });
+    onTap(nodes::ArenaReportBox::btnTitle, [this] {
+        auto title = child<Button>(nodes::ArenaReportBox::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArenaReportBox");
+    });
+    onTap(nodes::ArenaReportBox::btnLabPersonal, [this] { showTab(1); });
+    onTap(nodes::ArenaReportBox::btnLabAll, [this] { showTab(2); });
+    onTap(nodes::ArenaReportBox::btnDelete, [this] { askToDelete(); });
     setText(findIn(this, "Text_1"), TT(txt::battle::ArenaReports).text());
     setText(findIn(this, "btnLabPersonal"), TT(txt::battle::Mine).text());
     setText(findIn(this, "btnLabAll"), TT(txt::battle::All).text());
@@ -199,16 +209,13 @@ void ArenaReportBox::fillRow(engine::ui::Widget& rowNode, std::size_t i) {
         def->setPosition({word->getPosition().x + word->getContentSize().width + 6, def->getPosition().y});
     }
     const proto::MailBriefProto copy = brief;
-    auto open = [this, copy, row](engine::ui::Widget*, TouchEventType type) {  // the row keeps this listener
-        if (type != TouchEventType::Ended) return;
-        playSoundByName("click");
+    auto open = [this, copy, row] {  // the row keeps this listener
         if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row, "imgIcon")))
             icon->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);
         openReport(copy);
     };
-    row->setTouchEnabled(true);
-    row->addTouchEventListener(open);
-    if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row, "btnInfo"))) info->addTouchEventListener(open);
+    korvane::onTap(*row, open);
+    if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row, "btnInfo"))) korvane::onTap(*info, open);
 }
 
 void ArenaReportBox::openReport(const proto::MailBriefProto& brief) {
@@ -229,21 +236,6 @@ void ArenaReportBox::openScreen(const proto::MailProto& mail) {
     // The server-wide reports open without their delete and share buttons.
     if (auto* report = dynamic_cast<MailPVPBattleReportLayer*>(view.get()); report && listType_ == "all")
         report->setOperateEnable(false);
-}
-
-void ArenaReportBox::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("ArenaReportBox");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArenaReportBox");
-    } else if (name == "btnLabPersonal") {
-        showTab(1);
-    } else if (name == "btnLabAll") {
-        showTab(2);
-    } else if (name == "btnDelete") {
-        askToDelete();
-    }
 }
 
 // Delete removes every own ladder report in one request, read or not: a stray tap must not cost unread reports,
@@ -290,7 +282,12 @@ std::vector<PVPClaimRewardLayer::RewardEntry> PVPClaimRewardLayer::parseReward(c
 }
 
 PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPClaimRewardLayer") {
-    bindButtons();
+    onTap(nodes::PVPClaimRewardLayer::btnClose, [] { LayerManager::removeLayer("PVPClaimRewardLayer"); });
+    onTap(nodes::PVPClaimRewardLayer::btnTitle, [this] {
+        auto title = child<Button>(nodes::PVPClaimRewardLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("PVPClaimRewardLayer");
+    });
+    onTap(nodes::PVPClaimRewardLayer::btnGetReward, [] { ProtoBuilder::sendC2SClaimDailyPvPLadderPoint(); });
     setText(findIn(this, "labTitle"), TT(txt::battle::RankRewards).text());
     setText(findIn(this, "labTips"), stringAutoWrap(TT(txt::battle::EveryDayLadderRewards).text(), 600));
     setText(findIn(this, "txMyscore"), TT(txt::battle::YesterdayRank2).text());
@@ -357,12 +354,7 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
             if (auto* back = dynamic_cast<engine::ui::Widget*>(findIn(cell, "imgNumBg")); back && num)
                 back->setSize({num->getContentSize().width + 15, back->getContentSize().height});
             if (auto* icon = dynamic_cast<engine::ui::Widget*>(findIn(cell, "icon"))) {
-                icon->setTouchEnabled(true);
-                icon->addTouchEventListener([card](engine::ui::Widget*, TouchEventType type) {
-                    if (type != TouchEventType::Ended) return;
-                    playSoundByName("click");
-                    LayerManager::createModal("NoticeLayer", card);
-                });
+                korvane::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", card); });
             }
         }
         list->pushBackCustomItem(row);
@@ -395,24 +387,20 @@ void PVPClaimRewardLayer::onSelfInfo(const EventDispatcher::Args& a) {
     }
 }
 
-void PVPClaimRewardLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("PVPClaimRewardLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("PVPClaimRewardLayer");
-    } else if (name == "btnGetReward") {
-        ProtoBuilder::sendC2SClaimDailyPvPLadderPoint();
-    }
-}
-
 // ---- the points shop ----------------------------------------------------------------------------------
 
 PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchangeLayer") {
-    bindButtons();
+    onTap(nodes::PVPExchangeLayer::btnClose, [] { LayerManager::removeLayer("PVPExchangeLayer"); });
+    onTap(nodes::PVPExchangeLayer::btnTitle, [this] {
+        auto title = child<Button>(nodes::PVPExchangeLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("PVPExchangeLayer");
+    });
+    onTap(nodes::PVPExchangeLayer::btnLab1, [this] { showTab(1); });
+    onTap(nodes::PVPExchangeLayer::btnLab2, [this] { showTab(2); });
+    onTap(nodes::PVPExchangeLayer::btnLab3, [this] { showTab(3); });
     setText(findIn(this, "labTitle"), TT(txt::battle::PointsShop).text());
     setText(findIn(this, "txMyScore"), TT(txt::battle::MyPoints).text());
-    const TextId tabTexts[] = {txt::battle::Items, txt::shop::Resources, txt::shop::Growth};
+    const int tabTexts[] = {9509, 9429, 9510};
     for (int i = 1; i <= 3; ++i) setText(findIn(this, "btnLab" + std::to_string(i)), TT(tabTexts[i - 1]).text());
     const auto& goods = GConfig::getPVPExchangeGoodsFinder();
     const ConfigRows* pages[] = {&goods.goodsInPage1, &goods.goodsInPage2, &goods.goodsInPage3};
@@ -454,18 +442,11 @@ PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchang
             auto* exchange = dynamic_cast<Button*>(findIn(row.get(), "btnExchange"));
             if (exchange) {
                 exchange->setTitleText(TT(txt::battle::Exchange).text());
-                exchange->addTouchEventListener([this, good](engine::ui::Widget*, TouchEventType type) {
-                    if (type != TouchEventType::Ended) return;
-                    playSoundByName("click");
-                    buy(*good);
-                });
+                korvane::onTap(*exchange, [this, good] { buy(*good); });
             }
             const engine::Value card = itemCard(*item, std::nullopt);
-            row->setTouchEnabled(true);
             row->setSwallowTouches(false);
-            row->addTouchEventListener([card](engine::ui::Widget*, TouchEventType type) {
-                if (type == TouchEventType::Ended) LayerManager::createModal("NoticeLayer", card);
-            });
+            korvane::onTap(*row, [card] { LayerManager::createModal("NoticeLayer", card); }, {.clickSound = false});
             lv->pushBackCustomItem(row);
             rows_.push_back({row, good});
         }
@@ -515,17 +496,6 @@ void PVPExchangeLayer::onSelfInfo(const EventDispatcher::Args& a) {
 void PVPExchangeLayer::buy(const nlohmann::json& good) {
     LayerManager::showLoading();
     ProtoBuilder::sendC2SBuyItem(static_cast<int>(wholeOf(&good, "refId")), BUY_DEFALT_COUNT);
-}
-
-void PVPExchangeLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("PVPExchangeLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("PVPExchangeLayer");
-    } else if (name.rfind("btnLab", 0) == 0 && name.size() == 7) {
-        showTab(name[6] - '0');
-    }
 }
 
 }  // namespace korvane

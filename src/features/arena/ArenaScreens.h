@@ -30,9 +30,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void reloadOwn();
     void fillRows();
@@ -67,9 +64,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void onSelfInfo(const EventDispatcher::Args& args);
     std::int64_t yesterdayRanking_ = 0, canClaim_ = 0;
@@ -87,7 +81,6 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void onSelfInfo(const EventDispatcher::Args& args);

@@ -11,6 +11,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/LadderTankPicker.h"
 
 namespace korvane {
 namespace {
@@ -45,7 +46,11 @@ std::shared_ptr<LadderTankPicker> LadderTankPicker::create(const std::map<int, i
 
 LadderTankPicker::LadderTankPicker(const std::map<int, int>& freeUnits, int slot, Receiver receiver)
     : ViewClass("LadderTankPicker"), slot_(slot), receiver_(std::move(receiver)) {
-    bindButtons();
+    for (auto node : {nodes::LadderTankPicker::btnClose, nodes::LadderTankPicker::btnCancel})
+        onTap(node, [this] { close(); });
+    onTap(nodes::LadderTankPicker::btnSub, [this] { add(-1); });
+    onTap(nodes::LadderTankPicker::btnAdd, [this] { add(1); });
+    onTap(nodes::LadderTankPicker::btnOk, [this] { ok(); });
     setText(child("labTitle").get(), TT(txt::army::ChooseTanks).text());
     setText(child("btnCancel").get(), TT(txt::common::Cancel).text());
     setText(child("btnOk").get(), TT(txt::settings::Confirm).text());
@@ -95,12 +100,7 @@ LadderTankPicker::LadderTankPicker(const std::map<int, int>& freeUnits, int slot
         setText(node->getChildByName("labTotal").get(), std::to_string(available));
         if (auto n = node->getChildByName("labChoose")) n->setVisible(false);
         if (auto n = node->getChildByName("imgShadow")) n->setVisible(false);
-        node->setTouchEnabled(true);
-        node->addTouchEventListener([this, index](engine::ui::Widget*, TouchEventType t) {
-            if (t != TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            tapCell(index);
-        });
+        korvane::onTap(*node, [this, index] { tapCell(index); });
         row->addChild(node);
         cells_.push_back({index, id, available, node});
         ++k;
@@ -187,16 +187,5 @@ void LadderTankPicker::ok() {
 }
 
 void LadderTankPicker::close() { removeFromParent(true); }
-
-void LadderTankPicker::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnCancel")
-        close();
-    else if (name == "btnSub")
-        add(-1);
-    else if (name == "btnAdd")
-        add(1);
-    else if (name == "btnOk")
-        ok();
-}
 
 }  // namespace korvane

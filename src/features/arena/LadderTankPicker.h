@@ -33,9 +33,6 @@ public:
     void add(int by);
     void ok();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     struct Cell {
         int index = 0, id = 0, available = 0;

@@ -21,6 +21,10 @@
 #include "src/core/model/PlayerPower.h"
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/TroopsDetailsLayer.h"
+#include "src/ui/layout_nodes/AdvanceTankLayer.h"
+#include "src/ui/layout_nodes/EnemyStrikeLayer.h"
+#include "src/ui/layout_nodes/TankDetailLayer.h"
 
 namespace korvane {
 namespace {
@@ -66,7 +70,11 @@ constexpr StatusText kStatusTexts[] = {{TS::OnWay2Target, txt::army::Marching, t
 // ---- troop details ------------------------------------------------------------------------------------
 
 TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("TroopsDetailsLayer") {
-    bindButtons();
+    onTap(nodes::TroopsDetailsLayer::btnClose, [] { LayerManager::removeLayer("TroopsDetailsLayer"); });
+    onTap(nodes::TroopsDetailsLayer::btnTitle, [this] {
+        auto title = child<Button>(nodes::TroopsDetailsLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("TroopsDetailsLayer");
+    });
     setText(child("labTitle"), TT(txt::army::TroopDetails));
     const char* captions[] = {"labPower", "labCount", "labLoad", "labState", "labTime", "labYield"};
     const TextId texts[] = {txt::army::Power, txt::army::Tanks2, txt::army::Load2, txt::army::State, txt::army::TimeText, txt::army::YieldLimit};
@@ -136,15 +144,6 @@ TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("T
     }
 }
 
-void TroopsDetailsLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("TroopsDetailsLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("TroopsDetailsLayer");
-    }
-}
-
 // ---- tank details -------------------------------------------------------------------------------------
 
 ChatHelper::TankBonuses TankDetailLayer::ownBonuses(int tankId) {
@@ -165,15 +164,14 @@ ChatHelper::TankBonuses TankDetailLayer::ownBonuses(int tankId) {
 }
 
 TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDetailLayer") {
-    bindButtons();
+    onTap(nodes::TankDetailLayer::btnShare, &TankDetailLayer::toggleSharePanel);
+    onTap(nodes::TankDetailLayer::btnGroup, &TankDetailLayer::shareToLegion);
+    onTap(nodes::TankDetailLayer::btnWorld, &TankDetailLayer::shareToWorld);
     id_ = static_cast<int>(args["id"].asInt());
     const std::int64_t count = args["count"].asInt();
     const auto* row = GConfig::getTankProperty(id_);
     if (!row) engine::log().warn("TankDetailLayer: tank {} has no TankPropertyConfig row", id_);
-    if (auto bg = child<engine::ui::Widget>("Panel_1"))
-        bg->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) {
-            if (t == engine::ui::TouchEventType::Ended) close();
-        });
+    onTap(nodes::TankDetailLayer::Panel_1, [this] { close(); }, {.clickSound = false});
     if (auto icon = child<ImageView>("imgIcon")) icon->loadTexture(strArmyDetails(row, "icon"), ImageSource::Frame);
     const int type = static_cast<int>(numberArmyDetails(row, "type"));
     static constexpr const char* kKinds[] = {"gongji2.png", "gongji1.png", "gongji5.png", "gongji4.png"};
@@ -244,31 +242,35 @@ bool TankDetailLayer::shareOffered() const {
 
 void TankDetailLayer::close() { removeFromParent(true); }
 
-void TankDetailLayer::onButton(const std::string& name) {
-    auto panel = child("ShareTankNode");
+void TankDetailLayer::toggleSharePanel() {
+    if (auto panel = child(nodes::TankDetailLayer::ShareTankNode)) panel->setVisible(!panel->isVisible());
+}
+
+void TankDetailLayer::shareToLegion() {
     const std::string tankName = strArmyDetails(GConfig::getTankProperty(id_), "name");
-    if (name == "btnShare") {
-        if (panel) panel->setVisible(!panel->isVisible());
-    } else if (name == "btnGroup") {
-        const auto& c = Player::instance().charInfo;
-        if (!c || c->guildid() == 0) {
-            LayerManager::createNotice({TT(txt::army::JoinLegionShare), "word", nullptr});
-        } else {
-            ChatHelper::sharePlane2Guild(id_, tankName, bonuses_);
-            LayerManager::createNotice({TT(txt::army::Shared), "word", nullptr});
-        }
-        if (panel) panel->setVisible(false);
-    } else if (name == "btnWorld") {
-        ChatHelper::sharePlane2World(id_, tankName, bonuses_);
+    const auto& c = Player::instance().charInfo;
+    if (!c || c->guildid() == 0) {
+        LayerManager::createNotice({TT(txt::army::JoinLegionShare), "word", nullptr});
+    } else {
+        ChatHelper::sharePlane2Guild(id_, tankName, bonuses_);
         LayerManager::createNotice({TT(txt::army::Shared), "word", nullptr});
-        if (panel) panel->setVisible(false);
     }
+    if (auto panel = child(nodes::TankDetailLayer::ShareTankNode)) panel->setVisible(false);
+}
+
+void TankDetailLayer::shareToWorld() {
+    const std::string tankName = strArmyDetails(GConfig::getTankProperty(id_), "name");
+    ChatHelper::sharePlane2World(id_, tankName, bonuses_);
+    LayerManager::createNotice({TT(txt::army::Shared), "word", nullptr});
+    if (auto panel = child(nodes::TankDetailLayer::ShareTankNode)) panel->setVisible(false);
 }
 
 // ---- incoming attacks ---------------------------------------------------------------------------------
 
 EnemyStrikeLayer::EnemyStrikeLayer(const engine::Value& args) : ViewClass("EnemyStrikeLayer") {
-    bindButtons();
+    onTap(nodes::EnemyStrikeLayer::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::EnemyStrikeLayer::btnView, [this] { openArmyOnPage(2); });
+    onTap(nodes::EnemyStrikeLayer::btnSetDef, [this] { openArmyOnPage(1); });
     setText(child("labTitle"), TT(txt::army::IncomingAttacks));
     if (auto b = child<Button>("btnView")) b->setTitleText(TT(txt::army::MyTroops).text());
     if (auto b = child<Button>("btnSetDef")) b->setTitleText(TT(txt::army::SetDefence).text());
@@ -321,20 +323,20 @@ void EnemyStrikeLayer::onExit() {
     ViewClass::onExit();
 }
 
-void EnemyStrikeLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        removeFromParent(true);
-    } else if (name == "btnView" || name == "btnSetDef") {
-        auto army = std::dynamic_pointer_cast<ArmyLayer>(
-            LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record()));
-        if (army) army->pageAtIndex(name == "btnView" ? 2 : 1);
-    }
+void EnemyStrikeLayer::openArmyOnPage(int page) {
+    auto army =
+        std::dynamic_pointer_cast<ArmyLayer>(LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record()));
+    if (army) army->pageAtIndex(page);
 }
 
 // ---- advanced tanks -----------------------------------------------------------------------------------
 
 AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTankLayer") {
-    bindButtons();
+    onTap(nodes::AdvanceTankLayer::btnClose, [] { LayerManager::removeLayer("AdvanceTankLayer"); });
+    onTap(nodes::AdvanceTankLayer::btnTitle, [this] {
+        auto title = child<Button>(nodes::AdvanceTankLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("AdvanceTankLayer");
+    });
     setText(child("labTitle"), TT(txt::army::AdvancedTanks));
     auto list = child<engine::ui::ListView>("list");
     if (list && !list->getItems().empty()) {
@@ -359,9 +361,7 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
             setColour(row->getChildByName("labName"), *c);
         const std::size_t index = rows_.size();
         if (auto info = std::dynamic_pointer_cast<Button>(row->getChildByName("btnInfo")))
-            info->addTouchEventListener([this, index](engine::ui::Widget*, engine::ui::TouchEventType t) {
-                if (t != engine::ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
+            korvane::onTap(*info, [this, index] {
                 LayerManager::createModal("TankDetailLayer", engine::Value::record({{"id", rows_[index].id},
                                                                                     {"count", rows_[index].count}}));
             });
@@ -409,15 +409,6 @@ void AdvanceTankLayer::onCountChanged(EventDispatcher&, const EventDispatcher::A
     if (a.size() < 2) return;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == a[0].asInt()) setCount(i, a[1].asInt());
-}
-
-void AdvanceTankLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("AdvanceTankLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("AdvanceTankLayer");
-    }
 }
 
 }  // namespace korvane

@@ -25,9 +25,6 @@ public:
     bool found() const { return found_; }
     TroopsView* troopsView() const { return view_.get(); }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     bool found_ = false;
     std::shared_ptr<TroopsView> view_;
@@ -42,11 +39,11 @@ public:
     const ChatHelper::TankBonuses& bonuses() const { return bonuses_; }
     bool shareOffered() const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void close();
+    void toggleSharePanel();
+    void shareToLegion();
+    void shareToWorld();
     int id_ = 0;
     ChatHelper::TankBonuses bonuses_{};
 };
@@ -62,7 +59,8 @@ public:
     void refresh();
 
 protected:
-    void onButton(const std::string& name) override;
+    // Opens the army screen on that page.
+    void openArmyOnPage(int page);
 
 private:
     struct Row {
@@ -82,9 +80,6 @@ public:
     void onExit() override;
     int countOf(int tankId) const;
     engine::NodePtr rowOf(int tankId) const;
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     void setCount(std::size_t row, std::int64_t count);

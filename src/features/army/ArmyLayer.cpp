@@ -25,6 +25,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/ArmyLayer.h"
 
 namespace korvane {
 namespace {
@@ -151,7 +152,29 @@ engine::Value unitValue(const proto::TroopUnitProto& u) {
 }  // namespace
 
 ArmyLayer::ArmyLayer(const engine::Value&) : ViewClass("ArmyLayer") {
-    bindButtons();
+    onTap(nodes::ArmyLayer::btnClose, [] { LayerManager::removeLayer("ArmyLayer"); });
+    onTap(nodes::ArmyLayer::btnTitle, [this] {
+        auto title = child<Button>(nodes::ArmyLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArmyLayer");
+    });
+    onTap(nodes::ArmyLayer::btnSetArmy, [this] { pageAtIndex(1); });
+    onTap(nodes::ArmyLayer::btnDoTask, [this] { pageAtIndex(2); });
+    onTap(nodes::ArmyLayer::btnFixTank, [this] { pageAtIndex(3); });
+    onTap(nodes::ArmyLayer::btnSetForm, [this] { pageAtIndex(4); });
+    onTap(nodes::ArmyLayer::btnEquip, &ArmyLayer::openEquipment);
+    onTap(nodes::ArmyLayer::btnParts, [this] {
+        const auto& c = Player::instance().charInfo;
+        if (c && c->lv() >= 18) LayerManager::createLayer("PartsLayer", nullptr, engine::Value::record({}));
+        else notice(txt::home::TankPartsOpenLevel);
+    });
+    onTap(nodes::ArmyLayer::btnFrom, [this] { loadTemplate(); });
+    onTap(nodes::ArmyLayer::btnMaxFighting, [this] { autoFill(1, true); });
+    onTap(nodes::ArmyLayer::btnMax, [this] { autoFill(4, false); });
+    onTap(nodes::ArmyLayer::btnDef, [this] { storeTemplate(); });
+    onTap(nodes::ArmyLayer::btnSweep, [this] { sweep(); });
+    onTap(nodes::ArmyLayer::btnDefend, [this] { (this->*sendAction_)(); });
+    onTap(nodes::ArmyLayer::btnCoinFix, &ArmyLayer::repairWithGold);
+    onTap(nodes::ArmyLayer::btnMoneyFix, &ArmyLayer::repairWithCrystal);
     if (auto t = child("labTitle")) setText(t, TT(txt::army::Army).text());
     for (int i = 1; i <= 4; ++i)
         if (auto tab = child<Button>(kArmyTabs[i])) {
@@ -339,12 +362,15 @@ void ArmyLayer::buildDispatch() {
         send->setVisible(true);
         if (targetType_ == army::ArmTgtTyp::WorldPos) {
             send->setName("fight");
+            sendAction_ = &ArmyLayer::sendWorld;
             if (auto b = std::dynamic_pointer_cast<Button>(send)) b->setTitleText(btnName_);
         } else if (targetType_ == army::ArmTgtTyp::PVE) {
             send->setName("fightMission");
+            sendAction_ = &ArmyLayer::sendMission;
             setTitleArmy(send, txt::army::Attack);
         } else {
             send->setName("btnDefend");
+            sendAction_ = &ArmyLayer::defend;
             setTitleArmy(send, targetType_ == army::ArmTgtTyp::CrossWar ? txt::army::Attack : txt::army::Defend);
         }
     }
@@ -547,63 +573,36 @@ void ArmyLayer::loadTemplate() {
 
 // ---- buttons ------------------------------------------------------------------------------------------
 
-void ArmyLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("ArmyLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArmyLayer");
-    } else if (name == "btnSetArmy") {
-        pageAtIndex(1);
-    } else if (name == "btnDoTask") {
-        pageAtIndex(2);
-    } else if (name == "btnFixTank") {
-        pageAtIndex(3);
-    } else if (name == "btnSetForm") {
-        pageAtIndex(4);
-    } else if (name == "btnEquip") {
-        std::weak_ptr<engine::Node> self = shared_from_this();
-        auto refresh = engine::ValueCallable([this, self](const engine::ValueList&) {
-            if (!self.expired()) refreshEquipBadge();
-            return engine::Value();
-        });
-        LayerManager::createLayer("EquipLayer", nullptr, engine::Value::record({{"func", engine::Value(refresh)}}));
-    } else if (name == "btnParts") {
-        const auto& c = Player::instance().charInfo;
-        if (c && c->lv() >= 18) LayerManager::createLayer("PartsLayer", nullptr, engine::Value::record({}));
-        else notice(txt::home::TankPartsOpenLevel);
-    } else if (name == "btnFrom") {
-        loadTemplate();
-    } else if (name == "btnMaxFighting") {
-        autoFill(1, true);
-    } else if (name == "btnMax") {
-        autoFill(4, false);
-    } else if (name == "btnDef") {
-        storeTemplate();
-    } else if (name == "fight") {
-        sendWorld();
-    } else if (name == "fightMission") {
-        sendMission();
-    } else if (name == "btnSweep") {
-        sweep();
-    } else if (name == "btnDefend") {
-        if (targetType_ == army::ArmTgtTyp::CrossWar) sendCrossWar();
-        else sendHome();
-    } else if (name == "btnCoinFix") {
-        if (PlayerRules::getGold(Player::instance()) >= goldTotal_) {
-            LayerManager::showLoading();
-            ProtoBuilder::sendC2SRepairTank(0, true);
-        } else {
-            LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({}));
-        }
-    } else if (name == "btnMoneyFix") {
-        const auto& c = Player::instance().charInfo;
-        if (c && c->diamondres() >= crystalTotal_) {
-            LayerManager::showLoading();
-            ProtoBuilder::sendC2SRepairTank(0, false);
-        } else {
-            notice(txt::army::NotEnoughDiamondsRepair);
-        }
+void ArmyLayer::defend() {
+    if (targetType_ == army::ArmTgtTyp::CrossWar) sendCrossWar();
+    else sendHome();
+}
+
+void ArmyLayer::openEquipment() {
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    auto refresh = engine::ValueCallable([this, self](const engine::ValueList&) {
+        if (!self.expired()) refreshEquipBadge();
+        return engine::Value();
+    });
+    LayerManager::createLayer("EquipLayer", nullptr, engine::Value::record({{"func", engine::Value(refresh)}}));
+}
+
+void ArmyLayer::repairWithGold() {
+    if (PlayerRules::getGold(Player::instance()) >= goldTotal_) {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SRepairTank(0, true);
+    } else {
+        LayerManager::createModal("GoldNotEnoughLayer", engine::Value::record({}));
+    }
+}
+
+void ArmyLayer::repairWithCrystal() {
+    const auto& c = Player::instance().charInfo;
+    if (c && c->diamondres() >= crystalTotal_) {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SRepairTank(0, false);
+    } else {
+        notice(txt::army::NotEnoughDiamondsRepair);
     }
 }
 
@@ -764,12 +763,7 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     if (army::isEmpireTroop(r.type) && r.status == TS::CastleCollecting) line += TT(txt::army::Tax).text();
     auto desc = labelArmy("troopDescription", line, 20, {105, 105}, {0, 0.5f});
     desc->setTextColor(kLightYellow);
-    desc->setTouchEnabled(true);
-    desc->addTouchEventListener([this, index](engine::ui::Widget*, TouchEventType t) {
-        if (t != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        gotoTarget(index);
-    });
+    korvane::onTap(*desc, [this, index] { gotoTarget(index); });
     row->addChild(desc);
     // The tile part of the line is the link: underlined.
     const std::string tile = UtilTools::tileText(r.targetx, r.targety);
@@ -825,12 +819,7 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
             line2->addChild(t);
         }
         line2->setContentSize({std::max(x, 1.0f), 24});
-        line2->setTouchEnabled(true);
-        line2->addTouchEventListener([this, index](engine::ui::Widget*, TouchEventType t) {
-            if (t != TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            showBonuses(index);
-        });
+        korvane::onTap(*line2, [this, index] { showBonuses(index); });
         row->addChild(line2);
         if (r.status == TS::CollectingResource || r.status == TS::CollectFull) time->setTextColor(c4(CLR::GREEN));
     }
@@ -853,23 +842,15 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     if (!marching && !holding) speed->setPosition({565, 65});
     if (army::isEmpireTroop(r.type) && r.status == TS::OnHoldInNodeWait4Battle) back->setBright(false);
     const std::int64_t uniqid = r.uniqid;
-    auto tapped = [this, index, uniqid](const std::string& name) {
-        UtilTools::playSoundByName("click");
-        if (name == "btnSpeed") {
-            LayerManager::createModal("Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Troop),
-                                                                      engine::Value(uniqid)}));
-        } else if (name == "btnBack") {
-            recall(index);
-        } else if (name == "btnInfo") {
-            LayerManager::createLayer("TroopsDetailsLayer", shared_from_this(), engine::Value(uniqid));
-        }
-    };
-    for (const auto& b : {info, speed, back}) {
-        b->addTouchEventListener([tapped](engine::ui::Widget* w, TouchEventType t) {
-            if (t == TouchEventType::Ended) tapped(w->getName());
-        });
-        row->addChild(b, b == back ? 2 : 1);
-    }
+    korvane::onTap(*speed, [uniqid] {
+        LayerManager::createModal("Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Troop),
+                                                                  engine::Value(uniqid)}));
+    });
+    korvane::onTap(*back, [this, index] { recall(index); });
+    korvane::onTap(*info, [this, uniqid] {
+        LayerManager::createLayer("TroopsDetailsLayer", shared_from_this(), engine::Value(uniqid));
+    });
+    for (const auto& b : {info, speed, back}) row->addChild(b, b == back ? 2 : 1);
     return row;
 }
 
@@ -991,11 +972,7 @@ void ArmyLayer::refreshRepair() {
             b->setTitleText(TT(txt::army::Repair).text());
             b->setTitleFontSize(18);
             const bool g = useGold;
-            b->addTouchEventListener([this, i, g](engine::ui::Widget*, TouchEventType t) {
-                if (t != TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                repairOne(i, g);
-            });
+            korvane::onTap(*b, [this, i, g] { repairOne(i, g); });
             row->addChild(b);
         }
         list->pushBackCustomItem(row);

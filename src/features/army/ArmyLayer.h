@@ -68,7 +68,9 @@ public:
     void onGeneralTap(int pageIndex);
 
 protected:
-    void onButton(const std::string& name) override;
+    void openEquipment();
+    void repairWithGold();
+    void repairWithCrystal();
 
 private:
     struct Formation {
@@ -108,6 +110,8 @@ private:
     void sendMission();
     void sweep();
     void sendHome();
+    // Home, or the cross-server war when that is the target.
+    void defend();
     void sendCrossWar();
     void storeTemplate();
 
@@ -131,6 +135,8 @@ private:
     void onBaseDefenseTroop(EventDispatcher&, const EventDispatcher::Args& a);
 
     std::string targetType_;
+    // What the send button does: it is renamed (and its action set) as the screen's target changes.
+    void (ArmyLayer::*sendAction_)() = &ArmyLayer::defend;
     std::string targetText_;
     std::string timeText_;
     std::string worldTarget_;

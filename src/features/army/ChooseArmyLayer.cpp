@@ -12,6 +12,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/ChooseArmyLayer.h"
 
 namespace korvane {
 namespace {
@@ -29,7 +30,11 @@ constexpr auto field = army::rowText;
 }  // namespace
 
 ChooseArmyLayer::ChooseArmyLayer(const engine::Value& args) : ViewClass("ChooseArmyLayer") {
-    bindButtons();
+    for (auto node : {nodes::ChooseArmyLayer::btnClose, nodes::ChooseArmyLayer::btnCancel})
+        onTap(node, [this] { close(); });
+    onTap(nodes::ChooseArmyLayer::btnSub, [this] { change(-1); });
+    onTap(nodes::ChooseArmyLayer::btnAdd, [this] { change(1); });
+    onTap(nodes::ChooseArmyLayer::btnOk, [this] { ok(); });
     index_ = static_cast<int>(args["index"].asInt());
     callback_ = args["callback"];
     setText(child("labTitle"), TT(txt::army::ChooseTanks));
@@ -65,13 +70,8 @@ ChooseArmyLayer::ChooseArmyLayer(const engine::Value& args) : ViewClass("ChooseA
         card->setScale9Enabled(true);
         card->setSize({kCardW, kCardH});
         card->setPosition({kCardW / 2 + 5 + static_cast<float>(i % 3) * (kCardW + 10), (kCardH + 10) / 2});
-        card->setTouchEnabled(true);
         const int tag = static_cast<int>(i + 1);
-        card->addTouchEventListener([this, tag](engine::ui::Widget*, TouchEventType t) {
-            if (t != TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            select(tag);
-        });
+        korvane::onTap(*card, [this, tag] { select(tag); });
         auto icon = ImageView::create(field(tank, "icon"), ImageSource::Frame);
         icon->setName("imgIcon");
         icon->setPosition({kCardW / 2, 120});
@@ -169,12 +169,5 @@ void ChooseArmyLayer::ok() {
 }
 
 void ChooseArmyLayer::close() { removeFromParent(true); }
-
-void ChooseArmyLayer::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnCancel") close();
-    else if (name == "btnSub") change(-1);
-    else if (name == "btnAdd") change(1);
-    else if (name == "btnOk") ok();
-}
 
 }  // namespace korvane

@@ -30,9 +30,6 @@ public:
     void change(int by);
     void ok();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showCount();
     void close();

@@ -24,6 +24,7 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/ChapterLayer.h"
 
 namespace korvane {
 namespace {
@@ -61,7 +62,13 @@ int stateOf(const json& data) { return static_cast<int>(campaign::field(data, "c
 }  // namespace
 
 ChapterLayer::ChapterLayer(const engine::Value&) : ViewClass("ChapterLayer") {
-    bindButtons();
+    onTap(nodes::ChapterLayer::btnClose, [] { LayerManager::removeLayer("ChapterLayer"); });
+    onTap(nodes::ChapterLayer::btnTitle, [this] {
+        if (auto title = child<engine::ui::Widget>(nodes::ChapterLayer::btnTitle); title && titleTapCloses(*title))
+            LayerManager::removeLayer("ChapterLayer");
+    });
+    onTap(nodes::ChapterLayer::btnLabCampaign, [this] { switchToPage(1); });
+    onTap(nodes::ChapterLayer::btnLabExplore, [this] { switchToPage(2); });
     if (auto tab = child("btnLabTime")) tab->setVisible(false);
     // The title and its golden second part on one line, centred on x 320.
     auto t1 = child<engine::ui::Text>("Text_2"), t2 = child<engine::ui::Text>("Text_2_0");
@@ -413,19 +420,6 @@ void ChapterLayer::switchToPage(int n) {
                                     {"btnLabCampaign", "btnLabExplore", "btnLabTime"});
     for (int k = 1; k <= 3; ++k)
         if (auto page = child("lay" + std::to_string(k))) page->setVisible(k == n);
-}
-
-void ChapterLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("ChapterLayer");
-    } else if (name == "btnTitle") {
-        if (auto title = child<engine::ui::Widget>("btnTitle"); title && titleTapCloses(*title))
-            LayerManager::removeLayer("ChapterLayer");
-    } else if (name == "btnLabCampaign") {
-        switchToPage(1);
-    } else if (name == "btnLabExplore") {
-        switchToPage(2);
-    }
 }
 
 void ChapterLayer::onEnter() {

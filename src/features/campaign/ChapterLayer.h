@@ -50,9 +50,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     struct Place {
         engine::Node* node = nullptr;

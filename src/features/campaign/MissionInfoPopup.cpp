@@ -21,6 +21,7 @@
 #include "src/ui/widgets/TroopsView.h"
 #include "src/core/model/Player.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/Popup05.h"
 
 namespace korvane {
 namespace {
@@ -81,7 +82,9 @@ MissionInfoPopup::MissionInfoPopup(const engine::Value& mission) : ViewClass("Po
         engine::log().warn("Popup05: the mission record is missing");
         mission_ = engine::Value::record();
     }
-    bindButtons();
+    onTap(nodes::Popup05::btnClose, [this] { close(); });
+    onTap(nodes::Popup05::btnChallenge, [this] { openArmy(false); });
+    onTap(nodes::Popup05::btnHangup, &MissionInfoPopup::sweepMission);
     setTextMissionInfoPopup(child("textTittle1"), TT(txt::sweep::MissionBriefing).text());
     setTextMissionInfoPopup(child("textTitle2"), TT(txt::sweep::Rewards).text());
     setTextMissionInfoPopup(child("textDes"), TT(txt::sweep::SkipBattle).text());
@@ -220,31 +223,24 @@ void MissionInfoPopup::fill() {
         });
         // The caption is part of the box: a player taps the words, not only the small square.
         if (auto caption = child<engine::ui::Widget>("textDes")) {
-            caption->setTouchEnabled(true);
             std::weak_ptr<engine::ui::CheckBox> weak = box;
-            caption->addTouchEventListener([weak, keep](engine::ui::Widget*, engine::ui::TouchEventType type) {
+            korvane::onTap(*caption, [weak, keep] {
                 auto b = weak.lock();
-                if (!b || type != engine::ui::TouchEventType::Ended) return;
+                if (!b) return;
                 b->setSelected(!b->isSelected());
                 keep(b->isSelected());
-            });
+            }, {.clickSound = false});
         }
     }
 }
 
-void MissionInfoPopup::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnChallenge") {
-        openArmy(false);
-    } else if (name == "btnHangup") {
-        if (canSweep_) return openArmy(true);
-        const auto& c = Player::instance().charInfo;
-        const int vip = c ? c->vip().level() : 0;
-        const TextEntry msg =
-            vip <= UtilTools::sweepVipLevel ? TF(txt::sweep::SweepingNeedsVIPHigher, {UtilTools::sweepVipLevel}) : TT(txt::sweep::WinMissionThreeStars);
-        LayerManager::createNotice({msg, "word", shared_from_this()});
-    }
+void MissionInfoPopup::sweepMission() {
+    if (canSweep_) return openArmy(true);
+    const auto& c = Player::instance().charInfo;
+    const int vip = c ? c->vip().level() : 0;
+    const TextEntry msg =
+        vip <= UtilTools::sweepVipLevel ? TF(txt::sweep::SweepingNeedsVIPHigher, {UtilTools::sweepVipLevel}) : TT(txt::sweep::WinMissionThreeStars);
+    LayerManager::createNotice({msg, "word", shared_from_this()});
 }
 
 void MissionInfoPopup::openArmy(bool sweep) {

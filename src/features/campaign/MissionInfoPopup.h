@@ -36,7 +36,7 @@ public:
     StyledRichText* rewardText() const { return reward_.get(); }
 
 protected:
-    void onButton(const std::string& name) override;
+    void sweepMission();
 
 private:
     void fill();

@@ -19,6 +19,7 @@
 #include "src/core/tools/ProcessReset.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PopupSweepResult.h"
 
 namespace korvane {
 namespace {
@@ -171,7 +172,12 @@ PopupSweepResult::PopupSweepResult(const engine::Value& args) : ViewClass("Popup
     sweepTimes_ = static_cast<int>(args[3].asInt(kMainLineRounds));
     if (instanceId_ <= 0) engine::log().warn("PopupSweepResult: no mission id in the open arguments");
 
-    bindButtons();
+    onTap(nodes::PopupSweepResult::btnClose, [this] {
+        stopSweep();
+        auto self = shared_from_this();  // the handler runs on this node
+        removeFromParent();
+    });
+    onTap(nodes::PopupSweepResult::btnStop, &PopupSweepResult::toggleSweep);
     if (auto up = child("upSide"))
         if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(up->getChildByName("title")))
             t->setString(TT(txt::sweep::Sweep2).text());
@@ -403,21 +409,15 @@ void PopupSweepResult::showNewestResult() {
     layoutLog();
 }
 
-void PopupSweepResult::onButton(const std::string& name) {
-    if (name == "btnClose") {
+void PopupSweepResult::toggleSweep() {
+    if (running_) {
         stopSweep();
-        auto self = shared_from_this();  // the handler runs on this node
-        removeFromParent();
-    } else if (name == "btnStop") {
-        if (running_) {
-            stopSweep();
-            notice(txt::sweep::SweepStopped);
-        } else {
-            sweepCounter_ = 0;
-            rounds_.clear();
-            setStopButton(true);
-            startSweep();
-        }
+        notice(txt::sweep::SweepStopped);
+    } else {
+        sweepCounter_ = 0;
+        rounds_.clear();
+        setStopButton(true);
+        startSweep();
     }
 }
 

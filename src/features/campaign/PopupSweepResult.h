@@ -55,7 +55,7 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
+    void toggleSweep();
 
 private:
     void startSweep();

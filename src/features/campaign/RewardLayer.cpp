@@ -14,6 +14,7 @@
 #include "src/features/campaign/CampaignNodes.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/RewardLayer.h"
 
 namespace korvane {
 namespace {
@@ -44,7 +45,11 @@ std::string qualityFrame(std::int64_t q) { return std::string(UtilTools::ItemBg(
 
 RewardLayer::RewardLayer(json chapterData, int starType)
     : ViewClass("RewardLayer"), data_(std::move(chapterData)), starType_(std::clamp(starType, 1, 3)) {
-    bindButtons();
+    onTap(nodes::RewardLayer::btnClose, [this] {
+        auto self = shared_from_this();
+        removeFromParent(true);
+    });
+    onTap(nodes::RewardLayer::btnReward, [this] { claim(); });
     const auto i = static_cast<std::size_t>(starType_ - 1);
     setText(child("labTitle").get(), TT(txt::campaign::StarBox).text());
     if (auto tips = child("labTips")) {
@@ -73,11 +78,7 @@ RewardLayer::RewardLayer(json chapterData, int starType)
         }
         slot->setName("btnGoodsBg");
         slot->setPositionX(static_cast<float>(k + 1) * kSlotsWidth / (n + 1));
-        slot->addTouchEventListener([this, k](engine::ui::Widget*, engine::ui::TouchEventType type) {
-            if (type != engine::ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            onSlotTap(k);
-        });
+        korvane::onTap(*slot, [this, k] { onSlotTap(k); });
         showSlot(*slot, rewards_[k]);
         slots_.push_back(slot.get());
     }
@@ -146,15 +147,6 @@ void RewardLayer::claim() {
     ProtoBuilder::sendC2SClaimChapterStarReward(static_cast<int>(field(data_, "chapterId")), starType_);
     auto self = shared_from_this();
     removeFromParent(true);
-}
-
-void RewardLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        auto self = shared_from_this();
-        removeFromParent(true);
-    } else if (name == "btnReward") {
-        claim();
-    }
 }
 
 }  // namespace korvane

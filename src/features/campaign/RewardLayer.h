@@ -27,9 +27,6 @@ public:
     void onSlotTap(std::size_t i);
     void claim();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showSlot(engine::ui::Widget& slot, const nlohmann::json& entry);
 

@@ -232,12 +232,7 @@ SelectMissionLayer::SelectMissionLayer(const engine::Value& args) : ViewClass("S
             const std::size_t index = misTable_.size();
             const auto at = pathPosition(static_cast<int>(index + 1), pathHeight_);
             icon->setPosition(at);
-            icon->mainButton()->addTouchEventListener(
-                [this, index](engine::ui::Widget*, engine::ui::TouchEventType type) {
-                    if (type != engine::ui::TouchEventType::Ended) return;
-                    UtilTools::playSoundByName("click");
-                    onMissionTap(index);
-                });
+            korvane::onTap(*icon->mainButton(), [this, index] { onMissionTap(index); });
             if (scroll_) scroll_->addChild(icon, 1);
             misTable_.push_back(icon);
         }

@@ -11,6 +11,7 @@
 #include "src/features/campaign/RewardLayer.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/SelectMissionMenu.h"
 
 namespace korvane {
 namespace {
@@ -31,7 +32,15 @@ SelectMissionMenu::SelectMissionMenu(const engine::Value& args) : SelectMissionM
 SelectMissionMenu::SelectMissionMenu(const json& chapterData) : ViewClass("SelectMissionMenu") {
     data_ = chapterData.is_object() ? chapterData : json::object();
     chapterId_ = static_cast<int>(field(data_, "chapterId"));
-    bindButtons();
+    onTap(nodes::SelectMissionMenu::btnBack, [this] {
+        auto self = shared_from_this();  // the path screen goes with it
+        removeFromParent(true);
+        LayerManager::removeLayer("SelectMissionLayer");
+    });
+    onTap(nodes::SelectMissionMenu::btnCollect1, [this] { openBoxRewards(1); });
+    onTap(nodes::SelectMissionMenu::btnCollect2, [this] { openBoxRewards(2); });
+    onTap(nodes::SelectMissionMenu::btnCollect3, [this] { openBoxRewards(3); });
+    onTap(nodes::SelectMissionMenu::btnAddCount, &SelectMissionMenu::buyEntries);
     setUp();
 }
 
@@ -94,28 +103,19 @@ void SelectMissionMenu::refreshBoxes() {
     }
 }
 
-void SelectMissionMenu::onButton(const std::string& name) {
-    if (name == "btnBack") {
-        auto self = shared_from_this();  // the path screen goes with it
-        removeFromParent(true);
-        LayerManager::removeLayer("SelectMissionLayer");
+void SelectMissionMenu::openBoxRewards(int box) {
+    if (getChildByName("RewardLayer")) return;
+    auto window = RewardLayer::create(data_, box);
+    window->setName("RewardLayer");
+    addChild(window, 20);
+}
+
+void SelectMissionMenu::buyEntries() {
+    if (field(data_, "remainedTimes", campaign::kDefaultRemainedTimes) > 0) {
+        LayerManager::createNotice({TT(campaign::kWordsTimesEnough), "word", shared_from_this()});
         return;
     }
-    if (name.rfind("btnCollect", 0) == 0 && name.size() == 11) {
-        const int box = name.back() - '0';
-        if (box < 1 || box > 3 || getChildByName("RewardLayer")) return;
-        auto window = RewardLayer::create(data_, box);
-        window->setName("RewardLayer");
-        addChild(window, 20);
-        return;
-    }
-    if (name == "btnAddCount") {
-        if (field(data_, "remainedTimes", campaign::kDefaultRemainedTimes) > 0) {
-            LayerManager::createNotice({TT(campaign::kWordsTimesEnough), "word", shared_from_this()});
-            return;
-        }
-        campaign::offerEntryPurchase(data_, shared_from_this(), campaign::kWordsRestTimesShortage2, false);
-    }
+    campaign::offerEntryPurchase(data_, shared_from_this(), campaign::kWordsRestTimesShortage2, false);
 }
 
 void SelectMissionMenu::onEnter() {

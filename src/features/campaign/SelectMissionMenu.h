@@ -23,7 +23,9 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
+    void buyEntries();
+    // The rewards window of the chapter's box 1 to 3, unless one is open.
+    void openBoxRewards(int box);
 
 private:
     void reRead();

@@ -14,6 +14,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/SeekNearbyLayer.h"
 
 namespace korvane {
 
@@ -46,7 +47,10 @@ AttackFortressLayer::AttackFortressLayer(const engine::Value&) : ViewBase("SeekN
                 return i < keys_.size() ? reinterpret_cast<const void*>(keys_[i]) : nullptr;
             });
     }
-    bindButtons();
+    onTap(nodes::SeekNearbyLayer::btnClose, [this] {
+        auto self = shared_from_this();
+        removeFromParent();
+    });
     ProtoBuilder::sendC2SGetGuildComingAttackTroops();
 }
 
@@ -62,12 +66,6 @@ void AttackFortressLayer::onExit() {
     globalDispatcher().removeEventListener(svr::S2C_GUILD_COMING_ATTACK_TROOPS,
                                            &AttackFortressLayer::onComingAttacks, this);
     ViewBase::onExit();
-}
-
-void AttackFortressLayer::onButton(const std::string& name) {
-    if (name != "btnClose") return;
-    auto self = shared_from_this();
-    removeFromParent();
 }
 
 void AttackFortressLayer::onComingAttacks(EventDispatcher&, const EventDispatcher::Args& args) {
@@ -136,10 +134,8 @@ void AttackFortressLayer::fillRow(engine::ui::Widget& row, std::size_t index) {
         target->addChild(line);
     }
     // An empty target is as wide as nothing and takes no tap.
+    korvane::onTap(*target, [this, index] { gotoTarget(index); }, {.clickSound = false});
     target->setTouchEnabled(!text.empty());
-    target->addTouchEventListener([this, index](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type == engine::ui::TouchEventType::Ended) gotoTarget(index);
-    });
 }
 
 void AttackFortressLayer::gotoTarget(std::size_t index) {

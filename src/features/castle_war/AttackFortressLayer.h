@@ -37,9 +37,6 @@ public:
     engine::ui::Widget* rowOf(std::size_t index) const;
     std::size_t rowFills() const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void onComingAttacks(EventDispatcher&, const EventDispatcher::Args& args);
     void fillRow(engine::ui::Widget& row, std::size_t index);

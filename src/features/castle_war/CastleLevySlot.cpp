@@ -14,6 +14,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/Taps.h"
 
 namespace korvane {
 
@@ -52,12 +53,7 @@ CastleLevySlot::CastleLevySlot(int index, engine::ui::WidgetPtr root, Panel pane
     if (auto* b = dynamic_cast<engine::ui::Button*>(part("btnback"))) b->setTitleText(TT(kRecallTitle).text());
     const auto bind = [this](const char* name, void (CastleLevySlot::*act)()) {
         auto* b = dynamic_cast<engine::ui::Button*>(part(name));
-        if (!b) return;
-        b->addTouchEventListener([this, act](engine::ui::Widget*, engine::ui::TouchEventType type) {
-            if (type != engine::ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            (this->*act)();
-        });
+        if (b) korvane::onTap(*b, [this, act] { (this->*act)(); });
     };
     bind("btnattack", &CastleLevySlot::onLevy);
     bind("btnback", &CastleLevySlot::onSendHome);

@@ -18,6 +18,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/EmpireBldgReport.h"
 
 namespace korvane {
 namespace {
@@ -240,34 +241,26 @@ void CastleWarReport::showItem() {
 
 void CastleWarReport::bindOwnButtons() {
     // This view's buttons play no sound: they are bound here, not through the shared click binding.
-    for (const char* name : {"btnClose", "btnTitle", "btnDelete", "btnShare", "btnReview"}) {
-        auto button = child<engine::ui::Widget>(name);
-        if (!button) continue;
-        // The buttons live and die with this view.
-        const std::string n = name;
-        button->addTouchEventListener([this, n](engine::ui::Widget* w, engine::ui::TouchEventType type) {
-            if (type == engine::ui::TouchEventType::Ended && w) onTap(n, *w);
-        });
-    }
-}
-
-void CastleWarReport::onTap(const std::string& name, engine::ui::Widget& button) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        if (titleTapCloses(button)) close();
-    } else if (name == "btnDelete") {
+    const TapOptions silent{.clickSound = false};
+    onTap(nodes::EmpireBldgReport::btnClose, [this] { close(); }, silent);
+    if (auto title = child<engine::ui::Widget>(nodes::EmpireBldgReport::btnTitle))
+        korvane::onTap(*title, [this, title = title.get()] {
+            if (titleTapCloses(*title)) close();
+        }, silent);
+    onTap(nodes::EmpireBldgReport::btnDelete, [this] {
         // No confirmation and no wait: the opener's list follows the mail store when the removal arrives.
         ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
         close();
-    } else if (name == "btnShare") {
-        showShareTo();
-    } else if (name == "btnReview") {
-        const auto& r = mail_->content().report().mapbattlereport();
-        const auto [attacker, defender] = ER::troopNames(*mail_);
-        LayerManager::showBattle(
-            engine::Value(engine::MessagePtr(std::make_shared<proto::MapBattleReportProto>(r))), attacker, defender);
-    }
+    }, silent);
+    onTap(nodes::EmpireBldgReport::btnShare, [this] { showShareTo(); }, silent);
+    onTap(nodes::EmpireBldgReport::btnReview, &CastleWarReport::review, silent);
+}
+
+void CastleWarReport::review() {
+    const auto& r = mail_->content().report().mapbattlereport();
+    const auto [attacker, defender] = ER::troopNames(*mail_);
+    LayerManager::showBattle(
+        engine::Value(engine::MessagePtr(std::make_shared<proto::MapBattleReportProto>(r))), attacker, defender);
 }
 
 void CastleWarReport::showShareTo() {

@@ -27,7 +27,8 @@ public:
 
 private:
     void bindOwnButtons();
-    void onTap(const std::string& name, engine::ui::Widget& button);
+    // The battle of the report, played again.
+    void review();
     void fillBattle();
     float fillLosses(const char* holder, const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost);
     void layoutLosses(float atk, float def);

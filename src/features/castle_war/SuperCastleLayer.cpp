@@ -25,6 +25,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/SuperCastleLayer.h"
 
 namespace korvane {
 
@@ -119,7 +120,12 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
             return at >= 0 ? static_cast<std::size_t>(at) + 1 : std::min(ownItems_, list_->getItems().size());
         });
     }
-    bindButtons();
+    onTap(nodes::SuperCastleLayer::btnClose, [this] { close(); });
+    onTap(nodes::SuperCastleLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::SuperCastleLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::SuperCastleLayer::btnAtk, [this] { attack(); });
     viewnodes::setText(viewnodes::findIn(child("btnTitle").get(), "Text_1"),
                        row_ ? row_->value("castleName", std::string()) : std::string());
     setCaptions();
@@ -287,12 +293,7 @@ void SuperCastleLayer::buildOutput() {
             info["itemName"] = name;
             info["count"] = UtilTools::resFormat(static_cast<double>(entry.count));
             const engine::Value card = engine::Value::record({{"Info", engine::Value::fromJson(info)}});
-            tap->setTouchEnabled(true);
-            tap->addTouchEventListener([card](ui::Widget*, ui::TouchEventType type) {
-                if (type != ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                LayerManager::createModal("NoticeLayer", card);
-            });
+            korvane::onTap(*tap, [card] { LayerManager::createModal("NoticeLayer", card); });
         }
     }
 }
@@ -433,19 +434,13 @@ void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& t
         count->setPositionX(caption->getPosition().x + caption->getContentSize().width * caption->getScaleX() + 10);
     // An NPC defender is shown under this row's name on the detail screen.
     const std::string showName = player ? std::string() : name;
-    const auto open = [troop, showName](ui::Widget*, ui::TouchEventType type) {
-        if (type != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
+    const auto open = [troop, showName] {
         engine::Value troopValue(engine::MessagePtr(std::make_shared<proto::MovingTroopProto>(troop)));
         LayerManager::createLayer("SuperCastleReportLayer", nullptr,
                                   engine::Value::record({{"troop", troopValue}, {"showName", showName}}));
     };
-    row.setTouchEnabled(true);
-    row.addTouchEventListener(open);
-    if (auto* info = dynamic_cast<ui::Widget*>(viewnodes::findIn(&row, "btnInfo"))) {
-        info->setTouchEnabled(true);
-        info->addTouchEventListener(open);
-    }
+    korvane::onTap(row, open);
+    if (auto* info = dynamic_cast<ui::Widget*>(viewnodes::findIn(&row, "btnInfo"))) korvane::onTap(*info, open);
 }
 
 // ---- levy ----
@@ -601,16 +596,6 @@ void SuperCastleLayer::openArmy(std::optional<int> slot) {
     auto self = shared_from_this();
     LayerManager::createLayer("ArmyLayer", nullptr, a);
     close();
-}
-
-void SuperCastleLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-        return;
-    }
-    if (name == "btnAtk") return attack();
 }
 
 }  // namespace korvane

@@ -59,9 +59,6 @@ public:
     void attack();
     void close();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void setCaptions();
     void buildOutput();

@@ -17,6 +17,7 @@
 #include "src/features/world_map/WorldLayerView.h"
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/SuperCastleReportLayer.h"
 
 namespace korvane {
 namespace {
@@ -46,7 +47,12 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
     for (const char* hidden : {"rank", "imgRank", "imgSex"})
         if (auto n = child(hidden)) n->setVisible(false);
     refreshView();
-    bindButtons();
+    onTap(nodes::SuperCastleReportLayer::btnClose, [] { LayerManager::removeLayer(kSuperCastleReportName); });
+    onTap(nodes::SuperCastleReportLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::SuperCastleReportLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer(kSuperCastleReportName);
+    });
+    onTap(nodes::SuperCastleReportLayer::btnInfo, [this] { locate(); });
     if (troop_.ownerid() <= 0) {
         // A troop without a player has no base to go to.
         if (auto info = child<engine::ui::Button>("btnInfo")) {
@@ -163,17 +169,6 @@ void SuperCastleReportLayer::locate() {
         engine::log().warn("SuperCastleReportLayer: no world view for the card of player {}", troop_.ownerid());
     LayerManager::removeAllLayers();
     LayerManager::changeScene(SceneType::kWorld);
-}
-
-void SuperCastleReportLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer(kSuperCastleReportName);
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer(kSuperCastleReportName);
-    } else if (name == "btnInfo") {
-        locate();
-    }
 }
 
 }  // namespace korvane

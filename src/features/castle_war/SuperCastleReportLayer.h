@@ -31,9 +31,6 @@ public:
     static std::string loadText(const proto::MovingTroopProto& troop);
     static std::string levyText(const proto::MovingTroopProto& troop);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void refreshView();
     void showFormation(bool levy);

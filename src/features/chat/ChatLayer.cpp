@@ -27,6 +27,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/TalkingLayer.h"
 
 namespace korvane {
 
@@ -73,7 +74,22 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
     channelType_ = static_cast<int>(args["channelType"].asInt(TC::WORLDCHANNEL));
     peerId_ = static_cast<int>(args["playerId"].asInt(0));
     name_ = args["name"].isText() ? args["name"].asText() : std::string();
-    bindButtons();
+    for (auto node : {nodes::TalkingLayer::btnClose, nodes::TalkingLayer::btnTitle})
+        onTap(node, [this] { closeAll(); });
+    onTap(nodes::TalkingLayer::btnBack, [] {
+        LayerManager::createLayer("ChooseChatLayer");
+        LayerManager::removeLayer("ChatLayer");
+    });
+    onTap(nodes::TalkingLayer::btnBlackList, [this] { showBlackList(); });
+    onTap(nodes::TalkingLayer::btnShut, [this] {
+        if (auto panel = child(nodes::TalkingLayer::pnlBlackList)) panel->setVisible(false);
+    });
+    onTap(nodes::TalkingLayer::btnFace, [this] { setFacePanelShown(!facePanelShown()); });
+    onTap(nodes::TalkingLayer::btnSend, [this] { send(); });
+    for (const auto& face : ChatHelper::faceNames())
+        onTap(NodeName{"TalkingLayer", face.button}, [this, token = face.token] {
+            if (facePanelShown() && input_) input_->setString(input_->getString() + std::string(token));
+        });
     list_ = child<engine::ui::ListView>("list");
     blackList_ = child<engine::ui::ListView>("blackList");
     if (blackList_) blackList_->removeAllItems();
@@ -98,11 +114,10 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
     // Every touch that ends on the list closes the keyboard and the face panel, away from the bubbles (an
     // empty list too); a bubble's own end, which comes first, may then act on its links.
     if (list_)
-        list_->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
-            if (type != TouchEventType::Ended) return;
+        korvane::onTap(*list_, [this] {
             if (input_) input_->detachWithIME();
             setFacePanelShown(false);
-        });
+        }, {.clickSound = false});
     if (auto background = child<engine::ui::Widget>("Panel_1"))
         background->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
             if (type == TouchEventType::Began) setFacePanelShown(false);
@@ -389,10 +404,8 @@ void ChatLayer::showBlackList() {
                 cancel->setTitleText(TT(txt::social::Cancel).text());
                 const int id = blocked.playerid();
                 const std::string who = blocked.name();
-                cancel->addTouchEventListener([this, id, who](engine::ui::Widget*, TouchEventType type) {
-                    if (type != TouchEventType::Ended) return;
-                    UtilTools::playSoundByName("click");
-                    if (auto p = child("pnlBlackList")) p->setVisible(false);
+                korvane::onTap(*cancel, [this, id, who] {
+                    if (auto p = child(nodes::TalkingLayer::pnlBlackList)) p->setVisible(false);
                     auto box = LayerManager::createModal(
                         "Popup11", engine::Value::record({{"str", TT(txt::social::Unblock2).text() + who + TT(txt::social::Question).text()},
                                                           {"btnVisible", true}}));
@@ -424,25 +437,6 @@ void ChatLayer::closeAll() {
     if (input_) input_->detachWithIME();
     LayerManager::removeLayer("ChatLayer");
     LayerManager::removeLayer("ChooseChatLayer");
-}
-
-void ChatLayer::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnTitle") return closeAll();
-    if (name == "btnBack") {
-        LayerManager::createLayer("ChooseChatLayer");
-        LayerManager::removeLayer("ChatLayer");
-        return;
-    }
-    if (name == "btnBlackList") return showBlackList();
-    if (name == "btnShut") {
-        if (auto panel = child("pnlBlackList")) panel->setVisible(false);
-        return;
-    }
-    if (name == "btnFace") return setFacePanelShown(!facePanelShown());
-    if (name == "btnSend") return send();
-    if (!facePanelShown()) return;
-    for (const auto& face : ChatHelper::faceNames())
-        if (face.button == name && input_) input_->setString(input_->getString() + std::string(face.token));
 }
 
 void ChatLayer::onKeyboard(bool shown) {

@@ -67,9 +67,6 @@ public:
     // The model's and the settings screen's calls into the open window.
     static void installHooks();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void closeAll();
     const ChatList* channelMessages();  // the channel's stored list, its unread count cleared

@@ -18,6 +18,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PopupChatPlayerInfo.h"
 
 namespace korvane {
 
@@ -38,7 +39,11 @@ float ChatPlayerCard::prosperityScale(std::int64_t current, std::int64_t total) 
 
 ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info, ChatLayer* window)
     : ViewBase("PopupChatPlayerInfo.csb"), info_(std::move(info)), window_(window) {
-    bindButtons();
+    onTap(nodes::PopupChatPlayerInfo::btnCloseCard, [this] { close(); });
+    onTap(nodes::PopupChatPlayerInfo::btnWrite, &ChatPlayerCard::writeMail);
+    onTap(nodes::PopupChatPlayerInfo::btnBlock, &ChatPlayerCard::toggleBlock);
+    onTap(nodes::PopupChatPlayerInfo::btnFollow, &ChatPlayerCard::follow);
+    onTap(nodes::PopupChatPlayerInfo::btnChat, &ChatPlayerCard::chatInPrivate);
     const auto& p = *info_;
     blocked_ = Player::instance().isInBlackList(p.id());
     setTextChatPlayerCard(child<engine::ui::Text>("labHeading"), TT(txt::worldview::PlayerCard).text());
@@ -99,51 +104,51 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
 
 void ChatPlayerCard::close() { removeFromParent(); }
 
-void ChatPlayerCard::onButton(const std::string& name) {
+void ChatPlayerCard::writeMail() {
+    LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
+    close();
+}
+
+void ChatPlayerCard::toggleBlock() {
+    const auto& p = *info_;
+    const bool blocked = blocked_;
+    const int id = p.id(), level = p.level(), photo = p.photo();
+    const std::string who = p.name();
+    close();
+    auto box = LayerManager::createModal(
+        "Popup11", engine::Value::record({{"str", TT(blocked ? txt::social::Unblock2 : txt::social::BlockChat).text() + who + TT(txt::social::Question).text()},
+                                          {"btnVisible", true}}));
+    if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
+        confirm->setSureCall([=] {
+            if (blocked) ProtoBuilder::sendC2SRemoveFromBlackList(id);
+            else ProtoBuilder::sendC2SAdd2BlockList(id, level, photo, who);
+        });
+}
+
+void ChatPlayerCard::follow() {
     const auto& p = *info_;
     Player& player = Player::instance();
-    if (name == "btnCloseCard") return close();
-    if (name == "btnWrite") {
-        LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
+    if (PlayerRules::isFriend(player, p.id())) return void(LayerManager::createNotice({TT(txt::social::FriendsAlready)}));
+    if (PlayerRules::isConcerned(player, p.id())) return void(LayerManager::createNotice({TT(txt::social::FollowPlayerAlready)}));
+    if (player.getServerTime() > player.serverCoolDownTime.addConcernCoolDown) {
+        LayerManager::createNotice({TT(txt::social::RequestSent)});
+        ProtoBuilder::sendC2SSocialAddConcern(engine::Value(static_cast<std::int64_t>(p.id())));
+    } else {
+        LayerManager::createNotice({TT(txt::common::WaitMomentFollowingAgain)});
+    }
+}
+
+void ChatPlayerCard::chatInPrivate() {
+    const auto& p = *info_;
+    if (window_ && window_->channelType() == mdl::TalkChannelType::PRIVATECHANNEL && window_->peerId() == p.id())
         return close();
-    }
-    if (name == "btnBlock") {
-        const bool blocked = blocked_;
-        const int id = p.id(), level = p.level(), photo = p.photo();
-        const std::string who = p.name();
-        close();
-        auto box = LayerManager::createModal(
-            "Popup11", engine::Value::record({{"str", TT(blocked ? txt::social::Unblock2 : txt::social::BlockChat).text() + who + TT(txt::social::Question).text()},
-                                              {"btnVisible", true}}));
-        if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
-            confirm->setSureCall([=] {
-                if (blocked) ProtoBuilder::sendC2SRemoveFromBlackList(id);
-                else ProtoBuilder::sendC2SAdd2BlockList(id, level, photo, who);
-            });
-        return;
-    }
-    if (name == "btnFollow") {
-        if (PlayerRules::isFriend(player, p.id())) return void(LayerManager::createNotice({TT(txt::social::FriendsAlready)}));
-        if (PlayerRules::isConcerned(player, p.id())) return void(LayerManager::createNotice({TT(txt::social::FollowPlayerAlready)}));
-        if (player.getServerTime() > player.serverCoolDownTime.addConcernCoolDown) {
-            LayerManager::createNotice({TT(txt::social::RequestSent)});
-            ProtoBuilder::sendC2SSocialAddConcern(engine::Value(static_cast<std::int64_t>(p.id())));
-        } else {
-            LayerManager::createNotice({TT(txt::common::WaitMomentFollowingAgain)});
-        }
-        return;
-    }
-    if (name == "btnChat") {
-        if (window_ && window_->channelType() == mdl::TalkChannelType::PRIVATECHANNEL && window_->peerId() == p.id())
-            return close();
-        if (!p.ingame()) return void(LayerManager::createNotice({TT(txt::social::PlayerOffline)}));
-        const std::string who = p.name();
-        const int id = p.id();
-        close();
-        LayerManager::createLayer("ChatLayer", nullptr,
-                                  engine::Value::record({{"name", who}, {"playerId", id},
-                                                         {"channelType", mdl::TalkChannelType::PRIVATECHANNEL}}));
-    }
+    if (!p.ingame()) return void(LayerManager::createNotice({TT(txt::social::PlayerOffline)}));
+    const std::string who = p.name();
+    const int id = p.id();
+    close();
+    LayerManager::createLayer("ChatLayer", nullptr,
+                              engine::Value::record({{"name", who}, {"playerId", id},
+                                                     {"channelType", mdl::TalkChannelType::PRIVATECHANNEL}}));
 }
 
 }  // namespace korvane

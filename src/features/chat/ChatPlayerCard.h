@@ -19,11 +19,13 @@ public:
     // The prosperity bar's horizontal scale: 36 for a full bar, 0 for a total of 0.
     static float prosperityScale(std::int64_t current, std::int64_t total);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void close();
+    void writeMail();
+    // Offers to block the player, or to lift the block.
+    void toggleBlock();
+    void follow();
+    void chatInPrivate();
     std::shared_ptr<proto::OtherPlayerInfoProto> info_;
     ChatLayer* window_;
     bool blocked_ = false;

@@ -20,6 +20,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/ChooseChatLayer.h"
 
 namespace korvane {
 
@@ -66,7 +67,12 @@ void showLatest(engine::ui::Widget& row, const ChatList* list, bool withSender) 
 }  // namespace
 
 ChooseChatLayer::ChooseChatLayer(const engine::Value&) : ViewBase("ChooseChatLayer.csb") {
-    bindButtons();
+    onTap(nodes::ChooseChatLayer::btnClose, [this] { close(); });
+    onTap(nodes::ChooseChatLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::ChooseChatLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::ChooseChatLayer::btnSearch, [this] { search(); });
     list_ = child<engine::ui::ListView>("list");
     input_ = child<engine::ui::TextField>("inputBox");
     if (input_) input_->setPlaceHolder(TT(txt::social::PlayerName).text());
@@ -196,16 +202,6 @@ void ChooseChatLayer::search() {
 void ChooseChatLayer::close() {
     if (input_) input_->detachWithIME();
     LayerManager::removeLayer("ChooseChatLayer");
-}
-
-void ChooseChatLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-        return;
-    }
-    if (name == "btnSearch") search();
 }
 
 void ChooseChatLayer::onUnread(EventDispatcher&, const EventDispatcher::Args&) { refresh(); }

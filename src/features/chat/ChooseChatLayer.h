@@ -34,9 +34,6 @@ public:
     const std::map<int, std::shared_ptr<engine::ui::Widget>>& privateRows() const { return privates_; }
     bool searching() const { return searching_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     std::shared_ptr<engine::ui::Widget> makeRow(int channelType, int peerId);
     void onUnread(EventDispatcher&, const EventDispatcher::Args&);

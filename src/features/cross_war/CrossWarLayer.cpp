@@ -148,11 +148,7 @@ void CrossWarLayer::buildSidePanel() {
     switchArrow_->setName("arrow");
     switchArrow_->setPosition(s.width / 2, s.height / 2);
     switch_->addChild(switchArrow_);
-    switch_->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        switchSidePanel();
-    });
+    korvane::onTap(*switch_, [this] { switchSidePanel(); });
     layNode_->addChild(switch_, 2);
     layNodeHome_ = layNode_->getPosition();
 }
@@ -168,11 +164,7 @@ void CrossWarLayer::buildRulesButton() {
     word->setName("word");
     word->setPosition(s.width / 2, 12);
     rules->addChild(word);
-    rules->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        openRules();
-    });
+    korvane::onTap(*rules, [this] { openRules(); });
     addChild(rules, kSidePanelOrder);
 }
 

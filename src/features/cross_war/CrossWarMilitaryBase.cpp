@@ -12,6 +12,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/cross_war/CrossWarDataHelper.h"
 #include "src/core/model/Player.h"
+#include "src/ui/Taps.h"
 
 namespace korvane {
 
@@ -60,9 +61,7 @@ void CrossWarMilitaryBase::build() {
     setAnchorPoint({0.5f, 0.5f});
     button_->setPosition(size.width / 2, size.height / 2);
     button_->setSwallowTouches(true);
-    button_->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
+    korvane::onTap(*button_, [this] {
         if (clicked_) clicked_(fortId_);
     });
     addChild(button_);
@@ -132,9 +131,7 @@ void CrossWarMilitaryBase::showCancelMoveTroopButton() {
     cancelButton_->setTitleFontSize(22);
     cancelButton_->setPosition(getContentSize().width / 2, -20);
     cancelButton_->setSwallowTouches(true);
-    cancelButton_->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
+    korvane::onTap(*cancelButton_, [this] {
         if (cancel_) cancel_(*this);
     });
     addChild(cancelButton_, 3);

@@ -17,6 +17,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/CrossWarMilitaryBaseInfoLayer.h"
 
 namespace korvane {
 namespace {
@@ -106,7 +107,9 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
     }
     const auto* map = crossWarMap(kCrossWarMilitaryBaseInfoName);
     setText(child<ui::Text>("labCurGuild"), holderText(map ? map->fortBrief(fortId_) : nullptr));
-    bindButtons();
+    for (auto node : {nodes::CrossWarMilitaryBaseInfoLayer::btnClose, nodes::CrossWarMilitaryBaseInfoLayer::btnTitle})
+        onTap(node, [this] { close(); });
+    onTap(nodes::CrossWarMilitaryBaseInfoLayer::btnAttack, [this] { attack(); });
 }
 
 void CrossWarMilitaryBaseInfoLayer::onEnter() {
@@ -157,12 +160,7 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
             icon->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(troop.senderphoto())) + ".png");
         auto bindRow = [this, index](const std::shared_ptr<ui::Button>& b, void (CrossWarMilitaryBaseInfoLayer::*fn)(
                                                                                 std::size_t)) {
-            if (!b) return;
-            b->addTouchEventListener([this, index, fn](ui::Widget*, ui::TouchEventType t) {
-                if (t != ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                (this->*fn)(index);
-            });
+            if (b) korvane::onTap(*b, [this, index, fn] { (this->*fn)(index); });
         };
         auto move = under<ui::Button>(*row, "btnMove");
         if (move) move->setVisible(troop.ownerid() == me);
@@ -206,10 +204,5 @@ void CrossWarMilitaryBaseInfoLayer::showDetails(std::size_t row) {
 }
 
 void CrossWarMilitaryBaseInfoLayer::close() { LayerManager::removeLayer(kCrossWarMilitaryBaseInfoName); }
-
-void CrossWarMilitaryBaseInfoLayer::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnTitle") return close();
-    if (name == "btnAttack") return attack();
-}
 
 }  // namespace korvane

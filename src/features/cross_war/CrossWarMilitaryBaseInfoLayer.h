@@ -50,9 +50,6 @@ public:
     void moveTroop(std::size_t row);
     void showDetails(std::size_t row);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void onNodeInfo(EventDispatcher&, const EventDispatcher::Args&);
     void close();

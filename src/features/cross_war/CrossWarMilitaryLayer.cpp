@@ -22,6 +22,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/CrossWarMilitaryLayer.h"
 
 namespace korvane {
 namespace {
@@ -145,14 +146,9 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
         mailRows_ = std::make_unique<RowWindow>(
             mailList_,
             [this](ui::Widget& row, std::size_t i) {
-                row.setTouchEnabled(true);
-                auto open = [this, i](ui::Widget*, ui::TouchEventType t) {
-                    if (t != ui::TouchEventType::Ended) return;
-                    UtilTools::playSoundByName("click");
-                    openMail(i);
-                };
-                row.addTouchEventListener(open);
-                if (auto details = under<ui::Button>(row, "btnDetails")) details->addTouchEventListener(open);
+                auto open = [this, i] { openMail(i); };
+                korvane::onTap(row, open);
+                if (auto details = under<ui::Button>(row, "btnDetails")) korvane::onTap(*details, open);
                 fillMailRow(row, i);
             },
             nullptr);
@@ -164,7 +160,10 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
             newsList_, [this](ui::Widget& row, std::size_t i) { fillNewsRow(row, i); },
             [this](std::size_t i) -> const void* { return i < news_.size() ? news_[i].get() : nullptr; });
     }
-    bindButtons();
+    for (auto node : {nodes::CrossWarMilitaryLayer::btnReturn, nodes::CrossWarMilitaryLayer::gTitle})
+        onTap(node, [this] { close(); });
+    onTap(nodes::CrossWarMilitaryLayer::btnTab1, [this] { switchTab(1); });
+    onTap(nodes::CrossWarMilitaryLayer::btnTab2, [this] { switchTab(2); });
     switchTab(1);
 }
 
@@ -310,11 +309,5 @@ void CrossWarMilitaryLayer::onMailNum(EventDispatcher&, const EventDispatcher::A
 }
 
 void CrossWarMilitaryLayer::close() { LayerManager::removeLayer(kCrossWarMilitaryName); }
-
-void CrossWarMilitaryLayer::onButton(const std::string& name) {
-    if (name == "btnReturn" || name == "gTitle") return close();
-    if (name == "btnTab1") return switchTab(1);
-    if (name == "btnTab2") return switchTab(2);
-}
 
 }  // namespace korvane

@@ -63,9 +63,6 @@ public:
     // A tap on a news run with these attributes: the jump to its fort when it names one.
     void tapNewsRun(const std::optional<int>& fortId);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void onMailList(EventDispatcher&, const EventDispatcher::Args&);
     void onMailNum(EventDispatcher&, const EventDispatcher::Args&);

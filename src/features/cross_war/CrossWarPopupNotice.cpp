@@ -6,6 +6,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/CrossWarPopupNotice.h"
 
 namespace korvane {
 namespace {
@@ -31,19 +32,17 @@ CrossWarPopupNotice::CrossWarPopupNotice(const engine::Value&) : ViewClass("Cros
     if (auto content = child<engine::ui::Text>("labContent")) content->setString(TT(contentText(season)).text());
     if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(kCrossWarPopupNoticeCloseText).text());
     if (auto b = child<engine::ui::Button>("btnGo")) b->setTitleText(TT(kGoText).text());
-    bindButtons();
-}
-
-void CrossWarPopupNotice::onButton(const std::string& name) {
-    auto self = shared_from_this();  // keeps the notice alive while it leaves
-    if (name == "btnClose") {
+    onTap(nodes::CrossWarPopupNotice::btnClose, [this] {
+        auto self = shared_from_this();  // keeps the notice alive while it leaves
         auto onClosed = onClosed_;
         removeFromParent();
         if (onClosed) onClosed();
-    } else if (name == "btnGo") {
+    });
+    onTap(nodes::CrossWarPopupNotice::btnGo, [this] {
+        auto self = shared_from_this();  // keeps the notice alive while it leaves
         LayerManager::createLayer("CrossWarSelectRoom", nullptr, engine::Value(true));
         removeFromParent();
-    }
+    });
 }
 
 }  // namespace korvane

@@ -20,9 +20,6 @@ public:
     void setOnClosed(std::function<void()> onClosed) override { onClosed_ = std::move(onClosed); }
     bool hasOnClosed() const { return static_cast<bool>(onClosed_); }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     std::function<void()> onClosed_;
 };

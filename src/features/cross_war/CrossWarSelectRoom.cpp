@@ -19,6 +19,7 @@
 #include "src/core/tools/CustomUpdater.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/CrossWarSelectRoom.h"
 
 namespace korvane {
 namespace {
@@ -82,7 +83,8 @@ CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kC
             list_, [this](ui::Widget& row, std::size_t i) { fill(row, i); },
             [this](std::size_t i) -> const void* { return i < rooms_.size() ? rooms_[i].get() : nullptr; });
     }
-    bindButtons();
+    for (auto node : {nodes::CrossWarSelectRoom::btnClose, nodes::CrossWarSelectRoom::btnTitle})
+        onTap(node, [this] { close(); });
     // Only the rows in sight have a status line to redraw.
     refresh_ = CustomUpdater::create(kRefreshSeconds, [this](double) {
         if (!rows_) return;
@@ -168,12 +170,7 @@ void CrossWarSelectRoom::onStatusChanged(EventDispatcher&, const EventDispatcher
 void CrossWarSelectRoom::fill(engine::ui::Widget& row, std::size_t index) {
     ++filled_;
     if (auto bg = under<ui::ImageView>(row, "imgBg")) bg->loadTexture(ViewLang::getTex("SectionBar_08_V2.png"));
-    row.setTouchEnabled(true);
-    row.addTouchEventListener([this, index](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        enterRoom(index);
-    });
+    korvane::onTap(row, [this, index] { enterRoom(index); });
     redraw(row, index);
 }
 
@@ -206,9 +203,5 @@ void CrossWarSelectRoom::enterRoom(std::size_t index) {
 }
 
 void CrossWarSelectRoom::close() { LayerManager::removeLayer(kCrossWarSelectRoomName); }
-
-void CrossWarSelectRoom::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnTitle") close();
-}
 
 }  // namespace korvane

@@ -53,9 +53,6 @@ public:
     // Enters the room of row `index`.
     void enterRoom(std::size_t index);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void onRoomList(EventDispatcher&, const EventDispatcher::Args&);
     void onStatusChanged(EventDispatcher&, const EventDispatcher::Args&);

@@ -15,6 +15,7 @@
 #include "src/features/cross_war/CrossWarDataHelper.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/ui/Taps.h"
 
 namespace korvane {
 
@@ -117,9 +118,7 @@ CrossWarThumbnail::CrossWarThumbnail(engine::Size shown, engine::Size content) {
         b->setTitleText(TT(text).text());
         b->setTitleFontSize(fontSize);
         const std::string key = "button" + std::to_string(n) + "Call";
-        b->addTouchEventListener([this, key](ui::Widget*, ui::TouchEventType t) {
-            if (t == ui::TouchEventType::Ended) callButton(key);
-        });
+        korvane::onTap(*b, [this, key] { callButton(key); }, {.clickSound = false});
         addChild(b, 5);
         buttons_[n] = b;
         return b;

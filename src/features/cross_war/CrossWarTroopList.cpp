@@ -19,6 +19,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/CrossWarTroopList.h"
 
 namespace korvane {
 namespace {
@@ -108,13 +109,8 @@ CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kCro
     } else {
         engine::log().error("{}.csb: no row template \"troopRow\" or list place \"listNode\"", kCrossWarTroopListName);
     }
-    for (const char* name : {"btnReturn", "gTitle"})
-        if (auto b = child<ui::Button>(name))
-            b->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
-                if (t != ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                close();
-            });
+    for (auto node : {nodes::CrossWarTroopList::btnReturn, nodes::CrossWarTroopList::gTitle})
+        onTap(node, [this] { close(); });
 }
 
 void CrossWarTroopList::onEnter() {
@@ -185,13 +181,7 @@ void CrossWarTroopList::initRow(engine::ui::Widget& row, std::size_t index) {
     showFortLine(row, troop);
     setTarget(row, troop.status() == mdl::TroopStatus::OnHoldInNodeWait4Battle);
     auto bind = [this, index](const std::shared_ptr<ui::Widget>& w, void (CrossWarTroopList::*fn)(std::size_t)) {
-        if (!w) return;
-        w->setTouchEnabled(true);
-        w->addTouchEventListener([this, index, fn](ui::Widget*, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            (this->*fn)(index);
-        });
+        if (w) korvane::onTap(*w, [this, index, fn] { (this->*fn)(index); });
     };
     bind(under<ui::Widget>(row, "btnInfo"), &CrossWarTroopList::openDetails);
     bind(under<ui::Widget>(row, "labFort"), &CrossWarTroopList::gotoFort);

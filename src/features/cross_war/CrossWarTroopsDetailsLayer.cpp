@@ -11,6 +11,7 @@
 #include "src/features/cross_war/CrossWarMilitaryBaseInfoLayer.h"
 #include "src/ui/widgets/TroopsView.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/CrossWarTroopsDetailsLayer.h"
 
 namespace korvane {
 namespace {
@@ -51,11 +52,8 @@ CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args
         engine::log().warn("{}: opened without a troop", kCrossWarTroopsDetailsName);
     }
     // Its closing plays no sound.
-    for (const char* name : {"btnReturn", "gTitle"})
-        if (auto b = child<ui::Button>(name))
-            b->addTouchEventListener([](ui::Widget*, ui::TouchEventType t) {
-                if (t == ui::TouchEventType::Ended) LayerManager::removeLayer(kCrossWarTroopsDetailsName);
-            });
+    for (auto node : {nodes::CrossWarTroopsDetailsLayer::btnReturn, nodes::CrossWarTroopsDetailsLayer::gTitle})
+        onTap(node, [] { LayerManager::removeLayer(kCrossWarTroopsDetailsName); }, {.clickSound = false});
 }
 
 void CrossWarTroopsDetailsLayer::show(const proto::MovingTroopProto& troop, const std::string& showName) {

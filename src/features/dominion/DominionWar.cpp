@@ -30,6 +30,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/DominionWar.h"
 
 namespace korvane {
 
@@ -97,7 +98,19 @@ DominionWar::DominionWar(const engine::Value& args) : ViewClass("DominionWar") {
         engine::log().error("DominionWar.csb: \"scroll\", \"scroll2\" or \"subArea\" is missing");
         return;
     }
-    bindButtons();
+    // Taps wait while the map animates.
+    auto unlessAnimating = [this](void (DominionWar::*action)()) {
+        return [this, action] {
+            if (!animation_) (this->*action)();
+        };
+    };
+    onTap(nodes::DominionWar::btnClose, [this] {
+        if (!animation_) LayerManager::removeLayer("DominionWar");
+    });
+    onTap(nodes::DominionWar::buttonBack, unlessAnimating(&DominionWar::gotoNineDistrict));
+    onTap(nodes::DominionWar::btnBuildingHide, unlessAnimating(&DominionWar::toggleCastles));
+    onTap(nodes::DominionWar::btnDominionHide, unlessAnimating(&DominionWar::toggleTerritory));
+    onTap(nodes::DominionWar::btnDistrictLineHide, unlessAnimating(&DominionWar::toggleFrames));
     if (auto title = child<ui::Widget>("btnTitle")) title->setTouchEnabled(false);
     if (auto back = child("buttonBack"))
         if (auto label = std::dynamic_pointer_cast<ui::Text>(back->getChildByName("Text_1")))
@@ -339,21 +352,6 @@ void DominionWar::setTitle(const std::string& text) {
     if (auto label = child<ui::Text>("labTitle")) label->setString(text);
 }
 
-void DominionWar::onButton(const std::string& name) {
-    if (animation_) return;
-    if (name == "btnClose") {
-        LayerManager::removeLayer("DominionWar");
-    } else if (name == "buttonBack") {
-        gotoNineDistrict();
-    } else if (name == "btnBuildingHide") {
-        toggleCastles();
-    } else if (name == "btnDominionHide") {
-        toggleTerritory();
-    } else if (name == "btnDistrictLineHide") {
-        toggleFrames();
-    }
-}
-
 // ---- the overview ----
 
 void DominionWar::frameTouchBegan(int d, engine::Vec2 at) {
@@ -548,11 +546,8 @@ void DominionWar::makeDistrictCastles() {
         mark.symbol->setAnchorPoint({0.5f, 0.1f});
         mark.symbol->setPosition(dominion::districtPoint(c.x, c.y, district_));
         mark.symbol->setVisible(isBuildingVisible_);
-        mark.symbol->setTouchEnabled(true);
         const int id = c.id;
-        mark.symbol->addTouchEventListener([this, id](ui::Widget*, ui::TouchEventType type) {
-            if (type == ui::TouchEventType::Ended) tapCastle(id);
-        });
+        korvane::onTap(*mark.symbol, [this, id] { tapCastle(id); }, {.clickSound = false});
         const int holder = holderOf(c.id);
         const auto colour = holder > 0 ? guild2Color_.find(holder) : guild2Color_.end();
         const engine::Color4B textColour =

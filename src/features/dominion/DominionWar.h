@@ -102,9 +102,6 @@ public:
     void onBroadcastChangedEmpireNodeIds();
     void placeOverviewBubbles();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     struct Mark {
         int castleId = 0;

@@ -19,6 +19,7 @@
 #include "src/ui/animation/SkeletonAnimation.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewsHelper.h"
+#include "src/ui/Taps.h"
 
 namespace korvane {
 
@@ -52,11 +53,7 @@ std::shared_ptr<engine::ui::Layout> tapPanel(const char* name, std::uint8_t opac
     panel->setOpacity(opacity);
     panel->setTouchEnabled(true);
     panel->setSwallowTouches(true);
-    panel->addTouchEventListener([onTap = std::move(onTap)](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        run(onTap);
-    });
+    korvane::onTap(*panel, [action = std::move(onTap)] { run(action); });
     return panel;
 }
 
@@ -122,11 +119,7 @@ std::shared_ptr<engine::ui::Button> skipButton(std::function<void()> onSkip) {
     const engine::Size skipSize = skip->getContentSize();
     skip->setAnchorPoint({1, 0.5f});
     skip->setPosition(screen.width - 20, 110 + skipSize.height * 0.45f / 2);
-    skip->addTouchEventListener([onSkip = std::move(onSkip)](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        run(onSkip);
-    });
+    korvane::onTap(*skip, [onSkip = std::move(onSkip)] { run(onSkip); });
     return skip;
 }
 

@@ -11,6 +11,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/widgets/FitText.h"
+#include "src/ui/layout_nodes/LegoinHallLayer.h"
 
 namespace korvane {
 
@@ -50,9 +51,13 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
             setText(under<ui::Text>(*row, "labName"), TT(kind.nameText).text());
             if (auto icon = under<ui::ImageView>(*row, "imgIcon")) icon->loadTexture(kind.icon, ui::ImageSource::Frame);
             legion::setTitle(under<ui::Button>(*row, "btnDonate"), legion::kDonateText);
-            if (auto b = under<ui::Button>(*row, "btnDonate")) b->setName("btnDonate" + std::to_string(i + 1));
+            if (auto b = under<ui::Button>(*row, "btnDonate")) {
+                b->setName("btnDonate" + std::to_string(i + 1));
+                korvane::onTap(*b, [this, i] { donate(i); });
+            }
         }
-    bindButtons();
+    onTap(nodes::LegoinHallLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegoinHallLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(*this, txt::legioneconomy::LegionHall, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     showHelpButton();
@@ -78,16 +83,6 @@ void LegionHallLayer::onExit() {
 }
 
 void LegionHallLayer::close() { LayerManager::removeLayer("LegoinHallLayer"); }
-
-void LegionHallLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnUpgrade") {
-        upgrade();
-    } else if (name.rfind("btnDonate", 0) == 0 && name.size() == 10) {
-        donate(static_cast<std::size_t>(name[9] - '1'));
-    }
-}
 
 void LegionHallLayer::showLegion(bool withName, bool decidePanel) {
     const auto& info = Player::instance().guildInfo.fullInfo();

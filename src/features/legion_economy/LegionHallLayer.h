@@ -27,7 +27,6 @@ public:
     void showDonations();
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void close();

@@ -16,6 +16,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/LegoinScienceLayer.h"
 
 namespace korvane {
 
@@ -58,7 +59,8 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
     legion::setTitle(child<ui::Button>("btnUpgrade"), txt::legioneconomy::Upgrade);
     list_ = child<ui::ListView>("list");
     if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
-    bindButtons();
+    onTap(nodes::LegoinScienceLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegoinScienceLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(*this, txt::legioneconomy::LegionScience, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     // One row per technology in table order, as a technology without a record of the legion shows.
@@ -80,10 +82,7 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
         setDonatable(*row, false);
         for (const char* name : {"btnInfo", "btnDonate"})
             if (auto b = under<ui::Button>(*row, name))
-                b->addTouchEventListener([this, n, info = std::string(name) == "btnInfo"](ui::Widget*,
-                                                                                          ui::TouchEventType t) {
-                    if (t != ui::TouchEventType::Ended) return;
-                    UtilTools::playSoundByName("click");
+                korvane::onTap(*b, [this, n, info = std::string(name) == "btnInfo"] {
                     info ? showInfo(n) : openDonation(n);
                 });
     }
@@ -114,11 +113,6 @@ void LegionScienceLayer::onExit() {
 }
 
 void LegionScienceLayer::close() { LayerManager::removeLayer("LegoinScienceLayer"); }
-
-void LegionScienceLayer::onButton(const std::string& name) {
-    if (name == "btnClose") close();
-    else if (name == "btnUpgrade") upgrade();
-}
 
 ui::Widget* LegionScienceLayer::row(std::size_t tech) const {
     if (!list_ || tech < 1 || tech > list_->getItems().size()) return nullptr;

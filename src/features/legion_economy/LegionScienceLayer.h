@@ -34,9 +34,6 @@ public:
     void showInfo(std::size_t tech);
     void upgrade();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void close();
     void showHeader(std::int64_t centreLevel);

@@ -16,6 +16,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/LegoinStoreLayer.h"
 
 namespace korvane {
 
@@ -61,7 +62,10 @@ LegionStoreLayer::LegionStoreLayer(const engine::Value&) : FullScreenPageBase("L
         if (viewnodes::takeRowModel(list.get(), "LegoinStoreLayer.csb", "list" + std::to_string(k)))
             lists_[static_cast<std::size_t>(k - 1)] = list;
     }
-    bindButtons();
+    onTap(nodes::LegoinStoreLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegoinStoreLayer::btnLab1, [this] { switchToPage(1); });
+    onTap(nodes::LegoinStoreLayer::btnLab2, [this] { switchToPage(2); });
+    onTap(nodes::LegoinStoreLayer::btnLab3, [this] { switchToPage(3); });
     legion::bindTitle(*this, txt::legioneconomy::LegionStore, [this] { close(); }, legion::TitleSound::Click);
     showHelpButton();
 }
@@ -83,14 +87,6 @@ void LegionStoreLayer::onExit() {
 }
 
 void LegionStoreLayer::close() { LayerManager::removeLayer("LegoinStoreLayer"); }
-
-void LegionStoreLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name.rfind("btnLab", 0) == 0 && name.size() == 7) {
-        switchToPage(name[6] - '0');
-    }
-}
 
 std::shared_ptr<ui::ListView> LegionStoreLayer::list(int page) const {
     return page >= 1 && page <= 3 ? lists_[static_cast<std::size_t>(page - 1)] : nullptr;
@@ -172,11 +168,7 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
     if (l->getItems().size() <= k) {
         l->pushBackDefaultItem();
         if (auto b = under<ui::Button>(*l->getItem(k), "btnBuy"))
-            b->addTouchEventListener([this, k](ui::Widget*, ui::TouchEventType t) {
-                if (t != ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                buy(k);
-            });
+            korvane::onTap(*b, [this, k] { buy(k); });
     }
     ui::Widget* row = l->getItem(k);
     const std::int64_t quality = legion::whole(e, "iconbg");

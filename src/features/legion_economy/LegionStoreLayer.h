@@ -44,7 +44,6 @@ public:
     void buyCount(const nlohmann::json& entry, std::int64_t count);
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     struct Fill {

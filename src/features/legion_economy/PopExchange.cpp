@@ -8,6 +8,7 @@
 #include "src/features/legion_economy/LegionEconomyRules.h"
 #include "src/features/legion_economy/LegionEconomyViews.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PopExchange.h"
 
 namespace korvane {
 
@@ -49,7 +50,10 @@ PopExchange::PopExchange(const engine::Value& args) : ViewBase("PopExchange.csb"
             if (t == ui::Slider::EventType::PercentChanged) slideTo(s->getPercent());
         });
     }
-    bindButtons();
+    onTap(nodes::PopExchange::btnClose, [this] { close(); });
+    onTap(nodes::PopExchange::btnSub, [this] { step(-1); });
+    onTap(nodes::PopExchange::btnAdd, [this] { step(1); });
+    onTap(nodes::PopExchange::btnSure, [this] { confirm(); });
     showCount();
 }
 
@@ -66,13 +70,6 @@ void PopExchange::onExit() {
 }
 
 void PopExchange::close() { removeFromParent(); }
-
-void PopExchange::onButton(const std::string& name) {
-    if (name == "btnClose") close();
-    else if (name == "btnSub") step(-1);
-    else if (name == "btnAdd") step(1);
-    else if (name == "btnSure") confirm();
-}
 
 int PopExchange::sliderPercent() const {
     auto slider = child<ui::Slider>("Slider");

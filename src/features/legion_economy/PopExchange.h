@@ -23,9 +23,6 @@ public:
     void step(int by);  // -1 or +1
     void confirm();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showCount();
     void close();

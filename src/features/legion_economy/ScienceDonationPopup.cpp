@@ -13,6 +13,7 @@
 #include "src/core/tools/TextWrap.h"
 #include "src/core/app/JoinWords.h"
 #include "src/ui/widgets/FitText.h"
+#include "src/ui/layout_nodes/Popup04.h"
 
 namespace korvane {
 
@@ -49,12 +50,13 @@ ScienceDonationPopup::ScienceDonationPopup(const engine::Value& args) : ViewBase
             if (auto b = under<ui::Button>(*row, "btnDonate")) {
                 b->setTitleText(TT(legion::kDonateText).text());
                 b->setName("btnDonate" + std::to_string(i + 1));
+                korvane::onTap(*b, [this, i] { donate(i); });
             }
         }
     if (techId_ <= 0) engine::log().warn("Popup04: opened without a technology");
     const engine::Value& record = info["info"];
     showHeader(name_, record["level"].asInt(), record["exp"].asInt());
-    bindButtons();
+    onTap(nodes::Popup04::btnClose, [this] { removeFromParent(); });
     getDataByRecords();
 }
 
@@ -66,14 +68,6 @@ void ScienceDonationPopup::onEnter() {
 void ScienceDonationPopup::onExit() {
     globalDispatcher().removeEventListener(svr::S2C_GUILD_CONTRIB_INFO, &ScienceDonationPopup::onContribInfo, this);
     ViewBase::onExit();
-}
-
-void ScienceDonationPopup::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        removeFromParent();
-    } else if (name.rfind("btnDonate", 0) == 0 && name.size() == 10) {
-        donate(static_cast<std::size_t>(name[9] - '1'));
-    }
 }
 
 void ScienceDonationPopup::showHeader(const std::string& name, std::int64_t level, std::int64_t exp) {

@@ -24,7 +24,6 @@ public:
     void donate(std::size_t row);
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void showHeader(const std::string& name, std::int64_t level, std::int64_t exp);

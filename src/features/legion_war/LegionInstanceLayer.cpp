@@ -27,6 +27,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/LegoinInstanceLayer.h"
 
 namespace korvane {
 
@@ -101,7 +102,12 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
         lay3->addTouchEventListener(
             [this](ui::Widget* w, ui::TouchEventType t) { onPanelTouch(w, static_cast<int>(t)); });
     }
-    bindButtons();
+    onTap(nodes::LegoinInstanceLayer::btnClose, [this] { close(); });
+    for (int k = 0; k < 3; ++k)
+        onTap(NodeName{"LegoinInstanceLayer", kTabNames[k]}, [this, k] { switchToPage(k + 1); });
+    onTap(nodes::LegoinInstanceLayer::btnDeleteAll, [this] { deleteAll(); });
+    onTap(nodes::LegoinInstanceLayer::btnMailTips, [this] { toggleReminder(); });
+    onTap(nodes::LegoinInstanceLayer::btnSwitch, [this] { slidePanel(!panelIn_); });
     legion::bindTitle(*this, kLegionInstanceTitleText, [this] { close(); }, legion::TitleSound::Click);
     buildEntries();
     showReminder();
@@ -151,10 +157,7 @@ void LegionInstanceLayer::buildEntries() {
                 bg->setScale(
                     std::min({kEntryMaxScale, (room.width - 8) / have.width, (room.height - 8) / have.height}));
         }
-        row->setTouchEnabled(true);
-        row->addTouchEventListener([this, k](ui::Widget*, ui::TouchEventType t) {
-            if (t != ui::TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
+        korvane::onTap(*row, [this, k] {
             if (k == 0) {
                 LayerManager::createLayer("GuildWarLayer");
                 close();
@@ -234,14 +237,9 @@ void LegionInstanceLayer::fillReportRow(ui::Widget& row, std::size_t index) {
         icon->loadTexture(legion_war::envelopeOf(opened_.count(brief->mailid()) ? 1 : brief->status()),
                           ui::ImageSource::Frame);
     // The row answers for the report it shows now (a row is carried along as the list scrolls).
-    auto tapped = [this, index](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        openReport(index);
-    };
-    row.setTouchEnabled(true);
-    row.addTouchEventListener(tapped);
-    if (auto info = under<ui::Button>(row, "btnInfo")) info->addTouchEventListener(tapped);
+    auto tapped = [this, index] { openReport(index); };
+    korvane::onTap(row, tapped);
+    if (auto info = under<ui::Button>(row, "btnInfo")) korvane::onTap(*info, tapped);
 }
 
 void LegionInstanceLayer::openReport(std::size_t row) {
@@ -385,15 +383,6 @@ void LegionInstanceLayer::onPanelTouch(ui::Widget* w, int type) {
     if (t == ui::TouchEventType::Ended && !panelMoved_ && began.x > kOutTapX && at.x > kOutTapX &&
         std::fabs(dx) < kDragTravel)
         slidePanel(false);
-}
-
-void LegionInstanceLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    for (int k = 0; k < 3; ++k)
-        if (name == kTabNames[k]) return switchToPage(k + 1);
-    if (name == "btnDeleteAll") return deleteAll();
-    if (name == "btnMailTips") return toggleReminder();
-    if (name == "btnSwitch") return slidePanel(!panelIn_);
 }
 
 }  // namespace korvane

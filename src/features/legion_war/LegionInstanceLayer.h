@@ -70,9 +70,6 @@ public:
     void toggleReminder();
     void slidePanel(bool in);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void close();
     void fillReportRow(engine::ui::Widget& row, std::size_t index);

@@ -24,6 +24,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/GuildWarLayer.h"
 
 namespace korvane {
 
@@ -77,7 +78,18 @@ LegionWarLayer::LegionWarLayer(const engine::Value&) : ViewClass("GuildWarLayer"
         if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(chat->findChildByName("imgChat")))
             icon->loadTexture(UtilTools::language() == "en" ? "chatting_en.png" : "chatting.png",
                               ui::ImageSource::Frame);
-    bindButtons();
+    onTap(nodes::GuildWarLayer::btnClose, [this] { close(); });
+    onTap(nodes::GuildWarLayer::btnTitle, [this] { close(); });
+    onTap(nodes::GuildWarLayer::btnGoIn, [this] { goToCastle(); });
+    onTap(nodes::GuildWarLayer::btnInfo, [this] { showRules(); });
+    onTap(nodes::GuildWarLayer::btnShowReport, [this] { openOnPage("LegoinInstanceLayer", kReportsTab); });
+    onTap(nodes::GuildWarLayer::btnRank, [this] { openOnPage("LegoinInstanceLayer", kRankTab); });
+    onTap(nodes::GuildWarLayer::btnExchange, [this] { openOnPage("LegoinStoreLayer", kExchangeTab); });
+    onTap(nodes::GuildWarLayer::btnWelfare, [this] {
+        if (Player::instance().guildInfo.fullInfo()) openOnPage("LegoinWelfareLayer", kWelfareTab);
+        else LayerManager::createNotice({TT(kNoFullInfoText)});
+    });
+    onTap(nodes::GuildWarLayer::btnChat, &LegionWarLayer::openLegionChat);
 }
 
 void LegionWarLayer::onEnter() {
@@ -195,27 +207,12 @@ void LegionWarLayer::showRules() {
     ViewHooks::instance().nextHelperStep();
 }
 
-void LegionWarLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnTitle") return close();
-    if (name == "btnGoIn") return goToCastle();
-    if (name == "btnInfo") return showRules();
-    if (name == "btnShowReport") {
-        openOnPage("LegoinInstanceLayer", kReportsTab);
-    } else if (name == "btnRank") {
-        openOnPage("LegoinInstanceLayer", kRankTab);
-    } else if (name == "btnExchange") {
-        openOnPage("LegoinStoreLayer", kExchangeTab);
-    } else if (name == "btnWelfare") {
-        if (Player::instance().guildInfo.fullInfo()) openOnPage("LegoinWelfareLayer", kWelfareTab);
-        else LayerManager::createNotice({TT(kNoFullInfoText)});
-    } else if (name == "btnChat") {
-        close();
-        engine::Value a = engine::Value::record();
-        a["name"] = TT(kChatName).text();
-        a["channelType"] = static_cast<int>(mdl::TalkChannelType::GUILDCHANNEL);
-        LayerManager::createLayer("ChatLayer", nullptr, a);
-    }
+void LegionWarLayer::openLegionChat() {
+    close();
+    engine::Value a = engine::Value::record();
+    a["name"] = TT(kChatName).text();
+    a["channelType"] = static_cast<int>(mdl::TalkChannelType::GUILDCHANNEL);
+    LayerManager::createLayer("ChatLayer", nullptr, a);
 }
 
 }  // namespace korvane

@@ -26,7 +26,7 @@ public:
     void showRules();
 
 protected:
-    void onButton(const std::string& name) override;
+    void openLegionChat();
 
 private:
     void close();

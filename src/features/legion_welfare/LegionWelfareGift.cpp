@@ -4,6 +4,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/Taps.h"
 
 namespace korvane::legion {
 
@@ -38,9 +39,7 @@ std::shared_ptr<ui::Widget> giftCell(const GiftInfo& gift) {
     name->setPosition(kGiftCellWidth / 2, kGiftCellHeight - 92);
     cell->addChild(name);
     const engine::Value card = gift.card();
-    cell->addTouchEventListener([card](ui::Widget*, ui::TouchEventType t) {
-        if (t != ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
+    korvane::onTap(*cell, [card] {
         LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", card}}));
     });
     return cell;

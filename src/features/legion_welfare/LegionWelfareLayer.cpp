@@ -23,6 +23,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/LegoinWelfareLayer.h"
 
 namespace korvane {
 
@@ -85,7 +86,12 @@ LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("Legoin
     if (viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2"))
         itemRows_ = std::make_unique<RowWindow>(
             itemList_, [this](ui::Widget& row, std::size_t i) { fillItemRow(row, i); }, nullptr);
-    bindButtons();
+    onTap(nodes::LegoinWelfareLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegoinWelfareLayer::btnLab1, [this] { switchToPage(1); });
+    onTap(nodes::LegoinWelfareLayer::btnLab2, [this] { switchToPage(2); });
+    onTap(nodes::LegoinWelfareLayer::btnAllGift, [] { LayerManager::createModal("Popup09"); });
+    onTap(nodes::LegoinWelfareLayer::btnClaim, [this] { claim(); });
+    onTap(nodes::LegoinWelfareLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(*this, txt::legionwelfare::LegionWelfare, [this] { close(); }, legion::TitleSound::None);
     // Decided once: the leadership does not change while the page is open.
     leader_ = PlayerRules::isLeader(Player::instance());
@@ -237,11 +243,7 @@ void LegionWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {
     if (auto b = under<ui::Button>(row, "btnDistribute")) {
         b->setTitleText(TT(txt::legionwelfare::HandOut).text());
         b->setVisible(leader_);
-        b->addTouchEventListener([this, index](ui::Widget*, TouchEventType t) {
-            if (t != TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            handOut(index);
-        });
+        korvane::onTap(*b, [this, index] { handOut(index); });
     }
 }
 
@@ -284,17 +286,5 @@ void LegionWelfareLayer::onItems(EventDispatcher&, const EventDispatcher::Args& 
 // ---- buttons --------------------------------------------------------------------------------------------
 
 void LegionWelfareLayer::close() { LayerManager::removeLayer("LegoinWelfareLayer"); }
-
-void LegionWelfareLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnLab1") return switchToPage(1);
-    if (name == "btnLab2") return switchToPage(2);
-    if (name == "btnAllGift") {
-        LayerManager::createModal("Popup09");
-        return;
-    }
-    if (name == "btnClaim") return claim();
-    if (name == "btnUpgrade") return upgrade();
-}
 
 }  // namespace korvane

@@ -52,9 +52,6 @@ public:
     void upgrade();
     void handOut(std::size_t row) const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void fillItems(const proto::ItemsProto& items);
     void fillItemRow(engine::ui::Widget& row, std::size_t index);

@@ -15,6 +15,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/PopupDistributionMember.h"
 
 namespace korvane {
 
@@ -51,7 +52,7 @@ PopupDistributionMember::PopupDistributionMember(const engine::Value& args)
     if (viewnodes::takeRowModel(list_.get(), "PopupDistributionMember.csb", "list"))
         rows_ = std::make_unique<RowWindow>(
             list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); }, nullptr);
-    bindButtons();
+    onTap(nodes::PopupDistributionMember::btnClose, [this] { removeFromParent(true); });
     showMemebers();
 }
 
@@ -100,11 +101,7 @@ void PopupDistributionMember::fillRow(ui::Widget& row, std::size_t i) {
     if (auto b = under<ui::Button>(row, "btnChoose")) {
         b->setTitleText(TT(txt::legionwelfare::HandOut).text());
         if (english) b->setTitleFontSize(kEnglishFontSize);
-        b->addTouchEventListener([this, i](ui::Widget*, TouchEventType t) {
-            if (t != TouchEventType::Ended) return;
-            UtilTools::playSoundByName("click");
-            choose(i);
-        });
+        korvane::onTap(*b, [this, i] { choose(i); });
     }
 }
 
@@ -115,10 +112,6 @@ void PopupDistributionMember::choose(std::size_t row) {
          {"item", engine::Value::record({{"id", itemId_}, {"num", stock_}})}});
     LayerManager::createModal("PopupInputDistributeDetail", args);
     removeFromParent(true);
-}
-
-void PopupDistributionMember::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
 }
 
 }  // namespace korvane

@@ -38,9 +38,6 @@ public:
     int itemId() const { return itemId_; }
     int stock() const { return stock_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void fillRow(engine::ui::Widget& row, std::size_t index);
     int itemId_ = -1, stock_ = -1;

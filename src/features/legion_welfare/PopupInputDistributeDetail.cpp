@@ -5,6 +5,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/PopupInputDistributeDetail.h"
 
 namespace korvane {
 
@@ -37,7 +38,10 @@ PopupInputDistributeDetail::PopupInputDistributeDetail(const engine::Value& args
             if (t == ui::Slider::EventType::PercentChanged) slideTo(s->getPercent());
         });
     }
-    bindButtons();
+    onTap(nodes::PopupInputDistributeDetail::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::PopupInputDistributeDetail::btnAdd, [this] { plus(); });
+    onTap(nodes::PopupInputDistributeDetail::btnSub, [this] { minus(); });
+    onTap(nodes::PopupInputDistributeDetail::btnSure, [this] { confirm(); });
     showCount();
 }
 
@@ -71,13 +75,6 @@ void PopupInputDistributeDetail::confirm() {
     ProtoBuilder::sendC2SGuildLeaderTransferItem(memberId_, itemId_, count_.count());
     LayerManager::showLoading();
     removeFromParent(true);
-}
-
-void PopupInputDistributeDetail::onButton(const std::string& name) {
-    if (name == "btnClose") return removeFromParent(true);
-    if (name == "btnAdd") return plus();
-    if (name == "btnSub") return minus();
-    if (name == "btnSure") return confirm();
 }
 
 }  // namespace korvane

@@ -26,9 +26,6 @@ public:
     void minus();
     void confirm();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showCount();
 

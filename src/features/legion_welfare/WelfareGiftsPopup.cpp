@@ -8,6 +8,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/features/legion_welfare/LegionWelfareGift.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/Popup09.h"
 
 namespace korvane {
 
@@ -62,13 +63,9 @@ WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.c
         }
         list->refreshView();
     }
-    bindButtons();
+    onTap(nodes::Popup09::btnClose, [this] { removeFromParent(true); });
 }
 
 std::string WelfareGiftsPopup::heading(std::size_t k) const { return k < headings_.size() ? headings_[k] : std::string(); }
-
-void WelfareGiftsPopup::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
-}
 
 }  // namespace korvane

@@ -19,9 +19,6 @@ public:
     // The heading of table row k (from 0).
     std::string heading(std::size_t k) const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     std::vector<std::vector<legion::GiftInfo>> rows_;
     std::vector<std::string> headings_;

@@ -3,6 +3,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
+#include "src/ui/layout_nodes/Popup10.h"
 
 namespace korvane {
 
@@ -11,11 +12,7 @@ WelfareRulesPopup::WelfareRulesPopup(const engine::Value&) : ViewBase("Popup10.c
                                                  {"labHead2", txt::social::Name}, {"labHead3", txt::legioninfo::Title2}, {"labHead4", txt::legionwelfare::HandedOut}};
     for (const auto& [name, id] : texts)
         if (auto t = child<engine::ui::Text>(name)) t->setString(TT(id).text());
-    bindButtons();
-}
-
-void WelfareRulesPopup::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
+    onTap(nodes::Popup10::btnClose, [this] { removeFromParent(true); });
 }
 
 }  // namespace korvane

@@ -9,8 +9,6 @@ class WelfareRulesPopup : public ViewBase {
 public:
     explicit WelfareRulesPopup(const engine::Value& args = {});
 
-protected:
-    void onButton(const std::string& name) override;
 };
 
 }  // namespace korvane

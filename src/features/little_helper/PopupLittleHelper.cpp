@@ -12,6 +12,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/PopupLittleHelper.h"
 
 namespace korvane {
 namespace {
@@ -44,15 +45,14 @@ int PopupLittleHelper::destinationOf(int page, int button) {
 PopupLittleHelper::PopupLittleHelper(const engine::Value&) : ViewClass("PopupLittleHelper") {
     if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kPopupLittleHelperTitleText).text());
     if (auto tips = child<engine::ui::Text>("labTips")) tips->setString(TT(kTipsText).text());
-    bindButtons();
-    if (auto mask = child<engine::ui::Widget>("mask")) {
+    const NodeName buttons[kButtons] = {nodes::PopupLittleHelper::btn1, nodes::PopupLittleHelper::btn2,
+                                        nodes::PopupLittleHelper::btn3, nodes::PopupLittleHelper::btn4,
+                                        nodes::PopupLittleHelper::btn5, nodes::PopupLittleHelper::btn6};
+    for (int button = 1; button <= kButtons; ++button)
+        onTap(buttons[button - 1], [this, button] { choose(button); });
+    if (auto mask = child<engine::ui::Widget>(nodes::PopupLittleHelper::mask)) {
         mask->setLocalZOrder(kMaskZ);
-        mask->setTouchEnabled(true);
-        mask->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
-            if (type != engine::ui::TouchEventType::Ended) return;
-            playSoundByName("click");
-            removeFromParent();
-        });
+        korvane::onTap(*mask, [this] { removeFromParent(); });
     }
     changeStateTo(MAIN_PAGE);
 }
@@ -88,10 +88,7 @@ void PopupLittleHelper::changeStateTo(int page) {
     }
 }
 
-void PopupLittleHelper::onButton(const std::string& name) {
-    if (name.size() != 4 || name.rfind("btn", 0) != 0) return;
-    const int button = name[3] - '0';
-    if (button < 1 || button > kButtons) return;
+void PopupLittleHelper::choose(int button) {
     if (page_ == MAIN_PAGE) {
         if (button <= 4) return changeStateTo(DEVELOP_PAGE + button - 1);
         if (button == 5) superCastle();

@@ -27,7 +27,8 @@ public:
     static int destinationOf(int page, int button);
 
 protected:
-    void onButton(const std::string& name) override;
+    // The page's button of that number (1 to kButtons) was tapped.
+    void choose(int button);
 
 private:
     void startGoal(int destination);

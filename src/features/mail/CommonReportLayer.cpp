@@ -12,6 +12,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/CommonReportLayer.h"
 
 namespace korvane {
 namespace {
@@ -101,21 +102,17 @@ CommonReportLayer::CommonReportLayer(const engine::Value& args) : ViewClass("Com
         for (const auto& [name, has, n] : amounts)
             if (has) RV::setLabel(block->findChildByName(name), UtilTools::resFormat(static_cast<double>(n)));
     }
-    bindButtons();
+    onTap(nodes::CommonReportLayer::btnClose, [this] { close(); });
+    onTap(nodes::CommonReportLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::CommonReportLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::CommonReportLayer::btnDelete, [this] {
+        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+        close();
+    });
 }
 
 void CommonReportLayer::close() { LayerManager::removeLayer("CommonReportLayer"); }
-
-void CommonReportLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnDelete") {
-        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
-        close();
-    }
-}
 
 }  // namespace korvane

@@ -24,9 +24,6 @@ public:
     const std::string& text() const { return text_; }
     const proto::MailProto& mail() const { return *mail_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void close();
     std::shared_ptr<proto::MailProto> mail_;

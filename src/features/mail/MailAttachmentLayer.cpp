@@ -14,6 +14,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/MailAttachmentLayer.h"
 
 namespace korvane {
 namespace {
@@ -113,15 +114,16 @@ MailAttachmentLayer::MailAttachmentLayer(const engine::Value& args) : ViewClass(
         engine::log().warn("MailAttachmentLayer: opened without a mail");
         mail_ = std::make_shared<proto::MailProto>();
     }
-    getResourceNode()->enumerateChildren([this](engine::Node& node) {
-        if (auto* b = dynamic_cast<engine::ui::Button*>(&node)) {
-            // Taps act on touch end, without the click sound.
-            b->addTouchEventListener([this](engine::ui::Widget* w, TouchEventType type) {
-                if (type == TouchEventType::Ended) onTap(w->getName());
-            });
-        }
-        return true;
-    });
+    // Taps act on touch end, without the click sound.
+    const TapOptions silent{.clickSound = false};
+    onTap(nodes::MailAttachmentLayer::btnClose, [this] { close(); }, silent);
+    onTap(nodes::MailAttachmentLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::MailAttachmentLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    }, silent);
+    onTap(
+        nodes::MailAttachmentLayer::btnGetAtt, [this] { ProtoBuilder::sendC2SGetMailReward(mail_->mailid()); }, silent);
+    onTap(nodes::MailAttachmentLayer::btnDel, &MailAttachmentLayer::deleteMail, silent);
     if (auto title = child("btnTitle"))
         if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(title->findChildByName("Text_1")))
             t->setString(TT(txt::mail::Attachment).text());
@@ -279,22 +281,13 @@ void MailAttachmentLayer::showClaimed() {
 
 void MailAttachmentLayer::close() { LayerManager::removeLayer("MailAttachmentLayer"); }
 
-void MailAttachmentLayer::onTap(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnGetAtt") {
-        ProtoBuilder::sendC2SGetMailReward(mail_->mailid());
-    } else if (name == "btnDel") {
-        if (attachment_ && mail_->status() != 2) {
-            LayerManager::createNotice({TT(txt::mail::ClaimAttachmentDeletingMail), "word", shared_from_this()});
-            return;
-        }
-        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
-        close();
+void MailAttachmentLayer::deleteMail() {
+    if (attachment_ && mail_->status() != 2) {
+        LayerManager::createNotice({TT(txt::mail::ClaimAttachmentDeletingMail), "word", shared_from_this()});
+        return;
     }
+    ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+    close();
 }
 
 void MailAttachmentLayer::onGotten(EventDispatcher&, const EventDispatcher::Args& a) {

@@ -38,7 +38,8 @@ public:
 
 private:
     void onGotten(EventDispatcher&, const EventDispatcher::Args& a);
-    void onTap(const std::string& name);
+    // Unless its attachment is still to be taken.
+    void deleteMail();
     void showClaimed();
     void close();
     void layOut(const std::vector<engine::NodePtr>& elements);

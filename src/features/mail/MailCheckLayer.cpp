@@ -8,6 +8,7 @@
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/MailCheckLayer.h"
 
 namespace korvane {
 namespace {
@@ -30,7 +31,16 @@ constexpr NoticeLook kNotices[] = {{MT::AttackerReturnOnAlreadyOccupied, txt::ma
 MailCheckLayer::MailCheckLayer(const engine::Value& args) : ViewClass("MailCheckLayer") {
     if (auto m = args.messageAs<proto::MailProto>()) mail_.CopyFrom(*m);
     else engine::log().warn("MailCheckLayer: opened without a mail");
-    bindButtons();
+    onTap(nodes::MailCheckLayer::btnClose, [this] { close(); });
+    onTap(nodes::MailCheckLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::MailCheckLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::MailCheckLayer::btnReply, &MailCheckLayer::reply);
+    onTap(nodes::MailCheckLayer::btnDelete, [this] {
+        ProtoBuilder::sendC2SRemoveMail(mail_.mailid());
+        close();
+    });
     auto set = [this](const char* name, const std::string& text) {
         if (auto t = child<engine::ui::Text>(name)) t->setString(text);
     };
@@ -68,26 +78,16 @@ MailCheckLayer::MailCheckLayer(const engine::Value& args) : ViewClass("MailCheck
 
 void MailCheckLayer::close() { LayerManager::removeLayer("MailCheckLayer"); }
 
-void MailCheckLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnReply") {
-        const auto& report = mail_.content().report();
-        if (!report.has_usersenderinfo()) {
-            LayerManager::createNotice({TT(txt::mail::MailCannotAnswered), "word", shared_from_this()});
-            return;
-        }
-        const auto& sender = report.usersenderinfo();
-        engine::Value receiver = engine::Value::record({{"senderName", engine::Value(sender.sendername())}});
-        if (sender.has_senderid()) receiver["senderid"] = engine::Value(sender.senderid());
-        LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list({receiver}));
-    } else if (name == "btnDelete") {
-        ProtoBuilder::sendC2SRemoveMail(mail_.mailid());
-        close();
+void MailCheckLayer::reply() {
+    const auto& report = mail_.content().report();
+    if (!report.has_usersenderinfo()) {
+        LayerManager::createNotice({TT(txt::mail::MailCannotAnswered), "word", shared_from_this()});
+        return;
     }
+    const auto& sender = report.usersenderinfo();
+    engine::Value receiver = engine::Value::record({{"senderName", engine::Value(sender.sendername())}});
+    if (sender.has_senderid()) receiver["senderid"] = engine::Value(sender.senderid());
+    LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list({receiver}));
 }
 
 }  // namespace korvane

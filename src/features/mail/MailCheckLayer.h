@@ -15,7 +15,7 @@ public:
     const proto::MailProto& mail() const { return mail_; }
 
 protected:
-    void onButton(const std::string& name) override;
+    void reply();
 
 private:
     void close();

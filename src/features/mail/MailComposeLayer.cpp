@@ -20,6 +20,8 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/MailChooseContacts.h"
+#include "src/ui/layout_nodes/MailCompose.h"
 
 namespace korvane {
 namespace {
@@ -38,7 +40,11 @@ MailChooseContacts::MailChooseContacts(Chosen chosen) : ViewBase("MailChooseCont
     setName("MailChooseContacts");
     list_ = child<engine::ui::ListView>("list");
     viewnodes::takeRowModel(list_.get(), "MailChooseContacts.csb", "list");
-    bindButtons();
+    onTap(nodes::MailChooseContacts::btnClose, [this] { removeFromParent(true); });
+    onTap(nodes::MailChooseContacts::btnSure, [this] { sure(); });
+    onTap(nodes::MailChooseContacts::btnCorps, [this] { showTab(kCorps); });
+    onTap(nodes::MailChooseContacts::btnRecent, [this] { showTab(kRecent); });
+    onTap(nodes::MailChooseContacts::btnCollection, [this] { showTab(kCollection); });
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::mail::Contacts).text());
     const std::pair<const char*, int> captions[] = {
         {"btnCorps", txt::mail::Legion}, {"btnRecent", txt::mail::Recent}, {"btnCollection", txt::mail::Bookmarks}, {"btnSure", txt::mail::OK}};
@@ -123,14 +129,6 @@ void MailChooseContacts::sure() {
     removeFromParent(true);
 }
 
-void MailChooseContacts::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent(true);
-    else if (name == "btnSure") sure();
-    else if (name == "btnCorps") showTab(kCorps);
-    else if (name == "btnRecent") showTab(kRecent);
-    else if (name == "btnCollection") showTab(kCollection);
-}
-
 void MailChooseContacts::onGuildInfo(EventDispatcher&, const EventDispatcher::Args& a) {
     if (tab_ != kCorps) return;
     LayerManager::removeLoading();
@@ -178,7 +176,10 @@ MailComposeLayer::MailComposeLayer(const engine::Value& args) : ViewBase("MailCo
         if (r["senderid"].isNumber()) one.senderid = static_cast<int>(r["senderid"].asInt());
         receivers_.push_back(std::move(one));
     }
-    bindButtons();
+    for (auto node : {nodes::MailCompose::btnTitle, nodes::MailCompose::btnClose, nodes::MailCompose::btnCancel})
+        onTap(node, [this] { close(); });
+    onTap(nodes::MailCompose::btnAdder, [this] { openPicker(); });
+    onTap(nodes::MailCompose::btnSend, [this] { send(); });
     if (auto title = child("btnTitle"))
         if (auto t = under<engine::ui::Text>(*title, "labTitle")) t->setString(TT(txt::mail::WriteMail2).text());
     if (auto to = child<engine::ui::Text>("labTo")) {
@@ -269,12 +270,6 @@ void MailComposeLayer::onExit() {
 void MailComposeLayer::close() { LayerManager::removeLayer("MailComposeLayer"); }
 
 void MailComposeLayer::notice(int text) { LayerManager::createNotice({TT(text), "word", shared_from_this()}); }
-
-void MailComposeLayer::onButton(const std::string& name) {
-    if (name == "btnTitle" || name == "btnClose" || name == "btnCancel") close();
-    else if (name == "btnAdder") openPicker();
-    else if (name == "btnSend") send();
-}
 
 std::shared_ptr<MailChooseContacts> MailComposeLayer::picker() const {
     auto p = picker_.lock();

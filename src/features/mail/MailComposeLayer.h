@@ -41,9 +41,6 @@ public:
     void tick(std::size_t row, bool on);
     void sure();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showRows(std::vector<InfoHelper::Contact> rows);
     void onGuildInfo(EventDispatcher&, const EventDispatcher::Args& a);
@@ -79,9 +76,6 @@ public:
     // What the body field shows: its text (or placeholder) wrapped to the field's width from the field's top.
     std::shared_ptr<engine::ui::Text> bodyShown() const { return bodyShown_; }
     void openPicker();
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     void bindField(const char* name, int idleText, bool* flag);

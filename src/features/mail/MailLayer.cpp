@@ -21,6 +21,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/MailLayer.h"
 
 namespace korvane {
 namespace {
@@ -174,7 +175,22 @@ MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
         window_ = std::make_unique<RowWindow>(
             list_, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, i); },
             [this](std::size_t i) -> const void* { return i < rows_.size() ? rows_[i].get() : nullptr; });
-    bindButtons();
+    onTap(nodes::MailLayer::btnClose, [this] { close(); });
+    onTap(nodes::MailLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::MailLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::MailLayer::btnLab1, [this] { switchToPage(1); });
+    onTap(nodes::MailLayer::btnLab2, [this] { switchToPage(2); });
+    onTap(nodes::MailLayer::btnLab3, [this] { switchToPage(3); });
+    onTap(nodes::MailLayer::btnDelete, [this] { askToDelete(); });
+    onTap(nodes::MailLayer::btnCompose, [this] {
+        LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
+    });
+    onTap(nodes::MailLayer::btnFriend, [this] {
+        close();
+        LayerManager::createLayer("SocialityLayer", nullptr, engine::Value::record());
+    });
     if (auto title = child("btnTitle")) setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Mailbox).text());
     const std::pair<const char*, int> captions[] = {{"btnDelete", txt::mail::Delete}, {"btnCompose", txt::mail::Write}, {"btnFriend", txt::mail::Friends},
                                                    {"btnLab1", txt::mail::Mail},   {"btnLab2", txt::mail::Reports},    {"btnLab3", txt::homelayer::System}};
@@ -264,15 +280,10 @@ void MailLayer::fillRow(engine::ui::Widget& row, std::size_t i) {
             time->setPosition(sub->getPosition().x + sub->getContentSize().width + 10, time->getPosition().y);
         }
     }
-    row.setTouchEnabled(true);
     row.setSwallowTouches(false);
-    row.addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
-        if (type == TouchEventType::Ended) openRow(i, false);
-    });
+    korvane::onTap(row, [this, i] { openRow(i, false); }, {.clickSound = false});
     if (auto info = under<engine::ui::Button>(row, "btnInfo"))
-        info->addTouchEventListener([this, i](engine::ui::Widget*, TouchEventType type) {
-            if (type == TouchEventType::Ended) openRow(i, true);
-        });
+        korvane::onTap(*info, [this, i] { openRow(i, true); }, {.clickSound = false});
 }
 
 void MailLayer::openRow(std::size_t index, bool fromInfoButton) {
@@ -292,24 +303,6 @@ void MailLayer::openRow(std::size_t index, bool fromInfoButton) {
     }
     LayerManager::showLoading();
     waitingForMailDetail_ = true;
-}
-
-void MailLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnLab1" || name == "btnLab2" || name == "btnLab3") {
-        switchToPage(name.back() - '0');
-    } else if (name == "btnDelete") {
-        askToDelete();
-    } else if (name == "btnCompose") {
-        LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
-    } else if (name == "btnFriend") {
-        close();
-        LayerManager::createLayer("SocialityLayer", nullptr, engine::Value::record());
-    }
 }
 
 MailLayer::DeleteCount MailLayer::deleteCount(int tab) {

@@ -62,7 +62,6 @@ public:
     static void showSubLayer(const std::shared_ptr<proto::MailProto>& detail);
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void updateView();

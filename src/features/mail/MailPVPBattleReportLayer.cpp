@@ -14,6 +14,7 @@
 #include "src/features/mail/MailInfoHelper.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/MailPVPReportLayer.h"
 
 namespace korvane {
 namespace {
@@ -113,7 +114,24 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
         }
         scroll->jumpToTop();
     }
-    bindButtons();
+    onTap(nodes::MailPVPReportLayer::btnClose, [this] { close(); });
+    onTap(nodes::MailPVPReportLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::MailPVPReportLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::MailPVPReportLayer::btnPlay, [this] {
+        LayerManager::showBattle(
+            engine::Value(engine::MessagePtr(std::make_shared<proto::PVPBattleReportProto>(*report_))),
+            report_->attackername(), report_->defendername());
+    });
+    onTap(nodes::MailPVPReportLayer::btnShare, [this] {
+        awaitedShare_ = mail_->mailid();
+        RV::openShareMask(mail_->mailid(), shareText(), {});
+    });
+    onTap(nodes::MailPVPReportLayer::btnDel, [this] {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+    });
 }
 
 void MailPVPBattleReportLayer::fillSides() {
@@ -260,25 +278,6 @@ std::string MailPVPBattleReportLayer::shareText() const {
 }
 
 void MailPVPBattleReportLayer::close() { LayerManager::removeLayer("MailPVPBattleReportLayer"); }
-
-void MailPVPBattleReportLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnPlay") {
-        LayerManager::showBattle(
-            engine::Value(engine::MessagePtr(std::make_shared<proto::PVPBattleReportProto>(*report_))),
-            report_->attackername(), report_->defendername());
-    } else if (name == "btnShare") {
-        awaitedShare_ = mail_->mailid();
-        RV::openShareMask(mail_->mailid(), shareText(), {});
-    } else if (name == "btnDel") {
-        LayerManager::showLoading();
-        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
-    }
-}
 
 void MailPVPBattleReportLayer::onMailRemoved(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.empty() || a[0].asInt() != mail_->mailid()) return;

@@ -41,9 +41,6 @@ public:
     };
     static std::vector<RewardCell> rewardCells(const proto::RewardProto& reward);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void fillSides();
     float fillLosses(const char* box, const char* model,

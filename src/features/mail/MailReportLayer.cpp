@@ -21,6 +21,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/MailReportLayer.h"
 
 namespace korvane {
 namespace {
@@ -60,7 +61,25 @@ MailReportLayer::MailReportLayer(const engine::Value& args) : ViewClass("MailRep
     else engine::log().warn("MailReportLayer: opened without a mail");
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
     report_ = &mail_->content().report().mapbattlereport();
-    bindButtons();
+    onTap(nodes::MailReportLayer::btnClose, [this] { close(); });
+    onTap(nodes::MailReportLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::MailReportLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::MailReportLayer::btnReview, [this] { if (built_) review(); });
+    onTap(nodes::MailReportLayer::btnShare, [this] { if (built_) showShareTo(); });
+    onTap(nodes::MailReportLayer::btnHelp, &MailReportLayer::askLegionForHelp);
+    onTap(nodes::MailReportLayer::btnCompose, &MailReportLayer::writeToOpponent);
+    onTap(nodes::MailReportLayer::btnBeat, &MailReportLayer::strikeBack);
+    for (auto node : {nodes::MailReportLayer::btnAtkerCity, nodes::MailReportLayer::btnAtkAtker})
+        onTap(node, [this] { if (built_) gotoMap(report_->attackermapx(), report_->attackermapy()); });
+    for (auto node : {nodes::MailReportLayer::btnDeferCity, nodes::MailReportLayer::btnAtkDefer})
+        onTap(node, [this] { if (built_) gotoMap(report_->mapx(), report_->mapy()); });
+    onTap(nodes::MailReportLayer::btnDelete, [this] {
+        if (!built_) return;
+        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+        close();
+    });
     if (auto title = child("btnTitle")) setTextMailReport(underMailReport(title, "Text_1"), TT(txt::mail::Reports).text());
     info_ = InfoHelper::getMailInfo(mail_->mailid());
     if (info_) build();
@@ -460,50 +479,38 @@ void MailReportLayer::gotoMap(int x, int y) {
 
 void MailReportLayer::close() { LayerManager::removeLayer("MailReportLayer"); }
 
-void MailReportLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-        return;
+void MailReportLayer::askLegionForHelp() {
+    if (!built_) return;
+    const auto& c = Player::instance().charInfo;
+    if (c && c->guildid() > 0) {
+        ChatHelper::shareMailToGuild(mail_->mailid(), helpText());
+        LayerManager::createNotice({TT(txt::reports::LegionAskedHelp)});
+    } else {
+        LayerManager::createNotice({TT(txt::reports::JoinLegionAskHelp)});
     }
+}
+
+void MailReportLayer::writeToOpponent() {
     if (!built_) return;
     const auto& r = *report_;
     const int type = mail_->type();
-    if (name == "btnReview") {
-        review();
-    } else if (name == "btnShare") {
-        showShareTo();
-    } else if (name == "btnHelp") {
-        const auto& c = Player::instance().charInfo;
-        if (c && c->guildid() > 0) {
-            ChatHelper::shareMailToGuild(mail_->mailid(), helpText());
-            LayerManager::createNotice({TT(txt::reports::LegionAskedHelp)});
-        } else {
-            LayerManager::createNotice({TT(txt::reports::JoinLegionAskHelp)});
-        }
-    } else if (name == "btnCompose") {
-        if (type == MT::AttackerMineReport) return;
-        const std::string to = type == MT::AttackerPlayerBaseReport ? r.defendername() : r.attackername();
-        LayerManager::createLayer("MailComposeLayer", nullptr,
-                                  engine::Value::list({engine::Value::record({{"senderName", to}})}));
-    } else if (name == "btnBeat") {
-        const bool attack = !isDefence(type);
-        auto pos = engine::Value::record({{"x", attack ? r.mapx() : r.attackermapx()},
-                                          {"y", attack ? r.mapy() : r.attackermapy()}});
-        LayerManager::createLayer("ArmyLayer", nullptr,
-                                  engine::Value::record({{"targetType", "worldPos"},
-                                                         {"pos", pos},
-                                                         {"target", attack ? r.location() : r.attackername()},
-                                                         {"btnName", TT(txt::army::Attack).text()}}));
-    } else if (name == "btnAtkerCity" || name == "btnAtkAtker") {
-        gotoMap(r.attackermapx(), r.attackermapy());
-    } else if (name == "btnDeferCity" || name == "btnAtkDefer") {
-        gotoMap(r.mapx(), r.mapy());
-    } else if (name == "btnDelete") {
-        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
-        close();
-    }
+    if (type == MT::AttackerMineReport) return;
+    const std::string to = type == MT::AttackerPlayerBaseReport ? r.defendername() : r.attackername();
+    LayerManager::createLayer("MailComposeLayer", nullptr,
+                              engine::Value::list({engine::Value::record({{"senderName", to}})}));
+}
+
+void MailReportLayer::strikeBack() {
+    if (!built_) return;
+    const auto& r = *report_;
+    const bool attack = !isDefence(mail_->type());
+    auto pos = engine::Value::record({{"x", attack ? r.mapx() : r.attackermapx()},
+                                      {"y", attack ? r.mapy() : r.attackermapy()}});
+    LayerManager::createLayer("ArmyLayer", nullptr,
+                              engine::Value::record({{"targetType", "worldPos"},
+                                                     {"pos", pos},
+                                                     {"target", attack ? r.location() : r.attackername()},
+                                                     {"btnName", TT(txt::army::Attack).text()}}));
 }
 
 void MailReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {

@@ -59,7 +59,9 @@ public:
     static std::vector<RewardCell> rewardCells(const proto::RewardProto& reward);
 
 protected:
-    void onButton(const std::string& name) override;
+    void askLegionForHelp();
+    void writeToOpponent();
+    void strikeBack();
 
 private:
     void build();

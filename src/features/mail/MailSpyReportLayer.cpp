@@ -15,6 +15,7 @@
 #include "src/ui/widgets/TroopsView.h"
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/MailSpyReportLayer.h"
 
 namespace korvane {
 namespace {
@@ -99,7 +100,18 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
         holder->addChild(troops_);
     }
 
-    bindButtons();
+    onTap(nodes::MailSpyReportLayer::btnClose, [this] { close(); });
+    onTap(nodes::MailSpyReportLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::MailSpyReportLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::MailSpyReportLayer::btnShare, [this] { showShareTo(); });
+    onTap(nodes::MailSpyReportLayer::btnCompose, &MailSpyReportLayer::writeToTarget);
+    onTap(nodes::MailSpyReportLayer::btnAtk, &MailSpyReportLayer::attackTarget);
+    onTap(nodes::MailSpyReportLayer::btnDel, [this] {
+        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+        close();
+    });
     if (!base) {
         for (const char* name : {"btnShare", "btnCompose"}) RV::greyButton(child<engine::ui::Button>(name).get());
     }
@@ -146,30 +158,20 @@ void MailSpyReportLayer::showShareTo() {
 
 void MailSpyReportLayer::close() { LayerManager::removeLayer("MailSpyReportLayer"); }
 
-void MailSpyReportLayer::onButton(const std::string& name) {
+void MailSpyReportLayer::writeToTarget() {
+    if (!isBase()) return;
+    LayerManager::createLayer("MailComposeLayer", nullptr,
+                              engine::Value::list({engine::Value::record({{"senderName", spy_->location()}})}));
+}
+
+void MailSpyReportLayer::attackTarget() {
     const auto& s = *spy_;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnShare") {
-        showShareTo();
-    } else if (name == "btnCompose") {
-        if (!isBase()) return;
-        LayerManager::createLayer("MailComposeLayer", nullptr,
-                                  engine::Value::list({engine::Value::record({{"senderName", s.location()}})}));
-    } else if (name == "btnAtk") {
-        LayerManager::createLayer(
-            "ArmyLayer", nullptr,
-            engine::Value::record({{"targetType", "worldPos"},
-                                   {"pos", engine::Value::record({{"x", s.mapx()}, {"y", s.mapy()}})},
-                                   {"target", s.location()},
-                                   {"btnName", TT(txt::army::Attack).text()}}));
-    } else if (name == "btnDel") {
-        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
-        close();
-    }
+    LayerManager::createLayer(
+        "ArmyLayer", nullptr,
+        engine::Value::record({{"targetType", "worldPos"},
+                               {"pos", engine::Value::record({{"x", s.mapx()}, {"y", s.mapy()}})},
+                               {"target", s.location()},
+                               {"btnName", TT(txt::army::Attack).text()}}));
 }
 
 void MailSpyReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {

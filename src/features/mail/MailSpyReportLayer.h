@@ -36,7 +36,8 @@ public:
     TroopsView* troops() const { return troops_.get(); }
 
 protected:
-    void onButton(const std::string& name) override;
+    void writeToTarget();
+    void attackTarget();
 
 private:
     void close();

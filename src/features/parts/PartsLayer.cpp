@@ -15,6 +15,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/core/app/UtilFormats.h"
+#include "src/ui/layout_nodes/PartsLayer.h"
 
 namespace korvane {
 namespace {
@@ -28,15 +29,6 @@ constexpr int kPages = 4;
 constexpr TextId kCaptions[] = {txt::parts::Slots12, txt::parts::Slots34, txt::parts::Slots56, txt::parts::Slots78};
 constexpr float kArrowHideSeconds = 0.1f;
 
-void onTapEnd(const std::shared_ptr<engine::ui::Button>& b, std::function<void()> fn) {
-    if (!b) return;
-    b->addTouchEventListener([fn = std::move(fn)](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        fn();
-    });
-}
-
 }  // namespace
 
 PartsLayer::PartsLayer(const engine::Value&) : FullScreenPageBase("PartsLayer.csb") {
@@ -45,7 +37,19 @@ PartsLayer::PartsLayer(const engine::Value&) : FullScreenPageBase("PartsLayer.cs
     if (auto b = child<engine::ui::Button>("btnVenture")) {
         b->setTitleText(stringAutoWrap(TT(kVentureText).text(), b->getContentSize().width));
     }
-    bindButtons();
+    onTap(nodes::PartsLayer::btnClose, [this] { close(); });
+    onTap(nodes::PartsLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::PartsLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::PartsLayer::btnWareHouse, [this] {
+        if (!LayerManager::isShowing("PartsWarehouseLayer"))
+            LayerManager::createLayer("PartsWarehouseLayer", shared_from_this(), engine::Value::record({}));
+    });
+    onTap(nodes::PartsLayer::btnVenture, [this] {
+        if (!LayerManager::isShowing("ChapterLayer"))
+            openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
+    });
     buildPage(1);
     showHelpButton();
     showDots();
@@ -78,11 +82,11 @@ void PartsLayer::buildPage(int n) {
         slot.mark = under(*slot.node, "imgMark");
         slot.starBg = under(*slot.node, "imgStarBg");
         PartsView::setText(*slot.node, "labSlot", std::to_string(s));
-        onTapEnd(slot.part, [this, s] { tapPart(s); });
-        onTapEnd(slot.bg, [this, s] { tapBackground(s); });
+        if (auto w = slot.part) korvane::onTap(*w, [this, s] { tapPart(s); });
+        if (auto w = slot.bg) korvane::onTap(*w, [this, s] { tapBackground(s); });
     }
-    onTapEnd(under<engine::ui::Button>(*node, "btnLeft"), [this] { turn(false); });
-    onTapEnd(under<engine::ui::Button>(*node, "btnRight"), [this] { turn(true); });
+    if (auto w = under<engine::ui::Button>(*node, "btnLeft")) korvane::onTap(*w, [this] { turn(false); });
+    if (auto w = under<engine::ui::Button>(*node, "btnRight")) korvane::onTap(*w, [this] { turn(true); });
     pages_.push_back(std::move(page));
     Page& built = pages_.back();
     drawPage(built);
@@ -233,21 +237,6 @@ void PartsLayer::openCard(int instId, bool compare, bool undress) {
 
 void PartsLayer::closeCard() {
     if (auto card = getChildByName("PopupPartsInfo")) card->removeFromParent(true);
-}
-
-void PartsLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnWareHouse") {
-        if (!LayerManager::isShowing("PartsWarehouseLayer"))
-            LayerManager::createLayer("PartsWarehouseLayer", shared_from_this(), engine::Value::record({}));
-    } else if (name == "btnVenture") {
-        if (!LayerManager::isShowing("ChapterLayer"))
-            openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
-    }
 }
 
 void PartsLayer::close() { LayerManager::removeLayer("PartsLayer"); }

@@ -48,9 +48,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void buildPage(int n);
     void drawPage(Page& page);

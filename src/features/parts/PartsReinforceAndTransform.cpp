@@ -14,6 +14,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PartsReinforceAndTransform.h"
 
 namespace korvane {
 namespace {
@@ -79,7 +80,19 @@ PartsReinforceAndTransform::PartsReinforceAndTransform(const parts::PartDetail& 
             guarantee_ = e == engine::ui::CheckBox::EventType::Selected;
         });
     }
-    bindButtons();
+    onTap(nodes::PartsReinforceAndTransform::btnClose, [this] { close(); });
+    onTap(nodes::PartsReinforceAndTransform::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::PartsReinforceAndTransform::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::PartsReinforceAndTransform::btnTabReinforce, [this] { switchTab(1); });
+    onTap(nodes::PartsReinforceAndTransform::btnTabTransform, [this] { switchTab(2); });
+    onTap(nodes::PartsReinforceAndTransform::btnTabEvolution, [this] { switchTab(3); });
+    onTap(nodes::PartsReinforceAndTransform::btnPlus, [this] { plus(); });
+    onTap(nodes::PartsReinforceAndTransform::btnMinus, [this] { minus(); });
+    onTap(nodes::PartsReinforceAndTransform::btnReinforce, [this] { reinforce(); });
+    onTap(nodes::PartsReinforceAndTransform::btnTransform, [this] { transform(); });
+    onTap(nodes::PartsReinforceAndTransform::btnEvolution, [this] { evolve(); });
     drawReinforce();
     drawTransform();
     showTab();
@@ -241,31 +254,6 @@ void PartsReinforceAndTransform::evolve() {
         return PartsView::notice(PartsView::textWith(kEvolutionShortText, std::vector<std::string>{*shortItem}));
     LayerManager::showLoading();
     ProtoBuilder::sendC2STransformSparePart(part_.instId);
-}
-
-void PartsReinforceAndTransform::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnTabReinforce") {
-        switchTab(1);
-    } else if (name == "btnTabTransform") {
-        switchTab(2);
-    } else if (name == "btnTabEvolution") {
-        switchTab(3);
-    } else if (name == "btnPlus") {
-        plus();
-    } else if (name == "btnMinus") {
-        minus();
-    } else if (name == "btnReinforce") {
-        reinforce();
-    } else if (name == "btnTransform") {
-        transform();
-    } else if (name == "btnEvolution") {
-        evolve();
-    }
 }
 
 void PartsReinforceAndTransform::reread() {

@@ -35,9 +35,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void drawReinforce();
     void drawTransform();

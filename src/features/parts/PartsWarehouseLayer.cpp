@@ -14,11 +14,11 @@
 #include "src/features/parts/PopupPartShardShow.h"
 #include "src/features/parts/PopupPartsInfo.h"
 #include "src/ui/dialogs/MessageBox.h"
-#include "src/ui/PressedRow.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PartsWarehouseLayer.h"
 
 namespace korvane {
 namespace {
@@ -58,7 +58,14 @@ PartsWarehouseLayer::PartsWarehouseLayer(const engine::Value&) : ViewClass("Part
             t->removeFromParent(true);
         }
     }
-    bindButtons();
+    onTap(nodes::PartsWarehouseLayer::btnClose, [this] { close(); });
+    onTap(nodes::PartsWarehouseLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::PartsWarehouseLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::PartsWarehouseLayer::btnTab1, [this] { showTab(1); });
+    onTap(nodes::PartsWarehouseLayer::btnTab2, [this] { showTab(2); });
+    onTap(nodes::PartsWarehouseLayer::btnTab3, [this] { showTab(3); });
 }
 
 bool PartsWarehouseLayer::filling() const {
@@ -132,7 +139,7 @@ void PartsWarehouseLayer::place(int tab, int id) {
         PartsView::setText(*row, "textCount", TT(kWarehouseOwnedText).text());
         PartsView::setText(*row, "labCount", UtilTools::resFormat(static_cast<double>(item->num)));
         if (auto a = under(*row, "textCount"), b = under(*row, "labCount"); a && b) UtilTools::resetLabelPos(a, b);
-        onPressedRowTap(*row, [this, id] { tapMaterial(id); });
+        korvane::onTap(*row, [this, id] { tapMaterial(id); }, {.pressedRow = true});
         list->pushBackCustomItem(row);
         return;
     }
@@ -153,9 +160,7 @@ void PartsWarehouseLayer::place(int tab, int id) {
         UtilTools::createSpecsNode(TT(kCountText).text() + UtilTools::resFormat(static_cast<double>(shard->num)),
                                    PartsView::qualityColour(shard->iconbg), cell);
     }
-    cell->addTouchEventListener([this, tab, id](engine::ui::Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
+    korvane::onTap(*cell, [this, tab, id] {
         if (tab == 1) {
             tapPart(id);
         } else {
@@ -245,17 +250,6 @@ void PartsWarehouseLayer::shut(const std::string& name) {
 void PartsWarehouseLayer::shutPopupPartsInfo() { shut("PopupPartsInfo"); }
 void PartsWarehouseLayer::shutPopupPartResolvePreview() { shut("PopupPartResolvePreview"); }
 void PartsWarehouseLayer::shutPopupPartShardShow() { shut("PopupPartShardShow"); }
-
-void PartsWarehouseLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name.starts_with("btnTab") && name.size() == 7) {
-        showTab(name[6] - '0');
-    }
-}
 
 void PartsWarehouseLayer::close() { LayerManager::removeLayer("PartsWarehouseLayer"); }
 

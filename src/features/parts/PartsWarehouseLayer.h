@@ -45,7 +45,6 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void rebuild(int tab);

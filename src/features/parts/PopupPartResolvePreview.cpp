@@ -12,6 +12,7 @@
 #include "src/features/parts/PartsViews.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PopupPartResolvePreview.h"
 
 namespace korvane {
 namespace {
@@ -33,7 +34,9 @@ PopupPartResolvePreview::PopupPartResolvePreview() : ViewClass("PopupPartResolve
         b->setTitleText(TT(kResolveText).text());
         UtilTools::btnTitleInWidth(b, kResolveTitleWidth);
     }
-    bindButtons();
+    for (auto node : {nodes::PopupPartResolvePreview::btnClose, nodes::PopupPartResolvePreview::btnQuit})
+        onTap(node, [this] { close(); });
+    onTap(nodes::PopupPartResolvePreview::btnResolve, [this] { resolve(); });
 }
 
 PopupPartResolvePreview::PopupPartResolvePreview(const parts::PartDetail& part) : PopupPartResolvePreview() {
@@ -133,14 +136,6 @@ void PopupPartResolvePreview::resolve() {
         ProtoBuilder::sendC2SDecomposeSpareShard(shard_->id, chosen_);
     }
     close();
-}
-
-void PopupPartResolvePreview::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnQuit") {
-        close();
-    } else if (name == "btnResolve") {
-        resolve();
-    }
 }
 
 void PopupPartResolvePreview::close() {

@@ -29,9 +29,6 @@ public:
     void onEnter() override;
     void onExit() override;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     PopupPartResolvePreview();
     void build(std::vector<parts::Refund> refunds);

@@ -13,6 +13,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PopupPartShardShow.h"
 
 namespace korvane {
 namespace {
@@ -54,7 +55,9 @@ PopupPartShardShow::PopupPartShardShow(const parts::ItemDetail& shard)
                              shard_.num + parts::universalShards(p, shard_.id) >= *parts::shardNeed(shard_.prop1);
         b->setTitleText(TT(combine ? kCombineText : kGetText).text());
     }
-    bindButtons();
+    onTap(nodes::PopupPartShardShow::btnClose, [this] { close(); });
+    onTap(nodes::PopupPartShardShow::btnResolve, &PopupPartShardShow::previewResolve);
+    onTap(nodes::PopupPartShardShow::btnGet, [this] { get(); });
 }
 
 std::string PopupPartShardShow::getTitle() const {
@@ -96,21 +99,15 @@ void PopupPartShardShow::get() {
     }
 }
 
-void PopupPartShardShow::onButton(const std::string& name) {
-    if (name == "btnClose") {
+void PopupPartShardShow::previewResolve() {
+    auto warehouse =
+        std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
+    const auto shard = shard_;
+    if (warehouse) {
+        warehouse->showPopupShardResolvePreview(shard);
+        warehouse->shutPopupPartShardShow();
+    } else {
         close();
-    } else if (name == "btnResolve") {
-        auto warehouse =
-            std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
-        const auto shard = shard_;
-        if (warehouse) {
-            warehouse->showPopupShardResolvePreview(shard);
-            warehouse->shutPopupPartShardShow();
-        } else {
-            close();
-        }
-    } else if (name == "btnGet") {
-        get();
     }
 }
 

@@ -18,7 +18,7 @@ public:
     void get();
 
 protected:
-    void onButton(const std::string& name) override;
+    void previewResolve();
 
 private:
     void close();

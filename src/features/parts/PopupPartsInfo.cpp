@@ -13,6 +13,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PopupPartsInfo.h"
 
 namespace korvane {
 namespace {
@@ -53,7 +54,13 @@ PopupPartsInfo::PopupPartsInfo(int, int instId, bool compare) : ViewClass("Popup
     }
     if (auto b = child("btnExchange")) b->setVisible(comparing);
     if (auto b = child("btnEvolution")) b->setVisible(hasEvolution());
-    bindButtons();
+    onTap(nodes::PopupPartsInfo::btnClose, [this] { close(); });
+    onTap(nodes::PopupPartsInfo::btnResolve, &PopupPartsInfo::previewResolve);
+    onTap(nodes::PopupPartsInfo::btnReinforce, [this] { if (part_) openUpgrade(1); });
+    onTap(nodes::PopupPartsInfo::btnTransform, [this] { if (part_) openUpgrade(2); });
+    onTap(nodes::PopupPartsInfo::btnEvolution, [this] { if (part_) openUpgrade(3); });
+    onTap(nodes::PopupPartsInfo::btnDress, &PopupPartsInfo::dressOrUndress);
+    onTap(nodes::PopupPartsInfo::btnExchange, &PopupPartsInfo::wearBest);
 }
 
 bool PopupPartsInfo::hasEvolution() const {
@@ -120,38 +127,34 @@ void PopupPartsInfo::openUpgrade(int tab) {
     close();
 }
 
-void PopupPartsInfo::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
+void PopupPartsInfo::previewResolve() {
+    if (!part_ || !canResolve_) return;
+    auto warehouse =
+        std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
+    if (!warehouse) return;
+    const auto detail = *part_;
+    warehouse->showPopupPartResolvePreview(detail);
+    warehouse->shutPopupPartsInfo();
+}
+
+void PopupPartsInfo::dressOrUndress() {
     if (!part_) return;
-    if (name == "btnResolve") {
-        if (!canResolve_) return;
-        auto warehouse =
-            std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
-        if (!warehouse) return;
-        const auto detail = *part_;
-        warehouse->showPopupPartResolvePreview(detail);
-        warehouse->shutPopupPartsInfo();
-    } else if (name == "btnReinforce") {
-        openUpgrade(1);
-    } else if (name == "btnTransform") {
-        openUpgrade(2);
-    } else if (name == "btnEvolution") {
-        openUpgrade(3);
-    } else if (name == "btnDress") {
-        if (undress_) {
-            LayerManager::showLoading();
-            ProtoBuilder::sendC2SUnDressSparePart(part_->instId);
-        } else if (slotOpen(*part_)) {
-            LayerManager::showLoading();
-            ProtoBuilder::sendC2SDressSparePart(part_->instId);
-        }
-    } else if (name == "btnExchange") {
-        if (best_ && slotOpen(*best_)) {
-            LayerManager::showLoading();
-            ProtoBuilder::sendC2SDressSparePart(best_->instId);
-        }
-        close();
+    if (undress_) {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SUnDressSparePart(part_->instId);
+    } else if (slotOpen(*part_)) {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SDressSparePart(part_->instId);
     }
+}
+
+void PopupPartsInfo::wearBest() {
+    if (!part_) return;
+    if (best_ && slotOpen(*best_)) {
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SDressSparePart(best_->instId);
+    }
+    close();
 }
 
 void PopupPartsInfo::close() {

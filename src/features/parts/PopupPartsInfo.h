@@ -31,7 +31,9 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
+    void previewResolve();
+    void dressOrUndress();
+    void wearBest();
 
 private:
     void drawBlock(int k, const parts::PartDetail& part);

@@ -27,6 +27,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/GotCoinLayer.h"
 
 namespace korvane {
 namespace {
@@ -109,7 +110,12 @@ BuyCoinLayer::BuyCoinLayer(const Value&)
     }
     if (auto t = child<ui::Text>("labFirst")) t->setString(TT(kFirst).text());
     if (auto b = child<ui::Button>("btnVip")) b->setTitleText(TT(kVipButton).text());
-    bindButtons();
+    onTap(nodes::GotCoinLayer::btnClose, [this] { close(); });
+    onTap(nodes::GotCoinLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::GotCoinLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::GotCoinLayer::btnVip, [] { LayerManager::createLayer("VipLayer"); });
     shop::playLayoutLoop(*this, "GotCoinLayer.csb");
     showGold();
     showVip();
@@ -123,10 +129,11 @@ BuyCoinLayer::BuyCoinLayer(const Value&)
         if (!node) break;
         node->setContentSize({590, 120});
         const Product p = rows_[i];
-        if (auto price = under<ui::Button>(*node, "btnPrice")) shop::onTap(*price, [this, p] { buy(p); }, true);
+        if (auto price = under<ui::Button>(*node, "btnPrice"))
+            korvane::onTap(*price, [this, p] { buy(p); }, {.clickSound = false});
         if (p.itemType == 3) {
             node->setName("weeklyCardItem");
-            shop::onTap(*node, [] { LayerManager::createModal("PopGetWeeklyCardReward", Value::record()); });
+            korvane::onTap(*node, [] { LayerManager::createModal("PopGetWeeklyCardReward", Value::record()); });
         }
         drawRow(*node, p);
         l->pushBackCustomItem(node);
@@ -327,17 +334,6 @@ void BuyCoinLayer::onWeekly(EventDispatcher&, const EventDispatcher::Args&) {
     const auto& c = Player::instance().charInfo;
     if (c && claimable(c->weeklycard(), Player::instance().getServerDay()))
         LayerManager::createModal("PopGetWeeklyCardReward", Value::record());
-}
-
-void BuyCoinLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnVip") {
-        LayerManager::createLayer("VipLayer");
-    }
 }
 
 void BuyCoinLayer::close() { LayerManager::removeLayer("BuyCoinLayer"); }

@@ -37,9 +37,6 @@ public:
 
     std::shared_ptr<engine::ui::ListView> list() const { return child<engine::ui::ListView>("lvItems"); }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showGold();
     void showVip();

@@ -20,6 +20,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/GrandTotalRechargeLayer.h"
 
 namespace korvane {
 namespace {
@@ -93,7 +94,12 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
         t->setString(TT(kNote2).text());
         t->setVisible(false);
     }
-    bindButtons();
+    onTap(nodes::GrandTotalRechargeLayer::btnClose, [] { LayerManager::removeLayer("GrandTotalRechargeLayer"); });
+    onTap(nodes::GrandTotalRechargeLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::GrandTotalRechargeLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GrandTotalRechargeLayer");
+    });
+    onTap(nodes::GrandTotalRechargeLayer::btnRank, [this] { tapRankButton(); });
     while (rows_.size() < steps_.size() && rows_.size() < static_cast<std::size_t>(kRowsAtOnce)) buildRow();
 }
 
@@ -157,7 +163,7 @@ void GrandTotalRechargeLayer::buildRow() {
     if (get) {
         get->setTitleText(TT(kClaim).text());
         const std::int64_t stepId = step.id();
-        shop::onTap(*get, [this, stepId] { claim(stepId); });
+        korvane::onTap(*get, [this, stepId] { claim(stepId); });
     }
 
     // The reward icons: copies of the template's slot, four to a line.
@@ -290,17 +296,6 @@ void GrandTotalRechargeLayer::tapRankButton() {
         } else if (auto& guide = guideManager()) {
             guide->setStatus(GuideManager::kIdle);
         }
-    }
-}
-
-void GrandTotalRechargeLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("GrandTotalRechargeLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("GrandTotalRechargeLayer");
-    } else if (name == "btnRank") {
-        tapRankButton();
     }
 }
 

@@ -40,9 +40,6 @@ public:
     void claim(std::int64_t stepId);
     void tapRankButton();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     enum class Awaiting { Nothing, Players, Legions };
 

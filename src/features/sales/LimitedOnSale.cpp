@@ -17,6 +17,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/LimitedOnSale.h"
 
 namespace korvane {
 namespace {
@@ -82,7 +83,9 @@ LimitedOnSale::LimitedOnSale(const Value& args) : ViewClass("LimitedOnSale") {
         if (!contents_->getItems().empty()) rowModel_ = contents_->getItems().front()->cloneWidget();
         contents_->removeAllItems();
     }
-    bindButtons();
+    for (auto node : {nodes::LimitedOnSale::btnClose, nodes::LimitedOnSale::btnTitle})
+        onTap(node, [] { LayerManager::removeLayer("LimitedOnSale"); });
+    onTap(nodes::LimitedOnSale::btnBuy, [this] { buy(); });
     initBtnList();
     refreshContent();
 }
@@ -136,9 +139,7 @@ void LimitedOnSale::initBtnList() {
         if (!tab) continue;
         tab->setName("btnTab" + std::to_string(i + 1));
         tab->setTitleText(sales::shownTitle(tabs_[i].title()));
-        tab->addTouchEventListener([this, i](ui::Widget*, ui::TouchEventType type) {
-            if (type == ui::TouchEventType::Ended) tapTab(i);
-        });
+        korvane::onTap(*tab, [this, i] { tapTab(i); }, {.clickSound = false});
         tabList_->pushBackCustomItem(tab);
         tabGroup_.push_back(tab.get());
     }
@@ -346,13 +347,5 @@ void LimitedOnSale::onOperateTime(EventDispatcher&, const EventDispatcher::Args&
 }
 
 void LimitedOnSale::onPurchases(EventDispatcher&, const EventDispatcher::Args&) { refreshContent(); }
-
-void LimitedOnSale::onButton(const std::string& name) {
-    if (name == "btnClose" || name == "btnTitle") {
-        LayerManager::removeLayer("LimitedOnSale");
-    } else if (name == "btnBuy") {
-        buy();
-    }
-}
 
 }  // namespace korvane

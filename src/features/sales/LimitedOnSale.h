@@ -33,9 +33,6 @@ public:
     void tapTab(std::size_t index);
     void buy();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void initBtnList();
     void switchTab(std::size_t index);

@@ -4,6 +4,7 @@
 #include "engine/scene/SpriteFrame.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/shop/ItemCells.h"
+#include "src/ui/Taps.h"
 
 namespace korvane::sales {
 
@@ -30,7 +31,7 @@ void showRewardIcon(ui::Button& slot, const RewardLook& look) {
         icon->loadTexture(look.icon, ui::ImageSource::Frame);
     }
     const engine::Value card = look.card;
-    shop::onTap(slot, [card] { LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", card}})); });
+    korvane::onTap(slot, [card] { LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", card}})); });
 }
 
 }  // namespace korvane::sales

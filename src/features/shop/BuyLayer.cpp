@@ -11,6 +11,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/BuyLayer.h"
 
 namespace korvane {
 namespace {
@@ -30,7 +31,16 @@ BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_
     for (const auto& [name, id] : texts)
         if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());
     if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(kBuy).text());
-    bindButtons();
+    onTap(nodes::BuyLayer::btnClose, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
+        removeFromParent();
+    });
+    onTap(nodes::BuyLayer::btnSub, [this] { step(-1); });
+    onTap(nodes::BuyLayer::btnAdd, [this] { step(1); });
+    onTap(nodes::BuyLayer::btnBuy, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
+        buy();
+    });
     if (auto name = child<ui::Text>("labName")) {
         name->setString(entry_["itemName"].asText());
         if (entry_["color"].isList() && entry_["color"].asList().size() >= 3) {
@@ -49,7 +59,7 @@ BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_
         icon->loadTexture(entry_["icon"].asText(), ui::ImageSource::Frame);
     if (auto tap = child<ui::Widget>("btnIcon")) {
         const engine::Value entry = entry_;
-        shop::onTap(*tap, [entry] {
+        korvane::onTap(*tap, [entry] {
             LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", entry}}));
         });
     }
@@ -91,21 +101,16 @@ void BuyLayer::onGold(EventDispatcher&, const EventDispatcher::Args&) {
     show();
 }
 
-void BuyLayer::onButton(const std::string& name) {
-    auto self = shared_from_this();  // alive until the tap is handled
-    auto slider = child<ui::Slider>("slider");
-    if (name == "btnClose") {
-        removeFromParent();
-    } else if (name == "btnSub" && slider) {
+void BuyLayer::step(int by) {
+    auto slider = child<ui::Slider>(nodes::BuyLayer::slider);
+    if (!slider) return;
+    if (by < 0) {
         if (slider->getPercent() > 1) slider->setPercent(slider->getPercent() - 1);
-        show();
-    } else if (name == "btnAdd" && slider) {
+    } else {
         if (slider->getPercent() == 0) slider->setPercent(1);
         if (slider->getPercent() < kMaxCount) slider->setPercent(slider->getPercent() + 1);
-        show();
-    } else if (name == "btnBuy") {
-        buy();
     }
+    show();
 }
 
 void BuyLayer::buy() {

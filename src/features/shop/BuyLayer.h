@@ -25,7 +25,8 @@ public:
     std::int64_t goldHeld() const { return gold_; }
 
 protected:
-    void onButton(const std::string& name) override;
+    // One more (by 1) or one fewer (by -1) on the slider.
+    void step(int by);
 
 private:
     void show();

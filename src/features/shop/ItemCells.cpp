@@ -13,6 +13,7 @@
 #include "src/core/config/Config.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/Taps.h"
 
 namespace korvane::shop {
 
@@ -83,13 +84,7 @@ void setColour(engine::ui::Text& label, std::int64_t quality) {
 }
 
 void onTap(engine::ui::Widget& widget, std::function<void()> action, bool silent) {
-    widget.setTouchEnabled(true);
-    widget.addTouchEventListener(
-        [action = std::move(action), silent](engine::ui::Widget*, engine::ui::TouchEventType t) {
-            if (t != engine::ui::TouchEventType::Ended) return;
-            if (!silent) UtilTools::playSoundByName("click");
-            action();
-        });
+    korvane::onTap(widget, std::move(action), {.clickSound = !silent});
 }
 
 std::vector<engine::Value> firstRechargeRewards() {

@@ -13,6 +13,7 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/ShopLayer.h"
 
 namespace korvane {
 namespace {
@@ -52,7 +53,13 @@ ShopLayer::ShopLayer(const Value&) : ViewBase("ShopLayer.csb") {
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kShopTitleText).text());
     for (const auto& p : kPagesTable)
         if (auto b = child<ui::Button>(p.tab)) b->setTitleText(TT(p.text).text());
-    bindButtons();
+    onTap(nodes::ShopLayer::btnClose, [this] { close(); });
+    onTap(nodes::ShopLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::ShopLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    for (int k = 1; k <= kPages; ++k)
+        onTap(NodeName{"ShopLayer", kPagesTable[static_cast<std::size_t>(k - 1)].tab}, [this, k] { switchToPage(k); });
 
     // Page assembly: the gold rows of pages 1 to 4 in table order, each joined with its item (the last
     // matching item row wins), then sorted by shop id.
@@ -145,7 +152,7 @@ void ShopLayer::buildRows(int n) {
             caption->setTextColor({0, 0, 0, 255});
             image->addChild(caption);
         }
-        shop::onTap(*image, [this, n, position] { tapRow(n, position, true); });
+        korvane::onTap(*image, [this, n, position] { tapRow(n, position, true); });
         row->addChild(image);
 
         auto name = label(e["itemName"].asText(), 26, {150, kShopRowHeight - 30});
@@ -191,7 +198,7 @@ void ShopLayer::buildRows(int n) {
         buy->setName("btnBuy");
         buy->setTag(position);
         buy->setPosition(540, 50);
-        shop::onTap(*buy, [this, n, position] { tapRow(n, position, false); });
+        korvane::onTap(*buy, [this, n, position] { tapRow(n, position, false); });
         row->addChild(buy);
         l->pushBackCustomItem(row);
     }
@@ -211,18 +218,6 @@ void ShopLayer::tapRow(int n, int position, bool icon) {
         LayerManager::createModal("NoticeLayer", Value::record({{"Info", entry}}));
     } else {
         LayerManager::createModal("BuyLayer", Value::record({{"Info", entry}}));
-    }
-}
-
-void ShopLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else {
-        for (int k = 1; k <= kPages; ++k)
-            if (name == kPagesTable[static_cast<std::size_t>(k - 1)].tab) switchToPage(k);
     }
 }
 

@@ -26,9 +26,6 @@ public:
     const std::vector<engine::Value>& entries(int n) const { return entries_.at(static_cast<std::size_t>(n - 1)); }
     std::shared_ptr<engine::ui::ListView> list(int n) const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void buildRows(int n);
     void tapRow(int n, int position, bool icon);

@@ -13,6 +13,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/ContinueLayer.h"
 
 namespace korvane {
 namespace {
@@ -39,7 +40,11 @@ ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") 
         model = list_->getItems().front()->cloneWidget();
         list_->removeAllItems();
     }
-    bindButtons();
+    onTap(nodes::ContinueLayer::btnClose, [] { LayerManager::removeLayer("ContinueLayer"); });
+    onTap(nodes::ContinueLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::ContinueLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ContinueLayer");
+    });
     if (!list_ || !model) {
         engine::log().warn("ContinueLayer: the layout has no list row");
         return;
@@ -60,7 +65,7 @@ ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") 
         }
         sign_in::showRewards(*row, data, cards_.back(), {});
         if (auto get = std::dynamic_pointer_cast<ui::Widget>(row->findChildByName("btnGet")))
-            shop::onTap(*get, [this, day] { claim(day); });
+            korvane::onTap(*get, [this, day] { claim(day); });
         list_->pushBackCustomItem(row);
     }
     showClaimButtons();
@@ -103,15 +108,6 @@ void ContinueLayer::claim(int day) {
 void ContinueLayer::onReceived(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
     showClaimButtons();
-}
-
-void ContinueLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("ContinueLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("ContinueLayer");
-    }
 }
 
 }  // namespace korvane

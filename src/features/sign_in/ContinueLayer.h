@@ -25,9 +25,6 @@ public:
     // The claim button's tap on day `day`.
     void claim(int day);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showClaimButtons();
     void onReceived(EventDispatcher&, const EventDispatcher::Args&);

@@ -12,6 +12,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/OpenServiceLayer.h"
 
 namespace korvane {
 namespace {
@@ -40,7 +41,11 @@ OpenServiceLayer::OpenServiceLayer(const engine::Value&) : ViewClass("OpenServic
         model_ = list_->getItems().front()->cloneWidget();
         list_->removeAllItems();
     }
-    bindButtons();
+    onTap(nodes::OpenServiceLayer::btnClose, [] { LayerManager::removeLayer("OpenServiceLayer"); });
+    onTap(nodes::OpenServiceLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::OpenServiceLayer::btnTitle);
+        if (title && titleTapCloses(*title)) LayerManager::removeLayer("OpenServiceLayer");
+    });
     if (!list_ || !model_) {
         engine::log().warn("OpenServiceLayer: the layout has no list row");
         return;
@@ -85,7 +90,7 @@ void OpenServiceLayer::showRows() {
             get->setTitleText(TT(state.text).text());
             get->setEnabled(state.enabled);
             get->setBright(state.enabled);
-            shop::onTap(*get, [this] { claim(); });
+            korvane::onTap(*get, [this] { claim(); });
         }
         list_->pushBackCustomItem(row);
     }
@@ -116,15 +121,6 @@ void OpenServiceLayer::onReceived(EventDispatcher&, const EventDispatcher::Args&
     LayerManager::removeLoading();
     window_ = sign_in::windowFrom(sign_in::firstUnclaimedDay(signOpenService()), days());
     showRows();
-}
-
-void OpenServiceLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        LayerManager::removeLayer("OpenServiceLayer");
-    } else if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) LayerManager::removeLayer("OpenServiceLayer");
-    }
 }
 
 }  // namespace korvane

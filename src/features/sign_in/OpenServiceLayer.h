@@ -27,9 +27,6 @@ public:
     void draggedPastTop();
     void claim();
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showRows();
     void onReceived(EventDispatcher&, const EventDispatcher::Args&);

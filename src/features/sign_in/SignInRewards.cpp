@@ -12,6 +12,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/Taps.h"
 
 namespace korvane::sign_in {
 namespace {
@@ -46,7 +47,7 @@ void nameUnder(ui::Widget& row, const engine::Vec2& at, const std::string& text,
 }
 
 void opensCard(ui::Widget& slot, const Value& card) {
-    shop::onTap(slot, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+    korvane::onTap(slot, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
 }
 
 }  // namespace

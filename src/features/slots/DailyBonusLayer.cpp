@@ -11,6 +11,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/DailyBonusLayer.h"
 
 namespace korvane {
 namespace {
@@ -56,7 +57,7 @@ DailyBonusLayer::DailyBonusLayer(const engine::Value&) : ViewBase("DailyBonusLay
         addChild(holder);
         machine_ = std::make_unique<slots::SlotMachine>(*holder, std::move(params), [this] { onSlotSpinEnd(); });
     }
-    bindButtons();
+    onTap(nodes::DailyBonusLayer::btnGet, &DailyBonusLayer::spinOrLeave);
 }
 
 void DailyBonusLayer::onEnter() {
@@ -69,15 +70,14 @@ void DailyBonusLayer::onExit() {
     ViewBase::onExit();
 }
 
-void DailyBonusLayer::onButton(const std::string& name) {
-    if (name != "btnGet") return;
+void DailyBonusLayer::spinOrLeave() {
     if (ready2GetReward_) {
         auto self = shared_from_this();  // alive until the tap is handled
         removeFromParent();
         return;
     }
     ProtoBuilder::sendC2SSpinDailySlot();
-    if (auto get = child<ui::Button>("btnGet")) showButton(*get, false);
+    if (auto get = child<ui::Button>(nodes::DailyBonusLayer::btnGet)) showButton(*get, false);
     LayerManager::showLoading();
 }
 

@@ -22,7 +22,8 @@ public:
     void onSpinResultFromServer(int day, int reel1, int reel2, int reel3);
 
 protected:
-    void onButton(const std::string& name) override;
+    // Spins the reels, or leaves once the spin's reward is shown.
+    void spinOrLeave();
 
 private:
     void onSpinResult(EventDispatcher&, const EventDispatcher::Args& args);

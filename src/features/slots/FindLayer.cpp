@@ -78,16 +78,16 @@ FindLayer::FindLayer(const engine::Value&) : ViewBase("FindLayer.csb") {
     show(child("pnlReward"), false);
     changeBtnDisplay();
 
-    if (auto b = child<ui::Button>("btnClose")) shop::onTap(*b, [] { LayerManager::removeLayer("FindLayer"); });
+    if (auto b = child<ui::Button>("btnClose")) korvane::onTap(*b, [] { LayerManager::removeLayer("FindLayer"); });
     if (auto b = child<ui::Button>("btnTitle"))
-        shop::onTap(*b, [title = b.get()] {
+        korvane::onTap(*b, [title = b.get()] {
             if (titleTapCloses(*title)) LayerManager::removeLayer("FindLayer");
         });
-    if (normal) shop::onTap(*normal, [this] { tapTab(kNormal); });
-    if (expert) shop::onTap(*expert, [this] { tapTab(kExpert); });
+    if (normal) korvane::onTap(*normal, [this] { tapTab(kNormal); });
+    if (expert) korvane::onTap(*expert, [this] { tapTab(kExpert); });
     if (auto b = child<ui::Button>("btnSure")) {
         b->setTitleText(TT(kSure).text());
-        shop::onTap(*b, [this] { confirmReward(); });
+        korvane::onTap(*b, [this] { confirmReward(); });
     }
 }
 
@@ -124,12 +124,12 @@ void FindLayer::buildPage(int type) {
         if (!box.button) continue;
         box.button->setName(type == kNormal ? "NormalBox" : "ExpertBox");
         box.button->setTag(n);
-        shop::onTap(*box.button, [this, type, n] { tapBox(type, n); });
+        korvane::onTap(*box.button, [this, type, n] { tapBox(type, n); });
     }
     page.find = underFind<ui::Button>(page.cover, "btnFind");
     if (page.find) {
         page.find->setTag(type);
-        shop::onTap(*page.find, [this, type] { tapSearch(type); });
+        korvane::onTap(*page.find, [this, type] { tapSearch(type); });
     }
     if (page.cover) {
         StyledRichText::Options options;

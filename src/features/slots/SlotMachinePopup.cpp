@@ -16,6 +16,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/PopupSlot3X3.h"
 
 namespace korvane {
 namespace {
@@ -72,7 +73,11 @@ SlotMachinePopup::SlotMachinePopup(const engine::Value& args) : ViewBase("PopupS
         addChild(reels);
     }
     machine_ = std::make_unique<slots::SlotMachine>(*reels, std::move(params), [this] { onSlotSpinEnd(); });
-    bindButtons();
+    onTap(nodes::PopupSlot3X3::btnClose, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
+        removeFromParent();
+    });
+    onTap(nodes::PopupSlot3X3::btnGet, [this] { spin(); });
 }
 
 int SlotMachinePopup::price() const {
@@ -108,15 +113,6 @@ void SlotMachinePopup::onExit() {
     // The gold of a spin whose result came is spent: its rewards are claimed even when the reels never stop.
     if (resultTaken_) claim();
     ViewBase::onExit();
-}
-
-void SlotMachinePopup::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        auto self = shared_from_this();  // alive until the tap is handled
-        removeFromParent();
-    } else if (name == "btnGet") {
-        spin();
-    }
 }
 
 void SlotMachinePopup::showButton(bool on) {

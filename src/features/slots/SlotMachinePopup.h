@@ -35,9 +35,6 @@ public:
     void onSpinResultFromServer(int kind, int reel1, int reel2, int reel3);
     void onClaimedReward(int kind);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void spin();
     void onSpinResult(EventDispatcher&, const EventDispatcher::Args& args);

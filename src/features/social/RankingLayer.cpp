@@ -14,6 +14,7 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/ui/ViewNodes.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/RankingLayer.h"
 
 namespace korvane {
 
@@ -64,7 +65,17 @@ RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.c
         }
     list_ = child<engine::ui::ListView>("list");
     viewnodes::takeRowModel(list_.get(), "RankingLayer.csb", "list");
-    bindButtons();
+    onTap(nodes::RankingLayer::btnClose, [this] { close(); });
+    onTap(nodes::RankingLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::RankingLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    for (int i = 0; i < 7; ++i)
+        onTap(NodeName{"RankingLayer", kBoards[i].tab}, [this, i] {
+            choose(i + 1);
+            start_ = 0;
+            request();
+        });
     choose(args["fromPage"].asText() == "power" ? 2 : 1);
     start_ = 0;
     request();
@@ -187,20 +198,5 @@ void RankingLayer::fillOwn(const proto::RankListProto& reply) {
 }
 
 void RankingLayer::close() { LayerManager::removeLayer("RankingLayer"); }
-
-void RankingLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-        return;
-    }
-    for (int i = 0; i < 7; ++i)
-        if (name == kBoards[i].tab) {
-            choose(i + 1);
-            start_ = 0;
-            request();
-        }
-}
 
 }  // namespace korvane

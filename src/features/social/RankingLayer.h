@@ -35,9 +35,6 @@ public:
     // The own rank's text: position + 1, or text 1307 when not ranked.
     static std::string ownRankText(std::int64_t rank);
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void choose(int board);
     void request();

@@ -16,6 +16,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/layout_nodes/PopupFriendApprovals.h"
 
 namespace korvane {
 
@@ -43,15 +44,6 @@ engine::ui::Widget* rowByTag(const std::shared_ptr<engine::ui::ListView>& list, 
     return nullptr;
 }
 
-void onTapSocialPopups(const std::shared_ptr<engine::ui::Widget>& w, bool sound, std::function<void()> call) {
-    if (!w) return;
-    w->addTouchEventListener([sound, call = std::move(call)](engine::ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        if (sound) UtilTools::playSoundByName("click");
-        call();
-    });
-}
-
 int valueOf(const EventDispatcher::Args& a) { return a.empty() ? 0 : static_cast<int>(a[0].asInt()); }
 
 }  // namespace
@@ -70,7 +62,9 @@ bool followWithCoolDown(int playerId) {
 
 PopupFriendApprovals::PopupFriendApprovals(const engine::Value&) : ViewBase("PopupFriendApprovals.csb") {
     list_ = templateListSocialPopups(*this, "PopupFriendApprovals.csb");
-    bindButtons();
+    onTap(nodes::PopupFriendApprovals::btnClose, [this] { removeFromParent(); });
+    onTap(nodes::PopupFriendApprovals::btnAccepted, [this] { switchToPage(1); });
+    onTap(nodes::PopupFriendApprovals::btnSent, [this] { switchToPage(2); });
     setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(txt::social::Requests).text());
     if (auto b = child<engine::ui::Button>("btnAccepted")) {
         b->setTitleText(TT(txt::social::Received).text());
@@ -125,13 +119,13 @@ void PopupFriendApprovals::switchToPage(int page) {
         if (accept) {
             accept->setTitleText(TT(txt::legioninfo::Accept).text());
             accept->setVisible(page == 1);
-            if (page == 1) onTapSocialPopups(accept, true, [id] { followWithCoolDown(id); });
+            if (page == 1) korvane::onTap(*accept, [id] { followWithCoolDown(id); });
         }
         if (deny) {
             // A received request is refused; a sent one is withdrawn.
             deny->setTitleText(TT(page == 1 ? txt::legioninfo::Deny : txt::social::Cancel).text());
             const engine::Value target(static_cast<std::int64_t>(id));
-            onTapSocialPopups(deny, true, [page, target] {
+            korvane::onTap(*deny, [page, target] {
                 if (page == 1) ProtoBuilder::sendC2SSocialDenyConcern(target);
                 else ProtoBuilder::sendC2SSocialRemoveConcern(target);
             });
@@ -151,12 +145,6 @@ void PopupFriendApprovals::markRow(int playerId, int text) {
         result->setVisible(true);
         result->setString(TT(text).text());
     }
-}
-
-void PopupFriendApprovals::onButton(const std::string& name) {
-    if (name == "btnClose") removeFromParent();
-    else if (name == "btnAccepted") switchToPage(1);
-    else if (name == "btnSent") switchToPage(2);
 }
 
 void PopupFriendApprovals::onRemoved(EventDispatcher&, const EventDispatcher::Args& a) {
@@ -180,7 +168,7 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
     list_ = templateListSocialPopups(*this, "PopupSocialSearchPlayerResult.csb");
     // The popup's close button plays no sound: it is bound on its own.
     if (auto close = child<engine::ui::Button>("btnClose"))
-        onTapSocialPopups(close, false, [this] { removeFromParent(); });
+        korvane::onTap(*close, [this] { removeFromParent(); }, {.clickSound = false});
     setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(txt::social::SearchResults).text());
     auto reply = args.messageAs<proto::SearchPlayerResultsProto>();
     if (!reply || !list_) return;
@@ -212,7 +200,7 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
             add->setEnabled(false);
             add->setBright(false);
         } else {
-            onTapSocialPopups(add, false, [id] { followWithCoolDown(id); });
+            korvane::onTap(*add, [id] { followWithCoolDown(id); }, {.clickSound = false});
         }
     }
     list_->refreshView();
@@ -230,8 +218,6 @@ void PopupSocialSearchPlayerResult::onExit() {
 }
 
 engine::ui::Widget* PopupSocialSearchPlayerResult::rowOf(int playerId) const { return rowByTag(list_, playerId); }
-
-void PopupSocialSearchPlayerResult::onButton(const std::string&) {}
 
 void PopupSocialSearchPlayerResult::onFollowed(EventDispatcher&, const EventDispatcher::Args& a) {
     const int id = valueOf(a);

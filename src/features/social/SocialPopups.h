@@ -33,9 +33,6 @@ public:
     // The row of that player among those shown, or null.
     engine::ui::Widget* rowOf(int playerId) const;
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void markRow(int playerId, int text);
     void onRemoved(EventDispatcher&, const EventDispatcher::Args& a);
@@ -54,9 +51,6 @@ public:
     void onExit() override;
     std::shared_ptr<engine::ui::ListView> list() const { return list_; }
     engine::ui::Widget* rowOf(int playerId) const;
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     void onFollowed(EventDispatcher&, const EventDispatcher::Args& a);

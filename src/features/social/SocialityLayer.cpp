@@ -24,6 +24,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/SocialityLayer.h"
 
 namespace korvane {
 
@@ -57,16 +58,6 @@ void prepareList(const std::shared_ptr<engine::ui::ListView>& list, const char* 
     viewnodes::takeRowModel(list.get(), "SocialityLayer.csb", name);
 }
 
-void onTapSociality(const std::shared_ptr<engine::ui::Widget>& w, std::function<void()> call) {
-    if (!w) return;
-    w->setTouchEnabled(true);
-    w->addTouchEventListener([call = std::move(call)](engine::ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        call();
-    });
-}
-
 }  // namespace
 
 std::string SocialityLayer::mineIcon(int nodeType, int level) {
@@ -98,7 +89,20 @@ SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.
     if (favorites_)
         favoriteRows_ = std::make_unique<RowWindow>(
             favorites_, [this](engine::ui::Widget& row, std::size_t i) { fillFavoriteRow(row, i); }, nullptr);
-    bindButtons();
+    onTap(nodes::SocialityLayer::btnClose, [this] { close(); });
+    onTap(nodes::SocialityLayer::btnTitle, [this] {
+        auto title = child<engine::ui::Button>(nodes::SocialityLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::SocialityLayer::btnFriList, [this] { switchToPage(1); });
+    onTap(nodes::SocialityLayer::btnColList, [this] { switchToPage(2); });
+    onTap(nodes::SocialityLayer::btnBatchOperation, [this] { batchOperation(); });
+    onTap(nodes::SocialityLayer::btnSearch, [this] { search(); });
+    onTap(nodes::SocialityLayer::btnRelationManage, [] { LayerManager::createModal("PopupFriendApprovals"); });
+    onTap(nodes::SocialityLayer::btnAll, [this] { setFilter(0); });
+    onTap(nodes::SocialityLayer::btnResource, [this] { setFilter(1); });
+    onTap(nodes::SocialityLayer::btnEnemy, [this] { setFilter(2); });
+    onTap(nodes::SocialityLayer::btnAlly, [this] { setFilter(4); });
     for (const char* name : {"btnFriList", "btnColList"})
         if (auto b = child<engine::ui::Button>(name)) tabs_.push_back(b.get());
     updateLayBtm1();
@@ -217,15 +221,10 @@ void SocialityLayer::fillFriendRow(engine::ui::Widget& row, const proto::BriefPl
         bless->setEnabled(status.has_value());
         bless->setBright(status.has_value());
         bless->setColor(status ? engine::Color3B{255, 255, 255} : engine::Color3B{128, 128, 128});
-        onTapSociality(bless, [this, index] { blessRow(index); });
+        korvane::onTap(*bless, [this, index] { blessRow(index); });
     }
-    row.setTouchEnabled(true);
     row.setSwallowTouches(false);
-    row.addTouchEventListener([this, index](engine::ui::Widget*, TouchEventType type) {
-        if (type != TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        openFriendCard(index);
-    });
+    korvane::onTap(row, [this, index] { openFriendCard(index); });
 }
 
 void SocialityLayer::openFriendCard(std::size_t row) {
@@ -354,10 +353,10 @@ void SocialityLayer::fillFavoriteRow(engine::ui::Widget& rowNode, std::size_t i)
         auto b = under<engine::ui::Button>(*row, name);
         if (!b) continue;
         b->setOpacity((rowTags_[i] & bit) != 0 ? kLit : kDim);
-        onTapSociality(b, [this, i, bit = bit] { toggleTag(i, bit); });
+        korvane::onTap(*b, [this, i, bit = bit] { toggleTag(i, bit); });
     }
-    onTapSociality(under<engine::ui::Button>(*row, "btnDel"), [this, i] { deleteFavorite(i); });
-    onTapSociality(under<engine::ui::Button>(*row, "btnCheck"), [this, i] { gotoFavorite(i); });
+    if (auto w = under<engine::ui::Button>(*row, "btnDel")) korvane::onTap(*w, [this, i] { deleteFavorite(i); });
+    if (auto w = under<engine::ui::Button>(*row, "btnCheck")) korvane::onTap(*w, [this, i] { gotoFavorite(i); });
 }
 
 void SocialityLayer::toggleTag(std::size_t row, int bit) {
@@ -391,24 +390,6 @@ void SocialityLayer::gotoFavorite(std::size_t row) {
 // ---- buttons and events ---------------------------------------------------------------------------------
 
 void SocialityLayer::close() { LayerManager::removeLayer("SocialityLayer"); }
-
-void SocialityLayer::onButton(const std::string& name) {
-    if (name == "btnClose") return close();
-    if (name == "btnTitle") {
-        auto title = child<engine::ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-        return;
-    }
-    if (name == "btnFriList") return switchToPage(1);
-    if (name == "btnColList") return switchToPage(2);
-    if (name == "btnBatchOperation") return batchOperation();
-    if (name == "btnSearch") return search();
-    if (name == "btnRelationManage") return void(LayerManager::createModal("PopupFriendApprovals"));
-    if (name == "btnAll") return setFilter(0);
-    if (name == "btnResource") return setFilter(1);
-    if (name == "btnEnemy") return setFilter(2);
-    if (name == "btnAlly") return setFilter(4);
-}
 
 void SocialityLayer::onRowsBatch(EventDispatcher&, const EventDispatcher::Args&) {
     updateFriendLay();

@@ -60,7 +60,6 @@ public:
     static std::string mineIcon(int nodeType, int level);
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void refreshFriendRows();

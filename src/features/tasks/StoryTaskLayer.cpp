@@ -25,6 +25,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/StoryTaskLayer.h"
 
 namespace korvane {
 namespace {
@@ -41,16 +42,6 @@ constexpr float kRewardCaptionWidth = 110;  // inside the reward cell's rim (126
 constexpr float kRewardCellRim = 8;
 
 using viewnodes::under;
-
-void onTapStoryTask(const std::shared_ptr<Widget>& w, std::function<void()> action) {
-    if (!w) return;
-    w->setTouchEnabled(true);
-    w->addTouchEventListener([action = std::move(action)](Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        action();
-    });
-}
 
 void setEnabled(const std::shared_ptr<Button>& b, bool on) {
     if (!b) return;
@@ -136,15 +127,16 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
         if (auto b = under<Button>(*panel, "btnGet")) b->setTitleText(TT(txt::task::Claim).text());
         for (const char* hidden : {"btnGet", "imgFinished", "quan"})
             if (auto n = panel->findChildByName(hidden)) n->setVisible(false);
-        onTapStoryTask(under<Widget>(*panel, "btnGo"), [this, id] {
+        if (auto w = under<Widget>(*panel, "btnGo")) korvane::onTap(*w, [this, id] {
             const auto* data = GConfig::getConfig("StoryQuestConfig").byKey(id);
             if (!data) return;
             const auto number = TaskRules::conditionNumber(data->value("storyQuestCompleteCond", std::string()));
             auto keep = shared_from_this();  // an entry may close the window
             if (number) TaskGo::run(TaskGo::Table::Story, *number, TaskGo::Caller::StoryWindow, *data);
         });
-        onTapStoryTask(under<Widget>(*panel, "btnGet"), [id] { ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(id)); });
-        onTapStoryTask(under<Widget>(*panel, "btnInfo"), [this, id] {
+        if (auto w = under<Widget>(*panel, "btnGet"))
+            korvane::onTap(*w, [id] { ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(id)); });
+        if (auto w = under<Widget>(*panel, "btnInfo")) korvane::onTap(*w, [this, id] {
             if (getChildByName("TaskDetailLayer")) return;
             auto popup = std::make_shared<TaskDetailLayer>(id, engine::Value::record({{"IsStoryTask", true}}));
             popup->setName("TaskDetailLayer");
@@ -152,11 +144,11 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
         });
     }
     if (auto b = child<Button>("btnGetAll")) b->setTitleText(TT(txt::task::ClaimChapterReward).text());
-    onTapStoryTask(child<Widget>("btnGetAll"), [this] {
+    onTap(nodes::StoryTaskLayer::btnGetAll, [this] {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(chapter_));
     });
-    onTapStoryTask(child<Widget>("btnClose"), [this] { close(); });
+    onTap(nodes::StoryTaskLayer::btnClose, [this] { close(); });
     fillRewards();
     refresh();
 }

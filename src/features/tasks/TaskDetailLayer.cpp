@@ -11,6 +11,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/FitText.h"
+#include "src/ui/layout_nodes/TaskDetailLayer.h"
 
 namespace korvane {
 namespace {
@@ -133,12 +134,10 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
     }
     model->removeFromParent();
     auto self = this;
-    if (auto mask = child<Widget>("mask"))
-        mask->addTouchEventListener([self](Widget*, engine::ui::TouchEventType type) {
-            if (type != engine::ui::TouchEventType::Ended) return;
-            auto keep = self->shared_from_this();
-            self->removeFromParent(true);
-        });
+    onTap(nodes::TaskDetailLayer::mask, [self] {
+        auto keep = self->shared_from_this();
+        self->removeFromParent(true);
+    }, {.clickSound = false});
 }
 
 }  // namespace korvane

@@ -20,6 +20,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/TaskLayer.h"
 
 namespace korvane {
 namespace {
@@ -33,16 +34,6 @@ constexpr TextId kSectionTexts[] = {txt::task::CommanderTasks, txt::task::Develo
 constexpr float kTaskNameWidth = 450, kProgressWidth = 150;
 
 using viewnodes::under;
-
-void onTapTask(const std::shared_ptr<Widget>& w, std::function<void()> action) {
-    if (!w) return;
-    w->setTouchEnabled(true);
-    w->addTouchEventListener([action = std::move(action)](Widget*, engine::ui::TouchEventType type) {
-        if (type != engine::ui::TouchEventType::Ended) return;
-        UtilTools::playSoundByName("click");
-        action();
-    });
-}
 
 void setTextTask(const engine::Node& node, const std::string& name, const std::string& text, float fitWidth = 0) {
     auto t = under<Text>(node, name);
@@ -90,22 +81,22 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
         (page == 1 ? template1_ : template3_) = model;
         l->removeAllItems();
     }
-    for (int k = 1; k <= 3; ++k)
-        onTapTask(child<Widget>("btnLab" + std::to_string(k)), [this, k] { switchToPage(k); });
-    onTapTask(child<Widget>("btnClose"), [] { LayerManager::removeLayer("TaskLayer"); });
+    const NodeName tabNodes[] = {nodes::TaskLayer::btnLab1, nodes::TaskLayer::btnLab2, nodes::TaskLayer::btnLab3};
+    for (int k = 1; k <= 3; ++k) onTap(tabNodes[k - 1], [this, k] { switchToPage(k); });
+    onTap(nodes::TaskLayer::btnClose, [] { LayerManager::removeLayer("TaskLayer"); });
     if (auto title = child<Widget>("btnTitle")) {
         std::weak_ptr<Widget> weak = title;
-        onTapTask(title, [weak] {
+        korvane::onTap(*title, [weak] {
             if (auto t = weak.lock(); t && titleTapCloses(*t)) LayerManager::removeLayer("TaskLayer");
         });
     }
     if (auto boxes = child("btnGiftList")) {
         for (const auto& box : boxes->getChildren()) {
             const int i = box->getTag();
-            onTapTask(under<Widget>(*box, "btn_box"),
-                  [this, i] { openDetails(i, engine::Value::record({{"IsActiveTask", true}})); });
+            if (auto w = under<Widget>(*box, "btn_box"))
+                korvane::onTap(*w, [this, i] { openDetails(i, engine::Value::record({{"IsActiveTask", true}})); });
             std::weak_ptr<engine::Node> weakBox = box;
-            onTapTask(under<Widget>(*box, "btn_box_coins"), [weakBox, i] {
+            if (auto w = under<Widget>(*box, "btn_box_coins")) korvane::onTap(*w, [weakBox, i] {
                 if (auto b = weakBox.lock()) {
                     if (auto c = b->findChildByName("btn_box_coins")) c->setVisible(false);
                     if (auto n = b->findChildByName("btn_box_null")) n->setVisible(true);
@@ -162,9 +153,10 @@ engine::ui::WidgetPtr TaskLayer::makeRow(int page, const proto::QuestProto& ques
 }
 
 void TaskLayer::wireRow(const engine::ui::WidgetPtr& row, int page, int questId) {
-    onTapTask(under<Widget>(*row, "btnInfo"), [this, questId] { openDetails(questId, engine::Value::record({})); });
-    onTapTask(under<Widget>(*row, "btnGoto"), [this, page, questId] { go(page, questId); });
-    onTapTask(under<Widget>(*row, "btnGet"), [questId] {
+    if (auto w = under<Widget>(*row, "btnInfo"))
+        korvane::onTap(*w, [this, questId] { openDetails(questId, engine::Value::record({})); });
+    if (auto w = under<Widget>(*row, "btnGoto")) korvane::onTap(*w, [this, page, questId] { go(page, questId); });
+    if (auto w = under<Widget>(*row, "btnGet")) korvane::onTap(*w, [questId] {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SClaimQuestReward(questId);
     });
@@ -322,8 +314,6 @@ void TaskLayer::onShowAgain() {
             return;
         }
 }
-
-void TaskLayer::onButton(const std::string&) {}
 
 void TaskLayer::onQuestsChanged(EventDispatcher&, const EventDispatcher::Args&) {
     updateLay1();

@@ -26,7 +26,6 @@ public:
     std::shared_ptr<engine::ui::ListView> list(int page) const;
 
 private:
-    void onButton(const std::string& name) override;
     void onQuestsChanged(EventDispatcher&, const EventDispatcher::Args&);
     void onQuestRewardClaimed(EventDispatcher&, const EventDispatcher::Args&);
     void onActives(EventDispatcher&, const EventDispatcher::Args&);

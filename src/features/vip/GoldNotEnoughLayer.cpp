@@ -6,6 +6,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/GoldNotEnoughLayer.h"
 
 namespace korvane {
 
@@ -19,21 +20,19 @@ GoldNotEnoughLayer::GoldNotEnoughLayer(const engine::Value&) : ViewBase("GoldNot
     const auto& c = Player::instance().charInfo;
     if (auto t = child<ui::Text>("labGold")) t->setString(std::to_string(c ? c->gold1() + c->gold2() : 0));
     if (auto t = child<ui::Text>("labVip")) t->setString("v" + std::to_string(c ? c->vip().level() : 0));
-    bindButtons();
+    onTap(nodes::GoldNotEnoughLayer::btnClose, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
+        removeFromParent();
+    });
+    onTap(nodes::GoldNotEnoughLayer::btnBuy, [this] {
+        auto self = shared_from_this();  // alive until the tap is handled
+        LayerManager::createLayer("BuyCoinLayer", nullptr, engine::Value::record());
+        removeFromParent();
+    });
     shop::playLayoutLoop(*this, "GoldNotEnoughLayer.csb");
     const auto rewards = shop::firstRechargeRewards();
     for (std::size_t k = 0; k < rewards.size() && k < 4; ++k)
         shop::showFirstRechargeCell(*this, static_cast<int>(k + 1), rewards[k]);
-}
-
-void GoldNotEnoughLayer::onButton(const std::string& name) {
-    auto self = shared_from_this();  // alive until the tap is handled
-    if (name == "btnClose") {
-        removeFromParent();
-    } else if (name == "btnBuy") {
-        LayerManager::createLayer("BuyCoinLayer", nullptr, engine::Value::record());
-        removeFromParent();
-    }
 }
 
 }  // namespace korvane

@@ -12,8 +12,6 @@ public:
     // {} or {Info}, which is not read.
     explicit GoldNotEnoughLayer(const engine::Value& args = {});
 
-protected:
-    void onButton(const std::string& name) override;
 };
 
 }  // namespace korvane

@@ -29,6 +29,7 @@
 #include "src/net/ProtoBuilder.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/VipLayer.h"
 
 namespace korvane {
 namespace {
@@ -217,21 +218,29 @@ void VipLayer::showArrows(int p) {
 
 VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kVipTitle).text());
-    bindButtons();
+    onTap(nodes::VipLayer::btnClose, [this] { close(); });
+    onTap(nodes::VipLayer::btnTitle, [this] {
+        auto title = child<ui::Button>(nodes::VipLayer::btnTitle);
+        if (title && titleTapCloses(*title)) close();
+    });
+    onTap(nodes::VipLayer::btnRight, [this] {
+        if (auto strip = child<ui::ScrollView>(nodes::VipLayer::svIndex))
+            strip->scrollToPercentHorizontal(100, 0.4f, true);
+    });
+    onTap(nodes::VipLayer::btnLeft, [this] {
+        if (auto strip = child<ui::ScrollView>(nodes::VipLayer::svIndex))
+            strip->scrollToPercentHorizontal(0, 0.4f, true);
+    });
     for (int k = 0; k <= kTopLevel; ++k)
         if (auto b = child<ui::Button>("vip_" + std::to_string(k))) {
-            b->addTouchEventListener([this, k](ui::Widget*, ui::TouchEventType t) {
-                if (t != ui::TouchEventType::Ended) return;
-                UtilTools::playSoundByName("click");
-                showLevel(k);
-            });
+            korvane::onTap(*b, [this, k] { showLevel(k); });
         }
     for (const char* panel : {"pDiscount", "pFree"})
         if (auto p = child(panel)) {
             const bool discount = std::string(panel) == "pDiscount";
             for (const char* b : {"btnBox", "btnTake"})
                 if (auto w = under<ui::Widget>(*p, b))
-                    shop::onTap(*w, [this, discount] { openBox(discount); });
+                    korvane::onTap(*w, [this, discount] { openBox(discount); });
         }
     if (auto pages = child<ui::PageView>("pvPages")) {
         pages->setCustomScrollThreshold(100);
@@ -481,7 +490,7 @@ void VipLayer::openBox(bool discount) {
     mask->setContentSize(screen);
     mask->setBackgroundColor({0, 0, 0, 160});
     mask->setName("boxMask");
-    shop::onTap(*mask, [this] {
+    korvane::onTap(*mask, [this] {
         if (popup_) popup_->removeFromParent();
         popup_.reset();
     });
@@ -525,7 +534,7 @@ void VipLayer::openBox(bool discount) {
                                           {"count", Value(r.count)},
                                           {"icon", Value(look.icon)},
                                           {"desc", Value(look.desc)}});
-        shop::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+        korvane::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
         cells->pushBackCustomItem(cell);
     }
     panel->addChild(cells);
@@ -553,7 +562,7 @@ void VipLayer::openBox(bool discount) {
     const bool done = taken(shown_, discount);
     button->setTitleText(TT(discount ? (done ? kVipBought : kVipBuy) : (done ? kTaken : kTake)).text());
     button->setEnabled(!done);
-    shop::onTap(*button, [this] { take(); });
+    korvane::onTap(*button, [this] { take(); });
     prices->addChild(button);
     panel->addChild(prices);
     addChild(mask, 20);
@@ -587,18 +596,6 @@ void VipLayer::onBoxBought(EventDispatcher&, const EventDispatcher::Args&) {
     showBoxes();
     if (popup_) popup_->removeFromParent();
     popup_.reset();
-}
-
-void VipLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = child<ui::Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnRight" || name == "btnLeft") {
-        if (auto strip = child<ui::ScrollView>("svIndex"))
-            strip->scrollToPercentHorizontal(name == "btnRight" ? 100 : 0, 0.4f, true);
-    }
 }
 
 void VipLayer::close() { LayerManager::removeLayer("VipLayer"); }

@@ -78,7 +78,6 @@ public:
     void take();
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     void showHeader();

@@ -17,6 +17,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"
+#include "src/ui/layout_nodes/SeekNearbyLayer.h"
 
 namespace korvane {
 
@@ -52,7 +53,11 @@ NearbyLayer::NearbyLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb")
             if (const auto entry = rows_->entryAt(l->getCurSelectedIndex())) onRowSelected(*entry);
         });
     }
-    bindButtons();
+    onTap(nodes::SeekNearbyLayer::btnClose, [this] {
+        auto self = shared_from_this();
+        removeFromParent();
+    });
+    onTap(nodes::SeekNearbyLayer::btnChange, [this] { request(); });
 }
 
 void NearbyLayer::onEnter() {
@@ -70,15 +75,6 @@ void NearbyLayer::request() {
     const auto at = UtilTools::getCurrentPos();
     ProtoBuilder::sendC2SGetMapNearByNodes(at.x, at.y.value_or(-1));
     LayerManager::showLoading();
-}
-
-void NearbyLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        auto self = shared_from_this();
-        removeFromParent();
-    } else if (name == "btnChange") {
-        request();
-    }
 }
 
 void NearbyLayer::onNearbyEvent(EventDispatcher&, const EventDispatcher::Args& args) {

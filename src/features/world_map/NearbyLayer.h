@@ -28,9 +28,6 @@ public:
     void onRowSelected(std::size_t index);
     const std::vector<proto::MapNearByNodeProto>& dataInfo() const { return dataInfo_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     void showEmptyWord(engine::ui::ListView& list);
     void onNearbyEvent(EventDispatcher&, const EventDispatcher::Args& args);

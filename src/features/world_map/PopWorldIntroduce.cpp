@@ -14,6 +14,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/GuideTables.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/PopWorldIntroduce.h"
 
 namespace korvane {
 
@@ -96,7 +97,18 @@ PopWorldIntroduce::PopWorldIntroduce(const engine::Value&) : ViewClass("PopWorld
             port->addChild(pages_[static_cast<std::size_t>(n - 1)]);
         }
     }
-    bindButtons();
+    onTap(nodes::PopWorldIntroduce::btnAttack, [this] { switchPage(1); });
+    onTap(nodes::PopWorldIntroduce::btnGetResource, [this] { switchPage(2); });
+    onTap(nodes::PopWorldIntroduce::btnCooperation, [this] { switchPage(3); });
+    onTap(nodes::PopWorldIntroduce::btnClose, [this] {
+        auto self = shared_from_this();
+        removeFromParent();
+    });
+    onTap(nodes::PopWorldIntroduce::btnHelp, [this] {
+        auto self = shared_from_this();
+        removeFromParent();
+        ViewHooks::instance().runGuide(std::string(GuideName::World));
+    });
 }
 
 std::shared_ptr<engine::Sprite> PopWorldIntroduce::sprite(int n, const std::string& name) const {
@@ -291,17 +303,6 @@ void PopWorldIntroduce::switchPage(int n) {
 void PopWorldIntroduce::onEnter() {
     ViewClass::onEnter();
     switchPage(1);
-}
-
-void PopWorldIntroduce::onButton(const std::string& name) {
-    if (name == "btnAttack") return switchPage(1);
-    if (name == "btnGetResource") return switchPage(2);
-    if (name == "btnCooperation") return switchPage(3);
-    if (name == "btnClose" || name == "btnHelp") {
-        auto self = shared_from_this();
-        removeFromParent();
-        if (name == "btnHelp") ViewHooks::instance().runGuide(std::string(GuideName::World));
-    }
 }
 
 }  // namespace korvane

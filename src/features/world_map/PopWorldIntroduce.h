@@ -26,7 +26,6 @@ public:
     std::shared_ptr<engine::Sprite> sprite(int n, const std::string& name) const;
 
 protected:
-    void onButton(const std::string& name) override;
 
 private:
     struct Flight {

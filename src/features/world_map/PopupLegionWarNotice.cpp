@@ -9,6 +9,7 @@
 #include "src/ui/SceneViews.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/PopupGuildWarNotice.h"
 
 namespace korvane {
 namespace {
@@ -43,22 +44,22 @@ PopupLegionWarNotice::PopupLegionWarNotice(const engine::Value&) : ViewClass("Po
     show("btnOk", !open_);
     show("btnCancel", open_);
     show("btnGoIn", open_);
-    bindButtons();
-}
-
-void PopupLegionWarNotice::onButton(const std::string& name) {
-    if (name == "btnOk" || name == "btnCancel") {
+    for (auto node : {nodes::PopupGuildWarNotice::btnOk, nodes::PopupGuildWarNotice::btnCancel})
+        onTap(node, [this] {
         auto onClosed = onClosed_;
         close();
         if (onClosed) onClosed();
-    } else if (name == "btnGoIn") {
-        LayerManager::changeScene(SceneType::kWorld);
-        if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get()))
-            world->gotoTile(UtilTools::SuperCastlePos.x, UtilTools::SuperCastlePos.y);
-        else
-            engine::log().warn("PopupGuildWarNotice: no game world to centre on the super castle");
-        close();
-    }
+    });
+    onTap(nodes::PopupGuildWarNotice::btnGoIn, &PopupLegionWarNotice::goToSuperCastle);
+}
+
+void PopupLegionWarNotice::goToSuperCastle() {
+    LayerManager::changeScene(SceneType::kWorld);
+    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get()))
+        world->gotoTile(UtilTools::SuperCastlePos.x, UtilTools::SuperCastlePos.y);
+    else
+        engine::log().warn("PopupGuildWarNotice: no game world to centre on the super castle");
+    close();
 }
 
 void PopupLegionWarNotice::close() {

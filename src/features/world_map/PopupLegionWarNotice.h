@@ -22,7 +22,7 @@ public:
     bool openPhase() const { return open_; }
 
 protected:
-    void onButton(const std::string& name) override;
+    void goToSuperCastle();
 
 private:
     void close();

@@ -15,6 +15,7 @@
 #include "src/core/world/WorldLayer.h"
 #include "src/core/model/Player.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PopupSuperCastleIncrease.h"
 
 namespace korvane {
 namespace {
@@ -77,7 +78,10 @@ std::vector<PopupSuperCastleIncrease::Row> PopupSuperCastleIncrease::buffRows() 
 
 PopupSuperCastleIncrease::PopupSuperCastleIncrease(const engine::Value&) : ViewClass("PopupSuperCastleIncrease") {
     if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kPopupSuperCastleIncreaseTitleText).text());
-    bindButtons();
+    onTap(nodes::PopupSuperCastleIncrease::btnClose, [this] {
+        auto self = shared_from_this();  // keeps the popup alive while it leaves
+        removeFromParent();
+    });
     auto list = child<engine::ui::ListView>("list");
     if (!list || list->getItems().empty()) {
         engine::log().error("PopupSuperCastleIncrease.csb: no row model in \"list\"");
@@ -106,12 +110,6 @@ PopupSuperCastleIncrease::PopupSuperCastleIncrease(const engine::Value&) : ViewC
         }
         list->pushBackCustomItem(item);
     }
-}
-
-void PopupSuperCastleIncrease::onButton(const std::string& name) {
-    if (name != "btnClose") return;
-    auto self = shared_from_this();  // keeps the popup alive while it leaves
-    removeFromParent();
 }
 
 }  // namespace korvane

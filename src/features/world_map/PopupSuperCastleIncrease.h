@@ -26,9 +26,6 @@ public:
     static std::vector<Row> buffRows();
     const std::vector<Row>& rows() const { return rows_; }
 
-protected:
-    void onButton(const std::string& name) override;
-
 private:
     std::vector<Row> rows_;
 };

@@ -23,6 +23,10 @@
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/app/UtilFormats.h"
+#include "src/ui/layout_nodes/NpcCityLayer.h"
+#include "src/ui/layout_nodes/PlayerScanPop.h"
+#include "src/ui/layout_nodes/TargetInfoLayer.h"
+#include "src/ui/layout_nodes/Popup12.h"
 
 namespace korvane {
 
@@ -125,7 +129,23 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     const auto& own = Player::instance().charInfo;
     const bool ownBase = own && x_ && *x_ == own->basex() && *y_ == own->basey();
     setShowType(args["showType"].isNumber() ? static_cast<int>(args["showType"].asInt()) : ownBase ? 1 : 2);
-    bindButtons();
+    onTap(nodes::PlayerScanPop::btnClose, [this] { close(); });
+    onTap(nodes::PlayerScanPop::btnWrite, &PlayerScanPop::writeMail);
+    onTap(nodes::PlayerScanPop::btnChat, &PlayerScanPop::chatInPrivate);
+    onTap(nodes::PlayerScanPop::btnCollection, &PlayerScanPop::bookmarkPlayer);
+    onTap(nodes::PlayerScanPop::btnSpy, [this] { spy(); });
+    onTap(nodes::PlayerScanPop::btnAtk, [this] { attack(); });
+    onTap(nodes::PlayerScanPop::btnAddFriend, [this] { follow(); });
+    onTap(nodes::PlayerScanPop::btnEnterBase, [this] {
+        LayerManager::changeScene(SceneType::kBase);
+        close();
+    });
+    onTap(nodes::PlayerScanPop::btnEnterGuild, [this] {
+        const auto& own = Player::instance().charInfo;
+        if (!own || own->guildid() == 0) return notice(txt::worldview::NotInLegion);
+        LayerManager::changeScene(SceneType::kLegion);
+        close();
+    });
 }
 
 void PlayerScanPop::setShowType(int type) {
@@ -217,50 +237,36 @@ void PlayerScanPop::close() {
     removeFromParent();
 }
 
-void PlayerScanPop::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnWrite") {
-        engine::Value to = engine::Value::list();
-        engine::Value r = engine::Value::record();
-        r["senderid"] = info_.id();
-        r["senderName"] = info_.name();
-        to.push(r);
-        LayerManager::createLayer("MailComposeLayer", nullptr, to);
-        close();
-    } else if (name == "btnChat") {
-        engine::Value a = engine::Value::record();
-        a["name"] = info_.name();
-        a["playerId"] = info_.id();
-        a["channelType"] = static_cast<int>(mdl::TalkChannelType::PRIVATECHANNEL);
-        LayerManager::createLayer("ChatLayer", nullptr, a);
-        close();
-    } else if (name == "btnCollection") {
-        engine::Value a = engine::Value::record();
-        a["name"] = info_.name();
-        if (x_) {
-            a["x"] = *x_;
-            a["y"] = *y_;
-        }
-        a["photo"] = info_.photo();
-        a["subphoto"] = info_.subphoto();
-        LayerManager::createModal("Popup12", a);
-        close();
-    } else if (name == "btnSpy") {
-        spy();
-    } else if (name == "btnAtk") {
-        attack();
-    } else if (name == "btnAddFriend") {
-        follow();
-    } else if (name == "btnEnterBase") {
-        LayerManager::changeScene(SceneType::kBase);
-        close();
-    } else if (name == "btnEnterGuild") {
-        const auto& own = Player::instance().charInfo;
-        if (!own || own->guildid() == 0) return notice(txt::worldview::NotInLegion);
-        LayerManager::changeScene(SceneType::kLegion);
-        close();
+void PlayerScanPop::writeMail() {
+    engine::Value to = engine::Value::list();
+    engine::Value r = engine::Value::record();
+    r["senderid"] = info_.id();
+    r["senderName"] = info_.name();
+    to.push(r);
+    LayerManager::createLayer("MailComposeLayer", nullptr, to);
+    close();
+}
+
+void PlayerScanPop::chatInPrivate() {
+    engine::Value a = engine::Value::record();
+    a["name"] = info_.name();
+    a["playerId"] = info_.id();
+    a["channelType"] = static_cast<int>(mdl::TalkChannelType::PRIVATECHANNEL);
+    LayerManager::createLayer("ChatLayer", nullptr, a);
+    close();
+}
+
+void PlayerScanPop::bookmarkPlayer() {
+    engine::Value a = engine::Value::record();
+    a["name"] = info_.name();
+    if (x_) {
+        a["x"] = *x_;
+        a["y"] = *y_;
     }
+    a["photo"] = info_.photo();
+    a["subphoto"] = info_.subphoto();
+    LayerManager::createModal("Popup12", a);
+    close();
 }
 
 void PlayerScanPop::spy() {
@@ -351,21 +357,25 @@ BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
             caption->setPosition({n->getContentSize().width / 2, -12});
             n->addChild(caption);
         }
-    bindButtons();
-}
-
-void BookmarkPopup::onButton(const std::string& name) {
-    const int bit = name == "btnRes" ? 1 : name == "btnEnemy" ? 2 : name == "btnAlly" ? 4 : 0;
-    if (bit) {
-        tags_ ^= bit;
-        if (auto n = child(name)) n->setOpacity(tags_ & bit ? 255 : 125);
-        return;
-    }
-    if (name == "btnSave") ProtoBuilder::sendC2SAddOrUpdateFavorite(x_, y_, tags_);
-    if (name == "btnSave" || name == "btnClose") {
+    const std::pair<NodeName, int> tags[] = {
+        {nodes::Popup12::btnRes, 1}, {nodes::Popup12::btnEnemy, 2}, {nodes::Popup12::btnAlly, 4}};
+    for (const auto& [node, bit] : tags)
+        if (auto tag = child<engine::ui::Widget>(node))
+            korvane::onTap(*tag, [this, tag = tag.get(), bit = bit] { toggleTag(*tag, bit); });
+    onTap(nodes::Popup12::btnSave, [this] {
+        ProtoBuilder::sendC2SAddOrUpdateFavorite(x_, y_, tags_);
         auto self = shared_from_this();
         removeFromParent();
-    }
+    });
+    onTap(nodes::Popup12::btnClose, [this] {
+        auto self = shared_from_this();
+        removeFromParent();
+    });
+}
+
+void BookmarkPopup::toggleTag(engine::ui::Widget& tag, int bit) {
+    tags_ ^= bit;
+    tag.setOpacity(tags_ & bit ? 255 : 125);
 }
 
 // ---- TargetInfoLayer ----------------------------------------------------------------------------------
@@ -386,7 +396,10 @@ TargetInfoLayer::TargetInfoLayer(const engine::Value& args) : ViewClass("TargetI
     setTextWorldCards(*this, "labName", targetName_);
     setTextWorldCards(*this, "labLevel", UtilTools::levelText(level_));
     if (!image_.empty()) setImage(*this, "imgMine", image_);
-    bindButtons();
+    onTap(nodes::TargetInfoLayer::btnClose, [this] { close(); });
+    onTap(nodes::TargetInfoLayer::btnAttack, &TargetInfoLayer::attackTarget);
+    onTap(nodes::TargetInfoLayer::btnScout, &TargetInfoLayer::scout);
+    onTap(nodes::TargetInfoLayer::btnCollect, &TargetInfoLayer::bookmarkTarget);
 }
 
 void TargetInfoLayer::close() {
@@ -394,49 +407,49 @@ void TargetInfoLayer::close() {
     removeFromParent();
 }
 
-void TargetInfoLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnAttack") {
-        engine::Value a = engine::Value::record();
-        a["targetType"] = std::string(ArmTgtTyp::WorldPos);
-        a["target"] = targetName_;
-        engine::Value pos = engine::Value::record();
-        pos["x"] = x_;
-        pos["y"] = y_;
-        a["pos"] = pos;
-        a["btnName"] = txt::army::Attack.id();
-        LayerManager::createLayer("ArmyLayer", nullptr, a);
-        close();
-    } else if (name == "btnScout") {
-        const int cost = world_map::spyCost(level_);
-        std::weak_ptr<engine::Node> self = shared_from_this();
-        const int x = x_, y = y_;
-        confirmSpy(*this, cost, txt::worldview::DiamondsScoutMine, [self, cost, x, y] {
-            auto card = std::static_pointer_cast<TargetInfoLayer>(self.lock());
-            if (!card) return;
-            const auto& own = Player::instance().charInfo;
-            if (!own || cost > own->diamondres()) {
-                LayerManager::createNotice({TT(txt::worldview::NotEnoughDiamonds), "word", card});
-                return;
-            }
-            LayerManager::showLoading();
-            ProtoBuilder::sendC2SGetMapNodeSpyReport(x, y);
-            card->close();
-        });
-    } else if (name == "btnCollect") {
-        engine::Value a = engine::Value::record();
-        a["x"] = x_;
-        a["y"] = y_;
-        a["name"] = targetName_;
-        a["resImg"] = image_;
-        auto popup = LayerManager::makeScreen("Popup12", a);
-        if (auto parent = getParent(); parent && popup) {
-            popup->setName("Popup12");
-            parent->addChild(popup, LayerManager::kModalZOrder);
+void TargetInfoLayer::attackTarget() {
+    engine::Value a = engine::Value::record();
+    a["targetType"] = std::string(ArmTgtTyp::WorldPos);
+    a["target"] = targetName_;
+    engine::Value pos = engine::Value::record();
+    pos["x"] = x_;
+    pos["y"] = y_;
+    a["pos"] = pos;
+    a["btnName"] = txt::army::Attack.id();
+    LayerManager::createLayer("ArmyLayer", nullptr, a);
+    close();
+}
+
+void TargetInfoLayer::scout() {
+    const int cost = world_map::spyCost(level_);
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    const int x = x_, y = y_;
+    confirmSpy(*this, cost, txt::worldview::DiamondsScoutMine, [self, cost, x, y] {
+        auto card = std::static_pointer_cast<TargetInfoLayer>(self.lock());
+        if (!card) return;
+        const auto& own = Player::instance().charInfo;
+        if (!own || cost > own->diamondres()) {
+            LayerManager::createNotice({TT(txt::worldview::NotEnoughDiamonds), "word", card});
+            return;
         }
-        close();
+        LayerManager::showLoading();
+        ProtoBuilder::sendC2SGetMapNodeSpyReport(x, y);
+        card->close();
+    });
+}
+
+void TargetInfoLayer::bookmarkTarget() {
+    engine::Value a = engine::Value::record();
+    a["x"] = x_;
+    a["y"] = y_;
+    a["name"] = targetName_;
+    a["resImg"] = image_;
+    auto popup = LayerManager::makeScreen("Popup12", a);
+    if (auto parent = getParent(); parent && popup) {
+        popup->setName("Popup12");
+        parent->addChild(popup, LayerManager::kModalZOrder);
     }
+    close();
 }
 
 // ---- NpcCityLayer -------------------------------------------------------------------------------------
@@ -477,11 +490,7 @@ NpcCityLayer::NpcCityLayer(const engine::Value& args) : ViewClass("NpcCityLayer"
         troops->setPosition(box->getContentSize().width / 2, box->getContentSize().height / 2);
         box->addChild(troops);
     }
-    bindButtons();
-}
-
-void NpcCityLayer::onButton(const std::string& name) {
-    if (name == "btnClose") LayerManager::removeLayer("NpcCityLayer");
+    onTap(nodes::NpcCityLayer::btnClose, [] { LayerManager::removeLayer("NpcCityLayer"); });
 }
 
 }  // namespace korvane

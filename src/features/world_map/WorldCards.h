@@ -29,7 +29,9 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
+    void writeMail();
+    void chatInPrivate();
+    void bookmarkPlayer();
 
 private:
     void setFollowState(int state);
@@ -60,7 +62,8 @@ public:
     int tags() const { return tags_; }
 
 protected:
-    void onButton(const std::string& name) override;
+    // Turns the tag on or off; an unset tag shows faded.
+    void toggleTag(engine::ui::Widget& tag, int bit);
 
 private:
     int x_ = 0, y_ = 0, tags_ = 0;
@@ -73,7 +76,9 @@ public:
     const std::string& targetName() const { return targetName_; }
 
 protected:
-    void onButton(const std::string& name) override;
+    void attackTarget();
+    void scout();
+    void bookmarkTarget();
 
 private:
     void close();
@@ -86,8 +91,6 @@ class NpcCityLayer : public ViewClass<> {
 public:
     explicit NpcCityLayer(const engine::Value& args = {});
 
-protected:
-    void onButton(const std::string& name) override;
 };
 
 }  // namespace korvane

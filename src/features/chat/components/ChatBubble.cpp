@@ -10,6 +10,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/Taps.h"
 
 namespace korvane {
 
@@ -88,9 +89,7 @@ void ChatBubble::showTalkWithProto(const std::shared_ptr<proto::S2CTalkProto>& m
     if (photo_) photo_->removeFromParent();
     photo_ = engine::ui::Button::create(head_.image, "", "", engine::ui::ImageSource::Frame);
     photo_->setPosition(photoX, height - 50);
-    photo_->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
-        if (type == TouchEventType::Ended) onPhotoTapped();
-    });
+    korvane::onTap(*photo_, [this] { onPhotoTapped(); }, {.clickSound = false});
     addChild(photo_, 3);
     if (decoration_) decoration_->removeFromParent();
     decoration_ = nullptr;

@@ -16,6 +16,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/ui/GuideBuildingScreen.h"
 #include "src/ui/ViewBase.h"
+#include "src/core/data/TableRows.h"
 #include "src/core/event/EventDispatcher.h"
 
 namespace korvane {
@@ -91,7 +92,7 @@ public:
 protected:
     void onButton(const std::string& name) override;
     // The upgrade row the requirement table reads; null at the maximum level.
-    const nlohmann::json* requirementRow() const;
+    const BuildingUpgradeConfigRow* requirementRow() const;
     // Members add their own tail (description, demolition) through these.
     virtual void afterRefresh() {}
     virtual void onLevelUpPassed();

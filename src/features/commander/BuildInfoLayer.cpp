@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/features/commander/PersonalInfoReaders.h"
 #include "src/ui/ViewNodes.h"
 
@@ -37,11 +38,6 @@ std::string word(const char* kind, int type, int line) {
     return it == buildInfoWords().end() ? std::string() : TT(it->second).text();
 }
 
-std::string str(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 void setTextBuildInfo(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
 }
@@ -76,20 +72,22 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         backdrop->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended) removeFromParent(true);
         });
-    const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{type_});
-    const auto* up = GConfig::getBuildingUpgradeConfig(type_, level_);
-    const auto* res = GConfig::getBuildingResourceConfig(type_, level_);
+    const auto* cfg = tableRows<BuildingConfigRow>().byKey(std::int64_t{type_});
+    const auto* up = tableRows<BuildingUpgradeConfigRow>().of(GConfig::getBuildingUpgradeConfig(type_, level_));
+    const auto* res = tableRows<BuildingResourceConfigRow>().of(GConfig::getBuildingResourceConfig(type_, level_));
+    const BuildingUpgradeConfigRow need = up ? *up : BuildingUpgradeConfigRow{};
+    const std::string name = cfg ? cfg->name : std::string();
     if (!cfg || !up) engine::log().warn("BuildInfoLayer: no data rows for building {} at level {}", type_, level_);
-    setTextBuildInfo(child("labName"), str(cfg, "name"));
+    setTextBuildInfo(child("labName"), name);
     setTextBuildInfo(child("labLevel"), " Lv." + std::to_string(level_));
     UtilTools::resetLabelPos(child("labName"), child("labLevel"));
     // Without an upgrade row there is no next upgrade to time.
     setTextBuildInfo(child("labTime"),
-            up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(commander::num(up, "reqTime")))) : "--");
+            up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(up->reqTime))) : "--");
     if (res) {
-        setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(commander::num(res, "yield"))));
+        setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(res->yield)));
         setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
-        setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(commander::num(res, "cap"))));
+        setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(res->cap)));
         setTextBuildInfo(child("labInfo2"), word("info", type_, 2));
         setTextBuildInfo(child("labMsg1"), TT(9625).text());
         setTextBuildInfo(child("labMsg2"), TT(9626).text());
@@ -101,8 +99,8 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         for (const char* n : {"labNum2", "labInfo2"})
             if (auto node = child(n)) node->setVisible(false);
     }
-    setTextBuildInfo(child("labMsg3"), TF(203, {str(cfg, "name")}).text());
-    setTextBuildInfo(child("labNum3"), std::to_string(commander::num(cfg, "prosperityRate")));
+    setTextBuildInfo(child("labMsg3"), TF(203, {name}).text());
+    setTextBuildInfo(child("labNum3"), std::to_string(cfg ? cfg->prosperityRate : 0));
     setTextBuildInfo(child("labInfo3"), TT(417).text());
     // The prosperity caption names the building and runs long: its number and unit follow it.
     UtilTools::resetLabelPos(child("labMsg3"), child("labNum3"));
@@ -121,13 +119,13 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const auto& c = Player::instance().charInfo;
     const auto* centre = UtilTools::getInfoById(6);
     const std::int64_t ccLevel = centre ? centre->level() : 0;
-    if (type_ != 6 && commander::num(up, "reqCommandCenterLevel") > 0)
-        entries.push_back({"silingbu.png", 204, commander::num(up, "reqCommandCenterLevel"), ccLevel, true});
-    if (commander::num(up, "reqIron") > 0)
-        entries.push_back({"Itemtie.png", 1703, commander::num(up, "reqIron"), c ? c->ironres() : 0, false});
-    if (commander::num(up, "reqOil") > 0) entries.push_back({"Itemyou.png", 1705, commander::num(up, "reqOil"), c ? c->oilres() : 0, false});
-    if (commander::num(up, "reqCopper") > 0)
-        entries.push_back({"Itemtong.png", 1704, commander::num(up, "reqCopper"), c ? c->copperres() : 0, false});
+    if (type_ != 6 && need.reqCommandCenterLevel > 0)
+        entries.push_back({"silingbu.png", 204, need.reqCommandCenterLevel, ccLevel, true});
+    if (need.reqIron > 0)
+        entries.push_back({"Itemtie.png", 1703, need.reqIron, c ? c->ironres() : 0, false});
+    if (need.reqOil > 0) entries.push_back({"Itemyou.png", 1705, need.reqOil, c ? c->oilres() : 0, false});
+    if (need.reqCopper > 0)
+        entries.push_back({"Itemtong.png", 1704, need.reqCopper, c ? c->copperres() : 0, false});
     for (std::size_t k = 0; k < 4; ++k) {
         auto slot = child("slot" + std::to_string(k + 1));
         if (!slot) continue;
@@ -156,23 +154,23 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
 }
 
 void BuildInfoLayer::refreshBuildingDescription() {
-    const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{type_});
-    const auto* res = GConfig::getBuildingResourceConfig(type_, level_);
-    const std::int64_t rate = commander::num(cfg, "prosperityRate");
+    const auto* cfg = tableRows<BuildingConfigRow>().byKey(std::int64_t{type_});
+    const auto* res = tableRows<BuildingResourceConfigRow>().of(GConfig::getBuildingResourceConfig(type_, level_));
+    const std::int64_t rate = cfg ? cfg->prosperityRate : 0;
     const std::string percent = std::to_string(level_ * 5) + "%";
     description_.clear();
     if (type_ >= 1 && type_ <= 5) {
         const std::string name = TT(resourceName(type_)).text();
-        description_ = res ? TF(10134, {commander::num(res, "yield"), name, commander::num(res, "cap"), name, rate}).text()
+        description_ = res ? TF(10134, {res->yield, name, res->cap, name, rate}).text()
                            : TF(21005, {name, rate}).text();
     } else if (type_ == 6) {
-        if (res) description_ = TF(9133, {commander::num(res, "yield"), commander::num(res, "cap"), rate}).text();
+        if (res) description_ = TF(9133, {res->yield, res->cap, rate}).text();
     } else if (type_ >= 7 && type_ <= 9) {
         description_ = TF(10136 + (type_ - 7), {percent, rate}).text();
     } else if (type_ == 10) {
         description_ = TT(1201).text();
     } else if (type_ == 11) {
-        description_ = res ? TF(10135, {commander::num(res, "cap"), rate}).text() : TF(21004, {rate}).text();
+        description_ = res ? TF(10135, {res->cap, rate}).text() : TF(21004, {rate}).text();
     }
     auto box = child("descriptionBox");
     if (!box) return;

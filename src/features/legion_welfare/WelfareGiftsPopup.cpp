@@ -7,6 +7,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/features/legion_welfare/LegionWelfareGift.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 
@@ -18,22 +19,15 @@ constexpr float kGiftSpacing = 110;
 constexpr float kGiftRowHeight = 150;
 constexpr engine::Color4B kGold{255, 215, 0, 255};
 
-std::string figureWelfareGiftsPopup(const nlohmann::json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? std::to_string(it->get<std::int64_t>()) : std::string("?");
-}
-
 }  // namespace
 
 WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.csb") {
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(9331).text());
     auto list = child<ui::ListView>("list");
-    for (const nlohmann::json& row : GCfg("legionGiftConfig")) {
-        headings_.push_back(TT(2118).text() + figureWelfareGiftsPopup(row, "level") + TT(2119).text() + figureWelfareGiftsPopup(row, "needDedicate") +
+    for (const LegionGiftConfigRow& row : tableRows<LegionGiftConfigRow>()) {
+        headings_.push_back(TT(2118).text() + std::to_string(row.level) + TT(2119).text() + std::to_string(row.needDedicate) +
                             TT(2120).text());
-        rows_.push_back(row.contains("gift") && row["gift"].is_string()
-                            ? legion::parseGift(row["gift"].get<std::string>())
-                            : std::vector<legion::GiftInfo>{});
+        rows_.push_back(legion::parseGift(row.gift));
     }
     if (!list) {
         engine::log().error("Popup09.csb: no gift list");

@@ -63,7 +63,7 @@ TEST_F(RowsTest, BrokenRowsAreNamedAndTheRestLoads) {
         }
         EXPECT_EQ(found, 1u) << c.what;
     }
-    EXPECT_EQ(log.count("data table ItemConfig"), broken);
+    EXPECT_EQ(log.count("data table ItemConfig, row"), broken);
 
     const ItemConfigRow* wrongType = items.byKey(11);
     ASSERT_NE(wrongType, nullptr);

@@ -42,8 +42,9 @@ const Links& builtLinks() {
     if (l.built) return l;
     l.built = true;
     for (const auto& row : forts()) {
-        if (row.fortId == 0) {
-            engine::log().warn("LegionBattleConfig: a row without a numeric fortId is skipped");
+        // A row without a fortId is filed under none; of two rows with one id the later is filed.
+        if (forts().byKey(row.fortId) != &row) {
+            engine::log().warn("LegionBattleConfig: a row not filed under its fortId is skipped");
             continue;
         }
         l.targets[static_cast<int>(row.fortId)] = CrossWarDataHelper::parseMoveTargets(row.moveFortID);

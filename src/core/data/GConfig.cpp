@@ -13,6 +13,7 @@
 #include "engine/platform/FileUtils.h"
 #include "src/core/app/ReadAhead.h"
 #include "src/core/app/UtilFormats.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 
@@ -121,6 +122,7 @@ struct ConfigState {
     std::optional<std::unordered_map<std::int64_t, const json*>> tankProperty;
     std::optional<std::unordered_map<std::int64_t, ConfigRows>> instancesByChapter;
     std::optional<std::unordered_map<std::int64_t, const json*>> slotRewards;
+    std::unordered_map<std::string, std::shared_ptr<const void>, KeyTextHash, std::equal_to<>> typedRows;
 };
 
 engine::AheadWork& tablesAhead() {
@@ -560,6 +562,7 @@ void GConfig::_init() {
     derive("vipGift");
     derive("castleConfig");
     derive("MapResourceConfig");
+    loadTableRows();
     s.inited = true;
 }
 
@@ -679,6 +682,13 @@ std::int64_t GConfig::getPrestigeLvLmt() { return openLevel("2"); }
 std::int64_t GConfig::getEquipmentLvLmt() { return openLevel("3"); }
 std::int64_t GConfig::getSparePartLvLmt() { return openLevel("4"); }
 std::int64_t GConfig::getChapterLmt() { return openLevel("5") + 100; }
+
+std::shared_ptr<const void>& tableRowsSlot(std::string_view tableName) {
+    auto& rows = configState().typedRows;
+    auto it = rows.find(tableName);
+    if (it == rows.end()) it = rows.emplace(std::string(tableName), nullptr).first;
+    return it->second;
+}
 
 void GConfig::reset() { configState() = ConfigState{}; }
 

@@ -12,6 +12,7 @@
 #include "src/core/model/GuideTables.h"
 #include "src/core/model/PlayerListOps.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 
@@ -54,20 +55,6 @@ std::int64_t upsertCount(RepeatedPtrField<E>* list, int id, int count, Get get, 
     return count;
 }
 
-std::int64_t intField(const nlohmann::json& row, const char* name) {
-    auto it = row.find(name);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 // Buildings and technologies share the upgrade fields; both times 0 means idle.
 template <class R>
 void setUpgradeTimes(R* r, std::int64_t startTime, std::int64_t endTime) {
@@ -84,19 +71,19 @@ void finishUpgrade(R* r, int newLevel) {
 }
 
 bool isEquipmentShardItem(int itemId) {
-    const nlohmann::json* row = GConfig::getConfig("ItemConfig").byKey(std::int64_t{itemId});
-    return row && intField(*row, "Type") == mdl::ItemUsageType::equipmentShards;
+    const ItemConfigRow* row = tableRows<ItemConfigRow>().byKey(std::int64_t{itemId});
+    return row && row->Type == mdl::ItemUsageType::equipmentShards;
 }
 
 // Tank-part order as a tuple that sorts ascending: tank type, slot kind, then quality, star, level, higher first.
 using PartKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
 
 PartKey partKey(const proto::SparePartProto& p) {
-    const nlohmann::json* row = GConfig::getConfig("PartsConfig").byKey(std::int64_t{p.staticid()});
+    const PartsConfigRow* row = tableRows<PartsConfigRow>().byKey(std::int64_t{p.staticid()});
     if (!row) engine::log().warn("Player: no PartsConfig row for tank part {} (instance {})", p.staticid(), p.instid());
-    const std::int64_t tankType = row ? intField(*row, "tankType") : 0;
-    const std::int64_t slot = row ? intField(*row, "part") : 0;
-    const std::int64_t quality = row ? intField(*row, "quality") : 0;
+    const std::int64_t tankType = row ? row->tankType : 0;
+    const std::int64_t slot = row ? row->part : 0;
+    const std::int64_t quality = row ? row->quality : 0;
     return {tankType, slot, -quality, -std::int64_t{p.star()}, -std::int64_t{p.level()}};
 }
 

@@ -10,6 +10,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 
@@ -24,14 +25,6 @@ std::optional<int> number(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return v;
-}
-
-int intColumn(const nlohmann::json& row, const char* column) {
-    const auto it = row.find(column);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<int>();
-    if (it->is_string()) return number(it->get_ref<const std::string&>()).value_or(0);
-    return 0;
 }
 
 }  // namespace
@@ -107,12 +100,12 @@ void WorldLayer::updateWorldOccupiedInfo(const std::optional<std::vector<int>>& 
     for (std::size_t i = 0; i < holders->size(); ++i) {
         const int guildId = (*holders)[i];
         if (guildId <= 0) continue;
-        const auto* castle = GCfg("castleConfig").byKey(static_cast<std::int64_t>(i + 1));
+        const auto* castle = tableRows<CastleConfigRow>().byKey(static_cast<std::int64_t>(i + 1));
         if (!castle) {
             engine::log().warn("castle holders: castle {} has no castleConfig row", i + 1);
             continue;
         }
-        groups[{guildId, intColumn(*castle, "areaID")}].insert(intColumn(*castle, "castleLocationID"));
+        groups[{guildId, static_cast<int>(castle->areaID)}].insert(static_cast<int>(castle->castleLocationID));
     }
     const auto& locations = GCfg("castleLocation");
     for (const auto& [key, numbers] : groups) {

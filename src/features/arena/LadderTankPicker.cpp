@@ -11,7 +11,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/ui/layout_nodes/LadderTankPicker.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 namespace {
@@ -21,12 +21,6 @@ using engine::ui::TouchEventType;
 constexpr int kPerRow = 3;
 
 using arena::setText;
-
-std::string column(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // Read afresh each time: the leadership level may change while the picker is open.
 int slotMaximum() { return PlayerRules::getMaxUnitCountPerSlot(Player::instance()); }
@@ -85,16 +79,14 @@ LadderTankPicker::LadderTankPicker(const std::map<int, int>& freeUnits, int slot
         const int index = r * 10 + col;
         node->setTag(index);
         node->setPosition({10 + static_cast<float>(col - 1) * (size.width + 10), 4});
-        const auto* tank = GConfig::getTankProperty(id);
+        const auto* tank = tableRows<TankPropertyConfigRow>().of(GConfig::getTankProperty(id));
         if (!tank) engine::log().warn("LadderTankPicker: tank {} has no TankPropertyConfig row", id);
         if (auto* icon = dynamic_cast<engine::ui::ImageView*>(node->getChildByName("imgIcon").get()))
-            icon->loadTexture(column(tank, "icon"), engine::ui::ImageSource::Frame);
+            icon->loadTexture(tank ? tank->icon : std::string(), engine::ui::ImageSource::Frame);
         auto* name = dynamic_cast<engine::ui::Text*>(node->getChildByName("labName").get());
         if (name) {
-            name->setString(column(tank, "name"));
-            const std::int64_t colour = tank && tank->contains("color") && (*tank)["color"].is_number_integer()
-                                            ? (*tank)["color"].get<std::int64_t>()
-                                            : 0;
+            name->setString(tank ? tank->name : std::string());
+            const std::int64_t colour = tank ? tank->color : 0;
             if (auto c = UtilTools::TankQuality(colour)) name->setTextColor({c->r, c->g, c->b, 255});
         }
         setText(node->getChildByName("labTotal").get(), std::to_string(available));

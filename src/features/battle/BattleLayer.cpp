@@ -23,6 +23,7 @@
 #include "src/features/battle/ResultLayer.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 namespace {
@@ -46,16 +47,6 @@ std::shared_ptr<proto::BattleResultProto> reportOf(const engine::Value& battle, 
     if (inner.GetDescriptor() != copy->GetDescriptor()) return nullptr;
     copy->CopyFrom(inner);
     return copy;
-}
-
-std::string textBattle(const nlohmann::json* row, const char* column) {
-    if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
-    return (*row)[column].get<std::string>();
-}
-
-std::int64_t whole(const nlohmann::json* row, const char* column) {
-    if (!row || !row->contains(column) || !(*row)[column].is_number()) return 0;
-    return static_cast<std::int64_t>((*row)[column].get<double>());
 }
 
 engine::Node* find(engine::Node* root, const std::string& name) {
@@ -98,9 +89,10 @@ BattleLayer::BattleLayer(const engine::Value& args) : ViewClass("BattleLayer") {
         for (const char* list : {"headAttackAnimation", "bodyAttackAnimation", "leftWingAttackAnimation",
                                  "rightWingAttackAnimation", "hitTargetAnimation"})
             for (double id : battle::numberList(effect, list)) {
-                const nlohmann::json* row = GConfig::getFightAnimation(static_cast<std::int64_t>(id));
-                for (const char* column : {"launchAnimationName", "explodeName"})
-                    if (auto name = textBattle(row, column); !name.empty()) engine::ui::LayoutReader::tryLoad(name + ".csb");
+                const auto* row = tableRows<FightAnimationRow>().of(GConfig::getFightAnimation(static_cast<std::int64_t>(id)));
+                if (!row) continue;
+                for (const std::string* name : {&row->launchAnimationName, &row->explodeName})
+                    if (!name->empty()) engine::ui::LayoutReader::tryLoad(*name + ".csb");
             }
     }
     if (!reading_.usable()) {
@@ -338,12 +330,12 @@ void BattleLayer::playGeneralAnimation() {
         report_->has_rightsidegeneral() ? &report_->rightsidegeneral() : nullptr};
     for (int s = 0; s < 2; ++s) {
         if (!generals[s]) continue;
-        const nlohmann::json* row = generals::generalRow(generals[s]->staticid());
+        const auto* row = tableRows<GeneralConfigRow>().byKey(std::int64_t{generals[s]->staticid()});
         if (!row) continue;
-        first[s] = static_cast<int>(whole(row, "FirstAttack"));
+        first[s] = static_cast<int>(row->FirstAttack);
         engine::Node* panel = find(root, s == 0 ? "Panel_2" : "Panel_1");
         engine::Node* slot = find(root, s == 0 ? "Image_1" : "Image_2");
-        if (!textBattle(row, "bigIcon").empty() && panel && slot) {
+        if (!row->bigIcon.empty() && panel && slot) {
             auto view = generals::GeneralView::create(generals[s]->staticid(), true);
             view->setName("generalPoster");
             view->setAnchorPoint(slot->getAnchorPoint());
@@ -405,20 +397,20 @@ void BattleLayer::showGeneralHead() {
         const bool has = s == 0 ? report_->has_leftsidegeneral() : report_->has_rightsidegeneral();
         if (!has) continue;
         const auto& g = s == 0 ? report_->leftsidegeneral() : report_->rightsidegeneral();
-        const nlohmann::json* row = generals::generalRow(g.staticid());
-        if (!row || textBattle(row, "smallIcon").empty()) continue;
+        const auto* row = tableRows<GeneralConfigRow>().byKey(std::int64_t{g.staticid()});
+        if (!row || row->smallIcon.empty()) continue;
         auto plate = engine::Sprite::createWithSpriteFrameName(s == 0 ? "diblue.png" : "dired.png", {220, 90});
         plate->setName(s == 0 ? "headLeft" : "headRight");
         plate->setAnchorPoint({s == 0 ? 0.f : 1.f, 1});
         plate->setPosition({s == 0 ? 0 : screen.width, screen.height - 50});
         addChild(plate, 19);
         const auto size = plate->getContentSize();
-        const std::int64_t quality = std::clamp<std::int64_t>(whole(row, "quality"), 1, 5);
+        const std::int64_t quality = std::clamp<std::int64_t>(row->quality, 1, 5);
         auto frame = engine::Sprite::createWithSpriteFrameName(kFrames[quality - 1], {80, 80});
         const float fx = s == 0 ? 50.f : size.width - 50.f;
         frame->setPosition({fx, size.height / 2});
         plate->addChild(frame);
-        auto icon = engine::Sprite::createWithSpriteFrameName(textBattle(row, "smallIcon"), {70, 70});
+        auto icon = engine::Sprite::createWithSpriteFrameName(row->smallIcon, {70, 70});
         icon->setPosition({fx, size.height / 2});
         plate->addChild(icon);
         auto badge = engine::Sprite::createWithSpriteFrameName("gNumBg.png", {36, 22});

@@ -15,6 +15,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/ViewHooks.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/ResultLayer.h"
 
@@ -63,11 +64,6 @@ engine::Node* findResult(engine::Node* root, const std::string& name) {
     for (const auto& c : root->getChildren())
         if (auto* f = findResult(c.get(), name)) return f;
     return nullptr;
-}
-
-std::string textOfResult(const nlohmann::json* row, const char* column) {
-    if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
-    return (*row)[column].get<std::string>();
 }
 
 }  // namespace
@@ -149,26 +145,21 @@ void ResultLayer::buildRewards(engine::Node* panel) {
             icon = "jinbi1.png";
             name = TT(txt::things::Gold).text();
         } else {
-            const nlohmann::json* row = nullptr;
-            const char* qualityColumn = nullptr;
-            if (e.type == 1 || e.type == 4) {
-                row = GConfig::getConfig("ItemConfig").byKey(std::to_string(e.itemId));
-                qualityColumn = "iconbg";
-            } else if (e.type == 2) {
-                row = GConfig::getConfig("equipsDataConfig").byKey(std::to_string(e.itemId));
-                qualityColumn = "ColorLvl";
-            } else if (e.type == 3) {
-                row = GConfig::getConfig("PartsConfig").byKey(std::to_string(e.itemId));
-                qualityColumn = "quality";
-            }
+            std::optional<ThingLook> row;
+            const bool known = e.type >= 1 && e.type <= 4;
+            if (e.type == 1 || e.type == 4)
+                row = thingLook(&ItemConfigRow::iconbg, tableRows<ItemConfigRow>().byKey(e.itemId));
+            else if (e.type == 2)
+                row = thingLook(&EquipsDataConfigRow::ColorLvl, tableRows<EquipsDataConfigRow>().byKey(e.itemId));
+            else if (e.type == 3)
+                row = thingLook(&PartsConfigRow::quality, tableRows<PartsConfigRow>().byKey(e.itemId));
             if (!row) {
-                if (qualityColumn) engine::log().warn("ResultLayer: no data row for reward {} {}", e.type, e.itemId);
+                if (known) engine::log().warn("ResultLayer: no data row for reward {} {}", e.type, e.itemId);
                 continue;  // the cell stays empty
             }
-            if (row->contains(qualityColumn) && (*row)[qualityColumn].is_number())
-                quality = (*row)[qualityColumn].get<std::int64_t>();
-            icon = textOfResult(row, "icon");
-            name = textOfResult(row, "name");
+            quality = row->quality;
+            icon = row->icon;
+            name = row->name;
         }
         auto frame = engine::Sprite::createWithSpriteFrameName(
             std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), {90, 90});

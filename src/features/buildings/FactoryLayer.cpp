@@ -15,6 +15,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 
 namespace korvane {
@@ -35,12 +36,6 @@ const TypeLook* lookOf(int type) {
     for (const auto& l : kLooks)
         if (l.type == type) return &l;
     return nullptr;
-}
-
-double numberFactory(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<double>() : 0;
 }
 
 }  // namespace
@@ -135,8 +130,8 @@ void FactoryLayer::onRemoved(EventDispatcher&, const EventDispatcher::Args& a) {
 
 void FactoryLayer::refreshBuildingDescription() {
     const int level = currentLevel_ == 0 ? 1 : currentLevel_;
-    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
-    const double prosperity = numberFactory(config, "prosperityRate");
+    const auto* config = tableRows<BuildingConfigRow>().byKey(std::int64_t{id_});
+    const double prosperity = config ? static_cast<double>(config->prosperityRate) : 0;
     const auto* look = lookOf(id_);
     auto box = child("descriptionBox");
     if (id_ == BT::Storage) {
@@ -151,10 +146,11 @@ void FactoryLayer::refreshBuildingDescription() {
         }
         description_ = TF(txt::buildings::KeepsResourceSafeRaids, {capacity, prosperity}).text();
     } else if (look) {
-        const auto* res = GConfig::getBuildingResourceConfig(id_, level);
+        const auto* res = tableRows<BuildingResourceConfigRow>().of(GConfig::getBuildingResourceConfig(id_, level));
         if (!res) engine::log().warn("FactoryLayer: no BuildingResourceConfig row for {} level {}", id_, level);
         const std::string resource = TT(look->resourceText).text();
-        description_ = TF(txt::buildings::OutputHourStorageUp, {numberFactory(res, "yield"), resource, numberFactory(res, "cap"), resource, prosperity}).text();
+        const double yield = res ? static_cast<double>(res->yield) : 0, cap = res ? static_cast<double>(res->cap) : 0;
+        description_ = TF(txt::buildings::OutputHourStorageUp, {yield, resource, cap, resource, prosperity}).text();
     } else {
         return;
     }

@@ -125,7 +125,7 @@ void ManuFactoryLayer::afterRefresh() {
     if (production()) return;
     levelDescription(txt::production::ItemFactory, [] { return std::string(); }, true);
     const auto* row = requirementRow();
-    noBuildTime_ = row && row->value("reqTime", 0.0) == 0;
+    noBuildTime_ = row && row->reqTime == 0;
     if (auto table = child("imgNeedBg")) table->setVisible(!noBuildTime_);
     if (auto b = levelUpButton(); b && noBuildTime_) b->setVisible(false);
     auto label = child<Text>("labNoBuild");

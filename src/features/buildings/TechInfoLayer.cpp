@@ -15,6 +15,7 @@
 #include "src/features/buildings/BuildingFields.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/core/tools/TextWrap.h"
 
 namespace korvane {
@@ -22,11 +23,6 @@ namespace {
 
 using engine::ui::ImageView;
 using engine::ui::Text;
-
-std::string textTechInfo(const nlohmann::json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 }  // namespace
 
@@ -51,19 +47,18 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
     for (const auto& [name, id] : fixed) set(name, TT(id).text());
     set("labCName", stringAutoWrap(TT(txt::things::ScienceCentre).text(), 100));
 
-    const nlohmann::json* config = nullptr;
-    for (const auto& row : GCfg("TechConfig").rows())
-        if (static_cast<int>(UtilTools::rowNumber(row, "id")) == id_ - 1) {
+    const TechConfigRow* config = nullptr;
+    for (const auto& row : tableRows<TechConfigRow>())
+        if (row.id == id_ - 1) {
             config = &row;
             break;
         }
     if (!config) engine::log().warn("TechInfoLayer: no TechConfig row for technology {}", id_);
     auto name = child<Text>("labName");
     if (config) {
-        set("labName", textTechInfo(*config, "name"));
-        set("labTips", textTechInfo(*config, "desc"));
-        if (auto pic = child<ImageView>("imgPic"))
-            pic->loadTexture(textTechInfo(*config, "icon"), engine::ui::ImageSource::Frame);
+        set("labName", config->name);
+        set("labTips", config->desc);
+        if (auto pic = child<ImageView>("imgPic")) pic->loadTexture(config->icon, engine::ui::ImageSource::Frame);
     }
     if (auto level = child<Text>("labLevel"); level && name) {
         level->setString(fmt::format("Lv.{}", currentLevel_));
@@ -79,10 +74,9 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
         level->setPosition({x, y});
     }
 
-    const nlohmann::json* row = nullptr;
-    for (const auto& r : GCfg("TechUpgradeConfig").rows())
-        if (static_cast<int>(UtilTools::rowNumber(r, "TypeId")) == id_ &&
-            static_cast<int>(UtilTools::rowNumber(r, "level")) == currentLevel_) {
+    const TechUpgradeConfigRow* row = nullptr;
+    for (const auto& r : tableRows<TechUpgradeConfigRow>())
+        if (r.TypeId == id_ && r.level == currentLevel_) {
             row = &r;
             break;
         }
@@ -92,11 +86,11 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
         return c ? static_cast<double>(((*c).*f)()) : 0.0;
     };
     resources_ = {
-        {txt::things::IronMine, "Itemtie.png", have(&proto::CharInfoProto::ironres), UtilTools::rowNumber(*row, "reqIron")},
-        {txt::things::OilWell, "Itemyou.png", have(&proto::CharInfoProto::oilres), UtilTools::rowNumber(*row, "reqOil")},
-        {txt::things::CopperMine, "Itemtong.png", have(&proto::CharInfoProto::copperres), UtilTools::rowNumber(*row, "reqCopper")},
-        {txt::things::DiamondMine, "Itembaoshi.png", have(&proto::CharInfoProto::diamondres), UtilTools::rowNumber(*row, "reqDiamond")},
-        {txt::things::SiliconMine, "Itemgui.png", have(&proto::CharInfoProto::sires), UtilTools::rowNumber(*row, "reqSi")}};
+        {1703, "Itemtie.png", have(&proto::CharInfoProto::ironres), static_cast<double>(row->reqIron)},
+        {1705, "Itemyou.png", have(&proto::CharInfoProto::oilres), static_cast<double>(row->reqOil)},
+        {1704, "Itemtong.png", have(&proto::CharInfoProto::copperres), static_cast<double>(row->reqCopper)},
+        {1702, "Itembaoshi.png", have(&proto::CharInfoProto::diamondres), static_cast<double>(row->reqDiamond)},
+        {1706, "Itemgui.png", have(&proto::CharInfoProto::sires), static_cast<double>(row->reqSi)}};
     std::stable_sort(resources_.begin(), resources_.end(),
                      [](const Resource& a, const Resource& b) { return a.need > b.need; });
 
@@ -121,9 +115,9 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
         set(s.have, UtilTools::resFormat(r.have));
         mark(s.name, s.need, s.check, r.have >= r.need);
     }
-    set("labTime", UtilTools::formatTime(UtilTools::getRealTechNeedTime(UtilTools::rowNumber(*row, "reqTime"))));
-    const auto needCentre = static_cast<std::int64_t>(UtilTools::rowNumber(*row, "reqScienceCenterLevel"));
-    const auto needRank = static_cast<std::int64_t>(UtilTools::rowNumber(*row, "reqPrestige"));
+    set("labTime", UtilTools::formatTime(UtilTools::getRealTechNeedTime(static_cast<double>(row->reqTime))));
+    const auto needCentre = row->reqScienceCenterLevel;
+    const auto needRank = row->reqPrestige;
     const int rank = c ? c->ranklv() : 0;
     set("labNeedLv", std::to_string(needCentre));
     set("labCurLv", fmt::format("Lv.{}", techLevel_));

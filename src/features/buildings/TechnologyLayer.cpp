@@ -24,6 +24,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 
 namespace korvane {
@@ -49,17 +50,10 @@ std::string layoutOf(const engine::Value& args) {
     return args.isRecord() && buildings::levelOf(args["level"]) > 0 ? "TechLayer.csb" : "BuildingsLayer.csb";
 }
 
-double numberTechnology(const nlohmann::json& row, const char* key) { return UtilTools::rowNumber(row, key); }
-std::string textTechnology(const nlohmann::json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The first research row of a technology at a level.
-const nlohmann::json* researchRow(int tech, int level) {
-    for (const auto& row : GCfg("TechUpgradeConfig").rows())
-        if (static_cast<int>(numberTechnology(row, "TypeId")) == tech && static_cast<int>(numberTechnology(row, "level")) == level)
-            return &row;
+const TechUpgradeConfigRow* researchRow(int tech, int level) {
+    for (const auto& row : tableRows<TechUpgradeConfigRow>())
+        if (row.TypeId == tech && row.level == level) return &row;
     return nullptr;
 }
 
@@ -179,15 +173,16 @@ bool TechnologyLayer::checkResEnough(int tech, int level) const {
     const auto* row = researchRow(tech, level);
     const auto& c = Player::instance().charInfo;
     if (!row || !c) return true;
-    const std::pair<double, const char*> checks[] = {{currentLevel_, "reqScienceCenterLevel"},
-                                                     {c->ranklv(), "reqPrestige"},
-                                                     {static_cast<double>(c->diamondres()), "reqDiamond"},
-                                                     {static_cast<double>(c->oilres()), "reqOil"},
-                                                     {static_cast<double>(c->copperres()), "reqCopper"},
-                                                     {static_cast<double>(c->ironres()), "reqIron"},
-                                                     {static_cast<double>(c->sires()), "reqSi"}};
+    using R = TechUpgradeConfigRow;
+    const std::pair<double, std::int64_t R::*> checks[] = {{currentLevel_, &R::reqScienceCenterLevel},
+                                                           {c->ranklv(), &R::reqPrestige},
+                                                           {static_cast<double>(c->diamondres()), &R::reqDiamond},
+                                                           {static_cast<double>(c->oilres()), &R::reqOil},
+                                                           {static_cast<double>(c->copperres()), &R::reqCopper},
+                                                           {static_cast<double>(c->ironres()), &R::reqIron},
+                                                           {static_cast<double>(c->sires()), &R::reqSi}};
     for (const auto& [have, need] : checks)
-        if (have < numberTechnology(*row, need)) return false;
+        if (have < static_cast<double>(row->*need)) return false;
     return true;
 }
 
@@ -200,22 +195,22 @@ void TechnologyLayer::initPageTwo() {
     list->removeAllItems();
     techBar_.clear();
     int position = 0;
-    for (const auto& config : GCfg("TechConfig").rows()) {
+    for (const TechConfigRow& config : tableRows<TechConfigRow>()) {
         ++position;
         auto row = std::dynamic_pointer_cast<engine::ui::Widget>(template_->cloneWidget());
         if (!row) continue;
         list->pushBackCustomItem(row);
-        const int tech = static_cast<int>(numberTechnology(config, "scienceType"));
-        if (auto t = part<Text>(row, "labName")) t->setString(textTechnology(config, "name"));
+        const int tech = static_cast<int>(config.scienceType);
+        if (auto t = part<Text>(row, "labName")) t->setString(config.name);
         if (auto t = part<Text>(row, "desc")) t->setString("");
         const std::pair<const char*, int> titles[] = {{"levelupBtn", txt::research::Research}, {"speedupBtn", txt::buildings::SpeedUp}, {"btnCancel", txt::common::Cancel}};
         for (const auto& [button, words] : titles)
             if (auto b = part<Button>(row, button)) b->setTitleText(TT(words).text());
         if (auto img = part<engine::ui::ImageView>(row, "ImgRes"))
-            img->loadTexture(textTechnology(config, "icon"), engine::ui::ImageSource::Frame);
+            img->loadTexture(config.icon, engine::ui::ImageSource::Frame);
         if (auto t = part<Text>(row, "labNeedLevel")) {
             t->setString(TT(txt::research::NeedsScienceCentreLevel).text() +
-                         fmt::format("{}", static_cast<std::int64_t>(numberTechnology(config, "reqScienceCenterLevel"))) +
+                         fmt::format("{}", config.reqScienceCenterLevel) +
                          TT(txt::research::LevelSuffix).text());
             t->setTextColor(engine::Color4B(CLR::RED.r, CLR::RED.g, CLR::RED.b));
             // Left of where the speed-up button stands (385), which a running research shows on any row.
@@ -306,7 +301,7 @@ void TechnologyLayer::updateTechTime() {
         const auto* row = researchRow(r.tech, techLevel(r.tech));
         if (!row) continue;  // the top level keeps what it shows
         if (auto t = part<Text>(r.node, "labTime"))
-            t->setString(UtilTools::formatTime(UtilTools::getRealTechNeedTime(numberTechnology(*row, "reqTime"))));
+            t->setString(UtilTools::formatTime(UtilTools::getRealTechNeedTime(static_cast<double>(row->reqTime))));
     }
 }
 

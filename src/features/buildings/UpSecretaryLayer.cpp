@@ -16,6 +16,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/UpSceretaryLayer.h"
 
@@ -25,14 +26,6 @@ namespace {
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-using buildings::text;
-std::string numberText(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    if (it == row->end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    return it->is_number() ? fmt::format("{}", it->get<std::int64_t>()) : std::string();
-}
 void colourUpSecretary(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
 
 struct Need {
@@ -86,7 +79,8 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
             t->setString(TT(txt::command::Level).text());
             colourUpSecretary(*t, CLR::GOLDEN);
         }
-    const std::string name = text(GCfg("secretaryConfig").byKey(std::int64_t{id_}), "name");
+    const auto* secretary = tableRows<SecretaryConfigRow>().byKey(std::int64_t{id_});
+    const std::string name = secretary ? secretary->name : std::string();
     for (const char* label : {"labTitle", "labName"})
         if (auto t = child<Text>(label)) t->setString(name);
     if (auto t = child<Text>("subTitle")) t->setString(TT(txt::command::NeededNextLevel).text());
@@ -106,7 +100,8 @@ void UpSecretaryLayer::onExit() {
 }
 
 void UpSecretaryLayer::needUpRes() {
-    const auto* current = PlayerRules::secretaryUpgradeRow(id_, level_);
+    const auto& upgrades = tableRows<SecretaryUpgradeRow>();
+    const auto* current = upgrades.of(PlayerRules::secretaryUpgradeRow(id_, level_));
     if (!current) engine::log().warn("UpSceretaryLayer: no upgrade row for secretary {} level {}", id_, level_);
     auto set = [this](const char* name, const std::string& s, std::optional<Rgb> c = std::nullopt) {
         if (auto t = child<Text>(name)) {
@@ -114,14 +109,14 @@ void UpSecretaryLayer::needUpRes() {
             if (c) colourUpSecretary(*t, *c);
         }
     };
-    set("lablvnum1", numberText(current, "level"), CLR::GOLDEN);
-    set("labinfo1", text(current, "propertyDec"));
-    const int currentLevel = current ? static_cast<int>(UtilTools::rowNumber(*current, "level")) : level_;
+    set("lablvnum1", current ? std::to_string(current->level) : std::string(), CLR::GOLDEN);
+    set("labinfo1", current ? current->propertyDec : std::string());
+    const int currentLevel = current ? static_cast<int>(current->level) : level_;
     auto up = child("btnLevelUp");
     if (currentLevel < kTopLevel) {
-        const auto* next = PlayerRules::secretaryUpgradeRow(id_, level_ + 1);
-        set("lablvnum2", numberText(next, "level"), CLR::GOLDEN);
-        set("labinfo2", text(next, "propertyDec"));
+        const auto* next = upgrades.of(PlayerRules::secretaryUpgradeRow(id_, level_ + 1));
+        set("lablvnum2", next ? std::to_string(next->level) : std::string(), CLR::GOLDEN);
+        set("labinfo2", next ? next->propertyDec : std::string());
         if (up) up->setVisible(true);
     } else {
         set("lablvnum2", std::to_string(kTopLevel), CLR::GOLDEN);
@@ -133,7 +128,7 @@ void UpSecretaryLayer::needUpRes() {
     auto box = child("needBox");
     if (!box) return;
     box->removeAllChildren();
-    const auto needs = needsOf(text(current, "upgradeNeed"));
+    const auto needs = needsOf(current ? current->upgradeNeed : std::string());
     const float gap = 150, width = box->getContentSize().width, height = box->getContentSize().height;
     float x = width / 2 - gap * (static_cast<float>(needs.size()) - 1) / 2;
     auto& p = Player::instance();
@@ -145,20 +140,20 @@ void UpSecretaryLayer::needUpRes() {
         cell->setPosition({x, height / 2});
         x += gap;
         box->addChild(cell);
-        const auto* item = GCfg("ItemConfig").byKey(std::int64_t{n.item});
+        const auto* item = tableRows<ItemConfigRow>().byKey(std::int64_t{n.item});
         if (!item) engine::log().warn("UpSceretaryLayer: no ItemConfig row for item {}", n.item);
         // A missing item row leaves an empty frame.
         const auto frame =
-            UtilTools::ItemBg(item ? static_cast<std::int64_t>(UtilTools::rowNumber(*item, "iconbg")) : 1);
+            UtilTools::ItemBg(item ? item->iconbg : 1);
         auto bg = ImageView::create(std::string(frame.value_or("gWhite.png")), engine::ui::ImageSource::Frame);
         bg->setPosition({0, 30});
         cell->addChild(bg);
         if (item) {
-            auto icon = ImageView::create(text(item, "icon"), engine::ui::ImageSource::Frame);
+            auto icon = ImageView::create(item->icon, engine::ui::ImageSource::Frame);
             icon->setPosition({0, 30});
             cell->addChild(icon);
         }
-        auto name = Text::create(text(item, "name"), "", 24);
+        auto name = Text::create(item ? item->name : std::string(), "", 24);
         name->setPosition({0, -35});
         if (name->getContentSize().width > 140) name->setScale(140 / name->getContentSize().width);
         cell->addChild(name);

@@ -22,6 +22,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 
 namespace korvane {
@@ -35,11 +36,6 @@ using engine::ui::Text;
 int intArgUpgradePage(const engine::Value& args, const char* key) {
     const engine::Value& v = args.isRecord() ? args[key] : engine::Value();
     return v.isNumber() ? static_cast<int>(v.asInt()) : 0;
-}
-
-std::int64_t fieldUpgradePage(const nlohmann::json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
 }
 
 const proto::BuildingProto* commandCenter() {
@@ -204,14 +200,15 @@ void UpgradePage::onExit() {
     FullScreenPageBase::onExit();
 }
 
-const nlohmann::json* UpgradePage::requirementRow() const {
-    return GConfig::getBuildingUpgradeConfig(id_, currentLevel_ == 0 ? rules_.rowLevelAtZero : currentLevel_);
+const BuildingUpgradeConfigRow* UpgradePage::requirementRow() const {
+    return tableRows<BuildingUpgradeConfigRow>().of(
+        GConfig::getBuildingUpgradeConfig(id_, currentLevel_ == 0 ? rules_.rowLevelAtZero : currentLevel_));
 }
 
 // A missing upgrade row means there is no next level.
 bool UpgradePage::atMaxLevel() const {
-    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
-    const std::int64_t max = config ? fieldUpgradePage(*config, "maxLevel") : 0;
+    const auto* config = tableRows<BuildingConfigRow>().byKey(std::int64_t{id_});
+    const std::int64_t max = config ? config->maxLevel : 0;
     return currentLevel_ >= max || !requirementRow();
 }
 
@@ -228,10 +225,8 @@ void UpgradePage::markRow(const std::string& nameLabel, const std::string& needL
 
 void UpgradePage::refreshUpgradeConditionAndTitle() {
     noTouch_ = false;
-    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
-    const std::string name = config && config->contains("name") && (*config)["name"].is_string()
-                                 ? (*config)["name"].get<std::string>()
-                                 : std::string();
+    const auto* config = tableRows<BuildingConfigRow>().byKey(std::int64_t{id_});
+    const std::string name = config ? config->name : std::string();
     if (!config) engine::log().warn("{}: no BuildingConfig row for type {}", rules_.screenName, id_);
     for (const char* label : {"labTitle", "labName"})
         if (auto t = node<Text>(label)) t->setString(name);
@@ -241,10 +236,9 @@ void UpgradePage::refreshUpgradeConditionAndTitle() {
 
     const auto* row = requirementRow();
     if (!row) engine::log().info("{}: type {} level {} has no upgrade row", rules_.screenName, id_, currentLevel_);
-    const nlohmann::json empty = nlohmann::json::object();
-    const nlohmann::json& r = row ? *row : empty;
-    const std::int64_t needCommand = fieldUpgradePage(r, "reqCommandCenterLevel");
-    const std::int64_t iron = fieldUpgradePage(r, "reqIron"), oil = fieldUpgradePage(r, "reqOil"), copper = fieldUpgradePage(r, "reqCopper");
+    const BuildingUpgradeConfigRow r = row ? *row : BuildingUpgradeConfigRow{};
+    const std::int64_t needCommand = r.reqCommandCenterLevel;
+    const std::int64_t iron = r.reqIron, oil = r.reqOil, copper = r.reqCopper;
     const int commandLevel = PlayerRules::getCommandCenterLevel(Player::instance());
     if (auto t = node<Text>("labNeedLv"))
         t->setString(rules_.maxLevelDashes && atMaxLevel() ? std::string("Lv.--")
@@ -260,7 +254,7 @@ void UpgradePage::refreshUpgradeConditionAndTitle() {
         if (auto t = node<Text>(label)) t->setString(UtilTools::resFormat(static_cast<double>(value)));
     if (auto t = node<Text>("labTime"))
         t->setString(UtilTools::formatTime(
-            std::floor(UtilTools::getRealNeedTime(static_cast<double>(fieldUpgradePage(r, "reqTime"))))));
+            std::floor(UtilTools::getRealNeedTime(static_cast<double>(r.reqTime)))));
 
     commandLevel_ = rules_.commandCentreRow && commandLevel < needCommand;
     markRow("labCName", "labNeedLv", "imgLvTrue", "btnAddCLV", !commandLevel_);
@@ -417,11 +411,11 @@ void UpgradePage::goldUpgrade() {
     auto& p = Player::instance();
     if (rules_.goldAtCommandLevelText && currentLevel_ >= goldLevelCap())
         return notice(rules_.goldAtCommandLevelText);
-    const auto* row = GConfig::getBuildingUpgradeConfig(id_, currentLevel_);
+    const auto* row = tableRows<BuildingUpgradeConfigRow>().of(GConfig::getBuildingUpgradeConfig(id_, currentLevel_));
     if (!row) return notice(rules_.goldAtMaxLevelText);
     const double free = PlayerRules::getFreeSpeedupTime(p);
-    const double real = UtilTools::getRealNeedTime(static_cast<double>(fieldUpgradePage(*row, "reqTime")));
-    const int reqGold = static_cast<int>(fieldUpgradePage(*row, "reqGold"));
+    const double real = UtilTools::getRealNeedTime(static_cast<double>(row->reqTime));
+    const int reqGold = static_cast<int>(row->reqGold);
     const int full = reqGold + UtilTools::timeOfGold(real);
     const int pay = reqGold + UtilTools::timeOfGold(std::max(0.0, real - free));
     if (pay > PlayerRules::getGold(p)) {

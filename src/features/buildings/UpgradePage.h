@@ -17,6 +17,7 @@
 #include "src/core/app/TextIds.h"
 #include "src/ui/GuideBuildingScreen.h"
 #include "src/ui/ViewBase.h"
+#include "src/core/data/TableRows.h"
 #include "src/core/event/EventDispatcher.h"
 
 namespace korvane {
@@ -92,7 +93,7 @@ public:
 protected:
     void onButton(const std::string& name) override;
     // The upgrade row the requirement table reads; null at the maximum level.
-    const nlohmann::json* requirementRow() const;
+    const BuildingUpgradeConfigRow* requirementRow() const;
     // Members add their own tail (description, demolition) through these.
     virtual void afterRefresh() {}
     virtual void onLevelUpPassed();

@@ -16,6 +16,7 @@
 #include "src/features/army/ArmyRules.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/core/tools/ProcessReset.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
@@ -150,16 +151,6 @@ engine::NodePtr lossCell(const std::string& icon, const std::string& name, int c
     return cell;
 }
 
-std::string textOfPopupSweepResult(const nlohmann::json* row, const char* column) {
-    if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
-    return (*row)[column].get<std::string>();
-}
-
-std::int64_t wholeOfPopupSweepResult(const nlohmann::json* row, const char* column) {
-    if (!row || !row->contains(column) || !(*row)[column].is_number()) return 0;
-    return static_cast<std::int64_t>((*row)[column].get<double>());
-}
-
 }  // namespace
 
 PopupSweepResult::PopupSweepResult(const engine::Value& args) : ViewClass("PopupSweepResult") {
@@ -261,9 +252,9 @@ void PopupSweepResult::startSweep() {
             return stopSweep();
         }
     } else {
-        const auto* mission = GConfig::getConfig("InstanceConfig").byKey(instanceId_);
+        const auto* mission = tableRows<InstanceConfigRow>().byKey(instanceId_);
         if (!mission) engine::log().warn("PopupSweepResult: mission {} has no InstanceConfig row", instanceId_);
-        const std::int64_t chapterId = wholeOfPopupSweepResult(mission, "chapterId");
+        const std::int64_t chapterId = mission ? mission->chapterId : 0;
         std::int64_t left = 5;
         if (c)
             for (const auto& ch : c->chapters().chapters())
@@ -369,23 +360,32 @@ void PopupSweepResult::showNewestResult() {
         addCell(rewardCell("gWhite.png", "nengliang1.png", TT(txt::things::Energy).text() + ":" + std::to_string(r.energy()),
                            CLR::WHITE, 124));
     for (const auto& item : r.items()) {
-        const char* table = nullptr;
-        const char* quality = nullptr;
+        const std::int64_t id = item.id();
+        std::string_view table;
+        std::optional<ThingLook> row;
         switch (item.type()) {
             case 1:
-            case 4: table = "ItemConfig", quality = "iconbg"; break;
-            case 2: table = "equipsDataConfig", quality = "ColorLvl"; break;
-            case 3: table = "PartsConfig", quality = "quality"; break;
+            case 4:
+                table = ItemConfigRow::kTable;
+                row = thingLook(&ItemConfigRow::iconbg, tableRows<ItemConfigRow>().byKey(id));
+                break;
+            case 2:
+                table = EquipsDataConfigRow::kTable;
+                row = thingLook(&EquipsDataConfigRow::ColorLvl, tableRows<EquipsDataConfigRow>().byKey(id));
+                break;
+            case 3:
+                table = PartsConfigRow::kTable;
+                row = thingLook(&PartsConfigRow::quality, tableRows<PartsConfigRow>().byKey(id));
+                break;
             default: continue;
         }
-        const auto* row = GConfig::getConfig(table).byKey(item.id());
         if (!row) {
             engine::log().warn("PopupSweepResult: reward {} of type {} has no {} row", item.id(), item.type(), table);
             continue;
         }
-        const std::int64_t q = wholeOfPopupSweepResult(row, quality);
-        addCell(rewardCell(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")), textOfPopupSweepResult(row, "icon"),
-                           textOfPopupSweepResult(row, "name") + ":" + std::to_string(item.num()),
+        const std::int64_t q = row->quality;
+        addCell(rewardCell(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")), row->icon,
+                           row->name + ":" + std::to_string(item.num()),
                            UtilTools::TankQuality(q).value_or(CLR::WHITE), 124));
     }
 
@@ -401,9 +401,9 @@ void PopupSweepResult::showNewestResult() {
         addCell(textCell(TT(txt::sweep::TanksLost).text() + ":"));
         newLine();
         for (const auto& [tank, count] : round.lost) {
-            const auto* row = GConfig::getTankProperty(tank);
+            const auto* row = tableRows<TankPropertyConfigRow>().of(GConfig::getTankProperty(tank));
             if (!row) engine::log().warn("PopupSweepResult: lost tank {} has no TankPropertyConfig row", tank);
-            addCell(lossCell(textOfPopupSweepResult(row, "icon"), textOfPopupSweepResult(row, "name"), count));
+            addCell(lossCell(row ? row->icon : std::string(), row ? row->name : std::string(), count));
         }
     }
     layoutLog();

@@ -15,6 +15,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/features/commander/PersonalInfoReaders.h"
 #include "src/ui/ViewNodes.h"
 
@@ -38,11 +39,6 @@ std::string word(const char* kind, int type, int line) {
     return it == buildInfoWords().end() ? std::string() : TT(it->second).text();
 }
 
-std::string str(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 void setTextBuildInfo(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
 }
@@ -77,20 +73,22 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         backdrop->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended) removeFromParent(true);
         });
-    const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{type_});
-    const auto* up = GConfig::getBuildingUpgradeConfig(type_, level_);
-    const auto* res = GConfig::getBuildingResourceConfig(type_, level_);
+    const auto* cfg = tableRows<BuildingConfigRow>().byKey(std::int64_t{type_});
+    const auto* up = tableRows<BuildingUpgradeConfigRow>().of(GConfig::getBuildingUpgradeConfig(type_, level_));
+    const auto* res = tableRows<BuildingResourceConfigRow>().of(GConfig::getBuildingResourceConfig(type_, level_));
+    const BuildingUpgradeConfigRow need = up ? *up : BuildingUpgradeConfigRow{};
+    const std::string name = cfg ? cfg->name : std::string();
     if (!cfg || !up) engine::log().warn("BuildInfoLayer: no data rows for building {} at level {}", type_, level_);
-    setTextBuildInfo(child("labName"), str(cfg, "name"));
+    setTextBuildInfo(child("labName"), name);
     setTextBuildInfo(child("labLevel"), " Lv." + std::to_string(level_));
     UtilTools::resetLabelPos(child("labName"), child("labLevel"));
     // Without an upgrade row there is no next upgrade to time.
     setTextBuildInfo(child("labTime"),
-            up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(commander::num(up, "reqTime")))) : "--");
+            up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(up->reqTime))) : "--");
     if (res) {
-        setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(commander::num(res, "yield"))));
+        setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(res->yield)));
         setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
-        setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(commander::num(res, "cap"))));
+        setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(res->cap)));
         setTextBuildInfo(child("labInfo2"), word("info", type_, 2));
         setTextBuildInfo(child("labMsg1"), TT(txt::personalinfo::Output).text());
         setTextBuildInfo(child("labMsg2"), TT(txt::personalinfo::Capacity).text());
@@ -102,8 +100,8 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         for (const char* n : {"labNum2", "labInfo2"})
             if (auto node = child(n)) node->setVisible(false);
     }
-    setTextBuildInfo(child("labMsg3"), TF(txt::personalinfo::Prosperity, {str(cfg, "name")}).text());
-    setTextBuildInfo(child("labNum3"), std::to_string(commander::num(cfg, "prosperityRate")));
+    setTextBuildInfo(child("labMsg3"), TF(txt::personalinfo::Prosperity, {name}).text());
+    setTextBuildInfo(child("labNum3"), std::to_string(cfg ? cfg->prosperityRate : 0));
     setTextBuildInfo(child("labInfo3"), TT(txt::personalinfo::Points).text());
     // The prosperity caption names the building and runs long: its number and unit follow it.
     UtilTools::resetLabelPos(child("labMsg3"), child("labNum3"));
@@ -122,13 +120,13 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const auto& c = Player::instance().charInfo;
     const auto* centre = UtilTools::getInfoById(6);
     const std::int64_t ccLevel = centre ? centre->level() : 0;
-    if (type_ != 6 && commander::num(up, "reqCommandCenterLevel") > 0)
-        entries.push_back({"silingbu.png", txt::things::CommandCentre, commander::num(up, "reqCommandCenterLevel"), ccLevel, true});
-    if (commander::num(up, "reqIron") > 0)
-        entries.push_back({"Itemtie.png", txt::things::IronMine, commander::num(up, "reqIron"), c ? c->ironres() : 0, false});
-    if (commander::num(up, "reqOil") > 0) entries.push_back({"Itemyou.png", txt::things::OilWell, commander::num(up, "reqOil"), c ? c->oilres() : 0, false});
-    if (commander::num(up, "reqCopper") > 0)
-        entries.push_back({"Itemtong.png", txt::things::CopperMine, commander::num(up, "reqCopper"), c ? c->copperres() : 0, false});
+    if (type_ != 6 && need.reqCommandCenterLevel > 0)
+        entries.push_back({"silingbu.png", 204, need.reqCommandCenterLevel, ccLevel, true});
+    if (need.reqIron > 0)
+        entries.push_back({"Itemtie.png", 1703, need.reqIron, c ? c->ironres() : 0, false});
+    if (need.reqOil > 0) entries.push_back({"Itemyou.png", 1705, need.reqOil, c ? c->oilres() : 0, false});
+    if (need.reqCopper > 0)
+        entries.push_back({"Itemtong.png", 1704, need.reqCopper, c ? c->copperres() : 0, false});
     for (std::size_t k = 0; k < 4; ++k) {
         auto slot = child("slot" + std::to_string(k + 1));
         if (!slot) continue;
@@ -157,17 +155,17 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
 }
 
 void BuildInfoLayer::refreshBuildingDescription() {
-    const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{type_});
-    const auto* res = GConfig::getBuildingResourceConfig(type_, level_);
-    const std::int64_t rate = commander::num(cfg, "prosperityRate");
+    const auto* cfg = tableRows<BuildingConfigRow>().byKey(std::int64_t{type_});
+    const auto* res = tableRows<BuildingResourceConfigRow>().of(GConfig::getBuildingResourceConfig(type_, level_));
+    const std::int64_t rate = cfg ? cfg->prosperityRate : 0;
     const std::string percent = std::to_string(level_ * 5) + "%";
     description_.clear();
     if (type_ >= 1 && type_ <= 5) {
         const std::string name = TT(resourceName(type_)).text();
-        description_ = res ? TF(txt::buildings::OutputHourStorageUp, {commander::num(res, "yield"), name, commander::num(res, "cap"), name, rate}).text()
+        description_ = res ? TF(txt::buildings::OutputHourStorageUp, {res->yield, name, res->cap, name, rate}).text()
                            : TF(txt::buildings::ProducesProsperity, {name, rate}).text();
     } else if (type_ == 6) {
-        if (res) description_ = TF(txt::command::OutputResourceHourStorage, {commander::num(res, "yield"), commander::num(res, "cap"), rate}).text();
+        if (res) description_ = TF(txt::command::OutputResourceHourStorage, {res->yield, res->cap, rate}).text();
     } else if (type_ >= 7 && type_ <= 9) {
         using namespace txt::personalinfo;
         constexpr TextId kSpeedTexts[] = {ResearchSpeedProsperity, TankBuildSpeedProsperity, RefitSpeedProsperity};
@@ -175,7 +173,7 @@ void BuildInfoLayer::refreshBuildingDescription() {
     } else if (type_ == 10) {
         description_ = TT(txt::production::MakesBuffItemsMaterials).text();
     } else if (type_ == 11) {
-        description_ = res ? TF(txt::buildings::KeepsResourceSafeRaids, {commander::num(res, "cap"), rate}).text() : TF(txt::personalinfo::KeepsResourcesSafeRaids, {rate}).text();
+        description_ = res ? TF(txt::buildings::KeepsResourceSafeRaids, {res->cap, rate}).text() : TF(txt::personalinfo::KeepsResourcesSafeRaids, {rate}).text();
     }
     auto box = child("descriptionBox");
     if (!box) return;

@@ -24,6 +24,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
 
@@ -45,19 +46,12 @@ using commander::num;
 using commander::record;
 using commander::seg;
 
-double real(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<double>() : 0;
+const MilitaryRankConfigRow* rankRow(int militaryRank) {
+    return tableRows<MilitaryRankConfigRow>().byKey(std::int64_t{militaryRank} + 1);
 }
-std::string strPersonalInfo(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-const nlohmann::json* rankRow(int militaryRank) { return GCfg("MilitaryRankConfig").byKey(militaryRank + 1); }
-const nlohmann::json* leadershipRow(int level) { return GCfg("LeadershipConfig").byKey(level); }
+const LeadershipConfigRow* leadershipRow(int level) { return tableRows<LeadershipConfigRow>().byKey(std::int64_t{level}); }
+// The rank's name; empty without its row.
+std::string rankName(const MilitaryRankConfigRow* row) { return row ? row->rankName : std::string(); }
 
 void setTextPersonalInfo(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
@@ -90,20 +84,19 @@ RichList getMilitaryDesc() {
     const auto* r = rankRow(rank);
     const auto* n = rankRow(rank + 1);
     const std::int64_t cap = GConfig::getPlayerLvLmt();
-    const std::int64_t reqLvl = num(r, "reqLvl");
-    const std::int64_t daily = num(r, "dailyRankExp", -1);
+    const std::int64_t reqLvl = r ? r->reqLvl : 0;
+    const std::int64_t daily = r ? r->dailyRankExp : -1;
     if (reqLvl > 0 && reqLvl < cap) {
         const bool lvShort = reqLvl > (c ? c->lv() : 0);
-        const bool diamondShort = num(r, "reqDiamond") > (c ? c->diamondres() : 0);
+        const bool diamondShort = (r ? r->reqDiamond : 0) > (c ? c->diamondres() : 0);
         RichList list{TT(txt::personalinfo::RankDailyRankExperience).text(), std::string("\n"), seg(TT(txt::personalinfo::NeedsPlayerLevel).text()), std::string("\n"),
                       seg(TT(txt::personalinfo::NeedsDiamonds).text())};
         return _STR(list)
-            .format({strPersonalInfo(r, "rankName"), daily, strPersonalInfo(n, "rankName"), num(n, "dailyRankExp", -1), reqLvl,
-                      num(r, "reqDiamond")})
+            .format({rankName(r), daily, rankName(n), n ? n->dailyRankExp : -1, reqLvl, r ? r->reqDiamond : 0})
             .formatColor({lvShort ? CLR::RED : CLR::GREEN, diamondShort ? CLR::RED : CLR::GREEN});
     }
-    if (reqLvl >= cap) return _STR(RichList{TT(txt::personalinfo::HighestRankDailyRank).text()}).format({strPersonalInfo(r, "rankName"), daily});
-    return _STR(RichList{TT(txt::personalinfo::RankDailyRankExperience2).text(), std::string("\n")}).format({strPersonalInfo(r, "rankName"), daily});
+    if (reqLvl >= cap) return _STR(RichList{TT(txt::personalinfo::HighestRankDailyRank).text()}).format({rankName(r), daily});
+    return _STR(RichList{TT(txt::personalinfo::RankDailyRankExperience2).text(), std::string("\n")}).format({rankName(r), daily});
 }
 
 RichList getProspDesc() {
@@ -162,11 +155,11 @@ RichList getLeadershipDesc() {
     const int items = PlayerRules::getUpgradeLeadershipItemNum(Player::instance());
     if (l < GConfig::getPlayerLvLmt()) {
         const auto* row = leadershipRow(l);
-        const std::int64_t req = num(row, "reqPlayerLvl");
+        const std::int64_t req = row ? row->reqPlayerLvl : 0;
         RichList list{TT(txt::personalinfo::LeadershipLvTanksPer).text(), std::string("\n"), seg(TT(txt::personalinfo::NeedsPlayerLevel2).text()), std::string("\n"),
                       seg(TT(txt::personalinfo::NeedsLeadershipManualHeld).text()), std::string("\n")};
         return _STR(list)
-            .format({l + 1, leadershipBonus(l + 1), static_cast<int>(std::ceil(real(row, "succeedChance") * 100)),
+            .format({l + 1, leadershipBonus(l + 1), static_cast<int>(std::ceil((row ? row->succeedChance : 0) * 100)),
                       req, 1, items})
             .formatColor({(c ? c->lv() : 0) >= req ? CLR::GREEN : CLR::RED, items >= 1 ? CLR::GREEN : CLR::RED});
     }
@@ -428,7 +421,8 @@ void PersonalInfoLayer::drawCommander() {
     setTextPersonalInfo(underPersonalInfo(r, "labVip"), "v" + std::to_string(c->vip().level()));
     const std::int64_t cap = GConfig::getPlayerLvLmt();
     if (c->lv() < cap) {
-        const std::int64_t need = num(GCfg("levelConfigs").byPosition(static_cast<std::size_t>(c->lv())), "experience");
+        const auto* level = tableRows<LevelConfigsRow>().byPosition(static_cast<std::size_t>(c->lv()));
+        const std::int64_t need = level ? level->experience : 0;
         setPercent(underPersonalInfo(r, "barExp"), need > 0 ? static_cast<double>(c->exp()) / static_cast<double>(need) : 1.0);
         setTextPersonalInfo(underPersonalInfo(r, "labExp"), std::to_string(c->exp()) + "/" + std::to_string(need));
     } else {
@@ -452,10 +446,10 @@ void PersonalInfoLayer::drawRank() {
     if (!c || !r) return;
     const auto* row = rankRow(c->militaryrank());
     if (!row) engine::log().warn("PersonalInfoLayer: no MilitaryRankConfig row for rank {}", c->militaryrank());
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Rank).text() + strPersonalInfo(row, "rankName"));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Rank).text() + rankName(row));
     if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"); icon && row)
-        icon->loadTexture(strPersonalInfo(row, "rankIcon"), ui::ImageSource::Frame);
-    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TF(txt::personalinfo::DailyRankExperience, {num(row, "dailyRankExp", -1)}).text());
+        icon->loadTexture(row ? row->rankIcon : std::string(), ui::ImageSource::Frame);
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TF(txt::personalinfo::DailyRankExperience, {row ? row->dailyRankExp : -1}).text());
 }
 
 void PersonalInfoLayer::drawProsperity() {
@@ -488,8 +482,8 @@ void PersonalInfoLayer::drawRankExp() {
     const auto r = infoRow(4);
     if (!c || !r) return;
     setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::things::RankExperience).text() + " Lv." + std::to_string(c->ranklv()));
-    const std::int64_t need = num(GCfg("ranksConfigs").byPosition(static_cast<std::size_t>(std::max(0, c->ranklv()))),
-                                  "experience");
+    const auto* rank = tableRows<RanksConfigsRow>().byPosition(static_cast<std::size_t>(std::max(0, c->ranklv())));
+    const std::int64_t need = rank ? rank->experience : 0;
     setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->rankexp()) + "/" + std::to_string(need));
     setPercent(underPersonalInfo(r, "barRank"), need > 0 ? static_cast<double>(c->rankexp()) / static_cast<double>(need) : 1.0);
     if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("rank_exp.png", ui::ImageSource::Frame);
@@ -509,7 +503,7 @@ void PersonalInfoLayer::upgradeMilitaryRank() {
     const auto& c = record();
     if (!c) return;
     const auto* r = rankRow(c->militaryrank());
-    const int refusal = PI::rankRefusal(num(r, "reqLvl", -1), num(r, "reqDiamond"), GConfig::getPlayerLvLmt(),
+    const int refusal = PI::rankRefusal(r ? r->reqLvl : -1, r ? r->reqDiamond : 0, GConfig::getPlayerLvLmt(),
                                         c->lv(), c->diamondres());
     if (refusal) return notice(TT(refusal));
     ProtoBuilder::sendC2SUpgradeMilitaryRank();
@@ -531,7 +525,7 @@ void PersonalInfoLayer::upgradeLeadership() {
     if (!c) return;
     const auto* row = leadershipRow(c->leadershiplevel());
     if (!row) engine::log().warn("PersonalInfoLayer: no LeadershipConfig row for level {}", c->leadershiplevel());
-    const auto step = PI::leadershipStep(num(row, "reqPlayerLvl", -1), c->lv(), GConfig::getPlayerLvLmt(),
+    const auto step = PI::leadershipStep(row ? row->reqPlayerLvl : -1, c->lv(), GConfig::getPlayerLvLmt(),
                                          PlayerRules::getUpgradeLeadershipItemNum(Player::instance()));
     using K = PI::LeadershipStep::Kind;
     if (step.kind == K::Refuse) return notice(TT(step.refusal));

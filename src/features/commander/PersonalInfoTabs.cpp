@@ -24,6 +24,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/ViewNodes.h"
 
@@ -66,10 +67,8 @@ using commander::num;
 using commander::record;
 using commander::seg;
 
-std::string strPersonalInfoTabs(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
+const BuildingUpgradeConfigRow* upgradeRow(const proto::BuildingProto& b) {
+    return tableRows<BuildingUpgradeConfigRow>().of(GConfig::getBuildingUpgradeConfig(b.id(), b.level()));
 }
 template <class T = engine::Node>
 std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
@@ -84,14 +83,16 @@ const proto::BuildingProto* building(int instId) { return Player::instance().fin
 
 bool canUpGrade(const proto::BuildingProto& b) {
     const auto& c = record();
-    const auto* u = GConfig::getBuildingUpgradeConfig(b.id(), b.level());
-    if (!c || !u || num(u, "reqCommandCenterLevel", -1) < 0) return false;
-    const bool enough = c->ironres() >= num(u, "reqIron") && c->oilres() >= num(u, "reqOil") &&
-                        c->copperres() >= num(u, "reqCopper") && c->sires() >= num(u, "reqSi");
+    const auto* u = upgradeRow(b);
+    if (!c || !u || u->reqCommandCenterLevel < 0) return false;
+    const bool enough = c->ironres() >= u->reqIron && c->oilres() >= u->reqOil && c->copperres() >= u->reqCopper &&
+                        c->sires() >= u->reqSi;
     if (!enough) return false;
-    if (b.id() == mdl::BuildingType::CommandCenter)
-        return b.level() < num(GCfg("BuildingConfig").byKey(std::int64_t{b.id()}), "maxLevel");
-    return PlayerRules::getCommandCenterLevel(Player::instance()) >= num(u, "reqCommandCenterLevel");
+    if (b.id() == mdl::BuildingType::CommandCenter) {
+        const auto* cfg = tableRows<BuildingConfigRow>().byKey(std::int64_t{b.id()});
+        return b.level() < (cfg ? cfg->maxLevel : 0);
+    }
+    return PlayerRules::getCommandCenterLevel(Player::instance()) >= u->reqCommandCenterLevel;
 }
 
 bool visible(const proto::BuildingProto& b) {
@@ -289,14 +290,14 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
     const engine::NodePtr row = rowWidget.shared_from_this();
     row->setTag(instId);
     if (!b) return;
-    const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{b->id()});
+    const auto* cfg = tableRows<BuildingConfigRow>().byKey(std::int64_t{b->id()});
     if (auto icon = under<ui::ImageView>(row, "imgIcon")) {
-        icon->loadTexture(strPersonalInfoTabs(cfg, "icon"), ui::ImageSource::Frame);
+        icon->loadTexture(cfg ? cfg->icon : std::string(), ui::ImageSource::Frame);
         icon->setScale(iconScale(b->id()));
     }
     auto title = under(row, "labTitle");
     auto time = under<ui::Text>(row, "labTime");
-    setTextPersonalInfoTabs(title, strPersonalInfoTabs(cfg, "name") + " Lv." + std::to_string(b->level()));
+    setTextPersonalInfoTabs(title, (cfg ? cfg->name : std::string()) + " Lv." + std::to_string(b->level()));
     auto bar = under(row, "bar");
     auto frame = under(row, "barFrame");
     auto speed = under<ui::Button>(row, "btnSpeed");
@@ -311,8 +312,8 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
     if (bar) bar->setVisible(running);
     if (frame) frame->setVisible(running);
     if (!running) {
-        const auto* u = GConfig::getBuildingUpgradeConfig(b->id(), b->level());
-        setTextPersonalInfoTabs(time, u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(num(u, "reqTime"))))
+        const auto* u = upgradeRow(*b);
+        setTextPersonalInfoTabs(time, u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(u->reqTime)))
                         : std::string(kNoUpgradeTime));
         const bool can = canUpGrade(*b);
         const Rgb colour = can ? CLR::GOLDEN : CLR::RED;
@@ -355,7 +356,7 @@ void PersonalInfoLayer::buildingButton(int instId, const std::string& button) {
         if (!lay3_ || at < 0 || static_cast<std::size_t>(at) >= lay3_->getItems().size()) return nullptr;
         return lay3_->getItems()[static_cast<std::size_t>(at)];
     }();
-    const auto* cfg = GCfg("BuildingConfig").byKey(std::int64_t{b->id()});
+    const auto* cfg = tableRows<BuildingConfigRow>().byKey(std::int64_t{b->id()});
     if (button == "btnInfo") {
         auto card = BuildInfoLayer::create(*b);
         if (card) addChild(card, 10);
@@ -363,10 +364,10 @@ void PersonalInfoLayer::buildingButton(int instId, const std::string& button) {
     }
     if (button == "btnUpgrade") {
         if (!canUpGrade(*b)) {
-            const auto* u = GConfig::getBuildingUpgradeConfig(b->id(), b->level());
-            const std::optional<std::int64_t> req = u ? std::optional(num(u, "reqCommandCenterLevel")) : std::nullopt;
+            const auto* u = upgradeRow(*b);
+            const std::optional<std::int64_t> req = u ? std::optional(u->reqCommandCenterLevel) : std::nullopt;
             return notice(TT(PI::greyedUpgradeRefusal(b->id() == mdl::BuildingType::CommandCenter, b->level(),
-                                                      num(cfg, "maxLevel"), req)));
+                                                      cfg ? cfg->maxLevel : 0, req)));
         }
         if (PlayerRules::getFreeBuildingWorkerCount(p) <= 0) return UtilTools::buildCountTips(shared_from_this());
         LayerManager::showLoading();

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "src/features/cross_war/CrossWarConstants.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/core/tools/ProcessReset.h"
 
 namespace korvane {
@@ -34,32 +35,19 @@ Links& links() {
     return l;
 }
 
-const ConfigTable& forts() { return GConfig::getConfig("LegionBattleConfig"); }
-
-int intField(const nlohmann::json& row, const char* field) {
-    const auto it = row.find(field);
-    if (it == row.end() || !it->is_number_integer()) return 0;
-    return it->get<int>();
-}
+const TableRowsOf<LegionBattleConfigRow>& forts() { return tableRows<LegionBattleConfigRow>(); }
 
 const Links& builtLinks() {
     auto& l = links();
     if (l.built) return l;
     l.built = true;
     for (const auto& row : forts()) {
-        const auto id = row.find("fortId");
-        if (id == row.end() || !id->is_number_integer()) {
-            engine::log().warn("LegionBattleConfig: a row without a numeric fortId is skipped");
+        // A row without a fortId is filed under none; of two rows with one id the later is filed.
+        if (forts().byKey(row.fortId) != &row) {
+            engine::log().warn("LegionBattleConfig: a row not filed under its fortId is skipped");
             continue;
         }
-        const auto text = row.find("moveFortID");
-        std::vector<int> targets;
-        if (text != row.end() && text->is_string()) {
-            targets = CrossWarDataHelper::parseMoveTargets(text->get<std::string>());
-        } else if (text != row.end() && text->is_number_integer()) {
-            targets.push_back(text->get<int>());
-        }
-        l.targets[id->get<int>()] = std::move(targets);
+        l.targets[static_cast<int>(row.fortId)] = CrossWarDataHelper::parseMoveTargets(row.moveFortID);
     }
     return l;
 }
@@ -156,14 +144,12 @@ std::vector<int> CrossWarDataHelper::parseMoveTargets(std::string_view text) {
 
 int CrossWarDataHelper::fortScore(int fortId) {
     const auto* row = forts().byKey(fortId);
-    return row ? intField(*row, "Score") : 0;
+    return row ? static_cast<int>(row->Score) : 0;
 }
 
 std::string CrossWarDataHelper::fortName(int fortId) {
     const auto* row = forts().byKey(fortId);
-    if (!row) return {};
-    const auto it = row->find("fortName");
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string{};
+    return row ? row->fortName : std::string{};
 }
 
 std::string CrossWarDataHelper::fortLabel(int fortId, std::string_view screen) {
@@ -174,7 +160,7 @@ std::string CrossWarDataHelper::fortLabel(int fortId, std::string_view screen) {
 
 int CrossWarDataHelper::fortType(int fortId) {
     const auto* row = forts().byKey(fortId);
-    return row ? intField(*row, "fortType") : 0;
+    return row ? static_cast<int>(row->fortType) : 0;
 }
 
 // ---- the score tally ----
@@ -202,7 +188,7 @@ void CrossWarDataHelper::Statistics::fold(const Brief& brief) {
     if (old == now) return;  // a repeated brief changes no score
     const auto* row = forts().byKey(fort);
     if (!row) engine::log().warn("CrossWarDataHelper: fort {} has no LegionBattleConfig row; it scores 0", fort);
-    const int score = row ? intField(*row, "Score") : 0;
+    const int score = row ? static_cast<int>(row->Score) : 0;
     if (old != 0) {
         auto& entry = guilds_[old];
         entry.score -= score;

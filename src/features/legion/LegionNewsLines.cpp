@@ -10,6 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/ui/widgets/RichMarkup.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::legion {
 
@@ -47,16 +48,10 @@ std::string fill(int textId, const std::vector<Piece>& pieces) {
     return out;
 }
 
-std::string textField(const json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::pair<int, int> castleTile(std::int64_t castleId) {
-    const json* row = GCfg("castleConfig").byKey(castleId);
+    const auto* row = tableRows<CastleConfigRow>().byKey(castleId);
     if (!row) return {0, 0};
-    return {row->value("castleX", 0), row->value("castleY", 0)};
+    return {static_cast<int>(row->castleX), static_cast<int>(row->castleY)};
 }
 
 NewsLine civil(const GuildNewsInfoProto& r) {
@@ -123,8 +118,7 @@ NewsLine military(const GuildNewsInfoProto& r) {
     case 8: {
         std::string name = r.attackername();
         if (r.attackerid() > 0)
-            if (const json* city = GCfg("NpcCity").byKey(std::to_string(r.attackerid())))
-                name = textField(city, "name");
+            if (const auto* city = tableRows<NpcCityRow>().byKey(std::int64_t{r.attackerid()})) name = city->name;
         line.markup = fill(txt::legionwelfare::CastleColorOrangeFlag1, {castle(), outside(name)});
         break;
     }
@@ -145,26 +139,25 @@ NewsLine newsLine(NewsLog log, const GuildNewsInfoProto& record) {
 std::string newsTime(std::int64_t ms) { return engine::formatLocalTime("%m-%d\n%H:%M:%S", ms / 1000); }
 
 std::string castleName(std::int64_t castleId) {
-    const json* row = GCfg("castleConfig").byKey(castleId);
+    const auto* row = tableRows<CastleConfigRow>().byKey(castleId);
     if (!row) engine::log().warn("legion news: castleConfig has no castle {}", castleId);
-    return textField(row, "castleName");
+    return row ? row->castleName : std::string();
 }
 
 std::string itemName(std::int64_t itemId) {
-    const json* row = GCfg("ItemConfig").byKey(std::to_string(itemId));
+    const auto* row = tableRows<ItemConfigRow>().byKey(itemId);
     if (!row) engine::log().warn("legion news: ItemConfig has no item {}", itemId);
-    return textField(row, "name");
+    return row ? row->name : std::string();
 }
 
 std::string technologyName(std::int64_t techId) {
-    const auto& table = GCfg("LegionScienceTypeRef");
-    for (const json& row : table)
-        if (row.contains("type") && row["type"].is_number_integer() && row["type"].get<std::int64_t>() == techId)
-            return textField(&row, "name");
+    const auto& table = tableRows<LegionScienceTypeRefRow>();
+    for (const auto& row : table)
+        if (techId != 0 && row.type == techId) return row.name;
     // Tables without the id column list the technologies in id order from 1.
-    const json* row = techId > 0 ? table.byPosition(static_cast<std::size_t>(techId)) : nullptr;
+    const auto* row = techId > 0 ? table.byPosition(static_cast<std::size_t>(techId)) : nullptr;
     if (!row) engine::log().warn("legion news: LegionScienceTypeRef has no technology {}", techId);
-    return textField(row, "name");
+    return row ? row->name : std::string();
 }
 
 }  // namespace korvane::legion

@@ -8,7 +8,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/features/legion_welfare/LegionWelfareGift.h"
 #include "src/core/data/GConfig.h"
-#include "src/ui/layout_nodes/Popup09.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 
@@ -20,22 +20,15 @@ constexpr float kGiftSpacing = 110;
 constexpr float kGiftRowHeight = 150;
 constexpr engine::Color4B kGold{255, 215, 0, 255};
 
-std::string figureWelfareGiftsPopup(const nlohmann::json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_number() ? std::to_string(it->get<std::int64_t>()) : std::string("?");
-}
-
 }  // namespace
 
 WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.csb") {
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::Gifts).text());
     auto list = child<ui::ListView>("list");
-    for (const nlohmann::json& row : GCfg("legionGiftConfig")) {
-        headings_.push_back(TT(txt::legionwelfare::WelfareBuildingLv).text() + figureWelfareGiftsPopup(row, "level") + TT(txt::legionwelfare::Needs).text() + figureWelfareGiftsPopup(row, "needDedicate") +
+    for (const LegionGiftConfigRow& row : tableRows<LegionGiftConfigRow>()) {
+        headings_.push_back(TT(txt::legionwelfare::WelfareBuildingLv).text() + std::to_string(row.level) + TT(txt::legionwelfare::Needs).text() + std::to_string(row.needDedicate) +
                             TT(txt::legionwelfare::Contribution2).text());
-        rows_.push_back(row.contains("gift") && row["gift"].is_string()
-                            ? legion::parseGift(row["gift"].get<std::string>())
-                            : std::vector<legion::GiftInfo>{});
+        rows_.push_back(legion::parseGift(row.gift));
     }
     if (!list) {
         engine::log().error("Popup09.csb: no gift list");

@@ -13,6 +13,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/MailAttachmentLayer.h"
 
@@ -22,36 +23,24 @@ namespace {
 namespace RT = mdl::RewardItemType;
 using engine::ui::TouchEventType;
 
-std::string fieldMailAttachment(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t numberMailAttachment(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
-
 MailAttachmentLayer::Card plain(const char* icon, int text, std::int64_t amount) {
     return {"gWhite.png", icon, TT(text).text(), std::to_string(amount), std::nullopt};
 }
 
 // A card from a data table row: the quality frame, the row's icon and name.
-MailAttachmentLayer::Card fromRow(const char* table, const char* qualityKey, std::int64_t id, std::int64_t num,
-                                  bool cut) {
-    const auto* row = GCfg(table).byKey(id);
+template <class Row>
+MailAttachmentLayer::Card fromRow(std::int64_t Row::*qualityField, std::int64_t id, std::int64_t num, bool cut) {
+    const Row* row = tableRows<Row>().byKey(id);
     MailAttachmentLayer::Card c;
     if (!row) {
-        engine::log().warn("mail attachment: {} has no row {}", table, id);
+        engine::log().warn("mail attachment: {} has no row {}", Row::kTable, id);
         c.hidden = true;
         return c;
     }
-    const std::int64_t quality = numberMailAttachment(row, qualityKey);
+    const std::int64_t quality = row->*qualityField;
     c.frame = std::string(UtilTools::ItemBg(quality).value_or("gWhite.png"));
-    c.icon = fieldMailAttachment(row, "icon");
-    c.name = fieldMailAttachment(row, "name");
+    c.icon = row->icon;
+    c.name = row->name;
     c.amount = std::to_string(num);
     c.cutIcon = cut;
     return c;
@@ -72,7 +61,7 @@ std::vector<MailAttachmentLayer::Card> MailAttachmentLayer::cardsOf(const proto:
         if (item.num() <= 0) continue;
         switch (item.type()) {
             case RT::Item: {
-                const auto* row = GCfg("ItemConfig").byKey(std::int64_t{item.id()});
+                const auto* row = tableRows<ItemConfigRow>().byKey(std::int64_t{item.id()});
                 if (!row) {
                     // An item the tables do not know keeps its cell, drawn empty.
                     engine::log().warn("mail attachment: ItemConfig has no row {}", item.id());
@@ -81,9 +70,9 @@ std::vector<MailAttachmentLayer::Card> MailAttachmentLayer::cardsOf(const proto:
                     out.push_back(empty);
                     break;
                 }
-                const std::int64_t bg = numberMailAttachment(row, "iconbg");
-                Card c{std::string(UtilTools::ItemBg(bg).value_or("gWhite.png")), fieldMailAttachment(row, "icon"),
-                       fieldMailAttachment(row, "name"), std::to_string(item.num()), UtilTools::TankQuality(bg)};
+                const std::int64_t bg = row->iconbg;
+                Card c{std::string(UtilTools::ItemBg(bg).value_or("gWhite.png")), row->icon, row->name,
+                       std::to_string(item.num()), UtilTools::TankQuality(bg)};
                 if (!c.colour) c.colour = CLR::WHITE;
                 out.push_back(c);
                 break;
@@ -94,9 +83,9 @@ std::vector<MailAttachmentLayer::Card> MailAttachmentLayer::cardsOf(const proto:
             case RT::Copper: out.push_back(plain("Itemtong.png", txt::things::Copper, item.num())); break;
             case RT::Iron: out.push_back(plain("Itemtie.png", txt::things::Iron, item.num())); break;
             case RT::Silicon: out.push_back(plain("Itemgui.png", txt::things::Silicon, item.num())); break;
-            case RT::Equip: out.push_back(fromRow("equipsDataConfig", "ColorLvl", item.id(), item.num(), false)); break;
-            case RT::SparePart: out.push_back(fromRow("PartsConfig", "quality", item.id(), item.num(), false)); break;
-            case RT::General: out.push_back(fromRow("GeneralConfig", "quality", item.id(), item.num(), true)); break;
+            case RT::Equip: out.push_back(fromRow(&EquipsDataConfigRow::ColorLvl, item.id(), item.num(), false)); break;
+            case RT::SparePart: out.push_back(fromRow(&PartsConfigRow::quality, item.id(), item.num(), false)); break;
+            case RT::General: out.push_back(fromRow(&GeneralConfigRow::quality, item.id(), item.num(), true)); break;
             default: {
                 Card empty;
                 empty.empty = true;

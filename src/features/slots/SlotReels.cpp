@@ -11,6 +11,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/ui/ViewNodes.h"
 
 namespace korvane::slots {
@@ -21,23 +22,9 @@ using nlohmann::json;
 
 using viewnodes::c4;
 
-std::int64_t whole(const json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<std::int64_t>();
-    if (it->is_string()) {
-        try {
-            return std::stoll(it->get<std::string>());
-        } catch (const std::exception&) {
-        }
-    }
-    return 0;
-}
-
-std::string textOf(const json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
+template <class Row>
+std::optional<ThingLook> lookIn(const std::string& key, std::int64_t Row::*quality) {
+    return thingLook(quality, tableRows<Row>().byKey(std::string_view(key)));
 }
 
 struct CardLook {
@@ -65,27 +52,30 @@ std::optional<CardLook> lookOf(const std::string& info, CardStyle style) {
     struct Source {
         const char* kind;
         const char* table;
-        const char* quality;
+        std::optional<ThingLook> (*find)(const std::string& key);
         bool named;
     };
-    static constexpr Source kSources[] = {{"equip", "equipsDataConfig", "ColorLvl", false},
-                                          {"item", "ItemConfig", "iconbg", true},
-                                          {"tank", "TankPropertyConfig", "color", true}};
+    static const Source kSources[] = {
+        {"equip", "equipsDataConfig",
+         [](const std::string& k) { return lookIn(k, &EquipsDataConfigRow::ColorLvl); }, false},
+        {"item", "ItemConfig", [](const std::string& k) { return lookIn(k, &ItemConfigRow::iconbg); }, true},
+        {"tank", "TankPropertyConfig", [](const std::string& k) { return lookIn(k, &TankPropertyConfigRow::color); },
+         true}};
     for (const auto& s : kSources) {
         if (kind != s.kind) continue;
         if (fields.size() < 3) return std::nullopt;
-        const json* row = GCfg(s.table).byKey(fields[1]);
+        const std::optional<ThingLook> row = s.find(fields[1]);
         if (!row) {
             engine::log().warn("slot card: {} {} has no row in {}", kind, fields[1], s.table);
             return std::nullopt;
         }
-        const std::int64_t quality = whole(*row, s.quality);
-        look.icon = textOf(*row, "icon");
+        const std::int64_t quality = row->quality;
+        look.icon = row->icon;
         look.frame = std::string(UtilTools::ItemBg(quality).value_or(white));
         look.count = fields[2];
         look.countColour = daily || !s.named ? CLR::RED : CLR::GREEN;
         if (!daily && s.named) {
-            look.name = textOf(*row, "name");
+            look.name = row->name;
             look.nameColour = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
         }
         return look;

@@ -15,7 +15,7 @@
 #include "src/core/world/WorldLayer.h"
 #include "src/core/model/Player.h"
 #include "src/ui/ViewNodes.h"
-#include "src/ui/layout_nodes/PopupSuperCastleIncrease.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 namespace {
@@ -24,20 +24,15 @@ constexpr TextId kPopupSuperCastleIncreaseTitleText = txt::worldmap::CastleBonus
 constexpr float kPopupSuperCastleIncreaseDescWidth = 350, kFromWidth = 430, kDescFontSize = 20;
 
 struct Rate {
-    const char* column;
+    double CastleLocationRow::*column;
     const char* icon;
     int textId;
 };
-constexpr std::array<Rate, 5> kRates{{{"productionSpeed", "kuangjingshengji.png", 10079},
-                                      {"acquisitionSpeed", "quanmiankaicai.png", txt::common::GatheringSpeed},
-                                      {"shelterQuantity", "quanmiankaicai.png", txt::common::Shelter},
-                                      {"guardAttack", "shanghaiqianghua.png", txt::worldmap::GuardAttack},
-                                      {"boomReduce", "fanrong.png", txt::common::ProsperityLoss}}};
-
-double rate(const nlohmann::json& row, const char* column) {
-    const auto it = row.find(column);
-    return it != row.end() && it->is_number() ? it->get<double>() : 0;
-}
+constexpr std::array<Rate, 5> kRates{{{&CastleLocationRow::productionSpeed, "kuangjingshengji.png", 10079},
+                                      {&CastleLocationRow::acquisitionSpeed, "quanmiankaicai.png", 10080},
+                                      {&CastleLocationRow::shelterQuantity, "quanmiankaicai.png", 10081},
+                                      {&CastleLocationRow::guardAttack, "shanghaiqianghua.png", 10082},
+                                      {&CastleLocationRow::boomReduce, "fanrong.png", 10083}}};
 
 using viewnodes::c4;
 
@@ -63,10 +58,11 @@ std::vector<PopupSuperCastleIncrease::Row> PopupSuperCastleIncrease::buffRows() 
     const auto& world = currentWorldLayer();
     const auto buffs = world ? world->getCastleBuff(guildId, c.basex(), c.basey()) : std::nullopt;
     if (buffs && !buffs->empty() && buffs->front()) {
-        const auto& row = *buffs->front();
-        const std::string name = row.value("buffName", std::string());
+        const auto* shipped = tableRows<CastleLocationRow>().of(buffs->front());
+        const CastleLocationRow row = shipped ? *shipped : rowFromJson<CastleLocationRow>(*buffs->front());
+        const std::string name = row.buffName;
         for (const auto& r : kRates) {
-            const double v = rate(row, r.column);
+            const double v = row.*r.column;
             if (v <= 0) continue;
             // Shortest form of the per-cent value: 0.05 shows as 5, not 5.000000000000001.
             const double percent = std::round(v * 100 * 1e6) / 1e6;

@@ -16,6 +16,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 
 namespace korvane {
@@ -104,13 +105,16 @@ double now() { return static_cast<double>(Player::instance().getServerTime()); }
 
 int holderOfWorldLayerCastles(const proto::EmpireMainBldgNodeProto& info) { return info.curoccupyguildinfo().guildid(); }
 
-const nlohmann::json* castleRow(int castleId) { return GCfg("castleConfig").byKey(static_cast<std::int64_t>(castleId)); }
-
-int rowInt(const nlohmann::json* row, const std::string& column, int fallback = 0) {
-    if (!row) return fallback;
-    const auto it = row->find(column);
-    return it != row->end() && it->is_number() ? it->get<int>() : fallback;
+const CastleConfigRow* castleRow(int castleId) {
+    return tableRows<CastleConfigRow>().byKey(static_cast<std::int64_t>(castleId));
 }
+
+// The NPC attack stages' times, 1 to 10.
+constexpr std::int64_t CastleConfigRow::*kNpcAttackStages[10] = {
+    &CastleConfigRow::NpcAttackStage1, &CastleConfigRow::NpcAttackStage2, &CastleConfigRow::NpcAttackStage3,
+    &CastleConfigRow::NpcAttackStage4, &CastleConfigRow::NpcAttackStage5, &CastleConfigRow::NpcAttackStage6,
+    &CastleConfigRow::NpcAttackStage7, &CastleConfigRow::NpcAttackStage8, &CastleConfigRow::NpcAttackStage9,
+    &CastleConfigRow::NpcAttackStage10};
 
 }  // namespace
 
@@ -159,7 +163,7 @@ NodePtr WorldLayerView::getWorldCastleNode(int type, const WorldCell& c) {
     nameBoard->setName("castleBoard");
     nameBoard->setContentSize({160, 40});
     nameBoard->setPosition(0, 155);
-    auto castleName = labelWorldLayerCastles("name", 24, castleRow(c.castleId) ? castleRow(c.castleId)->value("castleName", "") : "");
+    auto castleName = labelWorldLayerCastles("name", 24, castleRow(c.castleId) ? castleRow(c.castleId)->castleName : "");
     castleName->setPosition(80, 20);
     nameBoard->addChild(castleName);
     node->addChild(nameBoard, 4);
@@ -265,7 +269,7 @@ void hideTributeBar(Node& castle) {
     }
 }
 
-void refreshCollectProgress(Node& castle, const proto::MapNodeDetailProto& detail, const nlohmann::json* row) {
+void refreshCollectProgress(Node& castle, const proto::MapNodeDetailProto& detail, const CastleConfigRow* row) {
     auto* p = partWorldLayerCastles(castle, "collectProgress");
     if (!p) return;
     const auto& special = detail.specialnodeinfo();
@@ -279,7 +283,8 @@ void refreshCollectProgress(Node& castle, const proto::MapNodeDetailProto& detai
     setBarLine(*p, TF(txt::worldview::Stage, {s}).text());
     const int next = std::min(s + 1, 10);
     const double start = static_cast<double>(special.laststagechangedtime());
-    const double end = start + rowInt(row, fmt::format("NpcAttackStage{}", next)) * 1000.0;
+    const double stage = row && next >= 1 ? static_cast<double>(row->*kNpcAttackStages[next - 1]) : 0;
+    const double end = start + stage * 1000.0;
     runBar(*p, world_map::runFromTo(start, end, now()));
 }
 
@@ -336,7 +341,8 @@ void WorldLayerView::applyCastleInfo(WorldCell& c, const proto::EmpireMainBldgNo
     } else {
         enterEmptyMode(castle);
     }
-    const int hold = rowInt(castleRow(c.castleId), "handedInHoldTime");
+    const auto* castleConfig = castleRow(c.castleId);
+    const int hold = castleConfig ? static_cast<int>(castleConfig->handedInHoldTime) : 0;
     if (info.has_gettributecd() && info.gettributecd() / 1000 < hold)
         showTributeBar(castle, c.x, c.y, info, hold);
     else
@@ -372,7 +378,7 @@ void WorldLayerView::onMapEmpireMainBldgInfo(const proto::EmpireMainBldgNodeProt
         engine::log().error("can not get the config for castleId = {}", info.castleid());
         return;
     }
-    const int x = rowInt(row, "castleX", -1), y = rowInt(row, "castleY", -1);
+    const int x = static_cast<int>(row->castleX), y = static_cast<int>(row->castleY);
     WorldCell* c = cell(x, y);
     if (!c || !c->detail) return;
     *c->detail->mutable_specialnodeinfo()->mutable_mainbldginfo() = info;

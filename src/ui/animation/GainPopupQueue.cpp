@@ -12,6 +12,7 @@
 #include "src/core/app/TextIds.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
@@ -27,16 +28,6 @@ namespace {
 using Args = EventDispatcher::Args;
 
 std::int64_t argAt(const Args& a, std::size_t i) { return i < a.size() ? a[i].asInt() : 0; }
-
-std::int64_t jsonInt(const nlohmann::json& row, const char* field) {
-    auto it = row.find(field);
-    return it != row.end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
-
-std::string jsonText(const nlohmann::json& row, const char* field) {
-    auto it = row.find(field);
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // Empty (the white frame) for a quality outside 1 to 6.
 std::string qualityFrame(std::int64_t quality) {
@@ -235,40 +226,40 @@ void GainPopupQueue::onLevelUp() { addBeforeHead(tip(Kind::LevelUp, TT(txt::word
 
 void GainPopupQueue::onItem(std::int64_t itemId, std::int64_t change, std::int64_t flag) {
     if (flag != 1) return;
-    const auto* row = GCfg("ItemConfig").byKey(itemId);
+    const ItemConfigRow* row = tableRows<ItemConfigRow>().byKey(itemId);
     if (!row) return;
-    const auto type = jsonInt(*row, "Type");
-    const auto quality = jsonInt(*row, "iconbg");
+    const auto type = row->Type;
+    const auto quality = row->iconbg;
     const auto shard = [&] {
-        auto e = tip(Kind::Shard, jsonText(*row, "icon"), change, qualityFrame(quality));
+        auto e = tip(Kind::Shard, row->icon, change, qualityFrame(quality));
         e.quality = static_cast<int>(quality);
         addAtEnd(std::move(e));
     };
-    const auto item = [&] { addAtEnd(tip(Kind::Item, jsonText(*row, "icon"), change, qualityFrame(quality))); };
+    const auto item = [&] { addAtEnd(tip(Kind::Item, row->icon, change, qualityFrame(quality))); };
     if (change > 0) {
         if (type == kPartsShards || type == kEquipmentShards) shard();
         else item();
         return;
     }
     if (type == kIndirectUse || type == kSpeedupItem) item();
-    if (itemId > 4100 && itemId < 4400 && jsonInt(*row, "filterType") == 0) shard();
+    if (itemId > 4100 && itemId < 4400 && row->filterType == 0) shard();
 }
 
 void GainPopupQueue::onEquip(std::int64_t staticId) {
-    if (const auto* row = GCfg("equipsDataConfig").byKey(staticId))
-        addAtEnd(tip(Kind::Equipment, jsonText(*row, "icon"), 1, qualityFrame(jsonInt(*row, "ColorLvl"))));
+    if (const auto* row = tableRows<EquipsDataConfigRow>().byKey(staticId))
+        addAtEnd(tip(Kind::Equipment, row->icon, 1, qualityFrame(row->ColorLvl)));
 }
 
 void GainPopupQueue::onPart(std::int64_t staticId) {
-    if (const auto* row = GCfg("PartsConfig").byKey(staticId))
-        addAtEnd(tip(Kind::Part, jsonText(*row, "icon"), 1, qualityFrame(jsonInt(*row, "quality"))));
+    if (const auto* row = tableRows<PartsConfigRow>().byKey(staticId))
+        addAtEnd(tip(Kind::Part, row->icon, 1, qualityFrame(row->quality)));
 }
 
 void GainPopupQueue::onTank(std::int64_t tankId, std::int64_t count, std::int64_t flag) {
-    const auto* row = GCfg("TankPropertyConfig").byKey(tankId);
+    const auto* row = tableRows<TankPropertyConfigRow>().byKey(tankId);
     if (!row) return;
     const std::int64_t shown = flag == 0 ? count : flag == 1 ? -count : 0;
-    addAtEnd(tip(Kind::Tank, jsonText(*row, "icon"), shown, qualityFrame(jsonInt(*row, "color"))));
+    addAtEnd(tip(Kind::Tank, row->icon, shown, qualityFrame(row->color)));
 }
 
 void GainPopupQueue::onVip(std::int64_t change) {
@@ -277,11 +268,12 @@ void GainPopupQueue::onVip(std::int64_t change) {
 
 void GainPopupQueue::onGeneral(std::int64_t staticId, std::int64_t level, std::int64_t instId,
                                  std::int64_t troopId) {
-    const auto* row = GCfg("GeneralConfig").byKey(staticId);
+    const auto& generals = tableRows<GeneralConfigRow>();
+    const auto* row = generals.byKey(staticId);
     if (!row) return;
-    const auto quality = jsonInt(*row, "quality");
-    auto e = tip(Kind::General, jsonText(*row, "icon"), 1, "generalQuality" + std::to_string(quality) + ".png");
-    e.general = *row;
+    const auto quality = row->quality;
+    auto e = tip(Kind::General, row->icon, 1, "generalQuality" + std::to_string(quality) + ".png");
+    e.general = *generals.raw().byKey(staticId);  // the card reads the whole record
     e.general["level"] = level;
     e.general["instId"] = instId;
     e.general["movingTroopUniqId"] = troopId;

@@ -26,6 +26,7 @@
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 #include "support/TempDir.h"
 #include "tests/src/features/buildings/BuildingsFixture.h"
@@ -585,13 +586,18 @@ TEST_F(FactoryScreensTest, ItemFactoryPageIgnoresResourceChanges) {
 TEST_F(FactoryScreensTest, ItemFactoryRowWithoutABuildTime) {
     add(10, 41, 0, 9);
     // The sample tables have no such row: this test's copy of the table gets one (reset after each test).
-    auto& row = const_cast<nlohmann::json&>(*korvane::GConfig::getBuildingUpgradeConfig(10, 0));
+    const auto* raw = korvane::GConfig::getBuildingUpgradeConfig(10, 0);
+    auto& row = const_cast<nlohmann::json&>(*raw);
+    auto& typed = const_cast<korvane::BuildingUpgradeConfigRow&>(
+        *korvane::tableRows<korvane::BuildingUpgradeConfigRow>().of(raw));  // the screens read this one
     row["reqTime"] = 0;
+    typed.reqTime = 0;
     auto manu = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
     EXPECT_FALSE(manu->child("imgNeedBg")->isVisible());
     EXPECT_FALSE(manu->child("btnLevelup")->isVisible());
     EXPECT_EQ(label(*manu, "labNoBuild"), TT(korvane::txt::production::BuildingCannotBuiltYet).text());
     row["reqTime"] = 30;
+    typed.reqTime = 30;
     auto other = open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0);
     EXPECT_TRUE(other->child("imgNeedBg")->isVisible());
     EXPECT_TRUE(other->child("btnLevelup")->isVisible());

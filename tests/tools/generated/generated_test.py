@@ -12,7 +12,8 @@ import subprocess
 import sys
 import tempfile
 
-GENERATED_SOURCES = [os.path.join("src", "core", "app", "TextIds.h"), os.path.join("src", "ui", "layout_nodes")]
+GENERATED_SOURCES = [os.path.join("src", "core", "app", "TextIds.h"), os.path.join("src", "ui", "layout_nodes"),
+                     os.path.join("src", "core", "data", "TableRows.h"), os.path.join("src", "core", "data", "TableRows.cpp")]
 
 
 def generators(root):

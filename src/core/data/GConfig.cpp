@@ -569,6 +569,10 @@ void GConfig::_init() {
 bool GConfig::isInited() { return configState().inited; }
 
 void readDataTablesAhead() {
+    // What the work reads is made before it, so that it outlives the work at the process's end (statics go in
+    // the reverse order of their making, and the work is waited for when its holder goes).
+    GConfig::fileMapping();
+    GConfig::defaultKeys();
     configState();
     tablesAhead().start([] { GConfig::_init(); });
 }

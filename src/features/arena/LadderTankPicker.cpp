@@ -12,6 +12,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
+#include "src/ui/layout_nodes/LadderTankPicker.h"
 
 namespace korvane {
 namespace {

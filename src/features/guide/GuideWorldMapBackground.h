@@ -21,7 +21,7 @@ public:
     static constexpr MapPoint mapSize = WorldMapGeometry::kMapSize;
     static constexpr int kOffMapGid = 19;  // shown beyond the map's edge
     static constexpr double kMarginX = 128, kMarginY = 70;
-    static constexpr TextId kTileZ = txt::production::JobCannotSpedUp;kGroundZ = 1200 + 1200 + 1000;
+    static constexpr int kTileZ = 1200, kGroundZ = 1200 + 1200 + 1000;
 
     struct Rect {
         double l = 0, b = 0, r = 0, t = 0;

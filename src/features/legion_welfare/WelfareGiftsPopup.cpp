@@ -9,6 +9,7 @@
 #include "src/features/legion_welfare/LegionWelfareGift.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
+#include "src/ui/layout_nodes/Popup09.h"
 
 namespace korvane {
 

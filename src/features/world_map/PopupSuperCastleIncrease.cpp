@@ -16,6 +16,7 @@
 #include "src/core/model/Player.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/data/Rows.h"
+#include "src/ui/layout_nodes/PopupSuperCastleIncrease.h"
 
 namespace korvane {
 namespace {

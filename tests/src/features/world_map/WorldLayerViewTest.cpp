@@ -449,11 +449,13 @@ TEST_F(WorldLayerViewTest, CastleBarsFollowTheDetailAndTheSuperCastleStatus) {
         const auto& castle = *world->cell(35, 165)->rootNode;
         EXPECT_EQ(shown(castle, "collectProgress"), k.stageBar);
         if (k.stageBar) {
-            EXPECT_EQ(line(castle, "collectProgress"), korvane::TF(txt::worldview::Stage, {k.stage}).text());
+            EXPECT_EQ(line(castle, "collectProgress"), korvane::TF(korvane::txt::worldview::Stage, {k.stage}).text());
             EXPECT_NEAR(fill(castle, "collectProgress"), k.stageFill, 1e-4);
         }
         EXPECT_EQ(shown(castle, "subProgress"), k.tributeBar);
-        if (k.tributeBar) EXPECT_NEAR(fill(castle, "subProgress"), k.tributeFill, 1e-4);
+        if (k.tributeBar) {
+            EXPECT_NEAR(fill(castle, "subProgress"), k.tributeFill, 1e-4);
+        }
         EXPECT_EQ(shown(castle, "guildBoard"), k.holder > 0);
     }
 

@@ -301,19 +301,17 @@ std::optional<GeneralCardState> cardOf(const json& report, const char* key) {
     return card;
 }
 
-}  // namespace
+constexpr int kReportRounds = 3;
 
-json reportBattle(const json& report, bool attackerWon) {
-    // The report's own battle: each side's stacks start with its tank count shared out by its losses, and the
-    // rounds take exactly the losses the report lists off them (a third of each stack's a round, each hit
-    // fired by the other side's stacks in turn), so that the playback shows the report's troops, counts,
-    // losses, generals and winner.
-    struct Stack {
-        int id, tank;
-        std::int64_t count, loss, left;
-        double hpPerTank;
-    };
-    std::vector<Stack> stacks;
+struct ReportStack {
+    int id, tank;
+    std::int64_t count, loss, left;
+    double hpPerTank;
+};
+
+// Both sides' stacks, the attacker's ids 0 to 5 and the defender's 6 to 11.
+std::vector<ReportStack> reportStacks(const json& report) {
+    std::vector<ReportStack> stacks;
     for (int side = 0; side < 2; ++side) {
         const json& lost = report.value(side == 0 ? "attackerLostUnits" : "defenderLostUnits", json::array());
         const std::int64_t total = num(report, side == 0 ? "attackerTankCount" : "defenderTankCount");
@@ -328,8 +326,11 @@ json reportBattle(const json& report, bool attackerWon) {
                               std::max(1.0, row ? realNum(*row, "maxHp") : 1.0)});
         }
     }
-    pb::BattleResultProto r;
-    for (const Stack& st : stacks) {
+    return stacks;
+}
+
+void reportFighters(pb::BattleResultProto& r, const std::vector<ReportStack>& stacks, const json& report) {
+    for (const ReportStack& st : stacks) {
         auto* f = r.add_fighters();
         f->set_id(st.id);
         f->set_tankid(st.tank);
@@ -344,47 +345,67 @@ json reportBattle(const json& report, bool attackerWon) {
         r.mutable_rightsidegeneral()->set_staticid(d->staticId);
         r.mutable_rightsidegeneral()->set_level(d->level);
     }
-    constexpr int kScriptedRounds = 3;
+}
+
+// Shooter `a` kills `kill` tanks of stack `d` (already taken off it).
+void reportHit(pb::BattleRoundProto* rd, const ReportStack& a, const ReportStack& d, std::int64_t kill, bool crit) {
+    auto* act = rd->add_battleactions();
+    pb::StartSkillProto start;
+    start.set_actorid(a.id);
+    start.set_skillid(kSkillBase + a.id);
+    message(act, 1, start);
+    pb::BeEffectProto e;
+    e.set_actorid(d.id);
+    e.set_casterid(a.id);
+    e.set_type(crit ? 1 : 0);
+    e.set_changehp(std::llround(d.hpPerTank * static_cast<double>(kill)));
+    e.set_curhp(std::llround(d.hpPerTank * static_cast<double>(d.left)));
+    e.set_curcount(static_cast<int>(d.left));
+    e.set_skillid(kSkillBase + a.id);
+    message(act, 2, e);
+}
+
+// One round: every stack still standing takes its due share of its losses, fired on by the other side in turn.
+void reportRound(pb::BattleRoundProto* rd, std::vector<ReportStack>& stacks, std::map<int, std::int64_t>& taken,
+                 int& attacks, int round, bool attackerWon) {
+    std::map<int, std::int64_t> atStart;  // a stack alive when the round began still fires in it
+    for (const ReportStack& st : stacks) atStart[st.id] = st.left;
+    std::size_t turn[2] = {0, 0};         // whose turn it is to fire, by side
+    const int first = attackerWon ? 0 : 1;  // the winner is hit first: the loser fires before it falls
+    for (int hitSide : {first, 1 - first})
+        for (ReportStack& d : stacks) {
+            if (d.id / 6 != hitSide || d.left <= 0) continue;
+            // By the end of round n, n thirds of the stack's losses are taken.
+            const std::int64_t dueBy = round + 1 == kReportRounds ? d.loss : (d.loss * (round + 1) + 2) / 3;
+            const std::int64_t kill = dueBy - taken[d.id];
+            if (kill <= 0) continue;
+            std::vector<const ReportStack*> shooters;
+            for (const ReportStack& a : stacks)
+                if (a.id / 6 != hitSide && atStart[a.id] > 0) shooters.push_back(&a);
+            if (shooters.empty()) continue;
+            const ReportStack& a = *shooters[turn[1 - hitSide]++ % shooters.size()];
+            taken[d.id] += kill;
+            d.left -= kill;
+            const bool crit = ++attacks % 4 == 0;
+            reportHit(rd, a, d, kill, crit);
+        }
+}
+
+}  // namespace
+
+json reportBattle(const json& report, bool attackerWon) {
+    // The report's own battle: each side's stacks start with its tank count shared out by its losses, and the
+    // rounds take exactly the losses the report lists off them (a third of each stack's a round, each hit
+    // fired by the other side's stacks in turn), so that the playback shows the report's troops, counts,
+    // losses, generals and winner.
+    std::vector<ReportStack> stacks = reportStacks(report);
+    pb::BattleResultProto r;
+    reportFighters(r, stacks, report);
     std::map<int, std::int64_t> taken;  // by stack id, so far
     int attacks = 0;
-    for (int round = 0; round < kScriptedRounds; ++round) {
-        auto* rd = r.add_battlerounds();
-        std::map<int, std::int64_t> atStart;  // a stack alive when the round began still fires in it
-        for (const Stack& st : stacks) atStart[st.id] = st.left;
-        std::size_t turn[2] = {0, 0};         // whose turn it is to fire, by side
-        const int first = attackerWon ? 0 : 1;  // the winner is hit first: the loser fires before it falls
-        for (int hitSide : {first, 1 - first})
-            for (Stack& d : stacks) {
-                if (d.id / 6 != hitSide || d.left <= 0) continue;
-                // By the end of round n, n thirds of the stack's losses are taken.
-                const std::int64_t dueBy = round + 1 == kScriptedRounds ? d.loss : (d.loss * (round + 1) + 2) / 3;
-                const std::int64_t kill = dueBy - taken[d.id];
-                if (kill <= 0) continue;
-                std::vector<const Stack*> shooters;
-                for (const Stack& a : stacks)
-                    if (a.id / 6 != hitSide && atStart[a.id] > 0) shooters.push_back(&a);
-                if (shooters.empty()) continue;
-                const Stack& a = *shooters[turn[1 - hitSide]++ % shooters.size()];
-                taken[d.id] += kill;
-                d.left -= kill;
-                const bool crit = ++attacks % 4 == 0;
-                auto* act = rd->add_battleactions();
-                pb::StartSkillProto start;
-                start.set_actorid(a.id);
-                start.set_skillid(kSkillBase + a.id);
-                message(act, 1, start);
-                pb::BeEffectProto e;
-                e.set_actorid(d.id);
-                e.set_casterid(a.id);
-                e.set_type(crit ? 1 : 0);
-                e.set_changehp(std::llround(d.hpPerTank * static_cast<double>(kill)));
-                e.set_curhp(std::llround(d.hpPerTank * static_cast<double>(d.left)));
-                e.set_curcount(static_cast<int>(d.left));
-                e.set_skillid(kSkillBase + a.id);
-                message(act, 2, e);
-            }
-    }
-    for (const Stack& st : stacks)
+    for (int round = 0; round < kReportRounds; ++round)
+        reportRound(r.add_battlerounds(), stacks, taken, attacks, round, attackerWon);
+    for (const ReportStack& st : stacks)
         if (taken[st.id] != st.loss)
             engine::log().warn("testserver: the battle of a report takes {} of the {} tanks {} lost", taken[st.id],
                                st.loss, st.tank);

@@ -161,6 +161,78 @@ void spendGold(Turn& t, std::int64_t price) {
     s.sales.goldSpent += price;  // the spending goals count every gold paid
 }
 
+namespace {
+
+void rewardItems(Turn& t, const Reward& r) {
+    PlayerState& s = t.state;
+    // The commander's skills are raised with skill books: a skill point is one book.
+    const int id = r.kind == Kind::SkillPoint ? kSkillBook : r.id;
+    s.setItemCount(id, s.itemCount(id) + r.count);
+    t.send("S2C_ITEM_NUM_CHANGE", {{"id", id}, {"value", s.itemCount(id)}, {"showFlyingReminder", true}});
+}
+
+// Rewarded kinds that name a row get it checked first: a missing row is logged and its reward skipped.
+void rewardEquipPieces(Turn& t, const Reward& r) {
+    PlayerState& s = t.state;
+    if (!GameData::instance().row("equipsDataConfig", "id", r.id)) {
+        engine::log().warn("testserver: no equipment {}; its reward is skipped", r.id);
+        return;
+    }
+    for (std::int64_t i = 0; i < r.count; ++i) {
+        int top = 0;
+        for (const EquipState& e : s.equips) top = std::max(top, e.instId);
+        s.equips.push_back({r.id, top + 1, 1, 0, 0, 0, 0});
+        t.send("S2C_EQUIP_ADD", {{"id", r.id}, {"instId", top + 1}, {"level", 1}, {"star", 0}});
+    }
+}
+
+void rewardTanks(Turn& t, const Reward& r) {
+    PlayerState& s = t.state;
+    if (!GameData::instance().row("TankPropertyConfig", "id", r.id)) {
+        engine::log().warn("testserver: no tank {}; its reward is skipped", r.id);
+        return;
+    }
+    auto& base = s.army.tanksAtBase;
+    auto it = std::find_if(base.begin(), base.end(), [&](const auto& e) { return e.first == r.id; });
+    if (it == base.end()) it = base.insert(base.end(), {r.id, 0});
+    it->second += r.count;
+    t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", r.id}, {"value", it->second}});
+    // Like a rewarded item's flying reminder: the gain pop-ups show the tanks gained (direction 0).
+    t.send("S2C_SHOW_TANK_COUNT_REMINDER", {{"values", {r.id, r.count, 0}}});
+}
+
+void rewardParts(Turn& t, const Reward& r) {
+    PlayerState& s = t.state;
+    if (!GameData::instance().row("PartsConfig", "id", r.id)) {
+        engine::log().warn("testserver: no tank part {}; its reward is skipped", r.id);
+        return;
+    }
+    for (std::int64_t i = 0; i < r.count; ++i) {
+        s.parts.parts.push_back({s.parts.nextInstId++, r.id, 0, 0, 0});
+        t.send("S2C_SPAREPART_ADDED", s.parts.parts.back().toJson());
+    }
+}
+
+void rewardGeneralCards(Turn& t, const Reward& r) {
+    PlayerState& s = t.state;
+    const json* general = GameData::instance().row("GeneralConfig", "id", r.id);
+    if (!general) {
+        engine::log().warn("testserver: no general {}; its reward is skipped", r.id);
+        return;
+    }
+    for (std::int64_t i = 0; i < r.count; ++i) {
+        GeneralCardState card;
+        card.staticId = r.id;
+        card.instId = s.nextGeneralCardInstId++;
+        card.level = std::max(1, static_cast<int>(num(*general, "level")));
+        card.usage = 0;
+        s.generalCards.push_back(card);
+        t.send("S2C_GENERAL_CARD_ADD", card.toJson());
+    }
+}
+
+}  // namespace
+
 void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
     PlayerState& s = t.state;
     bool gold = false, energy = false, resources = false;
@@ -169,13 +241,7 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
         if (r.count <= 0) continue;
         switch (r.kind) {
             case Kind::Item:
-            case Kind::SkillPoint: {
-                // The commander's skills are raised with skill books: a skill point is one book.
-                const int id = r.kind == Kind::SkillPoint ? kSkillBook : r.id;
-                s.setItemCount(id, s.itemCount(id) + r.count);
-                t.send("S2C_ITEM_NUM_CHANGE", {{"id", id}, {"value", s.itemCount(id)}, {"showFlyingReminder", true}});
-                break;
-            }
+            case Kind::SkillPoint: rewardItems(t, r); break;
             case Kind::Gold: s.gold2 += r.count, gold = true; break;
             case Kind::Exp: exp += r.count; break;
             case Kind::Silver:
@@ -192,61 +258,10 @@ void grantRewards(Turn& t, const std::vector<Reward>& rewards) {
             case Kind::Oil: s.oil += r.count, resources = true; break;
             case Kind::Si: s.si += r.count, resources = true; break;
             case Kind::Diamond: s.diamond += r.count, resources = true; break;
-            case Kind::Equip: {
-                if (!GameData::instance().row("equipsDataConfig", "id", r.id)) {
-                    engine::log().warn("testserver: no equipment {}; its reward is skipped", r.id);
-                    break;
-                }
-                for (std::int64_t i = 0; i < r.count; ++i) {
-                    int top = 0;
-                    for (const EquipState& e : s.equips) top = std::max(top, e.instId);
-                    s.equips.push_back({r.id, top + 1, 1, 0, 0, 0, 0});
-                    t.send("S2C_EQUIP_ADD", {{"id", r.id}, {"instId", top + 1}, {"level", 1}, {"star", 0}});
-                }
-                break;
-            }
-            case Kind::Tank: {
-                if (!GameData::instance().row("TankPropertyConfig", "id", r.id)) {
-                    engine::log().warn("testserver: no tank {}; its reward is skipped", r.id);
-                    break;
-                }
-                auto& base = s.army.tanksAtBase;
-                auto it = std::find_if(base.begin(), base.end(), [&](const auto& e) { return e.first == r.id; });
-                if (it == base.end()) it = base.insert(base.end(), {r.id, 0});
-                it->second += r.count;
-                t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", r.id}, {"value", it->second}});
-                // Like a rewarded item's flying reminder: the gain pop-ups show the tanks gained (direction 0).
-                t.send("S2C_SHOW_TANK_COUNT_REMINDER", {{"values", {r.id, r.count, 0}}});
-                break;
-            }
-            case Kind::Part: {
-                if (!GameData::instance().row("PartsConfig", "id", r.id)) {
-                    engine::log().warn("testserver: no tank part {}; its reward is skipped", r.id);
-                    break;
-                }
-                for (std::int64_t i = 0; i < r.count; ++i) {
-                    s.parts.parts.push_back({s.parts.nextInstId++, r.id, 0, 0, 0});
-                    t.send("S2C_SPAREPART_ADDED", s.parts.parts.back().toJson());
-                }
-                break;
-            }
-            case Kind::General: {
-                const json* general = GameData::instance().row("GeneralConfig", "id", r.id);
-                if (!general) {
-                    engine::log().warn("testserver: no general {}; its reward is skipped", r.id);
-                    break;
-                }
-                for (std::int64_t i = 0; i < r.count; ++i) {
-                    GeneralCardState card;
-                    card.staticId = r.id;
-                    card.instId = s.nextGeneralCardInstId++;
-                    card.level = std::max(1, static_cast<int>(num(*general, "level")));
-                    card.usage = 0;
-                    s.generalCards.push_back(card);
-                    t.send("S2C_GENERAL_CARD_ADD", card.toJson());
-                }
-                break;
-            }
+            case Kind::Equip: rewardEquipPieces(t, r); break;
+            case Kind::Tank: rewardTanks(t, r); break;
+            case Kind::Part: rewardParts(t, r); break;
+            case Kind::General: rewardGeneralCards(t, r); break;
         }
     }
     if (gold) t.send("S2C_GOLD2_CHANGE", {{"value", s.gold2}});

@@ -127,6 +127,115 @@ std::vector<std::string> chars(const std::string& text) {
     }
     return out;
 }
+
+// A piece laid on a line: a run of one element's text, or its node.
+struct RichRun {
+    std::size_t element;
+    std::string text;
+    Size size;
+    NodePtr node;
+};
+
+// The pieces broken into lines at newlines and, with a wrap width, by words; a word wider than the line breaks
+// by letters.
+struct RichLines {
+    float wrap = 0;
+    std::vector<std::vector<RichRun>> lines = std::vector<std::vector<RichRun>>(1);
+    float x = 0;
+
+    void newLine() {
+        lines.emplace_back();
+        x = 0;
+    }
+
+    void place(RichRun it) {
+        if (wrap > 0 && x > 0 && x + it.size.width > wrap) newLine();
+        x += it.size.width;
+        lines.back().push_back(std::move(it));
+    }
+
+    void text(std::size_t i, const RichElement& e) {
+        std::size_t start = 0;
+        while (start <= e.text.size()) {
+            std::size_t nl = e.text.find('\n', start);
+            textLine(i, e, e.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+            if (nl == std::string::npos) break;
+            newLine();
+            start = nl + 1;
+        }
+    }
+
+    // One line of an element's text, wrapped.
+    void textLine(std::size_t i, const RichElement& e, const std::string& part) {
+        std::string run;
+        float runW = 0;
+        auto flush = [&] {
+            if (run.empty()) return;
+            Size sz = Label::measure(run, e.fontSize, 0, e.font);
+            x += sz.width;
+            lines.back().push_back({i, run, sz, nullptr});
+            run.clear();
+            runW = 0;
+        };
+        for (auto& tok : tokens(part)) {
+            float w = Label::measure(tok, e.fontSize, 0, e.font).width;
+            if (wrap > 0 && x + runW + w > wrap && (x + runW) > 0) {
+                flush();
+                if (x > 0) lines.emplace_back(), x = 0;
+            }
+            if (wrap > 0 && w > wrap) {
+                for (auto& c : chars(tok)) {
+                    float cw = Label::measure(c, e.fontSize, 0, e.font).width;
+                    if (x + runW + cw > wrap && (x + runW) > 0) {
+                        flush();
+                        if (x > 0) lines.emplace_back(), x = 0;
+                    }
+                    run += c;
+                    runW += cw;
+                }
+                continue;
+            }
+            run += tok;
+            runW += w;
+        }
+        flush();
+    }
+};
+
+// An image element's sprite, scaled to the size asked for; the size it takes on the line.
+NodePtr richImage(const RichElement& e, Size& size) {
+    auto s = Sprite::create(e.text, e.imageSize);
+    if (e.imageSize.width > 0 && !s->isPlaceholder()) {
+        Size own = s->getContentSize();
+        s->setScale(e.imageSize.width / own.width, e.imageSize.height / own.height);
+    }
+    size = e.imageSize.width > 0 ? e.imageSize : s->getContentSize();
+    return s;
+}
+
+// Each line as tall as its tallest piece; the whole height with the spaces between lines.
+struct RichLineSizes {
+    std::vector<float> heights, widths;
+    float total = 0, maxW = 0;
+};
+
+RichLineSizes measureRichLines(const std::vector<std::vector<RichRun>>& lines, float vspace) {
+    RichLineSizes m;
+    for (auto& line : lines) {
+        float h = 0, w = 0;
+        for (auto& it : line) h = std::max(h, it.size.height), w += it.size.width;
+        if (line.empty()) {
+            // An empty line is as tall as the text before it.
+            h = m.heights.empty() ? 24 : m.heights.back();
+        }
+        m.heights.push_back(h);
+        m.widths.push_back(w);
+        m.total += h;
+        m.maxW = std::max(m.maxW, w);
+    }
+    if (!lines.empty()) m.total += vspace * static_cast<float>(lines.size() - 1);
+    return m;
+}
 }  // namespace
 
 void RichText::formatText() {
@@ -135,114 +244,35 @@ void RichText::formatText() {
     renderers_.clear();
     lookChanged();
     pieces_.clear();
-    struct Item {
-        std::size_t element;
-        std::string text;
-        Size size;
-        NodePtr node;
-    };
-    std::vector<std::vector<Item>> lines(1);
-    float x = 0;
-    auto place = [&](Item it) {
-        if (wrap_ > 0 && x > 0 && x + it.size.width > wrap_) {
-            lines.emplace_back();
-            x = 0;
-        }
-        x += it.size.width;
-        lines.back().push_back(std::move(it));
-    };
+    RichLines broken{wrap_};
     for (std::size_t i = 0; i < elements_.size(); ++i) {
         const RichElement& e = elements_[i];
         switch (e.kind) {
-        case RichElement::Kind::NewLine:
-            lines.emplace_back();
-            x = 0;
-            break;
+        case RichElement::Kind::NewLine: broken.newLine(); break;
         case RichElement::Kind::Image: {
-            auto s = Sprite::create(e.text, e.imageSize);
-            if (e.imageSize.width > 0 && !s->isPlaceholder()) {
-                Size own = s->getContentSize();
-                s->setScale(e.imageSize.width / own.width, e.imageSize.height / own.height);
-            }
-            Size sz = e.imageSize.width > 0 ? e.imageSize : s->getContentSize();
-            place({i, e.text, sz, s});
+            Size sz;
+            NodePtr s = richImage(e, sz);
+            broken.place({i, e.text, sz, s});
             break;
         }
         case RichElement::Kind::Custom: {
             if (!e.node) break;
             Rect bb = e.node->getBoundingBox();
-            place({i, "", bb.size, e.node});
+            broken.place({i, "", bb.size, e.node});
             break;
         }
-        case RichElement::Kind::Text: {
-            // Split at newlines first, then wrap by words; a word wider than the line breaks by letters.
-            std::size_t start = 0;
-            while (start <= e.text.size()) {
-                std::size_t nl = e.text.find('\n', start);
-                std::string part = e.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-                std::string run;
-                float runW = 0;
-                auto flush = [&] {
-                    if (run.empty()) return;
-                    Size sz = Label::measure(run, e.fontSize, 0, e.font);
-                    x += sz.width;
-                    lines.back().push_back({i, run, sz, nullptr});
-                    run.clear();
-                    runW = 0;
-                };
-                for (auto& tok : tokens(part)) {
-                    float w = Label::measure(tok, e.fontSize, 0, e.font).width;
-                    if (wrap_ > 0 && x + runW + w > wrap_ && (x + runW) > 0) {
-                        flush();
-                        if (x > 0) lines.emplace_back(), x = 0;
-                    }
-                    if (wrap_ > 0 && w > wrap_) {
-                        for (auto& c : chars(tok)) {
-                            float cw = Label::measure(c, e.fontSize, 0, e.font).width;
-                            if (x + runW + cw > wrap_ && (x + runW) > 0) {
-                                flush();
-                                if (x > 0) lines.emplace_back(), x = 0;
-                            }
-                            run += c;
-                            runW += cw;
-                        }
-                        continue;
-                    }
-                    run += tok;
-                    runW += w;
-                }
-                flush();
-                if (nl == std::string::npos) break;
-                lines.emplace_back();
-                x = 0;
-                start = nl + 1;
-            }
-            break;
-        }
+        case RichElement::Kind::Text: broken.text(i, e); break;
         }
     }
     // Lines top to bottom; each as tall as its tallest piece, pieces sitting on the line's base.
-    std::vector<float> heights, widths;
-    float total = 0, maxW = 0;
-    for (auto& line : lines) {
-        float h = 0, w = 0;
-        for (auto& it : line) h = std::max(h, it.size.height), w += it.size.width;
-        if (line.empty()) {
-            // An empty line is as tall as the text before it.
-            h = heights.empty() ? 24 : heights.back();
-        }
-        heights.push_back(h);
-        widths.push_back(w);
-        total += h;
-        maxW = std::max(maxW, w);
-    }
-    if (!lines.empty()) total += vspace_ * static_cast<float>(lines.size() - 1);
-    float boxW = wrap_ > 0 ? wrap_ : maxW;
-    float y = total;
+    const std::vector<std::vector<RichRun>>& lines = broken.lines;
+    const RichLineSizes m = measureRichLines(lines, vspace_);
+    float boxW = wrap_ > 0 ? wrap_ : m.maxW;
+    float y = m.total;
     for (std::size_t l = 0; l < lines.size(); ++l) {
-        float h = heights[l];
-        float lx = align_ == TextHAlign::Left ? 0 : align_ == TextHAlign::Center ? (boxW - widths[l]) / 2
-                                                                                : boxW - widths[l];
+        float h = m.heights[l];
+        float lx = align_ == TextHAlign::Left ? 0 : align_ == TextHAlign::Center ? (boxW - m.widths[l]) / 2
+                                                                                : boxW - m.widths[l];
         float base = y - h;
         for (auto& it : lines[l]) {
             const RichElement& e = elements_[it.element];
@@ -256,24 +286,7 @@ void RichText::formatText() {
                 }
                 addRenderer(it.node, 0);
             } else {
-                auto label = Label::createWithSystemFont(it.text, e.fontSize);
-                if (!e.font.empty()) label->setFontFile(e.font);
-                label->setTextColor(Color4B(e.color, e.opacity));
-                if (e.outlineSize > 0) label->enableOutline(e.outlineColor, e.outlineSize);
-                label->setAnchorPoint({0, 0});
-                label->setPosition(lx, base);
-                addRenderer(label, 0);
-                float thick = std::max(1.f, e.fontSize / 16);
-                if (e.underline) {
-                    auto bar = LayerColor::create(Color4B(e.color, e.opacity), {it.size.width, thick});
-                    bar->setPosition(lx, base + thick);
-                    addRenderer(bar, 1);
-                }
-                if (e.strikethrough) {
-                    auto bar = LayerColor::create(Color4B(e.color, e.opacity), {it.size.width, thick});
-                    bar->setPosition(lx, base + it.size.height / 2 - thick / 2);
-                    addRenderer(bar, 1);
-                }
+                drawRun(e, it.text, it.size, {lx, base});
             }
             pieces_.push_back({it.element, static_cast<int>(l), r, it.text});
             lx += it.size.width;
@@ -281,8 +294,30 @@ void RichText::formatText() {
         y -= h + vspace_;
     }
     lines_ = static_cast<int>(lines.size());
-    Widget::setContentSize({boxW, total});
+    Widget::setContentSize({boxW, m.total});
     updateTouch();
+}
+
+// A run of text as a label on the line's base, with its underline and strike bars.
+void RichText::drawRun(const RichElement& e, const std::string& text, Size size, Vec2 at) {
+    auto label = Label::createWithSystemFont(text, e.fontSize);
+    if (!e.font.empty()) label->setFontFile(e.font);
+    label->setTextColor(Color4B(e.color, e.opacity));
+    if (e.outlineSize > 0) label->enableOutline(e.outlineColor, e.outlineSize);
+    label->setAnchorPoint({0, 0});
+    label->setPosition(at.x, at.y);
+    addRenderer(label, 0);
+    float thick = std::max(1.f, e.fontSize / 16);
+    if (e.underline) {
+        auto bar = LayerColor::create(Color4B(e.color, e.opacity), {size.width, thick});
+        bar->setPosition(at.x, at.y + thick);
+        addRenderer(bar, 1);
+    }
+    if (e.strikethrough) {
+        auto bar = LayerColor::create(Color4B(e.color, e.opacity), {size.width, thick});
+        bar->setPosition(at.x, at.y + size.height / 2 - thick / 2);
+        addRenderer(bar, 1);
+    }
 }
 
 void RichText::updateTouch() {

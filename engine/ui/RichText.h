@@ -74,6 +74,7 @@ protected:
 
 private:
     void updateTouch();
+    void drawRun(const RichElement& e, const std::string& text, Size size, Vec2 at);
     std::vector<RichElement> elements_;
     std::vector<Piece> pieces_;
     float wrap_ = 0, vspace_ = 0;

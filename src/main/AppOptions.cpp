@@ -16,6 +16,86 @@ bool toLong(const std::string& s, long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+
+// Options that only switch something on.
+struct AppFlag {
+    const char* name;
+    bool AppOptions::*field;
+};
+constexpr AppFlag kAppFlags[] = {
+    {"--help", &AppOptions::help},
+    {"-h", &AppOptions::help},
+    {"--version", &AppOptions::version},
+    {"--headless", &AppOptions::headless},
+    {"--list-screens", &AppOptions::listScreens},
+    {"--debug", &AppOptions::debugLog},
+    {"--engine-start-screen", &AppOptions::engineStartScreen},
+};
+
+// Options that take the next argument: each keeps it, or says what it takes.
+struct AppValued {
+    const char* name;
+    std::string (*read)(AppOptions& o, const std::string& v);  // empty when the value is taken
+};
+const AppValued kAppValued[] = {
+    {"--frames",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         long n = 0;
+         if (!toLong(v, n) || n < 0) return "--frames takes a whole number, not '" + v + "'";
+         o.frames = n;
+         return {};
+     }},
+    {"--frame-time",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         long ms = 0;
+         if (!toLong(v, ms) || ms < 1 || ms > 1000)
+             return "--frame-time takes milliseconds from 1 to 1000, not '" + v + "'";
+         o.frameTimeMs = ms;
+         return {};
+     }},
+    {"--screenshot", [](AppOptions& o, const std::string& v) -> std::string { o.screenshot = v; return {}; }},
+    {"--res",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.resDir = v;
+         return o.resDir.empty() ? "--res takes a folder" : "";
+     }},
+    {"--writable", [](AppOptions& o, const std::string& v) -> std::string { o.writableDir = v; return {}; }},
+    {"--server",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.server = v;
+         if (!isServerAddress(o.server))
+             return "--server takes an http:// or https:// address, not '" + o.server + "'";
+         while (o.server.ends_with('/')) o.server.pop_back();
+         return {};
+     }},
+    {"--platform", [](AppOptions& o, const std::string& v) -> std::string { o.platform = v; return {}; }},
+    {"--language-device", [](AppOptions& o, const std::string& v) -> std::string { o.deviceLanguage = v; return {}; }},
+    {"--region", [](AppOptions& o, const std::string& v) -> std::string { o.deviceRegion = v; return {}; }},
+    {"--layout", [](AppOptions& o, const std::string& v) -> std::string { o.layout = v; return {}; }},
+    {"--auto-login",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.autoLogin = v;
+         return o.autoLogin != "device" ? "--auto-login takes device, not '" + o.autoLogin + "'" : "";
+     }},
+    {"--screenshot-at",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         auto colon = v.find(':');
+         if (colon == std::string::npos || colon == 0 || colon + 1 == v.size())
+             return "--screenshot-at takes SCENE:FILE, not '" + v + "'";
+         o.screenshotsAt.emplace_back(v.substr(0, colon), v.substr(colon + 1));
+         return {};
+     }},
+    {"--window",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         auto x = v.find('x');
+         long w = 0, h = 0;
+         if (x == std::string::npos || !toLong(v.substr(0, x), w) || !toLong(v.substr(x + 1), h) || w <= 0 || h <= 0)
+             return "--window takes WxH, not '" + v + "'";
+         o.windowWidth = static_cast<int>(w);
+         o.windowHeight = static_cast<int>(h);
+         return {};
+     }},
+};
 }  // namespace
 
 std::string appUsage() {
@@ -94,95 +174,24 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
     AppOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--version") {
-            o.version = true;
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--list-screens") {
-            o.listScreens = true;
-        } else if (a == "--debug") {
-            o.debugLog = true;
-        } else if (a == "--frames") {
-            long n = 0;
-            if (!value(v)) return std::nullopt;
-            if (!toLong(v, n) || n < 0) {
-                error = "--frames takes a whole number, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.frames = n;
-        } else if (a == "--frame-time") {
-            long ms = 0;
-            if (!value(v)) return std::nullopt;
-            if (!toLong(v, ms) || ms < 1 || ms > 1000) {
-                error = "--frame-time takes milliseconds from 1 to 1000, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.frameTimeMs = ms;
-        } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-        } else if (a == "--res") {
-            if (!value(o.resDir)) return std::nullopt;
-            if (o.resDir.empty()) {
-                error = "--res takes a folder";
-                return std::nullopt;
-            }
-        } else if (a == "--writable") {
-            if (!value(o.writableDir)) return std::nullopt;
-        } else if (a == "--server") {
-            if (!value(o.server)) return std::nullopt;
-            if (!isServerAddress(o.server)) {
-                error = "--server takes an http:// or https:// address, not '" + o.server + "'";
-                return std::nullopt;
-            }
-            while (o.server.ends_with('/')) o.server.pop_back();
-        } else if (a == "--platform") {
-            if (!value(o.platform)) return std::nullopt;
-        } else if (a == "--language-device") {
-            if (!value(o.deviceLanguage)) return std::nullopt;
-        } else if (a == "--region") {
-            if (!value(o.deviceRegion)) return std::nullopt;
-        } else if (a == "--engine-start-screen") {
-            o.engineStartScreen = true;
-        } else if (a == "--layout") {
-            if (!value(o.layout)) return std::nullopt;
-        } else if (a == "--auto-login") {
-            if (!value(o.autoLogin)) return std::nullopt;
-            if (o.autoLogin != "device") {
-                error = "--auto-login takes device, not '" + o.autoLogin + "'";
-                return std::nullopt;
-            }
-        } else if (a == "--screenshot-at") {
-            if (!value(v)) return std::nullopt;
-            auto colon = v.find(':');
-            if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) {
-                error = "--screenshot-at takes SCENE:FILE, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.screenshotsAt.emplace_back(v.substr(0, colon), v.substr(colon + 1));
-        } else if (a == "--window") {
-            if (!value(v)) return std::nullopt;
-            auto x = v.find('x');
-            long w = 0, h = 0;
-            if (x == std::string::npos || !toLong(v.substr(0, x), w) || !toLong(v.substr(x + 1), h) || w <= 0 ||
-                h <= 0) {
-                error = "--window takes WxH, not '" + v + "'";
-                return std::nullopt;
-            }
-            o.windowWidth = static_cast<int>(w);
-            o.windowHeight = static_cast<int>(h);
-        } else {
+        auto flag =
+            std::find_if(std::begin(kAppFlags), std::end(kAppFlags), [&](const AppFlag& e) { return a == e.name; });
+        if (flag != std::end(kAppFlags)) {
+            o.*(flag->field) = true;
+            continue;
+        }
+        auto option =
+            std::find_if(std::begin(kAppValued), std::end(kAppValued), [&](const AppValued& e) { return a == e.name; });
+        if (option == std::end(kAppValued)) {
             error = "unknown argument '" + a + "'";
+            return std::nullopt;
+        }
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return std::nullopt;
+        }
+        if (std::string why = option->read(o, args[++i]); !why.empty()) {
+            error = std::move(why);
             return std::nullopt;
         }
     }

@@ -170,6 +170,66 @@ std::vector<Reward> missionReward(const json& mission) {
     return out;
 }
 
+// Why the mission can't be entered now, by the chapter's kind and entries left, or null when it can.
+const char* campaignClosedReason(PlayerState& s, std::int64_t instanceId, int chapterId, int type) {
+    if (type == 1) return mainLineOpen(s, instanceId) ? nullptr : "the mission is not open";
+    const json* record = s.campaign.chapter(chapterId);
+    if (record && num(*record, "remainedTimes") <= 0) return "no entries left today";
+    if (record && !ventureOpen(*record, instanceId, chapterId)) return "the mission is not open";
+    if (!record && !ventureOpen(json::object(), instanceId, chapterId)) return "the mission is not open";
+    return nullptr;
+}
+
+// A win's stars kept on the chapter record (the best of each mission), with its progress and entries left.
+void campaignRecordWin(json& record, std::int64_t instanceId, int stars, int type) {
+    json& list = record["instances"];
+    if (!list.is_array()) list = json::array();
+    bool known = false;
+    for (json& i : list)
+        if (num(i, "id") == instanceId) {
+            i["starsNum"] = std::max<std::int64_t>(num(i, "starsNum"), stars);
+            known = true;
+        }
+    if (!known) list.push_back({{"id", instanceId}, {"starsNum", stars}});
+    record["lastFinishedInstanceId"] = std::max(num(record, "lastFinishedInstanceId"), instanceId);
+    std::int64_t total = 0;
+    for (const json& i : list) total += num(i, "starsNum");
+    record["starsAchieved"] = total;
+    if (type != 1) record["remainedTimes"] = std::max<std::int64_t>(0, num(record, "remainedTimes") - 1);
+}
+
+// The troop's losses moved from the base to the repair list, each tank's counts sent; the tanks lost in all.
+std::int64_t campaignMoveLosses(Turn& t, const std::vector<BattleStack>& stacks, const BattleOutcome& battle) {
+    PlayerState& s = t.state;
+    std::int64_t lostTotal = 0;
+    std::map<int, std::int64_t> lostByTank;
+    for (std::size_t k = 0; k < stacks.size() && k < battle.attackerLost.size(); ++k)
+        lostByTank[stacks[k].tank] += battle.attackerLost[k];
+    for (const auto& [tank, lost] : lostByTank) {
+        if (lost <= 0) continue;
+        lostTotal += lost;
+        changeTankStack(s.army.tanksAtBase, tank, -lost);
+        changeTankStack(s.army.tanksToRepair, tank, lost);
+        t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", tank}, {"value", s.army.tanksAt(tank)}});
+        t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", countIn(s.army.tanksToRepair, tank)}});
+    }
+    return lostTotal;
+}
+
+// The mission's reward granted on a win, in the form the result page reads (nothing on a loss).
+json campaignGrantReward(Turn& t, const json& mission, bool won) {
+    json reward{{"experience", 0}, {"gold", 0}, {"energy", 0}, {"items", json::array()}};
+    if (!won) return reward;
+    const std::vector<Reward> granted = missionReward(mission);
+    grantRewards(t, granted);
+    for (const Reward& r : granted) {
+        if (r.kind == Reward::Kind::Exp) reward["experience"] = r.count;
+        if (r.kind == Reward::Kind::Gold) reward["gold"] = r.count;
+        if (r.kind == Reward::Kind::Item) reward["items"].push_back({{"type", 1}, {"id", r.id}, {"num", r.count}});
+    }
+    return reward;
+}
+
 void enterInstance(const json& body, Turn& t) {
     const char* name = "C2S_ENTER_INSTANCE";
     PlayerState& s = t.state;
@@ -192,14 +252,7 @@ void enterInstance(const json& body, Turn& t) {
     for (const auto& [tank, count] : wanted)
         if (s.army.tanksAt(tank) < count) return t.refuse(name, "not enough tanks at base");
     if (!tutorial && s.army.energy < kEnergyPerBattle) return t.refuse(name, "no energy");
-    if (type == 1) {
-        if (!mainLineOpen(s, v[0])) return t.refuse(name, "the mission is not open");
-    } else {
-        const json* record = s.campaign.chapter(chapterId);
-        if (record && num(*record, "remainedTimes") <= 0) return t.refuse(name, "no entries left today");
-        if (record && !ventureOpen(*record, v[0], chapterId)) return t.refuse(name, "the mission is not open");
-        if (!record && !ventureOpen(json::object(), v[0], chapterId)) return t.refuse(name, "the mission is not open");
-    }
+    if (const char* closed = campaignClosedReason(s, v[0], chapterId, type)) return t.refuse(name, closed);
 
     // The fight, with the troop sent against the mission's enemy; stars by the share of the troop lost.
     std::vector<BattleStack> stacks;
@@ -220,48 +273,12 @@ void enterInstance(const json& body, Turn& t) {
 
     if (!tutorial) s.army.energy -= kEnergyPerBattle;
     json& record = recordOf(s.campaign, chapterId, type);
-    if (won) {
-        json& list = record["instances"];
-        if (!list.is_array()) list = json::array();
-        bool known = false;
-        for (json& i : list)
-            if (num(i, "id") == v[0]) {
-                i["starsNum"] = std::max<std::int64_t>(num(i, "starsNum"), stars);
-                known = true;
-            }
-        if (!known) list.push_back({{"id", v[0]}, {"starsNum", stars}});
-        record["lastFinishedInstanceId"] = std::max(num(record, "lastFinishedInstanceId"), v[0]);
-        std::int64_t total = 0;
-        for (const json& i : list) total += num(i, "starsNum");
-        record["starsAchieved"] = total;
-        if (type != 1) record["remainedTimes"] = std::max<std::int64_t>(0, num(record, "remainedTimes") - 1);
-    }
+    if (won) campaignRecordWin(record, v[0], stars, type);
     t.send("S2C_CHAPTER_STATUS_CHANGED", record);
     t.send("S2C_ENERGY_CHANGE", {{"value", s.army.energy}});
-    std::int64_t lostTotal = 0;
-    std::map<int, std::int64_t> lostByTank;
-    for (std::size_t k = 0; k < stacks.size() && k < battle.attackerLost.size(); ++k)
-        lostByTank[stacks[k].tank] += battle.attackerLost[k];
-    for (const auto& [tank, lost] : lostByTank) {
-        if (lost <= 0) continue;
-        lostTotal += lost;
-        changeTankStack(s.army.tanksAtBase, tank, -lost);
-        changeTankStack(s.army.tanksToRepair, tank, lost);
-        t.send("S2C_BASE_TANK_COUNT_CHANGED", {{"id", tank}, {"value", s.army.tanksAt(tank)}});
-        t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", countIn(s.army.tanksToRepair, tank)}});
-    }
-    json reward{{"experience", 0}, {"gold", 0}, {"energy", 0}, {"items", json::array()}};
-    if (won) {
-        const std::vector<Reward> granted = missionReward(*mission);
-        grantRewards(t, granted);
-        for (const Reward& r : granted) {
-            if (r.kind == Reward::Kind::Exp) reward["experience"] = r.count;
-            if (r.kind == Reward::Kind::Gold) reward["gold"] = r.count;
-            if (r.kind == Reward::Kind::Item) reward["items"].push_back({{"type", 1}, {"id", r.id}, {"num", r.count}});
-        }
-    }
+    const std::int64_t lostTotal = campaignMoveLosses(t, stacks, battle);
     json finished{{"result", won ? 0 : 1},
-                  {"reward", std::move(reward)},
+                  {"reward", campaignGrantReward(t, *mission, won)},
                   {"star", stars},
                   // Percentages, as the result page shows them: losses to one decimal.
                   {"lostPercent", battle.attackerTanks > 0

@@ -338,19 +338,11 @@ void stayAt(json& troop, int status) {
     if (status == kCastleCollecting) troop["lastResourceUpdateTime"] = arrived;
 }
 
-}  // namespace
-
-// A troop at a castle: a levy troop takes its slot (or comes back from a taken one), a troop of the holding
-// legion reinforces it, a protected castle sends it back; any other fights the castle's garrison, and a win
-// takes the castle for the player's legion, which the winning troop then holds.
-bool castleArrival(Turn& t, json& troop, int id) {
-    seedCastleWars(t);
+// A troop that meets no fight: a levy turned away from a busy slot or back from a taken one, a reinforcement of
+// the holding legion, or one sent back from a protected castle. False when the troop must fight.
+bool castleArrivalWithoutFight(Turn& t, json& troop, json& r, int id, int holder, int own) {
     PlayerState& s = t.state;
-    auto it = s.castleWar.castles.find(id);
-    if (it == s.castleWar.castles.end()) return false;
-    json& r = it->second;
     const std::int64_t uniqid = num(troop, "uniqid");
-    const int holder = holderOf(s, id), own = ownLegion(s);
     if (s.castleWar.busyLevies.erase(uniqid) > 0) {
         fileMail(t, castleMail(kSlotBusy, id, t.nowMs));
         sendTroopHome(troop);
@@ -374,8 +366,11 @@ bool castleArrival(Turn& t, json& troop, int id) {
         sendTroopHome(troop);
         return true;
     }
-    // The garrison fights as one side: its troops' tanks by kind, in the order they stand.
-    std::vector<json>& holders = garrison(s, id, t.nowMs);
+    return false;
+}
+
+// The garrison fights as one side: its troops' tanks by kind, in the order they stand.
+BattleSide garrisonSide(const std::vector<json>& holders) {
     BattleSide defender;
     std::vector<int> tanks;
     for (const json& g : holders)
@@ -389,11 +384,13 @@ bool castleArrival(Turn& t, json& troop, int id) {
             }
             defender.stacks[static_cast<std::size_t>(at - tanks.begin())].count += st.count;
         }
-    MarchBattle b = fightMarch(t, troop, defender);
-    const bool won = b.outcome.attackerWon;
-    // The losses of each kind fall on the garrison's troops in the order they stand.
+    return defender;
+}
+
+// The losses of each kind fall on the garrison's troops in the order they stand.
+void garrisonLosses(std::vector<json>& holders, const BattleSide& defender, const BattleOutcome& outcome) {
     for (std::size_t k = 0; k < defender.stacks.size(); ++k) {
-        std::int64_t left = b.outcome.defenderLost[k];
+        std::int64_t left = outcome.defenderLost[k];
         for (json& g : holders) {
             json units = g.value("units", json::array());
             for (json& u : units) {
@@ -406,9 +403,13 @@ bool castleArrival(Turn& t, json& troop, int id) {
             g["units"] = units;
         }
     }
-    const json* row = castleRow(id);
+}
+
+// The report mailed to the attacker and, with the defence's result, to the owner of every garrison troop.
+void mailCastleBattle(Turn& t, json& report, const json* row, int id, int holder, bool won,
+                      const std::vector<json>& holders) {
+    PlayerState& s = t.state;
     const std::string castleName = row ? row->value("castleName", "") : "";
-    json& report = b.report;
     report.update({{"defenderName", holder > 0 ? legionName(s, holder) : "system"},
                    {"defenderGuildName", legionName(s, holder)}, {"location", castleName},
                    {"defenderParam1", 0}, {"defenderParam2", 0}, {"defenderParam3", 0}});
@@ -416,14 +417,11 @@ bool castleArrival(Turn& t, json& troop, int id) {
     json defence = report;
     defence["result"] = won ? 1 : 0;
     for (const json& g : holders) deliverMail(s, num(g, "ownerid"), castleMail(kDefendCastle, id, t.nowMs, defence));
-    std::erase_if(holders, [](const json& g) { return g.value("units", json::array()).empty(); });
-    sendWorldBattleResult(t, troop, castleNodeType(id), row ? num(*row, "openLevel") : 0, won, std::to_string(id));
-    if (!won) {
-        if (b.troopGone) troop["status"] = kAllDead;
-        else sendTroopHome(troop);
-        return true;
-    }
-    holders.clear();
+}
+
+// A won castle passes to the player's legion, the winning troop holding it.
+void castleTakenBy(Turn& t, json& troop, json& r, int id, int own) {
+    PlayerState& s = t.state;
     if (s.world.castleHolders.size() < 37) s.world.castleHolders.resize(37, 0);
     s.world.castleHolders[static_cast<std::size_t>(id - 1)] = own;
     r = castleRecord(id, own, t.nowMs, 0);
@@ -433,6 +431,37 @@ bool castleArrival(Turn& t, json& troop, int id) {
     // A player outside any legion takes nothing: the castle is left empty and the troop comes home.
     if (own > 0) stayAt(troop, kHolding);
     else sendTroopHome(troop);
+}
+
+}  // namespace
+
+// A troop at a castle: a levy troop takes its slot (or comes back from a taken one), a troop of the holding
+// legion reinforces it, a protected castle sends it back; any other fights the castle's garrison, and a win
+// takes the castle for the player's legion, which the winning troop then holds.
+bool castleArrival(Turn& t, json& troop, int id) {
+    seedCastleWars(t);
+    PlayerState& s = t.state;
+    auto it = s.castleWar.castles.find(id);
+    if (it == s.castleWar.castles.end()) return false;
+    json& r = it->second;
+    const int holder = holderOf(s, id), own = ownLegion(s);
+    if (castleArrivalWithoutFight(t, troop, r, id, holder, own)) return true;
+    std::vector<json>& holders = garrison(s, id, t.nowMs);
+    const BattleSide defender = garrisonSide(holders);
+    MarchBattle b = fightMarch(t, troop, defender);
+    const bool won = b.outcome.attackerWon;
+    garrisonLosses(holders, defender, b.outcome);
+    const json* row = castleRow(id);
+    mailCastleBattle(t, b.report, row, id, holder, won, holders);
+    std::erase_if(holders, [](const json& g) { return g.value("units", json::array()).empty(); });
+    sendWorldBattleResult(t, troop, castleNodeType(id), row ? num(*row, "openLevel") : 0, won, std::to_string(id));
+    if (!won) {
+        if (b.troopGone) troop["status"] = kAllDead;
+        else sendTroopHome(troop);
+        return true;
+    }
+    holders.clear();
+    castleTakenBy(t, troop, r, id, own);
     return true;
 }
 

@@ -176,111 +176,123 @@ int drawnKind(const DrawBox& box, int instId) {
     return pool.empty() ? 0 : pool[static_cast<std::size_t>(instId) % pool.size()];
 }
 
+// Stored items sold for their rows' price in the second currency.
+void equipSell(const json& body, Turn& t) {
+    const auto ids = foodIds(body);
+    for (int id : ids) {
+        const EquipState* e = t.state.equip(id);
+        if (!e || e->position != 0) {
+            t.refuse("C2S_SELL_EQUIP", "not every item is stored");
+            return;
+        }
+    }
+    std::int64_t paid = 0;
+    for (int id : ids) {
+        const json* row = equipRow(t.state.equip(id)->id);
+        paid += row ? tableNumber(*row, "sellPrice") : 0;
+        removeEquip(t, id);
+    }
+    if (paid > 0) {
+        t.state.gold2 += paid;
+        t.send("S2C_GOLD2_CHANGE", {{"value", t.state.gold2}});
+    }
+}
+
+// More room in the storage, bought with gold up to the ceiling.
+void equipBuyRoom(const json&, Turn& t) {
+    PlayerState& s = t.state;
+    if (s.gold() < kExpandGold || s.maxEquipCount >= kCapacityCeiling) {
+        t.refuse("C2S_BUY_EQUIP_MAX_COUNT", "too little gold, or the room is at its ceiling");
+        return;
+    }
+    spendGold(t, kExpandGold);
+    s.maxEquipCount = std::min(kCapacityCeiling, s.maxEquipCount + kExpandRoom);
+    t.send("S2C_EQUIP_MAX_COUNT_CHANGED", {{"value", s.maxEquipCount}});
+}
+
+// An item fed other stored items: their experience raises its level.
+void equipStrengthen(const json& body, Turn& t) {
+    const int target = static_cast<int>(body.is_object() ? tableNumber(body, "equipInstId") : 0);
+    const auto ids = foodIds(body);
+    EquipState* item = t.state.equip(target);
+    if (!item || ids.empty() || item->level >= levelCap()) {
+        t.refuse("C2S_EQUIP_STRENGTHEN", "no such item, nothing to eat, or the item is at the top level");
+        return;
+    }
+    int gained = 0;
+    for (int id : ids) {
+        const EquipState* e = t.state.equip(id);
+        if (!e || e->position != 0 || id == target) {
+            t.refuse("C2S_EQUIP_STRENGTHEN", "fodder must be other stored items");
+            return;
+        }
+        gained += fodderExp(*e);
+    }
+    for (int id : ids) removeEquip(t, id);
+    item = t.state.equip(target);
+    item->experience += gained;
+    const int q = quality(*item);
+    for (int need = expField(q, item->level, "EquipExp"); need > 0 && item->experience >= need &&
+                                                           item->level < levelCap();
+         need = expField(q, item->level, "EquipExp")) {
+        item->experience -= need;
+        ++item->level;
+    }
+    t.send("S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE",
+           {{"equipInstId", target}, {"level", item->level}, {"experience", item->experience}});
+}
+
+// Items drawn from a box: free once a period has passed, else for gold.
+void equipDraw(const json& body, Turn& t) {
+    const auto v = ints(body);
+    if (v.size() < 2 || v[0] < 1 || v[0] > 3 || !(v[1] == 1 || (v[1] == 9 && v[0] == 3))) {
+        t.refuse("C2S_DRAW_EQUIP", "a box 1 to 3 and one draw, or nine of the purple box");
+        return;
+    }
+    PlayerState& s = t.state;
+    const DrawBox& box = kBoxes[v[0] - 1];
+    const int count = v[1];
+    if (static_cast<int>(s.equips.size()) + count > s.maxEquipCount) {
+        t.refuse("C2S_DRAW_EQUIP", "the storage is full");
+        return;
+    }
+    std::int64_t& last = s.lastEquipBoxDrawMs[v[0] - 1];
+    const std::int64_t periods = count == 1 ? (t.nowMs - last) / box.intervalMs : 0;
+    std::int64_t newLast = 0;
+    if (periods >= 1) {
+        // The green box keeps the periods it piled up (at most five) less the one used now; the other
+        // boxes start again from this second.
+        if (v[0] == 1) newLast = std::max(last, t.nowMs - 5 * box.intervalMs) + box.intervalMs;
+        else newLast = t.nowMs / 1000 * 1000;
+        last = newLast;
+    } else if (s.gold() < box.price * count) {
+        t.refuse("C2S_DRAW_EQUIP", "too little gold");
+        return;
+    } else {
+        spendGold(t, box.price * count);
+    }
+    json drawn = json::array();
+    for (int i = 0; i < count; ++i) {
+        int top = 0;
+        for (const EquipState& e : s.equips) top = std::max(top, e.instId);
+        EquipState made{drawnKind(box, top + 1), top + 1, 1, 0, 0, 0, 0};
+        s.equips.push_back(made);
+        t.send("S2C_EQUIP_ADD", {{"id", made.id}, {"instId", made.instId}, {"level", 1}, {"star", 0}});
+        drawn.push_back({{"id", made.id}, {"instId", made.instId}, {"level", 1}, {"star", 0}});
+    }
+    json answer = {{"boxQuality", v[0]}, {"newLastDrawTime", newLast}, {"equips", drawn}};
+    if (v[0] == 3) {
+        s.canGetPurpleEquipCount = std::max(0, s.canGetPurpleEquipCount - count);
+        answer["canGetPurpleEquipCount"] = s.canGetPurpleEquipCount;
+    }
+    t.send("S2C_EQUIP_DRAWED", std::move(answer));
+}
+
 void registerStorage(AreaHandlers& table) {
-    table.on("C2S_SELL_EQUIP", [](const json& body, Turn& t) {
-        const auto ids = foodIds(body);
-        for (int id : ids) {
-            const EquipState* e = t.state.equip(id);
-            if (!e || e->position != 0) {
-                t.refuse("C2S_SELL_EQUIP", "not every item is stored");
-                return;
-            }
-        }
-        std::int64_t paid = 0;
-        for (int id : ids) {
-            const json* row = equipRow(t.state.equip(id)->id);
-            paid += row ? tableNumber(*row, "sellPrice") : 0;
-            removeEquip(t, id);
-        }
-        if (paid > 0) {
-            t.state.gold2 += paid;
-            t.send("S2C_GOLD2_CHANGE", {{"value", t.state.gold2}});
-        }
-    });
-    table.on("C2S_BUY_EQUIP_MAX_COUNT", [](const json&, Turn& t) {
-        PlayerState& s = t.state;
-        if (s.gold() < kExpandGold || s.maxEquipCount >= kCapacityCeiling) {
-            t.refuse("C2S_BUY_EQUIP_MAX_COUNT", "too little gold, or the room is at its ceiling");
-            return;
-        }
-        spendGold(t, kExpandGold);
-        s.maxEquipCount = std::min(kCapacityCeiling, s.maxEquipCount + kExpandRoom);
-        t.send("S2C_EQUIP_MAX_COUNT_CHANGED", {{"value", s.maxEquipCount}});
-    });
-    table.on("C2S_EQUIP_STRENGTHEN", [](const json& body, Turn& t) {
-        const int target = static_cast<int>(body.is_object() ? tableNumber(body, "equipInstId") : 0);
-        const auto ids = foodIds(body);
-        EquipState* item = t.state.equip(target);
-        if (!item || ids.empty() || item->level >= levelCap()) {
-            t.refuse("C2S_EQUIP_STRENGTHEN", "no such item, nothing to eat, or the item is at the top level");
-            return;
-        }
-        int gained = 0;
-        for (int id : ids) {
-            const EquipState* e = t.state.equip(id);
-            if (!e || e->position != 0 || id == target) {
-                t.refuse("C2S_EQUIP_STRENGTHEN", "fodder must be other stored items");
-                return;
-            }
-            gained += fodderExp(*e);
-        }
-        for (int id : ids) removeEquip(t, id);
-        item = t.state.equip(target);
-        item->experience += gained;
-        const int q = quality(*item);
-        for (int need = expField(q, item->level, "EquipExp"); need > 0 && item->experience >= need &&
-                                                               item->level < levelCap();
-             need = expField(q, item->level, "EquipExp")) {
-            item->experience -= need;
-            ++item->level;
-        }
-        t.send("S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE",
-               {{"equipInstId", target}, {"level", item->level}, {"experience", item->experience}});
-    });
-    table.on("C2S_DRAW_EQUIP", [](const json& body, Turn& t) {
-        const auto v = ints(body);
-        if (v.size() < 2 || v[0] < 1 || v[0] > 3 || !(v[1] == 1 || (v[1] == 9 && v[0] == 3))) {
-            t.refuse("C2S_DRAW_EQUIP", "a box 1 to 3 and one draw, or nine of the purple box");
-            return;
-        }
-        PlayerState& s = t.state;
-        const DrawBox& box = kBoxes[v[0] - 1];
-        const int count = v[1];
-        if (static_cast<int>(s.equips.size()) + count > s.maxEquipCount) {
-            t.refuse("C2S_DRAW_EQUIP", "the storage is full");
-            return;
-        }
-        std::int64_t& last = s.lastEquipBoxDrawMs[v[0] - 1];
-        const std::int64_t periods = count == 1 ? (t.nowMs - last) / box.intervalMs : 0;
-        std::int64_t newLast = 0;
-        if (periods >= 1) {
-            // The green box keeps the periods it piled up (at most five) less the one used now; the other
-            // boxes start again from this second.
-            if (v[0] == 1) newLast = std::max(last, t.nowMs - 5 * box.intervalMs) + box.intervalMs;
-            else newLast = t.nowMs / 1000 * 1000;
-            last = newLast;
-        } else if (s.gold() < box.price * count) {
-            t.refuse("C2S_DRAW_EQUIP", "too little gold");
-            return;
-        } else {
-            spendGold(t, box.price * count);
-        }
-        json drawn = json::array();
-        for (int i = 0; i < count; ++i) {
-            int top = 0;
-            for (const EquipState& e : s.equips) top = std::max(top, e.instId);
-            EquipState made{drawnKind(box, top + 1), top + 1, 1, 0, 0, 0, 0};
-            s.equips.push_back(made);
-            t.send("S2C_EQUIP_ADD", {{"id", made.id}, {"instId", made.instId}, {"level", 1}, {"star", 0}});
-            drawn.push_back({{"id", made.id}, {"instId", made.instId}, {"level", 1}, {"star", 0}});
-        }
-        json answer = {{"boxQuality", v[0]}, {"newLastDrawTime", newLast}, {"equips", drawn}};
-        if (v[0] == 3) {
-            s.canGetPurpleEquipCount = std::max(0, s.canGetPurpleEquipCount - count);
-            answer["canGetPurpleEquipCount"] = s.canGetPurpleEquipCount;
-        }
-        t.send("S2C_EQUIP_DRAWED", std::move(answer));
-    });
+    table.on("C2S_SELL_EQUIP", equipSell);
+    table.on("C2S_BUY_EQUIP_MAX_COUNT", equipBuyRoom);
+    table.on("C2S_EQUIP_STRENGTHEN", equipStrengthen);
+    table.on("C2S_DRAW_EQUIP", equipDraw);
 }
 
 }  // namespace

@@ -38,107 +38,127 @@ const RichList kNoRich;
 const ColourRunList kNoRuns;
 const PageList kNoPages;
 
+// A rich item given as an object: its text, colour, style flags and call.
+std::variant<Segment, std::string> parseSegmentItem(const nlohmann::json& item) {
+    if (!item.is_object() || !item.contains("text") || !item["text"].is_string())
+        return std::string("a rich item is a text or a segment with a text");
+    Segment seg;
+    seg.text = item["text"].get<std::string>();
+    if (auto c = item.find("color"); c != item.end()) {
+        if (c->is_string()) {
+            seg.color = CLR::byName(c->get<std::string>());
+            if (!seg.color) return "unknown colour name " + c->get<std::string>();
+        } else if (c->is_array() && c->size() == 3) {
+            seg.color = Rgb{(*c)[0].get<std::uint8_t>(), (*c)[1].get<std::uint8_t>(), (*c)[2].get<std::uint8_t>()};
+        } else {
+            return std::string("a colour is a name or three bytes");
+        }
+    }
+    auto flag = [&](const char* name, std::optional<bool>& out) {
+        if (auto f = item.find(name); f != item.end() && f->is_boolean()) out = f->get<bool>();
+    };
+    flag("strike", seg.strike);
+    flag("outline", seg.outline);
+    flag("underline", seg.underline);
+    if (auto c = item.find("call"); c != item.end()) {
+        if (c->is_boolean() && c->get<bool>()) {
+            seg.call.kind = SegmentCall::Kind::Marker;
+        } else if (c->is_string()) {
+            seg.call.kind = SegmentCall::Kind::Action;
+            seg.call.action = c->get<std::string>();
+        }
+    }
+    if (auto t = item.find("callText"); t != item.end() && t->is_string()) seg.callText = t->get<std::string>();
+    return seg;
+}
+
+std::variant<TextEntry, std::string> parseRichEntry(const nlohmann::json& list) {
+    RichList items;
+    for (auto& item : list) {
+        if (item.is_string()) {
+            items.emplace_back(item.get<std::string>());
+            continue;
+        }
+        auto seg = parseSegmentItem(item);
+        if (auto* error = std::get_if<std::string>(&seg)) return std::move(*error);
+        items.emplace_back(std::move(std::get<Segment>(seg)));
+    }
+    return TextEntry(std::move(items));
+}
+
+std::variant<TextEntry, std::string> parseRunsEntry(const nlohmann::json& list) {
+    ColourRunList runs;
+    for (auto& item : list) {
+        if (item.is_string()) runs.push_back({item.get<std::string>(), std::nullopt});
+        else if (item.is_number_unsigned() && !runs.empty() && !runs.back().colour)
+            runs.back().colour = item.get<std::uint32_t>();
+        else return std::string("runs are texts, each followed by at most one colour id");
+    }
+    return TextEntry(std::move(runs));
+}
+
+// A piece of a sentence: a text, or a text with its colour and size.
+std::variant<PagePiece, std::string> parsePagePiece(const nlohmann::json& piece) {
+    PagePiece p;
+    if (piece.is_string()) {
+        p.text = piece.get<std::string>();
+    } else if (piece.is_object() && piece.contains("tx") && piece["tx"].is_string()) {
+        p.text = piece["tx"].get<std::string>();
+        if (auto c = piece.find("color"); c != piece.end()) {
+            if (!c->is_number_unsigned()) return std::string("a piece's color is a colour number");
+            const auto v = c->get<std::uint32_t>();
+            p.color = Rgb{static_cast<std::uint8_t>(v >> 16 & 255), static_cast<std::uint8_t>(v >> 8 & 255),
+                          static_cast<std::uint8_t>(v & 255)};
+        }
+        if (auto z = piece.find("size"); z != piece.end()) {
+            if (!z->is_number() || z->get<double>() <= 0) return std::string("a piece's size is a number above 0");
+            p.size = z->get<float>();
+        }
+    } else {
+        return std::string("a piece is a text or {\"tx\", \"color\", \"size\"}");
+    }
+    return p;
+}
+
+// Pages of sentences; the pieces are kept only when some sentence is given in pieces.
+std::variant<TextEntry, std::string> parsePagesEntry(const nlohmann::json& list) {
+    PageList pages;
+    PagePieces pieces;
+    bool anyPieces = false;
+    for (auto& page : list) {
+        if (!page.is_array()) return std::string("a page is a list of sentences");
+        auto& out = pages.emplace_back();
+        auto& outPieces = pieces.emplace_back();
+        for (auto& s : page) {
+            auto& sentencePieces = outPieces.emplace_back();
+            if (s.is_string()) {
+                out.push_back(s.get<std::string>());
+                continue;
+            }
+            if (!s.is_array()) return std::string("a sentence is a text or a list of pieces");
+            std::string whole;
+            for (auto& piece : s) {
+                auto p = parsePagePiece(piece);
+                if (auto* error = std::get_if<std::string>(&p)) return std::move(*error);
+                whole += std::get<PagePiece>(p).text;
+                sentencePieces.push_back(std::move(std::get<PagePiece>(p)));
+            }
+            anyPieces = true;
+            out.push_back(std::move(whole));
+        }
+    }
+    if (!anyPieces) pieces.clear();
+    return TextEntry(std::move(pages), std::move(pieces));
+}
+
 // Reads one entry of the file; an error message when it has no form we know.
 std::variant<TextEntry, std::string> parseEntry(const nlohmann::json& j) {
     if (j.is_string()) return TextEntry(j.get<std::string>());
     if (!j.is_object() || j.size() != 1)
         return std::string("an entry is a text or an object with one of rich, runs, pages");
-    if (auto it = j.find("rich"); it != j.end() && it->is_array()) {
-        RichList items;
-        for (auto& item : *it) {
-            if (item.is_string()) {
-                items.emplace_back(item.get<std::string>());
-                continue;
-            }
-            if (!item.is_object() || !item.contains("text") || !item["text"].is_string())
-                return std::string("a rich item is a text or a segment with a text");
-            Segment seg;
-            seg.text = item["text"].get<std::string>();
-            if (auto c = item.find("color"); c != item.end()) {
-                if (c->is_string()) {
-                    seg.color = CLR::byName(c->get<std::string>());
-                    if (!seg.color) return "unknown colour name " + c->get<std::string>();
-                } else if (c->is_array() && c->size() == 3) {
-                    seg.color =
-                        Rgb{(*c)[0].get<std::uint8_t>(), (*c)[1].get<std::uint8_t>(), (*c)[2].get<std::uint8_t>()};
-                } else {
-                    return std::string("a colour is a name or three bytes");
-                }
-            }
-            auto flag = [&](const char* name, std::optional<bool>& out) {
-                if (auto f = item.find(name); f != item.end() && f->is_boolean()) out = f->get<bool>();
-            };
-            flag("strike", seg.strike);
-            flag("outline", seg.outline);
-            flag("underline", seg.underline);
-            if (auto c = item.find("call"); c != item.end()) {
-                if (c->is_boolean() && c->get<bool>()) {
-                    seg.call.kind = SegmentCall::Kind::Marker;
-                } else if (c->is_string()) {
-                    seg.call.kind = SegmentCall::Kind::Action;
-                    seg.call.action = c->get<std::string>();
-                }
-            }
-            if (auto t = item.find("callText"); t != item.end() && t->is_string()) seg.callText = t->get<std::string>();
-            items.emplace_back(std::move(seg));
-        }
-        return TextEntry(std::move(items));
-    }
-    if (auto it = j.find("runs"); it != j.end() && it->is_array()) {
-        ColourRunList runs;
-        for (auto& item : *it) {
-            if (item.is_string()) runs.push_back({item.get<std::string>(), std::nullopt});
-            else if (item.is_number_unsigned() && !runs.empty() && !runs.back().colour)
-                runs.back().colour = item.get<std::uint32_t>();
-            else return std::string("runs are texts, each followed by at most one colour id");
-        }
-        return TextEntry(std::move(runs));
-    }
-    if (auto it = j.find("pages"); it != j.end() && it->is_array()) {
-        PageList pages;
-        PagePieces pieces;
-        bool anyPieces = false;
-        for (auto& page : *it) {
-            if (!page.is_array()) return std::string("a page is a list of sentences");
-            auto& out = pages.emplace_back();
-            auto& outPieces = pieces.emplace_back();
-            for (auto& s : page) {
-                auto& sentencePieces = outPieces.emplace_back();
-                if (s.is_string()) {
-                    out.push_back(s.get<std::string>());
-                    continue;
-                }
-                if (!s.is_array()) return std::string("a sentence is a text or a list of pieces");
-                std::string whole;
-                for (auto& piece : s) {
-                    PagePiece p;
-                    if (piece.is_string()) {
-                        p.text = piece.get<std::string>();
-                    } else if (piece.is_object() && piece.contains("tx") && piece["tx"].is_string()) {
-                        p.text = piece["tx"].get<std::string>();
-                        if (auto c = piece.find("color"); c != piece.end()) {
-                            if (!c->is_number_unsigned()) return std::string("a piece's color is a colour number");
-                            const auto v = c->get<std::uint32_t>();
-                            p.color = Rgb{static_cast<std::uint8_t>(v >> 16 & 255), static_cast<std::uint8_t>(v >> 8 & 255),
-                                          static_cast<std::uint8_t>(v & 255)};
-                        }
-                        if (auto z = piece.find("size"); z != piece.end()) {
-                            if (!z->is_number() || z->get<double>() <= 0) return std::string("a piece's size is a number above 0");
-                            p.size = z->get<float>();
-                        }
-                    } else {
-                        return std::string("a piece is a text or {\"tx\", \"color\", \"size\"}");
-                    }
-                    whole += p.text;
-                    sentencePieces.push_back(std::move(p));
-                }
-                anyPieces = true;
-                out.push_back(std::move(whole));
-            }
-        }
-        if (!anyPieces) pieces.clear();
-        return TextEntry(std::move(pages), std::move(pieces));
-    }
+    if (auto it = j.find("rich"); it != j.end() && it->is_array()) return parseRichEntry(*it);
+    if (auto it = j.find("runs"); it != j.end() && it->is_array()) return parseRunsEntry(*it);
+    if (auto it = j.find("pages"); it != j.end() && it->is_array()) return parsePagesEntry(*it);
     return std::string("an entry is a text or an object with one of rich, runs, pages");
 }
 

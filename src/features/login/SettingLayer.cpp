@@ -287,11 +287,11 @@ void SettingLayer::onEnter() {
         centre->setVisible(shown);
         if (shown) setButtonTitle(centre, 9876);
     }
-    globalDispatcher().addEventListener(svr::S2C_PHOTO_CHANGED, &SettingLayer::onPhotoChanged, this);
+    events_.on(svr::S2C_PHOTO_CHANGED, &SettingLayer::onPhotoChanged, this);
 }
 
 void SettingLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_PHOTO_CHANGED, &SettingLayer::onPhotoChanged, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -12,6 +12,7 @@
 #include "src/core/app/ColorConfig.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -37,7 +38,7 @@ public:
     const std::shared_ptr<proto::MailProto>& mail() const { return mail_; }
 
 private:
-    void onGotten(EventDispatcher&, const EventDispatcher::Args& a);
+    void onGotten(std::int64_t mailId);
     void onTap(const std::string& name);
     void showClaimed();
     void close();
@@ -48,6 +49,7 @@ private:
     std::vector<Card> cards_;
     std::string title_, words_;
     bool attachment_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

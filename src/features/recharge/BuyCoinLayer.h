@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -55,6 +56,7 @@ private:
 
     std::vector<Product> rows_;
     bool previewHidden_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

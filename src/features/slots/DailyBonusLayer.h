@@ -7,6 +7,7 @@
 #include "src/features/slots/SlotReels.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -30,6 +31,7 @@ private:
 
     std::unique_ptr<slots::SlotMachine> machine_;
     bool ready2GetReward_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

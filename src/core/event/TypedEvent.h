@@ -92,12 +92,13 @@ struct Arg {
             return false;
         }
     }
+    // The value as the dispatcher's list takes it: nothing is built before the dispatcher knows someone listens.
     template <class A>
-    static engine::Value write(A&& a) {
-        if constexpr (isPlain<P>) {
-            return engine::Value(static_cast<P>(std::forward<A>(a)));
+    static decltype(auto) pass(A&& a) {
+        if constexpr (std::is_arithmetic_v<P>) {
+            return static_cast<P>(a);
         } else {
-            return engine::Value(engine::MessagePtr(std::forward<A>(a)));
+            return std::forward<A>(a);
         }
     }
 };
@@ -157,7 +158,7 @@ struct Params<void(P...)> {
     }
     template <class... A>
     static void raise(EventDispatcher& bus, EventDispatcher::Key id, A&&... a) {
-        bus.dispatch(id, Arg<P>::write(std::forward<A>(a))...);
+        bus.dispatch(id, Arg<P>::pass(std::forward<A>(a))...);
     }
 };
 

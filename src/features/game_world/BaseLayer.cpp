@@ -655,7 +655,9 @@ void BaseLayer::legionRule() {
                 [done, this](EventDispatcher&, const EventDispatcher::Args&) {
                     if (*done) return;
                     *done = true;
-                    legionWait_.reset();  // first: the scene change may drop this view
+                    // Ends once the scene changed (the new view hears this same record), even if the change
+                    // drops this view.
+                    auto wait = std::move(legionWait_);
                     LayerManager::changeScene(SceneType::kLegion);
                     LayerManager::removeLoading();
                 },

@@ -20,6 +20,7 @@
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/net/MsgCenter.h"
 #include "src/net/ScreenPort.h"
 
@@ -37,6 +38,7 @@ struct LoginState {
     std::optional<std::string> accountKey;
     int reconnects = 0;
     bool reconnectPending = false;
+    Subscription reconnect;  // the enter-game wait of a reconnect
 };
 LoginState& loginState() {
     static LoginState s;
@@ -45,8 +47,8 @@ LoginState& loginState() {
 
 const auto kReconnectHandler = EventDispatcher::ListenerId::token("LoginHelper.reconnect");
 
-void onReconnectEnterGame(EventDispatcher& bus, const EventDispatcher::Args&) {
-    bus.removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &loginState());
+void onReconnectEnterGame(EventDispatcher&, const EventDispatcher::Args&) {
+    loginState().reconnect.reset();
     loginState().reconnectPending = false;
     OnGameRest();
     Global.guildMailRemind = engine::UserDefault::instance().getBoolForKey(_KK("guildMailRemind").c_str(), true);
@@ -261,8 +263,9 @@ void LoginHelper::reConnect() {
     engine::log().info("reconnecting with a fresh session");
     Global.canShowFirstChargeAndSecondDay = false;
     // One handler at most: a second reconnect replaces the first one's.
-    globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &loginState());
-    globalDispatcher().addEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, onReconnectEnterGame, &loginState());
+    auto& s = loginState();
+    s.reconnect.reset();
+    s.reconnect = subscribe(globalDispatcher(), svr::S2C_ENTERGAMERET, kReconnectHandler, onReconnectEnterGame, &s);
     loginState().reconnectPending = true;
     ScreenPort::instance().mask(kReconnectMaskSeconds);
     if (Global.getLoginType() == GlobalTable::FAST_LOGIN)
@@ -274,8 +277,7 @@ void LoginHelper::reConnect() {
 int LoginHelper::reConnectCount() { return loginState().reconnects; }
 
 void LoginHelper::reset() {
-    globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, kReconnectHandler, &loginState());
-    loginState() = LoginState{};
+    loginState() = LoginState{};  // ends the reconnect's wait
 }
 
 }  // namespace korvane

@@ -13,6 +13,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/battle/BattleLayer.h"
 #include "src/features/campaign/ChapterLayer.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/features/campaign/SelectMissionLayer.h"
 #include "src/features/campaign/SelectMissionMenu.h"
 #include "proto/MessageIds.h"
@@ -149,8 +150,9 @@ TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     toQuietHome();
     std::vector<std::shared_ptr<korvane::proto::InstanceBattleReportProto>> results;
     const auto token = korvane::EventDispatcher::ListenerId::token("e2e-battle");
-    korvane::globalDispatcher().addEventListener(
-        svr::S2C_INSTANCE_BATTLE_FINISHED, token,
+    // Ends with the test, a failed one included.
+    const auto watch = korvane::subscribe(
+        korvane::globalDispatcher(), svr::S2C_INSTANCE_BATTLE_FINISHED, token,
         [&](korvane::EventDispatcher&, const korvane::EventDispatcher::Args& a) {
             if (auto r = a.empty() ? nullptr : a[0].messageAs<korvane::proto::InstanceBattleReportProto>())
                 results.push_back(r);
@@ -218,7 +220,6 @@ TEST_F(CampaignE2ETest, AWeakTroopLosesTheMissionAndAStrongOneWinsItsReward) {
     EXPECT_TRUE(playback->aTanks().empty());
     EXPECT_TRUE(playback->bTanks().empty());
     LayerManager::exitBattle();
-    korvane::globalDispatcher().removeEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, token);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "src/core/event/EventDispatcher.h"
 
+#include "src/core/event/Subscriptions.h"
+
 #include <stdexcept>
+#include <unordered_set>
 #include <vector>
 
 namespace korvane {
@@ -60,8 +63,19 @@ EventDispatcher::PooledArgs::~PooledArgs() {
     --argsDepth;
 }
 
-EventDispatcher::EventDispatcher() = default;
-EventDispatcher::~EventDispatcher() = default;
+namespace {
+// The dispatchers alive now, for handles that may outlive theirs. Never destroyed: handles held by
+// process-wide objects end during exit.
+std::unordered_set<const EventDispatcher*>& liveDispatchers() {
+    static auto* live = new std::unordered_set<const EventDispatcher*>();
+    return *live;
+}
+}  // namespace
+
+bool dispatcherAlive(const EventDispatcher* bus) { return liveDispatchers().count(bus) > 0; }
+
+EventDispatcher::EventDispatcher() { liveDispatchers().insert(this); }
+EventDispatcher::~EventDispatcher() { liveDispatchers().erase(this); }
 
 void EventDispatcher::addEventListener(Key event, ListenerId id, Listener listener, const void* owner,
                                        std::optional<double> priority) {
@@ -166,6 +180,8 @@ void EventDispatcher::removeAllListeners() {
     for (auto& [key, list] : lists_) retire(std::move(list));
     lists_.clear();
 }
+
+Subscriptions::Subscriptions() : bus_(&globalDispatcher()) {}
 
 GlobalDispatcher& globalDispatcher() {
     static GlobalDispatcher bus;

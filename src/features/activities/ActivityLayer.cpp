@@ -91,28 +91,19 @@ ActivityLayer::ActivityLayer(const engine::Value&) : ViewBase("ActivityLayer.csb
 
 void ActivityLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_LIST, &ActivityLayer::onGetNormalActivityList, this);
-    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, &ActivityLayer::onNormalActivityItemList, this);
+    events_.on(svr::S2C_NORMAL_ACTIVITY_LIST, &ActivityLayer::onGetNormalActivityList, this);
+    events_.on(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, &ActivityLayer::onNormalActivityItemList, this);
     requestActivityList();
-    bus.addEventListener(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &ActivityLayer::onGrowthFundRewardGottenInfo, this);
-    bus.addEventListener(svr::S2C_ACTIVITY_REWARD_COUNT, &ActivityLayer::onActivityRewardCountChanged, this);
+    events_.on(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &ActivityLayer::onGrowthFundRewardGottenInfo, this);
+    events_.on(svr::S2C_ACTIVITY_REWARD_COUNT, &ActivityLayer::onActivityRewardCountChanged, this);
     for (auto id : {svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED,
                     svr::S2C_EQUIP_DRAWED, svr::S2C_DRAW_TREASURE_ITEM})
-        bus.addEventListener(id, &ActivityLayer::onStableItemChanged, this);
+        events_.on(id, &ActivityLayer::onStableItemChanged, this);
     if (entries_.empty()) addStableItemToList();
 }
 
 void ActivityLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_LIST, &ActivityLayer::onGetNormalActivityList, this);
-    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, &ActivityLayer::onNormalActivityItemList, this);
-    bus.removeEventListener(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &ActivityLayer::onGrowthFundRewardGottenInfo,
-                            this);
-    bus.removeEventListener(svr::S2C_ACTIVITY_REWARD_COUNT, &ActivityLayer::onActivityRewardCountChanged, this);
-    for (auto id : {svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED,
-                    svr::S2C_EQUIP_DRAWED, svr::S2C_DRAW_TREASURE_ITEM})
-        bus.removeEventListener(id, &ActivityLayer::onStableItemChanged, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -18,6 +18,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -71,6 +72,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<proto::NormalActivityBriefProto> activityInfoList_;
     std::int64_t getActivityListItemTime_ = 0;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

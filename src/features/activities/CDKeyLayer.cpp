@@ -31,15 +31,12 @@ CDKeyLayer::CDKeyLayer(const engine::Value&) : ViewBase("CDKeyLayer.csb") {
 
 void CDKeyLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GET_COUPON, &CDKeyLayer::success, this);
-    bus.addEventListener(svr::S2C_GET_COUPON_ERROR, &CDKeyLayer::faild, this);
+    events_.on(svr::S2C_GET_COUPON, &CDKeyLayer::success, this);
+    events_.on(svr::S2C_GET_COUPON_ERROR, &CDKeyLayer::faild, this);
 }
 
 void CDKeyLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GET_COUPON, &CDKeyLayer::success, this);
-    bus.removeEventListener(svr::S2C_GET_COUPON_ERROR, &CDKeyLayer::faild, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

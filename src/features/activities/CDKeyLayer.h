@@ -6,6 +6,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -23,6 +24,7 @@ private:
     void success(EventDispatcher& d, const EventDispatcher::Args& a);
     void faild(EventDispatcher& d, const EventDispatcher::Args& a);
     std::string editText_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

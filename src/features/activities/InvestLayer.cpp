@@ -68,17 +68,13 @@ InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
 
 void InvestLayer::onEnter() {
     ViewClass::onEnter();
-    auto& d = globalDispatcher();
-    d.addEventListener(svr::S2C_GET_GROWTH_FUND_REWARD_SUCCEED, &InvestLayer::successReward, this);
-    d.addEventListener(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &InvestLayer::onGrowthFundRewardGottenInfo, this);
-    d.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &InvestLayer::onBuildingUpgradeFinished, this);
+    events_.on(svr::S2C_GET_GROWTH_FUND_REWARD_SUCCEED, &InvestLayer::successReward, this);
+    events_.on(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &InvestLayer::onGrowthFundRewardGottenInfo, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &InvestLayer::onBuildingUpgradeFinished, this);
 }
 
 void InvestLayer::onExit() {
-    auto& d = globalDispatcher();
-    d.removeEventListener(svr::S2C_GET_GROWTH_FUND_REWARD_SUCCEED, &InvestLayer::successReward, this);
-    d.removeEventListener(svr::S2C_GROWTH_FUND_REWARD_GOTTEN_INFO, &InvestLayer::onGrowthFundRewardGottenInfo, this);
-    d.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &InvestLayer::onBuildingUpgradeFinished, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -9,6 +9,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -33,6 +34,7 @@ private:
     void onBuildingUpgradeFinished(EventDispatcher&, const EventDispatcher::Args&);
 
     std::shared_ptr<engine::ui::ListView> list_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

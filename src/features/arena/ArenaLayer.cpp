@@ -154,37 +154,23 @@ void ArenaLayer::preparePage2() {
 
 void ArenaLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
     auto on = [&](int id, const char* key, void (ArenaLayer::*fn)(const EventDispatcher::Args&)) {
-        bus.addEventListener(
+        events_.on(
             id, Id::token(key), [this, fn](EventDispatcher&, const EventDispatcher::Args& a) { (this->*fn)(a); }, this);
     };
     on(svr::S2C_LADDER_PVP_OPPONENTS, "arena.opponents", &ArenaLayer::onOpponents);
     on(svr::S2C_PVP_LADDER_SELFINFO, "arena.self", &ArenaLayer::onSelfInfo);
-    bus.addEventListener(
-        svr::S2C_TOKEN_CHANGE, Id::token("arena.token"),
-        [this](EventDispatcher&, const EventDispatcher::Args&) { showTokens(); }, this);
+    events_.on<svr::S2C_TOKEN_CHANGE>("arena.token", [this] { showTokens(); }, this);
     on(svr::S2C_LADDER_PVP_BATTLE_FINISHED, "arena.battle", &ArenaLayer::onBattleFinished);
     on(svr::S2C_OTHERPLAYERINFO, "arena.player", &ArenaLayer::onOtherPlayer);
     on(svr::S2C_STATIC_TROOP_WAS_SET, "arena.troop", &ArenaLayer::onTroopSaved);
-    listening_ = true;
     ProtoBuilder::sendC2SGetPvPLadderSelfInfo();
     setTheTroopDataToDefault();
     switchToPage(hasPvpTroops() ? 1 : 2);
 }
 
 void ArenaLayer::onExit() {
-    if (listening_) {
-        auto& bus = globalDispatcher();
-        for (auto [id, key] :
-             {std::pair{svr::S2C_LADDER_PVP_OPPONENTS, "arena.opponents"},
-              std::pair{svr::S2C_PVP_LADDER_SELFINFO, "arena.self"}, std::pair{svr::S2C_TOKEN_CHANGE, "arena.token"},
-              std::pair{svr::S2C_LADDER_PVP_BATTLE_FINISHED, "arena.battle"},
-              std::pair{svr::S2C_OTHERPLAYERINFO, "arena.player"},
-              std::pair{svr::S2C_STATIC_TROOP_WAS_SET, "arena.troop"}})
-            bus.removeEventListener(id, Id::token(key), this);
-        listening_ = false;
-    }
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -14,6 +14,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/ui/widgets/TroopsView.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -91,7 +92,7 @@ private:
     std::optional<int> requestedPlayer_;  // the player whose card was asked for
     bool attackHeld_ = false;             // a row's attack button holds the touch
     int page_ = 0;
-    bool listening_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

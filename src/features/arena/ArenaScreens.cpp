@@ -71,9 +71,9 @@ std::shared_ptr<engine::ui::Widget> takeModel(engine::ui::ListView* list) {
     return model;
 }
 
-void addListener(int id, const char* key, void* owner, std::function<void(const EventDispatcher::Args&)> fn) {
-    globalDispatcher().addEventListener(
-        id, Id::token(key), [fn](EventDispatcher&, const EventDispatcher::Args& a) { fn(a); }, owner);
+void addListener(Subscriptions& events, int id, const char* key, void* owner,
+                 std::function<void(const EventDispatcher::Args&)> fn) {
+    events.on(id, Id::token(key), [fn](EventDispatcher&, const EventDispatcher::Args& a) { fn(a); }, owner);
 }
 
 // The info card of an item row: a copy of the row with its frame, colour, name and count.
@@ -123,32 +123,23 @@ ArenaReportBox::~ArenaReportBox() = default;
 
 void ArenaReportBox::onEnter() {
     ViewClass::onEnter();
-    addListener(svr::S2C_MAIL_INFO, "reports.info", this, [this](const auto& a) {
-        if (auto m = a.empty() ? nullptr : a[0].template messageAs<proto::MailProto>()) openScreen(*m);
-    });
-    addListener(svr::S2C_GLOBAL_PVP_GET_INFO, "reports.ginfo", this, [this](const auto& a) {
-        if (auto m = a.empty() ? nullptr : a[0].template messageAs<proto::MailProto>()) openScreen(*m);
-    });
-    addListener(svr::S2C_MAIL_LIST, "reports.list", this, [this](const auto&) { reloadOwn(); });
-    addListener(svr::S2C_MAIL_REMOVE, "reports.remove", this, [this](const auto&) { reloadOwn(); });
-    addListener(svr::S2C_GLOBAL_PVP_GET_LIST, "reports.glist", this, [this](const auto& a) {
-        if (!a.empty() && a[0].isList()) {
-            global_.clear();
-            for (const auto& v : a[0].asList())
-                if (auto b = v.template messageAs<proto::MailBriefProto>()) global_.push_back(*b);
-        }
+    events_.on<svr::S2C_MAIL_INFO>("reports.info", [this](const proto::MailProto& m) { openScreen(m); }, this);
+    events_.on<svr::S2C_GLOBAL_PVP_GET_INFO>(
+        "reports.ginfo", [this](const proto::MailProto& m) { openScreen(m); }, this);
+    events_.on<svr::S2C_MAIL_LIST>("reports.list", [this] { reloadOwn(); }, this);
+    events_.on<svr::S2C_MAIL_REMOVE>("reports.remove", [this] { reloadOwn(); }, this);
+    events_.on<svr::S2C_GLOBAL_PVP_GET_LIST>("reports.glist", [this](const engine::ValueList& briefs) {
+        global_.clear();
+        for (const auto& v : briefs)
+            if (auto b = v.template messageAs<proto::MailBriefProto>()) global_.push_back(*b);
         fillRows();
         LayerManager::removeLoading();
-    });
+    }, this);
     showTab(1);
 }
 
 void ArenaReportBox::onExit() {
-    for (auto [id, key] :
-         {std::pair{svr::S2C_MAIL_INFO, "reports.info"}, std::pair{svr::S2C_GLOBAL_PVP_GET_INFO, "reports.ginfo"},
-          std::pair{svr::S2C_MAIL_LIST, "reports.list"}, std::pair{svr::S2C_MAIL_REMOVE, "reports.remove"},
-          std::pair{svr::S2C_GLOBAL_PVP_GET_LIST, "reports.glist"}})
-        globalDispatcher().removeEventListener(id, Id::token(key), this);
+    events_.clear();
     ViewClass::onExit();
 }
 
@@ -363,12 +354,12 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
 
 void PVPClaimRewardLayer::onEnter() {
     ViewClass::onEnter();
-    addListener(svr::S2C_PVP_LADDER_SELFINFO, "rankreward.self", this, [this](const auto& a) { onSelfInfo(a); });
+    addListener(events_, svr::S2C_PVP_LADDER_SELFINFO, "rankreward.self", this, [this](const auto& a) { onSelfInfo(a); });
     ProtoBuilder::sendC2SGetPvPLadderSelfInfo();
 }
 
 void PVPClaimRewardLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_PVP_LADDER_SELFINFO, Id::token("rankreward.self"), this);
+    events_.clear();
     ViewClass::onExit();
 }
 
@@ -459,13 +450,13 @@ engine::ui::ListView* PVPExchangeLayer::list(int n) const {
 
 void PVPExchangeLayer::onEnter() {
     ViewClass::onEnter();
-    addListener(svr::S2C_PVP_LADDER_SELFINFO, "exchange.self", this, [this](const auto& a) { onSelfInfo(a); });
+    addListener(events_, svr::S2C_PVP_LADDER_SELFINFO, "exchange.self", this, [this](const auto& a) { onSelfInfo(a); });
     showTab(1);
     ProtoBuilder::sendC2SGetPvPLadderSelfInfo();
 }
 
 void PVPExchangeLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_PVP_LADDER_SELFINFO, Id::token("exchange.self"), this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -12,6 +12,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -42,6 +43,7 @@ private:
     std::shared_ptr<engine::ui::Widget> rowModel_;
     std::unique_ptr<RowWindow> rows_;
     bool waiting_ = false;
+    Subscriptions events_;
 };
 
 class PVPClaimRewardLayer : public ViewClass<> {
@@ -67,6 +69,7 @@ public:
 private:
     void onSelfInfo(const EventDispatcher::Args& args);
     std::int64_t yesterdayRanking_ = 0, canClaim_ = 0;
+    Subscriptions events_;
 };
 
 class PVPExchangeLayer : public ViewClass<> {
@@ -90,6 +93,7 @@ private:
         const nlohmann::json* good;
     };
     std::vector<Row> rows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -397,11 +397,11 @@ void AdvanceTankLayer::setCount(std::size_t row, std::int64_t count) {
 
 void AdvanceTankLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_BASE_TANK_COUNT_CHANGED, &AdvanceTankLayer::onCountChanged, this);
+    events_.on(svr::S2C_BASE_TANK_COUNT_CHANGED, &AdvanceTankLayer::onCountChanged, this);
 }
 
 void AdvanceTankLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_BASE_TANK_COUNT_CHANGED, &AdvanceTankLayer::onCountChanged, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

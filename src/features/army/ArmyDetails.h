@@ -15,6 +15,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/ui/widgets/TroopsView.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -90,6 +91,7 @@ private:
         engine::ui::WidgetPtr node;
     };
     std::vector<Row> rows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -1016,23 +1016,17 @@ void ArmyLayer::repairOne(std::size_t index, bool gold) {
 
 void ArmyLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_TROOP_SENT_OUT, &ArmyLayer::onTroopSentOut, this);
-    bus.addEventListener(svr::S2C_TROOP_STATUS_CHANGED, &ArmyLayer::onTroopStatusChanged, this);
-    bus.addEventListener(svr::S2C_REPAIR_TANK_COUNT_CHANGED, &ArmyLayer::onRepairCountChanged, this);
-    bus.addEventListener(svr::S2C_STATIC_TROOP_WAS_SET, &ArmyLayer::onStaticTroopSet, this);
-    bus.addEventListener(svr::S2C_BASE_DEFENSE_TROOP, &ArmyLayer::onBaseDefenseTroop, this);
+    events_.on(svr::S2C_TROOP_SENT_OUT, &ArmyLayer::onTroopSentOut, this);
+    events_.on(svr::S2C_TROOP_STATUS_CHANGED, &ArmyLayer::onTroopStatusChanged, this);
+    events_.on(svr::S2C_REPAIR_TANK_COUNT_CHANGED, &ArmyLayer::onRepairCountChanged, this);
+    events_.on(svr::S2C_STATIC_TROOP_WAS_SET, &ArmyLayer::onStaticTroopSet, this);
+    events_.on(svr::S2C_BASE_DEFENSE_TROOP, &ArmyLayer::onBaseDefenseTroop, this);
     schedule([this](float) { refreshMovingRows(); }, "movingRefresh", kRefreshSeconds);
     refreshMovingRows();
 }
 
 void ArmyLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_TROOP_SENT_OUT, &ArmyLayer::onTroopSentOut, this);
-    bus.removeEventListener(svr::S2C_TROOP_STATUS_CHANGED, &ArmyLayer::onTroopStatusChanged, this);
-    bus.removeEventListener(svr::S2C_REPAIR_TANK_COUNT_CHANGED, &ArmyLayer::onRepairCountChanged, this);
-    bus.removeEventListener(svr::S2C_STATIC_TROOP_WAS_SET, &ArmyLayer::onStaticTroopSet, this);
-    bus.removeEventListener(svr::S2C_BASE_DEFENSE_TROOP, &ArmyLayer::onBaseDefenseTroop, this);
+    events_.clear();
     unschedule("movingRefresh");
     targetType_.clear();
     ViewClass::onExit();

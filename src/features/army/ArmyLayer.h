@@ -19,6 +19,7 @@
 #include "src/features/army/ArmyRules.h"
 #include "src/ui/widgets/TroopsView.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
 
@@ -156,6 +157,7 @@ private:
     std::vector<std::weak_ptr<engine::ui::Widget>> movingWidgets_;
     std::vector<army::RepairRow> repairRows_;
     std::int64_t goldTotal_ = 0, crystalTotal_ = 0;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -99,13 +99,12 @@ BagLayer::BagLayer(const Value&) : ViewClass("PackageLayer") {
 
 void BagLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_ITEM_NUM_CHANGE, &BagLayer::onItemNum, this);
-    globalDispatcher().addEventListener(svr::S2C_ITEM_CONSUMED, &BagLayer::onConsumed, this);
+    events_.on(svr::S2C_ITEM_NUM_CHANGE, &BagLayer::onItemNum, this);
+    events_.on(svr::S2C_ITEM_CONSUMED, &BagLayer::onConsumed, this);
 }
 
 void BagLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &BagLayer::onItemNum, this);
-    globalDispatcher().removeEventListener(svr::S2C_ITEM_CONSUMED, &BagLayer::onConsumed, this);
+    events_.clear();
     ViewClass::onExit();
 }
 
@@ -344,11 +343,11 @@ PopItemUse::PopItemUse(const Value& entry) : ViewClass("PopItemUse"), entry_(ent
 
 void PopItemUse::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_ITEM_NUM_CHANGE, &PopItemUse::onItemNum, this);
+    events_.on(svr::S2C_ITEM_NUM_CHANGE, &PopItemUse::onItemNum, this);
 }
 
 void PopItemUse::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &PopItemUse::onItemNum, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -16,6 +16,7 @@
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::bag {
 
@@ -60,6 +61,7 @@ private:
     std::size_t nextStartIndex_ = 0;
     std::string itemName_;
     engine::ui::WidgetPtr template_;
+    Subscriptions events_;
 };
 
 // The count popup: how many of one item to use, 0 to the smaller of 100 and the count held.
@@ -91,6 +93,7 @@ private:
     engine::Value entry_;
     std::int64_t num_ = 0;
     int itemcount_ = 0;
+    Subscriptions events_;
 };
 
 }  // namespace korvane::bag

@@ -156,13 +156,12 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
 
 void UseResLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_ITEM_PURCHASED, &UseResLayer::onPurchased, this);
-    globalDispatcher().addEventListener(svr::S2C_ITEM_CONSUMED, &UseResLayer::onConsumed, this);
+    events_.on(svr::S2C_ITEM_PURCHASED, &UseResLayer::onPurchased, this);
+    events_.on(svr::S2C_ITEM_CONSUMED, &UseResLayer::onConsumed, this);
 }
 
 void UseResLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_ITEM_PURCHASED, &UseResLayer::onPurchased, this);
-    globalDispatcher().removeEventListener(svr::S2C_ITEM_CONSUMED, &UseResLayer::onConsumed, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -40,6 +41,7 @@ private:
     int idx_ = -1;                                            // the offer last tapped
     std::weak_ptr<engine::ui::Button> tempBtn_;
     bool buying_ = false;  // this popup's purchase is under way
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -92,11 +92,11 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
 
 void BuildFieldLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_BUILDING_ADDED, &BuildFieldLayer::onAdded, this);
+    events_.on(svr::S2C_BUILDING_ADDED, &BuildFieldLayer::onAdded, this);
 }
 
 void BuildFieldLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_BUILDING_ADDED, &BuildFieldLayer::onAdded, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

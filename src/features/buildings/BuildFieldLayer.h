@@ -5,6 +5,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -26,6 +27,7 @@ private:
     int posid_ = 0;
     int id_ = 0;  // the type last requested; 0 before any build tap
     engine::Value callback_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -87,15 +87,12 @@ CommandLayer::CommandLayer(const engine::Value& args) : UpgradePage(rules(), "Co
 
 void CommandLayer::onEnter() {
     UpgradePage::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_SECRETARY_UPGRADED, &CommandLayer::upfraded, this);
-    bus.addEventListener(svr::S2C_SECRETARY_GENERAL_CHANGED, &CommandLayer::changeraded, this);
+    events_.on(svr::S2C_SECRETARY_UPGRADED, &CommandLayer::upfraded, this);
+    events_.on(svr::S2C_SECRETARY_GENERAL_CHANGED, &CommandLayer::changeraded, this);
 }
 
 void CommandLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_SECRETARY_UPGRADED, &CommandLayer::upfraded, this);
-    bus.removeEventListener(svr::S2C_SECRETARY_GENERAL_CHANGED, &CommandLayer::changeraded, this);
+    events_.clear();
     UpgradePage::onExit();
 }
 

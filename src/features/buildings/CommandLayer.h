@@ -11,6 +11,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/features/buildings/UpgradePage.h"
 #include "src/features/home_boards/PagedScreen.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -67,6 +68,7 @@ private:
     std::array<std::array<SlotState, kSlots>, kSecretaries> slots_{};
     std::array<double, kSecretaries> bonus_{};
     std::shared_ptr<StyledRichText> descriptionText_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

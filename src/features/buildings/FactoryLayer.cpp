@@ -62,15 +62,12 @@ bool FactoryLayer::isPlot() const { return instId_ == 0 && (id_ == BT::SiFactory
 
 void FactoryLayer::onEnter() {
     UpgradePage::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_BUILDING_REMOVED, &FactoryLayer::onRemoved, this);
-    if (isPlot()) bus.addEventListener(svr::S2C_BUILDING_ADDED, &FactoryLayer::onAdded, this);
+    events_.on(svr::S2C_BUILDING_REMOVED, &FactoryLayer::onRemoved, this);
+    if (isPlot()) events_.on(svr::S2C_BUILDING_ADDED, &FactoryLayer::onAdded, this);
 }
 
 void FactoryLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_BUILDING_REMOVED, &FactoryLayer::onRemoved, this);
-    bus.removeEventListener(svr::S2C_BUILDING_ADDED, &FactoryLayer::onAdded, this);
+    events_.clear();
     UpgradePage::onExit();
 }
 

@@ -3,6 +3,7 @@
 // storages: the upgrade page, plus the building's picture and yield description, building a silicon or
 // diamond plot that has none yet, and demolishing a field. The callback tells the outside view.
 #include "src/features/buildings/UpgradePage.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -35,6 +36,7 @@ private:
     bool buildSent_ = false;
     std::string description_;
     std::shared_ptr<engine::Node> descriptionText_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

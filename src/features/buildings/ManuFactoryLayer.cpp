@@ -394,19 +394,14 @@ void ManuFactoryLayer::onEnter() {
     // The production mode has no upgrade controls: the building events change nothing on it.
     if (production()) FullScreenPageBase::onEnter();
     else UpgradePage::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_BUFFITEM_CREATE_STARTED, &ManuFactoryLayer::onStarted, this);
-    bus.addEventListener(svr::S2C_BUFFITEM_CREATE_FINISHED, &ManuFactoryLayer::onFinished, this);
-    bus.addEventListener(svr::S2C_BUFFITEM_CREATE_CANCELED, &ManuFactoryLayer::onCanceled, this);
-    bus.addEventListener(svr::S2C_BUFFITEM_CREATE_TIME_CHANGED, &ManuFactoryLayer::onTimeChanged, this);
+    events_.on(svr::S2C_BUFFITEM_CREATE_STARTED, &ManuFactoryLayer::onStarted, this);
+    events_.on(svr::S2C_BUFFITEM_CREATE_FINISHED, &ManuFactoryLayer::onFinished, this);
+    events_.on(svr::S2C_BUFFITEM_CREATE_CANCELED, &ManuFactoryLayer::onCanceled, this);
+    events_.on(svr::S2C_BUFFITEM_CREATE_TIME_CHANGED, &ManuFactoryLayer::onTimeChanged, this);
 }
 
 void ManuFactoryLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_BUFFITEM_CREATE_STARTED, &ManuFactoryLayer::onStarted, this);
-    bus.removeEventListener(svr::S2C_BUFFITEM_CREATE_FINISHED, &ManuFactoryLayer::onFinished, this);
-    bus.removeEventListener(svr::S2C_BUFFITEM_CREATE_CANCELED, &ManuFactoryLayer::onCanceled, this);
-    bus.removeEventListener(svr::S2C_BUFFITEM_CREATE_TIME_CHANGED, &ManuFactoryLayer::onTimeChanged, this);
+    events_.clear();
     if (production()) FullScreenPageBase::onExit();
     else UpgradePage::onExit();
 }

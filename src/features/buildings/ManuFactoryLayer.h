@@ -10,6 +10,7 @@
 #include "src/features/buildings/JobRow.h"
 #include "src/features/buildings/UpgradePage.h"
 #include "src/features/home_boards/PagedScreen.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -71,6 +72,7 @@ private:
     std::shared_ptr<engine::ui::ListView> manu_, producing_;
     engine::ui::WidgetPtr template_;
     std::vector<engine::ui::Button*> tabs_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

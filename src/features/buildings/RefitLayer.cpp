@@ -343,23 +343,16 @@ void RefitLayer::removeEntry(int tankId, int count, std::int64_t start) {
 void RefitLayer::onEnter() {
     UpgradePage::onEnter();
     if (currentLevel_ == 0) return;
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_TANK_UPGRADE_STARTED, &RefitLayer::onStarted, this);
-    bus.addEventListener(svr::S2C_TANK_UPGRADE_FINISHED, &RefitLayer::onFinished, this);
-    bus.addEventListener(svr::S2C_TANK_UPGRADE_CANCELED, &RefitLayer::onCanceled, this);
-    bus.addEventListener(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &RefitLayer::onTimeChanged, this);
-    bus.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &RefitLayer::onSpeedup, this);
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &RefitLayer::onBuildingFinished, this);
+    events_.on(svr::S2C_TANK_UPGRADE_STARTED, &RefitLayer::onStarted, this);
+    events_.on(svr::S2C_TANK_UPGRADE_FINISHED, &RefitLayer::onFinished, this);
+    events_.on(svr::S2C_TANK_UPGRADE_CANCELED, &RefitLayer::onCanceled, this);
+    events_.on(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &RefitLayer::onTimeChanged, this);
+    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &RefitLayer::onSpeedup, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &RefitLayer::onBuildingFinished, this);
 }
 
 void RefitLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_TANK_UPGRADE_STARTED, &RefitLayer::onStarted, this);
-    bus.removeEventListener(svr::S2C_TANK_UPGRADE_FINISHED, &RefitLayer::onFinished, this);
-    bus.removeEventListener(svr::S2C_TANK_UPGRADE_CANCELED, &RefitLayer::onCanceled, this);
-    bus.removeEventListener(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &RefitLayer::onTimeChanged, this);
-    bus.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &RefitLayer::onSpeedup, this);
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &RefitLayer::onBuildingFinished, this);
+    events_.clear();
     UpgradePage::onExit();
 }
 

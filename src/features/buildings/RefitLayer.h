@@ -10,6 +10,7 @@
 #include "src/features/buildings/JobRow.h"
 #include "src/features/buildings/UpgradePage.h"
 #include "src/features/home_boards/PagedScreen.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -85,6 +86,7 @@ private:
     std::shared_ptr<engine::ui::ListView> list_, queue_;
     engine::ui::WidgetPtr template_;
     std::vector<engine::ui::Button*> tabs_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -517,21 +517,15 @@ void TankFactoryLayer::update(float dt) {
 
 void TankFactoryLayer::onEnter() {
     FullScreenPageBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_TANK_CREATE_STARTED, &TankFactoryLayer::onCreateStarted, this);
-    bus.addEventListener(svr::S2C_TANK_CREATE_FINISHED, &TankFactoryLayer::onCreateFinished, this);
-    bus.addEventListener(svr::S2C_TANK_CREATE_CANCELED, &TankFactoryLayer::onCreateCanceled, this);
-    bus.addEventListener(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &TankFactoryLayer::onTimeChanged, this);
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &TankFactoryLayer::onBuildingFinished, this);
+    events_.on(svr::S2C_TANK_CREATE_STARTED, &TankFactoryLayer::onCreateStarted, this);
+    events_.on(svr::S2C_TANK_CREATE_FINISHED, &TankFactoryLayer::onCreateFinished, this);
+    events_.on(svr::S2C_TANK_CREATE_CANCELED, &TankFactoryLayer::onCreateCanceled, this);
+    events_.on(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &TankFactoryLayer::onTimeChanged, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &TankFactoryLayer::onBuildingFinished, this);
 }
 
 void TankFactoryLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_TANK_CREATE_STARTED, &TankFactoryLayer::onCreateStarted, this);
-    bus.removeEventListener(svr::S2C_TANK_CREATE_FINISHED, &TankFactoryLayer::onCreateFinished, this);
-    bus.removeEventListener(svr::S2C_TANK_CREATE_CANCELED, &TankFactoryLayer::onCreateCanceled, this);
-    bus.removeEventListener(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &TankFactoryLayer::onTimeChanged, this);
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &TankFactoryLayer::onBuildingFinished, this);
+    events_.clear();
     FullScreenPageBase::onExit();
 }
 

@@ -18,6 +18,7 @@
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -144,6 +145,7 @@ private:
     std::vector<engine::NodePtr> pages_;
     std::map<std::string, std::shared_ptr<TankQueueRow>> itemRecorder_;
     std::vector<std::shared_ptr<TankQueueRow>> spare_;  // rows kept for reuse
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -113,21 +113,15 @@ TechnologyLayer::TechnologyLayer(const engine::Value& args)
 
 void TechnologyLayer::onEnter() {
     UpgradePage::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_TECH_UPGRADE_STARTED, &TechnologyLayer::techStarted, this);
-    bus.addEventListener(svr::S2C_TECH_UPGRADE_FINISHED, &TechnologyLayer::techFinished, this);
-    bus.addEventListener(svr::S2C_TECH_UPGRADE_CANCELED, &TechnologyLayer::techCancel, this);
-    bus.addEventListener(svr::S2C_TECH_UPGRADE_TIME_CHANGED, &TechnologyLayer::techTimeChange, this);
-    bus.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &TechnologyLayer::onTechSpeedup, this);
+    events_.on(svr::S2C_TECH_UPGRADE_STARTED, &TechnologyLayer::techStarted, this);
+    events_.on(svr::S2C_TECH_UPGRADE_FINISHED, &TechnologyLayer::techFinished, this);
+    events_.on(svr::S2C_TECH_UPGRADE_CANCELED, &TechnologyLayer::techCancel, this);
+    events_.on(svr::S2C_TECH_UPGRADE_TIME_CHANGED, &TechnologyLayer::techTimeChange, this);
+    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &TechnologyLayer::onTechSpeedup, this);
 }
 
 void TechnologyLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_TECH_UPGRADE_STARTED, &TechnologyLayer::techStarted, this);
-    bus.removeEventListener(svr::S2C_TECH_UPGRADE_FINISHED, &TechnologyLayer::techFinished, this);
-    bus.removeEventListener(svr::S2C_TECH_UPGRADE_CANCELED, &TechnologyLayer::techCancel, this);
-    bus.removeEventListener(svr::S2C_TECH_UPGRADE_TIME_CHANGED, &TechnologyLayer::techTimeChange, this);
-    bus.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &TechnologyLayer::onTechSpeedup, this);
+    events_.clear();
     UpgradePage::onExit();
 }
 

@@ -9,6 +9,7 @@
 
 #include "src/features/buildings/UpgradePage.h"
 #include "src/features/home_boards/PagedScreen.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -62,6 +63,7 @@ private:
     bool openedAtZero_ = false;  // built on the level-0 layout, which has no research tabs
     std::shared_ptr<engine::ui::Widget> template_;
     std::vector<RowRecord> techBar_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -91,11 +91,11 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
 
 void UpSecretaryLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_SECRETARY_UPGRADED, &UpSecretaryLayer::onUpgraded, this);
+    events_.on(svr::S2C_SECRETARY_UPGRADED, &UpSecretaryLayer::onUpgraded, this);
 }
 
 void UpSecretaryLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_SECRETARY_UPGRADED, &UpSecretaryLayer::onUpgraded, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -30,6 +31,7 @@ private:
     int id_ = 0;
     int level_ = 0;
     bool canUpgrade_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

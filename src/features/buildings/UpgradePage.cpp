@@ -179,24 +179,16 @@ void UpgradePage::start() {
 
 void UpgradePage::onEnter() {
     FullScreenPageBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &UpgradePage::onStarted, this);
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &UpgradePage::onFinished, this);
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &UpgradePage::onCanceled, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_STARTED, &UpgradePage::onStarted, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &UpgradePage::onFinished, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_CANCELED, &UpgradePage::onCanceled, this);
     if (!rules_.followsResources) return;
-    bus.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
-    bus.addEventListener(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
+    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
+    events_.on(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
 }
 
 void UpgradePage::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &UpgradePage::onStarted, this);
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &UpgradePage::onFinished, this);
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &UpgradePage::onCanceled, this);
-    if (rules_.followsResources) {
-        bus.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
-        bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
-    }
+    events_.clear();
     FullScreenPageBase::onExit();
 }
 

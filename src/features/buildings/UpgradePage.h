@@ -19,6 +19,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/data/TableRows.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -159,6 +160,7 @@ private:
     void onResources(EventDispatcher&, const EventDispatcher::Args& a);
     void markRow(const std::string& nameLabel, const std::string& needLabel, const std::string& mark,
                  const std::string& addButton, bool met);
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -146,15 +146,12 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
 
 void WarehouseLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_RESOURCE_CHANGED, &WarehouseLayer::resChange, this);
-    bus.addEventListener(svr::S2C_TECH_UPGRADE_FINISHED, &WarehouseLayer::onTechUpgradeFinished, this);
+    events_.on(svr::S2C_RESOURCE_CHANGED, &WarehouseLayer::resChange, this);
+    events_.on(svr::S2C_TECH_UPGRADE_FINISHED, &WarehouseLayer::onTechUpgradeFinished, this);
 }
 
 void WarehouseLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &WarehouseLayer::resChange, this);
-    bus.removeEventListener(svr::S2C_TECH_UPGRADE_FINISHED, &WarehouseLayer::onTechUpgradeFinished, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

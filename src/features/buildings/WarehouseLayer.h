@@ -12,6 +12,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/core/model/PlayerRules.h"
 
 namespace korvane {
@@ -55,6 +56,7 @@ private:
     std::array<engine::Value, kRows> breakdown_;  // the lines a row's tap shows; null: none
     double protected_ = 0;
     bool tipsOnSecondLine_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

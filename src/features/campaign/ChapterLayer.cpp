@@ -424,8 +424,7 @@ void ChapterLayer::switchToPage(int n) {
 
 void ChapterLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(
+    events_.on(
         svr::S2C_INSTANCE_BATTLE_FINISHED, Id::token("chapter.battle"),
         [this](EventDispatcher&, const EventDispatcher::Args&) {
             if (Global.inSweepStatus) return;
@@ -433,32 +432,20 @@ void ChapterLayer::onEnter() {
             refreshVentureList();
         },
         this);
-    bus.addEventListener(
+    events_.on(
         svr::S2C_CHAPTER_STATUS_CHANGED, Id::token("chapter.status"),
         [this](EventDispatcher&, const EventDispatcher::Args&) {
             LayerManager::removeLoading();
             refreshVentureList();
         },
         this);
-    bus.addEventListener(
-        svr::S2C_ENERGY_CHANGE, Id::token("chapter.energy"),
-        [this](EventDispatcher&, const EventDispatcher::Args& a) {
-            if (!a.empty()) showEnergy(a[0].asInt());
-        },
-        this);
-    listening_ = true;
+    events_.on<svr::S2C_ENERGY_CHANGE>("chapter.energy", [this](int energy) { showEnergy(energy); }, this);
     refreshMap();
     refreshVentureList();
 }
 
 void ChapterLayer::onExit() {
-    if (listening_) {
-        auto& bus = globalDispatcher();
-        bus.removeEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, Id::token("chapter.battle"), this);
-        bus.removeEventListener(svr::S2C_CHAPTER_STATUS_CHANGED, Id::token("chapter.status"), this);
-        bus.removeEventListener(svr::S2C_ENERGY_CHANGE, Id::token("chapter.energy"), this);
-        listening_ = false;
-    }
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -17,6 +17,7 @@
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -77,7 +78,7 @@ private:
     float zoom_ = 1;
     int page_ = 0;
     bool touchEnable_ = false;
-    bool listening_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

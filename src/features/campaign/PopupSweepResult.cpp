@@ -20,6 +20,7 @@
 #include "src/core/tools/ProcessReset.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/ui/layout_nodes/PopupSweepResult.h"
 
 namespace korvane {
@@ -34,6 +35,7 @@ constexpr const char* kSendKey = "sweepRound";
 struct Leftovers {
     int open = 0;
     int owed = 0;
+    Subscription lateResult, enterGame;  // held while results are owed
 };
 Leftovers& leftovers() {
     static Leftovers l;
@@ -54,17 +56,22 @@ void swallowLateResult(EventDispatcher& d, const EventDispatcher::Args&) {
 void dropOwedOnEnterGame(EventDispatcher& d, const EventDispatcher::Args&) { forgetOwed(d); }
 
 void forgetOwed(EventDispatcher& d) {
-    leftovers().owed = 0;
-    d.removeEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, &swallowLateResult);
-    d.removeEventListener(svr::S2C_ENTERGAMERET, &dropOwedOnEnterGame);
+    auto& l = leftovers();
+    l.owed = 0;
+    l.lateResult.reset();
+    l.enterGame.reset();
     updateSweepFlag();
 }
 
 void oweResult() {
     auto& d = globalDispatcher();
-    ++leftovers().owed;
-    d.addEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, &swallowLateResult);
-    d.addEventListener(svr::S2C_ENTERGAMERET, &dropOwedOnEnterGame);
+    auto& l = leftovers();
+    ++l.owed;
+    using Id = EventDispatcher::ListenerId;
+    if (!l.lateResult.active())
+        l.lateResult = subscribe(d, svr::S2C_INSTANCE_BATTLE_FINISHED, Id::of(&swallowLateResult), &swallowLateResult);
+    if (!l.enterGame.active())
+        l.enterGame = subscribe(d, svr::S2C_ENTERGAMERET, Id::of(&dropOwedOnEnterGame), &dropOwedOnEnterGame);
 }
 
 using viewnodes::c4;
@@ -204,19 +211,15 @@ void PopupSweepResult::onEnter() {
     ViewClass::onEnter();
     ++leftovers().open;
     updateSweepFlag();
-    auto& d = globalDispatcher();
-    d.addEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, &PopupSweepResult::onBattleFinished, this);
-    d.addEventListener(svr::S2C_BASE_TANK_COUNT_CHANGED, &PopupSweepResult::onBaseTankCount, this);
-    d.addEventListener(svr::S2C_RESOURCE_CHANGED, &PopupSweepResult::onResources, this);
+    events_.on(svr::S2C_INSTANCE_BATTLE_FINISHED, &PopupSweepResult::onBattleFinished, this);
+    events_.on(svr::S2C_BASE_TANK_COUNT_CHANGED, &PopupSweepResult::onBaseTankCount, this);
+    events_.on(svr::S2C_RESOURCE_CHANGED, &PopupSweepResult::onResources, this);
     showDiamonds();
     startSweep();
 }
 
 void PopupSweepResult::onExit() {
-    auto& d = globalDispatcher();
-    d.removeEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, &PopupSweepResult::onBattleFinished, this);
-    d.removeEventListener(svr::S2C_BASE_TANK_COUNT_CHANGED, &PopupSweepResult::onBaseTankCount, this);
-    d.removeEventListener(svr::S2C_RESOURCE_CHANGED, &PopupSweepResult::onResources, this);
+    events_.clear();
     unschedule(kSendKey);
     pendingSend_ = false;
     if (awaitingResult_) {

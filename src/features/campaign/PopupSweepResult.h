@@ -14,6 +14,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/net/ProtoBuilder.h"
 
 namespace korvane {
@@ -88,6 +89,7 @@ private:
 
     std::shared_ptr<engine::ui::ScrollView> scroll_;
     std::vector<Line> lines_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -336,18 +336,13 @@ void SelectMissionLayer::onBattleFinished(const EventDispatcher::Args& args) {
 
 void SelectMissionLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(
+    events_.on(
         svr::S2C_INSTANCE_BATTLE_FINISHED, Id::token("selectMission.battle"),
         [this](EventDispatcher&, const EventDispatcher::Args& a) { onBattleFinished(a); }, this);
-    listening_ = true;
 }
 
 void SelectMissionLayer::onExit() {
-    if (listening_) {
-        globalDispatcher().removeEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, Id::token("selectMission.battle"),
-                                               this);
-        listening_ = false;
-    }
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -19,6 +19,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -93,7 +94,7 @@ private:
     std::shared_ptr<SelectMissionMenu> menu_;
     std::shared_ptr<engine::ui::ScrollView> scroll_;
     std::function<void()> scrollEnded_;
-    bool listening_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

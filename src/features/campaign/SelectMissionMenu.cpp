@@ -120,7 +120,7 @@ void SelectMissionMenu::buyEntries() {
 
 void SelectMissionMenu::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(
+    events_.on(
         svr::S2C_CHAPTER_STATUS_CHANGED, Id::token("selectMissionMenu.status"),
         [this](EventDispatcher&, const EventDispatcher::Args&) {
             LayerManager::removeLoading();
@@ -130,20 +130,12 @@ void SelectMissionMenu::onEnter() {
         },
         this);
     // The energy shown follows the battle's energy change, which comes after the chapter's status change.
-    globalDispatcher().addEventListener(
-        svr::S2C_ENERGY_CHANGE, Id::token("selectMissionMenu.energy"),
-        [this](EventDispatcher&, const EventDispatcher::Args&) { refreshBottomBar(); }, this);
-    listening_ = true;
+    events_.on<svr::S2C_ENERGY_CHANGE>("selectMissionMenu.energy", [this] { refreshBottomBar(); }, this);
     refreshBoxes();
 }
 
 void SelectMissionMenu::onExit() {
-    if (listening_) {
-        globalDispatcher().removeEventListener(svr::S2C_CHAPTER_STATUS_CHANGED, Id::token("selectMissionMenu.status"),
-                                               this);
-        globalDispatcher().removeEventListener(svr::S2C_ENERGY_CHANGE, Id::token("selectMissionMenu.energy"), this);
-        listening_ = false;
-    }
+    events_.clear();
     ViewClass::onExit();
 }
 

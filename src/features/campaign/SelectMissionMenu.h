@@ -5,6 +5,7 @@
 
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -33,7 +34,7 @@ private:
 
     nlohmann::json data_;
     int chapterId_ = 0;
-    bool listening_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -58,13 +58,11 @@ AttackFortressLayer::~AttackFortressLayer() = default;
 
 void AttackFortressLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GUILD_COMING_ATTACK_TROOPS, &AttackFortressLayer::onComingAttacks,
-                                        this);
+    events_.on(svr::S2C_GUILD_COMING_ATTACK_TROOPS, &AttackFortressLayer::onComingAttacks, this);
 }
 
 void AttackFortressLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GUILD_COMING_ATTACK_TROOPS,
-                                           &AttackFortressLayer::onComingAttacks, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -17,6 +17,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -47,6 +48,7 @@ private:
     std::vector<std::uintptr_t> keys_;
     std::unordered_map<std::string, std::uintptr_t> keyOf_;
     std::uintptr_t nextKey_ = 1;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -187,24 +187,17 @@ std::size_t SuperCastleLayer::garrisonFills() const { return garrisonRows_ ? gar
 
 void SuperCastleLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleLayer::onBriefEvent, this);
-    bus.addEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &SuperCastleLayer::onNodeEvent, this);
-    bus.addEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &SuperCastleLayer::onMainBldgEvent, this);
-    bus.addEventListener(svr::S2C_TROOP_STATUS_CHANGED, &SuperCastleLayer::onStatusEvent, this);
-    bus.addEventListener(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &SuperCastleLayer::onChangedEvent, this);
-    bus.addEventListener(svr::S2C_RETURN_GUILD_TROOP_SUCCEED, &SuperCastleLayer::onReturnedEvent, this);
+    events_.on(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleLayer::onBriefEvent, this);
+    events_.on(svr::S2C_MAP_GET_NODE_FULL_INFO, &SuperCastleLayer::onNodeEvent, this);
+    events_.on(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &SuperCastleLayer::onMainBldgEvent, this);
+    events_.on(svr::S2C_TROOP_STATUS_CHANGED, &SuperCastleLayer::onStatusEvent, this);
+    events_.on(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &SuperCastleLayer::onChangedEvent, this);
+    events_.on(svr::S2C_RETURN_GUILD_TROOP_SUCCEED, &SuperCastleLayer::onReturnedEvent, this);
     scheduleUpdate();
 }
 
 void SuperCastleLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleLayer::onBriefEvent, this);
-    bus.removeEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &SuperCastleLayer::onNodeEvent, this);
-    bus.removeEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &SuperCastleLayer::onMainBldgEvent, this);
-    bus.removeEventListener(svr::S2C_TROOP_STATUS_CHANGED, &SuperCastleLayer::onStatusEvent, this);
-    bus.removeEventListener(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &SuperCastleLayer::onChangedEvent, this);
-    bus.removeEventListener(svr::S2C_RETURN_GUILD_TROOP_SUCCEED, &SuperCastleLayer::onReturnedEvent, this);
+    events_.clear();
     unscheduleUpdate();
     ViewClass::onExit();
 }

@@ -24,6 +24,7 @@
 #include "src/features/castle_war/SuperCastleRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -97,6 +98,7 @@ private:
     bool levyTakenOut_ = false;
     std::size_t levyIndex_ = 0;
     std::array<std::unique_ptr<CastleLevySlot>, castle_war::kLevySlots> slots_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -140,11 +140,11 @@ void SuperCastleReportLayer::showFormation(bool levy) {
 
 void SuperCastleReportLayer::onEnter() {
     ViewClass<>::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleReportLayer::onGuildBrief, this);
+    events_.on(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleReportLayer::onGuildBrief, this);
 }
 
 void SuperCastleReportLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleReportLayer::onGuildBrief, this);
+    events_.clear();
     ViewClass<>::onExit();
 }
 

@@ -9,6 +9,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -40,6 +41,7 @@ private:
     proto::MovingTroopProto troop_;
     std::optional<std::string> showName_;
     std::shared_ptr<TroopsView> troops_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

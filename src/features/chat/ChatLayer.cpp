@@ -138,21 +138,15 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
 
 void ChatLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_OTHERPLAYERINFO, &ChatLayer::onPlayerInfo, this);
-    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, &ChatLayer::onGuildBrief, this);
-    bus.addEventListener(svr::S2C_SHARED_MAIL_REPORT_INFO, &ChatLayer::onSharedMail, this);
-    bus.addEventListener(svr::S2C_TALK_FAILED, &ChatLayer::onTalkFailed, this);
-    bus.addEventListener(EventChatUnreadNumChange, &ChatLayer::onUnread, this);
+    events_.on(svr::S2C_OTHERPLAYERINFO, &ChatLayer::onPlayerInfo, this);
+    events_.on(svr::S2C_GUILD_BRIEF_INFO, &ChatLayer::onGuildBrief, this);
+    events_.on(svr::S2C_SHARED_MAIL_REPORT_INFO, &ChatLayer::onSharedMail, this);
+    events_.on(svr::S2C_TALK_FAILED, &ChatLayer::onTalkFailed, this);
+    events_.on(EventChatUnreadNumChange, &ChatLayer::onUnread, this);
 }
 
 void ChatLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_OTHERPLAYERINFO, &ChatLayer::onPlayerInfo, this);
-    bus.removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &ChatLayer::onGuildBrief, this);
-    bus.removeEventListener(svr::S2C_SHARED_MAIL_REPORT_INFO, &ChatLayer::onSharedMail, this);
-    bus.removeEventListener(svr::S2C_TALK_FAILED, &ChatLayer::onTalkFailed, this);
-    bus.removeEventListener(EventChatUnreadNumChange, &ChatLayer::onUnread, this);
+    events_.clear();
     if (input_) input_->detachWithIME();
     ViewBase::onExit();
 }

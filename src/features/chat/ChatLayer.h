@@ -18,6 +18,7 @@
 #include "src/core/model/TalkManager.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class ListView;
@@ -97,6 +98,7 @@ private:
     std::shared_ptr<engine::ui::TextField> input_;
     std::vector<std::shared_ptr<ChatBubble>> bubbles_;
     std::weak_ptr<ChatPlayerCard> card_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

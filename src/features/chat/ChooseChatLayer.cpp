@@ -93,13 +93,12 @@ ChooseChatLayer::ChooseChatLayer(const engine::Value&) : ViewBase("ChooseChatLay
 
 void ChooseChatLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(EventChatUnreadNumChange, &ChooseChatLayer::onUnread, this);
-    globalDispatcher().addEventListener(svr::S2C_SEARCH_PLAYER_BY_NAME, &ChooseChatLayer::onSearch, this);
+    events_.on(EventChatUnreadNumChange, &ChooseChatLayer::onUnread, this);
+    events_.on(svr::S2C_SEARCH_PLAYER_BY_NAME, &ChooseChatLayer::onSearch, this);
 }
 
 void ChooseChatLayer::onExit() {
-    globalDispatcher().removeEventListener(EventChatUnreadNumChange, &ChooseChatLayer::onUnread, this);
-    globalDispatcher().removeEventListener(svr::S2C_SEARCH_PLAYER_BY_NAME, &ChooseChatLayer::onSearch, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

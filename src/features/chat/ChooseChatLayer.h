@@ -7,6 +7,7 @@
 
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class ListView;
@@ -46,6 +47,7 @@ private:
     std::map<int, std::shared_ptr<engine::ui::Widget>> privates_;
     std::map<engine::ui::Widget*, int> peerOfRow_;
     bool searching_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

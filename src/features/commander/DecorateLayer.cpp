@@ -76,12 +76,12 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
 
 void DecorateLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_RANK_EXPERIENCE_CHANGE, &DecorateLayer::decorateSucceeded, this);
+    events_.on(svr::S2C_RANK_EXPERIENCE_CHANGE, &DecorateLayer::decorateSucceeded, this);
     updateList();
 }
 
 void DecorateLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_RANK_EXPERIENCE_CHANGE, &DecorateLayer::decorateSucceeded, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

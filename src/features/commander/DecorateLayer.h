@@ -4,6 +4,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -19,6 +20,7 @@ public:
 
 private:
     void decorateSucceeded(EventDispatcher&, const EventDispatcher::Args&);
+    Subscriptions events_;
 };
 
 }  // namespace korvane

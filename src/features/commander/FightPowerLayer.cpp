@@ -215,15 +215,12 @@ void FightPowerLayer::close() { LayerManager::removeLayer("FightPowerLayer"); }
 
 void FightPowerLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_RANKING_LIST, &FightPowerLayer::rankFight, this);
-    for (const int id : kRefreshEvents) bus.addEventListener(id, &FightPowerLayer::resetUI, this);
+    events_.on(svr::S2C_RANKING_LIST, &FightPowerLayer::rankFight, this);
+    for (const int id : kRefreshEvents) events_.on(id, &FightPowerLayer::resetUI, this);
 }
 
 void FightPowerLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_RANKING_LIST, &FightPowerLayer::rankFight, this);
-    for (const int id : kRefreshEvents) bus.removeEventListener(id, &FightPowerLayer::resetUI, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -12,6 +12,7 @@
 #include "src/features/commander/FightPowerRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -43,6 +44,7 @@ private:
 
     std::array<commander::FightPowerRow, commander::kFightPowerRows> rows_{};
     bool goPressed_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

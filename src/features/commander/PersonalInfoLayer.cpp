@@ -269,41 +269,26 @@ std::shared_ptr<ui::ListView> PersonalInfoLayer::getLay1() const { return lay1_;
 
 void PersonalInfoLayer::onEnter() {
     ViewClass::onEnter();
-    auto& d = globalDispatcher();
-    d.addEventListener(svr::S2C_MILITARY_RANK_UP, &PersonalInfoLayer::onRankUp, this);
-    d.addEventListener(svr::S2C_LEADERSHIP_LEVEL_CHANGED, &PersonalInfoLayer::onLeadership, this);
-    d.addEventListener(svr::S2C_NAME_CHANGED, &PersonalInfoLayer::onRedraw, this);
-    d.addEventListener(svr::S2C_PHOTO_CHANGED, &PersonalInfoLayer::onPhoto, this);
-    d.addEventListener(svr::S2C_ENERGY_CHANGE, &PersonalInfoLayer::onEnergy, this);
-    d.addEventListener(svr::S2C_RANK_EXPERIENCE_CHANGE, &PersonalInfoLayer::onRankExp, this);
-    d.addEventListener(svr::S2C_PLAYER_PROSPERITY_CHANGED, &PersonalInfoLayer::onProsperity, this);
-    d.addEventListener(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, &PersonalInfoLayer::onSkill, this);
-    d.addEventListener(svr::S2C_ITEM_NUM_CHANGE, &PersonalInfoLayer::onItem, this);
-    d.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &PersonalInfoLayer::onUpgradeStarted, this);
-    d.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &PersonalInfoLayer::onUpgradeFinished, this);
-    d.addEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &PersonalInfoLayer::onResort, this);
-    d.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &PersonalInfoLayer::onSpeedup, this);
-    d.addEventListener(svr::S2C_RESOURCE_CHANGED, &PersonalInfoLayer::onResources, this);
+    events_.on(svr::S2C_MILITARY_RANK_UP, &PersonalInfoLayer::onRankUp, this);
+    events_.on(svr::S2C_LEADERSHIP_LEVEL_CHANGED, &PersonalInfoLayer::onLeadership, this);
+    events_.on(svr::S2C_NAME_CHANGED, &PersonalInfoLayer::onRedraw, this);
+    events_.on(svr::S2C_PHOTO_CHANGED, &PersonalInfoLayer::onPhoto, this);
+    events_.on(svr::S2C_ENERGY_CHANGE, &PersonalInfoLayer::onEnergy, this);
+    events_.on(svr::S2C_RANK_EXPERIENCE_CHANGE, &PersonalInfoLayer::onRankExp, this);
+    events_.on(svr::S2C_PLAYER_PROSPERITY_CHANGED, &PersonalInfoLayer::onProsperity, this);
+    events_.on(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, &PersonalInfoLayer::onSkill, this);
+    events_.on(svr::S2C_ITEM_NUM_CHANGE, &PersonalInfoLayer::onItem, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_STARTED, &PersonalInfoLayer::onUpgradeStarted, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &PersonalInfoLayer::onUpgradeFinished, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_CANCELED, &PersonalInfoLayer::onResort, this);
+    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &PersonalInfoLayer::onSpeedup, this);
+    events_.on(svr::S2C_RESOURCE_CHANGED, &PersonalInfoLayer::onResources, this);
     switchToPage(kInfoPage);
     scheduleUpdate();
 }
 
 void PersonalInfoLayer::onExit() {
-    auto& d = globalDispatcher();
-    d.removeEventListener(svr::S2C_MILITARY_RANK_UP, &PersonalInfoLayer::onRankUp, this);
-    d.removeEventListener(svr::S2C_LEADERSHIP_LEVEL_CHANGED, &PersonalInfoLayer::onLeadership, this);
-    d.removeEventListener(svr::S2C_NAME_CHANGED, &PersonalInfoLayer::onRedraw, this);
-    d.removeEventListener(svr::S2C_PHOTO_CHANGED, &PersonalInfoLayer::onPhoto, this);
-    d.removeEventListener(svr::S2C_ENERGY_CHANGE, &PersonalInfoLayer::onEnergy, this);
-    d.removeEventListener(svr::S2C_RANK_EXPERIENCE_CHANGE, &PersonalInfoLayer::onRankExp, this);
-    d.removeEventListener(svr::S2C_PLAYER_PROSPERITY_CHANGED, &PersonalInfoLayer::onProsperity, this);
-    d.removeEventListener(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, &PersonalInfoLayer::onSkill, this);
-    d.removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &PersonalInfoLayer::onItem, this);
-    d.removeEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &PersonalInfoLayer::onUpgradeStarted, this);
-    d.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &PersonalInfoLayer::onUpgradeFinished, this);
-    d.removeEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &PersonalInfoLayer::onResort, this);
-    d.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &PersonalInfoLayer::onSpeedup, this);
-    d.removeEventListener(svr::S2C_RESOURCE_CHANGED, &PersonalInfoLayer::onResources, this);
+    events_.clear();
     unscheduleUpdate();
     ViewClass::onExit();
 }

@@ -21,6 +21,7 @@
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -131,6 +132,7 @@ private:
     std::size_t cursor_ = 0;
     bool resort_ = false;
     bool slid_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -172,21 +172,15 @@ void CrossWarLayer::buildRulesButton() {
 
 void CrossWarLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_CROSS_ROOM_MAP_BRIEF_INFO, &CrossWarLayer::onWholeMapEvent, this);
-    bus.addEventListener(svr::S2C_CROSS_ROOM_MAP_NODE_CHANGED, &CrossWarLayer::onNodeChangedEvent, this);
-    bus.addEventListener(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, &CrossWarLayer::onTroopsChangedEvent, this);
-    bus.addEventListener(svr::S2C_CROSS_GET_TROOPS_LIST, &CrossWarLayer::onTroopsListEvent, this);
-    bus.addEventListener(svr::S2C_CROSS_ROOM_STATUS_CHANGED, &CrossWarLayer::onRoomStatusEvent, this);
+    events_.on(svr::S2C_CROSS_ROOM_MAP_BRIEF_INFO, &CrossWarLayer::onWholeMapEvent, this);
+    events_.on(svr::S2C_CROSS_ROOM_MAP_NODE_CHANGED, &CrossWarLayer::onNodeChangedEvent, this);
+    events_.on(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, &CrossWarLayer::onTroopsChangedEvent, this);
+    events_.on(svr::S2C_CROSS_GET_TROOPS_LIST, &CrossWarLayer::onTroopsListEvent, this);
+    events_.on(svr::S2C_CROSS_ROOM_STATUS_CHANGED, &CrossWarLayer::onRoomStatusEvent, this);
 }
 
 void CrossWarLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_CROSS_ROOM_MAP_BRIEF_INFO, &CrossWarLayer::onWholeMapEvent, this);
-    bus.removeEventListener(svr::S2C_CROSS_ROOM_MAP_NODE_CHANGED, &CrossWarLayer::onNodeChangedEvent, this);
-    bus.removeEventListener(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, &CrossWarLayer::onTroopsChangedEvent, this);
-    bus.removeEventListener(svr::S2C_CROSS_GET_TROOPS_LIST, &CrossWarLayer::onTroopsListEvent, this);
-    bus.removeEventListener(svr::S2C_CROSS_ROOM_STATUS_CHANGED, &CrossWarLayer::onRoomStatusEvent, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

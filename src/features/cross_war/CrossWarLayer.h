@@ -28,6 +28,7 @@
 #include "src/features/cross_war/CrossWarLayerRules.h"
 #include "src/features/cross_war/CrossWarTroopMapPort.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -142,6 +143,7 @@ private:
     std::shared_ptr<engine::ui::Button> switch_;
     std::shared_ptr<engine::ui::ImageView> switchArrow_;
     std::vector<CrossWarMap::ScoreRow> scoreRows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -114,14 +114,12 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
 
 void CrossWarMilitaryBaseInfoLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_CROSS_ROOM_NODE_INFO, &CrossWarMilitaryBaseInfoLayer::onNodeInfo,
-                                        this);
+    events_.on(svr::S2C_CROSS_ROOM_NODE_INFO, &CrossWarMilitaryBaseInfoLayer::onNodeInfo, this);
     ProtoBuilder::sendC2SGetCrossRoomNodeFullInfo(roomId_, fortId_);
 }
 
 void CrossWarMilitaryBaseInfoLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_CROSS_ROOM_NODE_INFO,
-                                           &CrossWarMilitaryBaseInfoLayer::onNodeInfo, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

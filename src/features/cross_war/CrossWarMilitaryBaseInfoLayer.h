@@ -13,6 +13,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class ListView;
@@ -59,6 +60,7 @@ private:
     std::shared_ptr<engine::ui::ListView> list_;
     std::shared_ptr<engine::ui::Widget> rowModel_;
     std::vector<Row> rows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

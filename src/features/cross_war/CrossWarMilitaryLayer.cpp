@@ -169,21 +169,16 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
 
 void CrossWarMilitaryLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_MAIL_LIST, &CrossWarMilitaryLayer::onMailList, this);
-    bus.addEventListener(svr::S2C_MAIL_NUM_CHANGE, &CrossWarMilitaryLayer::onMailNum, this);
-    bus.addEventListener(svr::S2C_MAIL_INFO, &CrossWarMilitaryLayer::onMailInfo, this);
-    bus.addEventListener(svr::S2C_CROSS_ROOM_MILITARY_INFO, &CrossWarMilitaryLayer::onNews, this);
+    events_.on(svr::S2C_MAIL_LIST, &CrossWarMilitaryLayer::onMailList, this);
+    events_.on(svr::S2C_MAIL_NUM_CHANGE, &CrossWarMilitaryLayer::onMailNum, this);
+    events_.on(svr::S2C_MAIL_INFO, &CrossWarMilitaryLayer::onMailInfo, this);
+    events_.on(svr::S2C_CROSS_ROOM_MILITARY_INFO, &CrossWarMilitaryLayer::onNews, this);
     ProtoBuilder::sendC2SGetMailList(mdl::MailBoxId::CrossWar);
     ProtoBuilder::sendC2SCrossRoomGetMilitaryInfo(roomId_);
 }
 
 void CrossWarMilitaryLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_MAIL_LIST, &CrossWarMilitaryLayer::onMailList, this);
-    bus.removeEventListener(svr::S2C_MAIL_NUM_CHANGE, &CrossWarMilitaryLayer::onMailNum, this);
-    bus.removeEventListener(svr::S2C_MAIL_INFO, &CrossWarMilitaryLayer::onMailInfo, this);
-    bus.removeEventListener(svr::S2C_CROSS_ROOM_MILITARY_INFO, &CrossWarMilitaryLayer::onNews, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -13,6 +13,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -85,6 +86,7 @@ private:
     std::vector<proto::MailBriefProto> mails_;
     std::optional<std::int64_t> awaited_;
     std::optional<std::size_t> awaitedRow_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

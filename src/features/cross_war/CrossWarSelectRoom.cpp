@@ -97,17 +97,14 @@ CrossWarSelectRoom::~CrossWarSelectRoom() = default;
 
 void CrossWarSelectRoom::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_CROSS_ROOM_LIST, &CrossWarSelectRoom::onRoomList, this);
-    bus.addEventListener(svr::S2C_CROSS_ROOM_STATUS_CHANGED, &CrossWarSelectRoom::onStatusChanged, this);
+    events_.on(svr::S2C_CROSS_ROOM_LIST, &CrossWarSelectRoom::onRoomList, this);
+    events_.on(svr::S2C_CROSS_ROOM_STATUS_CHANGED, &CrossWarSelectRoom::onStatusChanged, this);
     ProtoBuilder::sendC2SGetCrossRoomList();
     scheduleUpdate();
 }
 
 void CrossWarSelectRoom::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_CROSS_ROOM_LIST, &CrossWarSelectRoom::onRoomList, this);
-    bus.removeEventListener(svr::S2C_CROSS_ROOM_STATUS_CHANGED, &CrossWarSelectRoom::onStatusChanged, this);
+    events_.clear();
     unscheduleUpdate();
     ViewClass::onExit();
 }

@@ -11,6 +11,7 @@
 #include "src/core/app/ColorConfig.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class ListView;
@@ -69,6 +70,7 @@ private:
     std::shared_ptr<engine::ui::Widget> emptyRow_;
     std::size_t filled_ = 0, drawn_ = 0;
     std::function<void(float)> refresh_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -115,17 +115,14 @@ CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kCro
 
 void CrossWarTroopList::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_CROSS_GET_TROOPS_LIST, &CrossWarTroopList::onTroopsList, this);
-    bus.addEventListener(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, &CrossWarTroopList::onTroopsChanged, this);
+    events_.on(svr::S2C_CROSS_GET_TROOPS_LIST, &CrossWarTroopList::onTroopsList, this);
+    events_.on(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, &CrossWarTroopList::onTroopsChanged, this);
     ProtoBuilder::sendC2SGetCrossTroopsList(roomId_, kPlayerTag);
     scheduleUpdate();
 }
 
 void CrossWarTroopList::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_CROSS_GET_TROOPS_LIST, &CrossWarTroopList::onTroopsList, this);
-    bus.removeEventListener(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, &CrossWarTroopList::onTroopsChanged, this);
+    events_.clear();
     unscheduleUpdate();
     ViewClass::onExit();
 }

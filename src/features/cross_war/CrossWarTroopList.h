@@ -10,6 +10,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Widget;
@@ -54,6 +55,7 @@ private:
     float elapsed_ = kTickSeconds;
     std::shared_ptr<CustomListView> list_;
     std::vector<proto::MovingTroopProto> troops_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -312,12 +312,11 @@ engine::NodePtr DominionWar::makeTitle(int guildId, float scale, float iconGap) 
 void DominionWar::onEnter() {
     ViewClass::onEnter();
     if (animation_ || !subArea_) return;
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_EMPIRE_TROOPS_ON_MAP, &DominionWar::onTroopsEvent, this);
-    bus.addEventListener(svr::S2C_PLAYER_BASE_MOVED, &DominionWar::onBaseMovedEvent, this);
-    bus.addEventListener(svr::S2C_GUILD_MEMBER, &DominionWar::onGuildMemberEvent, this);
-    bus.addEventListener(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &DominionWar::onBroadcastEvent, this);
-    bus.addEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &DominionWar::onNodeEvent, this);
+    events_.on(svr::S2C_EMPIRE_TROOPS_ON_MAP, &DominionWar::onTroopsEvent, this);
+    events_.on(svr::S2C_PLAYER_BASE_MOVED, &DominionWar::onBaseMovedEvent, this);
+    events_.on(svr::S2C_GUILD_MEMBER, &DominionWar::onGuildMemberEvent, this);
+    events_.on(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &DominionWar::onBroadcastEvent, this);
+    events_.on(svr::S2C_MAP_GET_NODE_FULL_INFO, &DominionWar::onNodeEvent, this);
     if (const auto& c = Player::instance().charInfo)
         if (const auto d = UtilTools::getPositionDistrictId(c->basex(), c->basey())) showDistrict(*d);
     if (Global._showMoveBaseTip) {
@@ -327,12 +326,7 @@ void DominionWar::onEnter() {
 }
 
 void DominionWar::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_EMPIRE_TROOPS_ON_MAP, &DominionWar::onTroopsEvent, this);
-    bus.removeEventListener(svr::S2C_PLAYER_BASE_MOVED, &DominionWar::onBaseMovedEvent, this);
-    bus.removeEventListener(svr::S2C_GUILD_MEMBER, &DominionWar::onGuildMemberEvent, this);
-    bus.removeEventListener(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &DominionWar::onBroadcastEvent, this);
-    bus.removeEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &DominionWar::onNodeEvent, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

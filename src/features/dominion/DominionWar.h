@@ -21,6 +21,7 @@
 #include "src/features/dominion/DominionRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine {
 class Sprite;
@@ -156,6 +157,7 @@ private:
     std::shared_ptr<engine::SpriteBatchNode> dotBatch_;
     std::vector<proto::TroopLineProto> empireLineData_;
     std::map<dominion::LineKey, Line> districtLines_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -313,24 +313,17 @@ void EquipLayer::close() {
 
 void EquipLayer::onEnter() {
     FullScreenPageBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, &EquipLayer::onLevelChange, this);
-    bus.addEventListener(svr::S2C_EQUIP_DRAWED, &EquipLayer::onCounts, this);
-    bus.addEventListener(svr::S2C_EQUIP_REMOVE, &EquipLayer::onCounts, this);
-    bus.addEventListener(svr::S2C_AUTO_DRESS_EQUIP_4_TROOP, &EquipLayer::onAutoDressed, this);
+    events_.on(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, &EquipLayer::onLevelChange, this);
+    events_.on(svr::S2C_EQUIP_DRAWED, &EquipLayer::onCounts, this);
+    events_.on(svr::S2C_EQUIP_REMOVE, &EquipLayer::onCounts, this);
+    events_.on(svr::S2C_AUTO_DRESS_EQUIP_4_TROOP, &EquipLayer::onAutoDressed, this);
     // A swap's moves are answered after its slide may have ended; the position follows them as they come.
-    bus.addEventListener(svr::S2C_POSITION_DRESSED_EQUIP, &EquipLayer::onMoved, this);
-    bus.addEventListener(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipLayer::onMoved, this);
+    events_.on(svr::S2C_POSITION_DRESSED_EQUIP, &EquipLayer::onMoved, this);
+    events_.on(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipLayer::onMoved, this);
 }
 
 void EquipLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, &EquipLayer::onLevelChange, this);
-    bus.removeEventListener(svr::S2C_EQUIP_DRAWED, &EquipLayer::onCounts, this);
-    bus.removeEventListener(svr::S2C_EQUIP_REMOVE, &EquipLayer::onCounts, this);
-    bus.removeEventListener(svr::S2C_AUTO_DRESS_EQUIP_4_TROOP, &EquipLayer::onAutoDressed, this);
-    bus.removeEventListener(svr::S2C_POSITION_DRESSED_EQUIP, &EquipLayer::onMoved, this);
-    bus.removeEventListener(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipLayer::onMoved, this);
+    events_.clear();
     FullScreenPageBase::onExit();
 }
 

@@ -12,6 +12,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/ui/widgets/PermutateController.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -71,6 +72,7 @@ private:
     std::vector<Slot> equipBgs_;
     std::vector<AttributeView> attrs_;
     std::shared_ptr<PermutateController> permutate_ = PermutateController::create();
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -347,20 +347,15 @@ void EquipStorageLayer::close() { LayerManager::removeLayer("EquipStorageLayer")
 
 void EquipStorageLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_EQUIP_ADD, &EquipStorageLayer::onAdded, this);
-    bus.addEventListener(svr::S2C_EQUIP_REMOVE, &EquipStorageLayer::onRemoved, this);
-    bus.addEventListener(svr::S2C_EQUIP_MAX_COUNT_CHANGED, &EquipStorageLayer::onMaxCount, this);
-    bus.addEventListener(svr::S2C_ITEM_NUM_CHANGE, &EquipStorageLayer::onItemNum, this);
+    events_.on(svr::S2C_EQUIP_ADD, &EquipStorageLayer::onAdded, this);
+    events_.on(svr::S2C_EQUIP_REMOVE, &EquipStorageLayer::onRemoved, this);
+    events_.on(svr::S2C_EQUIP_MAX_COUNT_CHANGED, &EquipStorageLayer::onMaxCount, this);
+    events_.on(svr::S2C_ITEM_NUM_CHANGE, &EquipStorageLayer::onItemNum, this);
     switchToPage(1);
 }
 
 void EquipStorageLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_EQUIP_ADD, &EquipStorageLayer::onAdded, this);
-    bus.removeEventListener(svr::S2C_EQUIP_REMOVE, &EquipStorageLayer::onRemoved, this);
-    bus.removeEventListener(svr::S2C_EQUIP_MAX_COUNT_CHANGED, &EquipStorageLayer::onMaxCount, this);
-    bus.removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &EquipStorageLayer::onItemNum, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

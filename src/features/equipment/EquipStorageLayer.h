@@ -11,6 +11,7 @@
 #include "src/features/equipment/EquipItemWindow.h"
 #include "src/features/equipment/EquipStoreRules.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -71,6 +72,7 @@ private:
     std::vector<engine::NodePtr> cellNodes_;
     std::shared_ptr<engine::ui::ListView> listView_;
     engine::NodePtr template_, cellTemplate_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -186,13 +186,11 @@ void EquipUpgradeLayer::close() { LayerManager::removeLayer("EquipUpgradeLayer")
 
 void EquipUpgradeLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, &EquipUpgradeLayer::onLevelChanged,
-                                        this);
+    events_.on(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, &EquipUpgradeLayer::onLevelChanged, this);
 }
 
 void EquipUpgradeLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE,
-                                           &EquipUpgradeLayer::onLevelChanged, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -11,6 +11,7 @@
 #include "src/features/equipment/EquipItemWindow.h"
 #include "src/features/equipment/EquipStoreRules.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -53,6 +54,7 @@ private:
     int sum_ = 0;
     std::shared_ptr<engine::ui::ListView> listView_;
     engine::NodePtr template_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

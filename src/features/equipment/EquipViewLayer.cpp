@@ -121,15 +121,12 @@ void EquipViewLayer::close() { LayerManager::removeLayer("EquipViewLayer"); }
 
 void EquipViewLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_POSITION_DRESSED_EQUIP, &EquipViewLayer::onDressed, this);
-    bus.addEventListener(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipViewLayer::onUndressed, this);
+    events_.on(svr::S2C_POSITION_DRESSED_EQUIP, &EquipViewLayer::onDressed, this);
+    events_.on(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipViewLayer::onUndressed, this);
 }
 
 void EquipViewLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_POSITION_DRESSED_EQUIP, &EquipViewLayer::onDressed, this);
-    bus.removeEventListener(svr::S2C_POSITION_UNDRESSED_EQUIP, &EquipViewLayer::onUndressed, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

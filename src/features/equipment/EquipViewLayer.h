@@ -10,6 +10,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -47,6 +48,7 @@ private:
     std::vector<std::shared_ptr<engine::ui::Button>> dressButtons_;
     std::shared_ptr<engine::ui::ListView> list_;
     engine::NodePtr template_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

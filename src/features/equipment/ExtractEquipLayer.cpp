@@ -248,11 +248,11 @@ void ExtractEquipLayer::drawNine() {
 
 void ExtractEquipLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_EQUIP_DRAWED, &ExtractEquipLayer::onDrawed, this);
+    events_.on(svr::S2C_EQUIP_DRAWED, &ExtractEquipLayer::onDrawed, this);
 }
 
 void ExtractEquipLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_EQUIP_DRAWED, &ExtractEquipLayer::onDrawed, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -9,6 +9,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/features/equipment/EquipStoreRules.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -48,6 +49,7 @@ private:
     std::array<engine::Vec2, 3> spots_{};  // left, middle, right
     engine::Rect leftArea_, rightArea_;
     engine::Value func_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

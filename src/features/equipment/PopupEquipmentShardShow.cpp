@@ -104,13 +104,11 @@ void PopupEquipmentShardShow::close() {
 
 void PopupEquipmentShardShow::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_COMBINE_EQUIPMENT_SUCCEEDED, &PopupEquipmentShardShow::onCombined,
-                                        this);
+    events_.on(svr::S2C_COMBINE_EQUIPMENT_SUCCEEDED, &PopupEquipmentShardShow::onCombined, this);
 }
 
 void PopupEquipmentShardShow::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_COMBINE_EQUIPMENT_SUCCEEDED, &PopupEquipmentShardShow::onCombined,
-                                           this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -27,6 +28,7 @@ private:
     int id_ = 0, num_ = 0;
     std::string prop1_;
     std::optional<int> combining_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

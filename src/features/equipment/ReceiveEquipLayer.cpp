@@ -163,11 +163,11 @@ void ReceiveEquipLayer::onEnter() {
     ViewClass::onEnter();
     UtilTools::playSoundByName("getItem");
     LayerManager::removeLoading();
-    globalDispatcher().addEventListener(svr::S2C_EQUIP_DRAWED, &ReceiveEquipLayer::onDrawed, this);
+    events_.on(svr::S2C_EQUIP_DRAWED, &ReceiveEquipLayer::onDrawed, this);
 }
 
 void ReceiveEquipLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_EQUIP_DRAWED, &ReceiveEquipLayer::onDrawed, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

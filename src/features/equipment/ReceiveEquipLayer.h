@@ -8,6 +8,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/features/equipment/EquipStoreRules.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -40,6 +41,7 @@ private:
     std::vector<engine::NodePtr> gridNodes_;
     EquipStore::AgainTerms terms_;
     bool ready_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -649,28 +649,29 @@ void BaseLayer::openSite(int number, Site& s) {
 void BaseLayer::legionRule() {
     auto& p = Player::instance();
     if (p.charInfo && p.charInfo->guildid() != 0) {
-        auto& bus = globalDispatcher();
-        const auto token = EventDispatcher::ListenerId::token("BaseLayer.legionWait");
         auto done = std::make_shared<bool>(false);
-        bus.addEventListener(
-            svr::S2C_GUILD_FULL_INFO, token,
-            [token, done, this](EventDispatcher& d, const EventDispatcher::Args&) {
-                if (*done) return;
-                *done = true;
-                LayerManager::changeScene(SceneType::kLegion);
-                LayerManager::removeLoading();
-                d.removeEventListener(svr::S2C_GUILD_FULL_INFO, token, this);
-            },
-            this);
+        if (!legionWait_.active())
+            legionWait_ = subscribe(
+                globalDispatcher(), svr::S2C_GUILD_FULL_INFO, EventDispatcher::ListenerId::token("BaseLayer.legionWait"),
+                [done, this](EventDispatcher&, const EventDispatcher::Args&) {
+                    if (*done) return;
+                    *done = true;
+                    // Ends once the scene changed (the new view hears this same record), even if the change
+                    // drops this view.
+                    auto wait = std::move(legionWait_);
+                    LayerManager::changeScene(SceneType::kLegion);
+                    LayerManager::removeLoading();
+                },
+                this);
         p.guildInfo.requestSelfGuildFullInfo();
         // The mask may outlive the view (a reset): the time-out holds it weakly.
-        std::weak_ptr<engine::Node> self = shared_from_this();
+        std::weak_ptr<BaseLayer> self = std::static_pointer_cast<BaseLayer>(shared_from_this());
         if (auto mask = LayerManager::showLoading()) {
-            mask->setTimeOutCall([token, done, self] {
+            mask->setTimeOutCall([done, self] {
                 auto view = self.lock();
                 if (*done || !view) return;
                 *done = true;
-                globalDispatcher().removeEventListener(svr::S2C_GUILD_FULL_INFO, token, view.get());
+                view->legionWait_.reset();
                 LayerManager::createNotice({TT(txt::home::LegionInformationNotArrive), "word", view});
             });
         }
@@ -807,8 +808,7 @@ void BaseLayer::onEnter() {
     wheelListener_->onWheel = [this](float notches, engine::Vec2 at, engine::Event&) { onMouseWheel(notches, at); };
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(wheelListener_, this);
 
-    auto& bus = globalDispatcher();
-    for (const auto& [event, handler] : listeners()) bus.addEventListener(event, handler, this);
+    for (const auto& [event, handler] : listeners()) events_.on(event, handler, this);
     ProtoBuilder::sendC2SGetSelfGuildFullInfo();
     setLegionName();
     refreshUpgradeFlags();
@@ -834,9 +834,8 @@ void BaseLayer::onExit() {
     removePinch(pinchListener_);
     if (wheelListener_) engine::Director::instance().getEventDispatcher().removeEventListener(wheelListener_.get());
     wheelListener_.reset();
-    auto& bus = globalDispatcher();
-    for (const auto& [event, handler] : listeners()) bus.removeEventListener(event, handler, this);
-    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, EventDispatcher::ListenerId::token("BaseLayer.legionWait"), this);
+    events_.clear();
+    legionWait_.reset();
     ViewBase::onExit();
 }
 

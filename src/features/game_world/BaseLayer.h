@@ -20,6 +20,7 @@
 #include "src/features/game_world/BaseRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::game_world {
 
@@ -158,6 +159,8 @@ private:
     RefreshClock barClock_;
     std::shared_ptr<engine::EventListenerTouchAllAtOnce> pinchListener_;
     std::shared_ptr<engine::EventListenerMouseWheel> wheelListener_;
+    Subscriptions events_;
+    Subscription legionWait_;  // the wait for the legion's record before its scene opens
 };
 
 }  // namespace korvane::game_world

@@ -300,9 +300,8 @@ void HomeScene::btnCallback(const std::string& name) {
 void HomeScene::onEnter() {
     ViewBase::onEnter();
     UtilTools::initKeyPadForAndroid();
-    auto& bus = globalDispatcher();
     auto on = [&](EventDispatcher::Key e, const char* token, std::function<void(const EventDispatcher::Args&)> f) {
-        bus.addEventListener(
+        events_.on(
             e, EventDispatcher::ListenerId::token(token),
             [f](EventDispatcher&, const EventDispatcher::Args& a) { f(a); }, this);
     };
@@ -401,20 +400,7 @@ void HomeScene::offerWayBack(const std::string& error) {
 }
 
 void HomeScene::onExit() {
-    auto& bus = globalDispatcher();
-    for (auto [e, token] : std::array<std::pair<EventDispatcher::Key, const char*>, 11>{
-             {{svr::S2C_TROOP_STATUS_CHANGED, "home.troop"},
-              {svr::S2C_TROOP_SENT_OUT, "home.sent"},
-              {svr::S2C_ATTACK_IS_COMING, "home.attack"},
-              {svr::S2C_GUILD_FULL_INFO, "home.guild"},
-              {svr::S2C_COMING_ATTACK_TROOPS, "home.troops"},
-              {svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, "home.castle"},
-              {svr::S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO, "home.nodes"},
-              {svr::S2C_JOINED_GUILD, "home.joined"},
-              {svr::S2C_LEFT_GUILD, "home.left"},
-              {svr::S2C_PLAYER_BASE_MOVED, "home.moved"},
-              {svr::S2C_STORY_QUEST_NEW_CHAPTER, "home.chapter"}}})
-        bus.removeEventListener(e, EventDispatcher::ListenerId::token(token), this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -13,6 +13,7 @@
 #include "src/features/game_world/TipButtonsStack.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::game_world {
 
@@ -62,6 +63,7 @@ private:
     engine::NodePtr makeTipButton(const std::string& key, const std::string& icon, float iconScale);
     float timeUpdater_ = 0;
     float musicUpdater_ = kMusicSeconds;
+    Subscriptions events_;
 };
 
 // The troop the march button shows: from the first non-empty group by type and status, the one that ends first.

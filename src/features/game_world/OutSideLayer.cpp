@@ -469,20 +469,15 @@ void OutSideLayer::onEnter() {
     pinchListener_ = addPinch(
         *this, *scroll_, *imgBase_, camera_, [this](float s) { changeScrollContainerSize(s); },
         [this](bool on) { setBuildingButtonsTouchEnabled(on); });
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &OutSideLayer::onUpStarted, this);
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &OutSideLayer::onUpFinished, this);
-    bus.addEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &OutSideLayer::onUpCancel, this);
-    bus.addEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &OutSideLayer::onSpeedupSucceeded, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_STARTED, &OutSideLayer::onUpStarted, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &OutSideLayer::onUpFinished, this);
+    events_.on(svr::S2C_BUILDING_UPGRADE_CANCELED, &OutSideLayer::onUpCancel, this);
+    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &OutSideLayer::onSpeedupSucceeded, this);
 }
 
 void OutSideLayer::onExit() {
     removePinch(pinchListener_);
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_STARTED, &OutSideLayer::onUpStarted, this);
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_FINISHED, &OutSideLayer::onUpFinished, this);
-    bus.removeEventListener(svr::S2C_BUILDING_UPGRADE_CANCELED, &OutSideLayer::onUpCancel, this);
-    bus.removeEventListener(svr::S2C_SPEEDUP_SUCCEEDED, &OutSideLayer::onSpeedupSucceeded, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -15,6 +15,7 @@
 #include "src/features/game_world/BaseRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::game_world {
 
@@ -85,6 +86,7 @@ private:
     ZoomCamera camera_;
     int curPosid_ = 0, siPos_ = 0, gemPos_ = 0;
     std::shared_ptr<engine::EventListenerTouchAllAtOnce> pinchListener_;
+    Subscriptions events_;
 };
 
 // A name tag's size and its label's place for a label of this width.

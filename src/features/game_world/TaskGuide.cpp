@@ -269,15 +269,12 @@ void TaskGuide::tapBar() {
 
 void TaskGuide::onEnter() {
     Node::onEnter();
-    auto& bus = globalDispatcher();
-    for (int e : kQuestEvents) bus.addEventListener(e, &TaskGuide::onQuestEvent, this);
-    for (int e : kStoryEvents) bus.addEventListener(e, &TaskGuide::onStoryEvent, this);
+    for (int e : kQuestEvents) events_.on(e, &TaskGuide::onQuestEvent, this);
+    for (int e : kStoryEvents) events_.on(e, &TaskGuide::onStoryEvent, this);
 }
 
 void TaskGuide::onExit() {
-    auto& bus = globalDispatcher();
-    for (int e : kQuestEvents) bus.removeEventListener(e, &TaskGuide::onQuestEvent, this);
-    for (int e : kStoryEvents) bus.removeEventListener(e, &TaskGuide::onStoryEvent, this);
+    events_.clear();
     Node::onExit();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -57,6 +58,7 @@ private:
     std::shared_ptr<StyledRichText> rich_;
     std::shared_ptr<engine::ui::Text> name_, progress_, title_;
     std::shared_ptr<engine::ui::ImageView> completed_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -104,8 +104,8 @@ GeneralAdvancedLayer::GeneralAdvancedLayer(const engine::Value&) : ViewClass("Ge
 
 void GeneralAdvancedLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GENERAL_CARD_COMPOSED, &GeneralAdvancedLayer::onComposed, this);
-    globalDispatcher().addEventListener(svr::S2C_ITEM_NUM_CHANGE, &GeneralAdvancedLayer::onItem, this);
+    events_.on(svr::S2C_GENERAL_CARD_COMPOSED, &GeneralAdvancedLayer::onComposed, this);
+    events_.on(svr::S2C_ITEM_NUM_CHANGE, &GeneralAdvancedLayer::onItem, this);
     tab_ = 1;
     for (int t = 1; t <= 4; ++t)
         if (auto b = child<engine::ui::Button>("btnTab" + std::to_string(t))) b->setBright(t == tab_);
@@ -117,8 +117,7 @@ void GeneralAdvancedLayer::onEnter() {
 }
 
 void GeneralAdvancedLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GENERAL_CARD_COMPOSED, &GeneralAdvancedLayer::onComposed, this);
-    globalDispatcher().removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &GeneralAdvancedLayer::onItem, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -16,6 +16,7 @@
 #include "src/features/generals/GeneralView.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::generals {
 
@@ -70,6 +71,7 @@ private:
     std::array<std::shared_ptr<GeneralView>, kSlots> slotViews_;
     std::shared_ptr<GeneralView> outputView_;
     std::optional<std::int64_t> output_;
+    Subscriptions events_;
 };
 
 // Choosing up to `limit` of the offered cards, two to a row, 20 at a time.

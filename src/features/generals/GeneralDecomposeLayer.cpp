@@ -81,13 +81,12 @@ std::vector<std::int64_t> GeneralDecomposeLayer::shownCounts() const {
 
 void GeneralDecomposeLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GENERAL_CARD_REMOVE, &GeneralDecomposeLayer::onRemoved, this);
-    globalDispatcher().addEventListener(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &GeneralDecomposeLayer::onRemoved, this);
+    events_.on(svr::S2C_GENERAL_CARD_REMOVE, &GeneralDecomposeLayer::onRemoved, this);
+    events_.on(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &GeneralDecomposeLayer::onRemoved, this);
 }
 
 void GeneralDecomposeLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GENERAL_CARD_REMOVE, &GeneralDecomposeLayer::onRemoved, this);
-    globalDispatcher().removeEventListener(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &GeneralDecomposeLayer::onRemoved, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -7,6 +7,7 @@
 #include "src/features/generals/GeneralInfo.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::generals {
 
@@ -37,6 +38,7 @@ private:
     int count_;
     float growth_ = 0;
     std::vector<DecomposeOutput> outputs_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane::generals

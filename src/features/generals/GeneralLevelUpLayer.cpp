@@ -75,12 +75,11 @@ GeneralLevelUpLayer::GeneralLevelUpLayer(const engine::Value& args) : ViewClass(
 
 void GeneralLevelUpLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GENERAL_CARD_STRENGTHENED, &GeneralLevelUpLayer::onStrengthened, this);
+    events_.on(svr::S2C_GENERAL_CARD_STRENGTHENED, &GeneralLevelUpLayer::onStrengthened, this);
 }
 
 void GeneralLevelUpLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GENERAL_CARD_STRENGTHENED, &GeneralLevelUpLayer::onStrengthened,
-                                           this);
+    events_.clear();
     ViewClass::onExit();
 }
 

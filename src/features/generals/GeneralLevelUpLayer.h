@@ -7,6 +7,7 @@
 #include "src/features/generals/GeneralInfo.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::generals {
 
@@ -39,6 +40,7 @@ private:
     std::int64_t shown_ = 0;
     bool enough_ = true;
     std::vector<NeedShown> needs_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane::generals

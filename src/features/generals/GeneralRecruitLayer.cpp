@@ -189,11 +189,10 @@ GeneralRecruitLayer::~GeneralRecruitLayer() {
 
 void GeneralRecruitLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GENERAL_CARD_DRAWED, &GeneralRecruitLayer::onDrawn, this);
-    bus.addEventListener(svr::S2C_GOLD1_CHANGE, &GeneralRecruitLayer::onGold, this);
-    bus.addEventListener(svr::S2C_GOLD2_CHANGE, &GeneralRecruitLayer::onGold, this);
-    bus.addEventListener(svr::S2C_RESOURCE_CHANGED, &GeneralRecruitLayer::onResources, this);
+    events_.on(svr::S2C_GENERAL_CARD_DRAWED, &GeneralRecruitLayer::onDrawn, this);
+    events_.on(svr::S2C_GOLD1_CHANGE, &GeneralRecruitLayer::onGold, this);
+    events_.on(svr::S2C_GOLD2_CHANGE, &GeneralRecruitLayer::onGold, this);
+    events_.on(svr::S2C_RESOURCE_CHANGED, &GeneralRecruitLayer::onResources, this);
     if (auto box = child<engine::ui::CheckBox>("cbGold")) box->setSelected(true);
     if (auto box = child<engine::ui::CheckBox>("cbDiamond")) box->setSelected(false);
     setPayType(kGold);
@@ -201,11 +200,7 @@ void GeneralRecruitLayer::onEnter() {
 }
 
 void GeneralRecruitLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GENERAL_CARD_DRAWED, &GeneralRecruitLayer::onDrawn, this);
-    bus.removeEventListener(svr::S2C_GOLD1_CHANGE, &GeneralRecruitLayer::onGold, this);
-    bus.removeEventListener(svr::S2C_GOLD2_CHANGE, &GeneralRecruitLayer::onGold, this);
-    bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &GeneralRecruitLayer::onResources, this);
+    events_.clear();
     if (auto g = gains()) g->forceResume();
     asleep_ = false;
     ViewClass::onExit();

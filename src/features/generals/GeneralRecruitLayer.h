@@ -13,6 +13,7 @@
 #include "src/features/generals/GeneralView.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::generals {
 
@@ -82,6 +83,7 @@ private:
     std::optional<std::int64_t> lastParade_;
     std::vector<std::int64_t> paraded_;
     bool asleep_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane::generals

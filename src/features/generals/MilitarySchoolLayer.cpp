@@ -95,25 +95,18 @@ MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass(
 
 void MilitarySchoolLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GENERAL_CARD_ADD, &MilitarySchoolLayer::onAdded, this);
-    bus.addEventListener(svr::S2C_GENERAL_CARD_REMOVE, &MilitarySchoolLayer::onRemoved, this);
-    bus.addEventListener(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &MilitarySchoolLayer::onBatchRemoved, this);
-    bus.addEventListener(svr::S2C_GENERAL_CARD_COMPOSED, &MilitarySchoolLayer::onResult, this);
-    bus.addEventListener(svr::S2C_GENERAL_CARD_STRENGTHENED, &MilitarySchoolLayer::onResult, this);
-    bus.addEventListener(svr::S2C_GENERAL_CARD_STATE_CHANGED, &MilitarySchoolLayer::onStateChanged, this);
+    events_.on(svr::S2C_GENERAL_CARD_ADD, &MilitarySchoolLayer::onAdded, this);
+    events_.on(svr::S2C_GENERAL_CARD_REMOVE, &MilitarySchoolLayer::onRemoved, this);
+    events_.on(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &MilitarySchoolLayer::onBatchRemoved, this);
+    events_.on(svr::S2C_GENERAL_CARD_COMPOSED, &MilitarySchoolLayer::onResult, this);
+    events_.on(svr::S2C_GENERAL_CARD_STRENGTHENED, &MilitarySchoolLayer::onResult, this);
+    events_.on(svr::S2C_GENERAL_CARD_STATE_CHANGED, &MilitarySchoolLayer::onStateChanged, this);
     schedule([this](float) { fillNext(); }, "fillRows");
     refreshList();
 }
 
 void MilitarySchoolLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GENERAL_CARD_ADD, &MilitarySchoolLayer::onAdded, this);
-    bus.removeEventListener(svr::S2C_GENERAL_CARD_REMOVE, &MilitarySchoolLayer::onRemoved, this);
-    bus.removeEventListener(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &MilitarySchoolLayer::onBatchRemoved, this);
-    bus.removeEventListener(svr::S2C_GENERAL_CARD_COMPOSED, &MilitarySchoolLayer::onResult, this);
-    bus.removeEventListener(svr::S2C_GENERAL_CARD_STRENGTHENED, &MilitarySchoolLayer::onResult, this);
-    bus.removeEventListener(svr::S2C_GENERAL_CARD_STATE_CHANGED, &MilitarySchoolLayer::onStateChanged, this);
+    events_.clear();
     unschedule("fillRows");
     ViewClass::onExit();
 }

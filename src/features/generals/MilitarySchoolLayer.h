@@ -17,6 +17,7 @@
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::generals {
 
@@ -81,6 +82,7 @@ private:
     std::vector<std::int64_t> shown_;
     std::size_t nextFill_ = 0;
     std::shared_ptr<engine::ui::ListView> list_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane::generals

@@ -665,22 +665,16 @@ void HomeLayer::onEnterTransitionDidFinish() {
 
 void HomeLayer::onExit() {
     registerListeners(false);
-    globalDispatcher().removeEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST,
-                                           EventDispatcher::ListenerId::token("HomeLayer.onlineGift"), this);
+    onlineGiftWait_.reset();
     ViewBase::onExit();
 }
 
 void HomeLayer::registerListeners(bool on) {
-    auto& bus = globalDispatcher();
-    for (auto key : kEvents) {
-        if (on) {
-            bus.addEventListener(
-                key, kListenerToken,
-                [this, key](EventDispatcher&, const EventDispatcher::Args& a) { onEvent(key, a); }, this);
-        } else {
-            bus.removeEventListener(key, kListenerToken, this);
-        }
-    }
+    if (!on) return events_.clear();
+    for (auto key : kEvents)
+        events_.on(
+            key, kListenerToken, [this, key](EventDispatcher&, const EventDispatcher::Args& a) { onEvent(key, a); },
+            this);
 }
 
 void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args& a) {

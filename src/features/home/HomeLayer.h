@@ -26,6 +26,7 @@
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -192,6 +193,8 @@ private:
     std::array<engine::NodePtr, 4> queueTimeBgs_{};
     std::array<bool, 4> shining_{};
     bool prosperityLaidOut_ = false;
+    Subscriptions events_;
+    Subscription onlineGiftWait_, saleWait_;  // one-shot waits for a reply
 };
 
 }  // namespace korvane

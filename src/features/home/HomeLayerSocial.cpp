@@ -399,30 +399,27 @@ void HomeLayer::tapOnlineGift() {
     const auto* brief = Player::instance().activityList.getOnlineActivityBrief();
     if (!brief) return;
     const int id = brief->id();
-    auto& bus = globalDispatcher();
-    const auto token = EventDispatcher::ListenerId::token("HomeLayer.onlineGift");
-    bus.addEventListener(
-        svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, token,
-        [this, token](EventDispatcher& d, const EventDispatcher::Args& a) {
-            LayerManager::removeLoading();
-            d.removeEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, token, this);
-            auto reply = a.empty() ? nullptr : a[0].messageAs<proto::NormalActivityItemsProto>();
-            const auto* briefs = Player::instance().activityList.briefs();
-            if (!reply || !briefs) return;
-            for (const auto& b : *briefs)
-                if (b.id() == reply->id()) {
-                    auto copy = std::make_shared<proto::NormalActivityBriefProto>(b);
-                    LayerManager::createLayer("GrandTotalRechargeLayer", LayerManager::live("GameWorldLayer"),
-                                              engine::Value(engine::MessagePtr(copy)));
-                    return;
-                }
-        },
-        this);
-    std::weak_ptr<engine::Node> self = shared_from_this();
+    auto onReply = [this](EventDispatcher&, const EventDispatcher::Args& a) {
+        LayerManager::removeLoading();
+        onlineGiftWait_.reset();
+        auto reply = a.empty() ? nullptr : a[0].messageAs<proto::NormalActivityItemsProto>();
+        const auto* briefs = Player::instance().activityList.briefs();
+        if (!reply || !briefs) return;
+        for (const auto& b : *briefs)
+            if (b.id() == reply->id()) {
+                auto copy = std::make_shared<proto::NormalActivityBriefProto>(b);
+                LayerManager::createLayer("GrandTotalRechargeLayer", LayerManager::live("GameWorldLayer"),
+                                          engine::Value(engine::MessagePtr(copy)));
+                return;
+            }
+    };
+    if (!onlineGiftWait_.active())
+        onlineGiftWait_ = subscribe(globalDispatcher(), svr::S2C_NORMAL_ACTIVITY_ITEM_LIST,
+                                    EventDispatcher::ListenerId::token("HomeLayer.onlineGift"), onReply, this);
+    std::weak_ptr<HomeLayer> self = std::static_pointer_cast<HomeLayer>(shared_from_this());
     if (auto mask = LayerManager::showLoading())
-        mask->setTimeOutCall([token, self] {
-            if (auto hud = self.lock())
-                globalDispatcher().removeEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, token, hud.get());
+        mask->setTimeOutCall([self] {
+            if (auto hud = self.lock()) hud->onlineGiftWait_.reset();
         });
     ProtoBuilder::sendC2SNormalActivityGetItemList(id);
 }
@@ -493,18 +490,20 @@ void HomeLayer::tapLimitedSale() {
             LayerManager::createNotice({TT(txt::homelayer::SaleNotBegunYet), "word", shared_from_this()});
         }
     };
-    auto request = [openIfBegun] {
-        auto& bus = globalDispatcher();
-        const auto token = EventDispatcher::ListenerId::token("HomeLayer.sale");
-        bus.addEventListener(svr::S2C_NORMAL_BATCH_ACTIVITY_ITEMS, token,
-                             [token, openIfBegun](EventDispatcher& d, const EventDispatcher::Args&) {
-                                 d.removeEventListener(svr::S2C_NORMAL_BATCH_ACTIVITY_ITEMS, token);
-                                 LayerManager::removeLoading();
-                                 openIfBegun();
-                             });
+    auto request = [this, openIfBegun] {
+        // Held by the view: a view that goes first takes the wait (and its pointer to the view) with it.
+        if (!saleWait_.active())
+            saleWait_ = subscribe(globalDispatcher(), svr::S2C_NORMAL_BATCH_ACTIVITY_ITEMS,
+                                  EventDispatcher::ListenerId::token("HomeLayer.sale"),
+                                  [this, openIfBegun](EventDispatcher&, const EventDispatcher::Args&) {
+                                      saleWait_.reset();
+                                      LayerManager::removeLoading();
+                                      openIfBegun();
+                                  });
+        std::weak_ptr<HomeLayer> self = std::static_pointer_cast<HomeLayer>(shared_from_this());
         if (auto mask = LayerManager::showLoading(10))
-            mask->setTimeOutCall([token] {
-                globalDispatcher().removeEventListener(svr::S2C_NORMAL_BATCH_ACTIVITY_ITEMS, token);
+            mask->setTimeOutCall([self] {
+                if (auto hud = self.lock()) hud->saleWait_.reset();
             });
         ProtoBuilder::sendC2SNormalBatchActivityItems({mdl::NormalActivityType::sale,
                                                        mdl::NormalActivityType::limitTimeConsume});

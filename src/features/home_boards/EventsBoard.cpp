@@ -277,15 +277,12 @@ void SuperCastleEventEntry::onMailList(EventDispatcher&, const EventDispatcher::
 
 void SuperCastleEventEntry::onEnter() {
     EventEntry::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleEventEntry::onBriefInfo, this);
-    bus.addEventListener(svr::S2C_MAIL_LIST, &SuperCastleEventEntry::onMailList, this);
+    events_.on(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleEventEntry::onBriefInfo, this);
+    events_.on(svr::S2C_MAIL_LIST, &SuperCastleEventEntry::onMailList, this);
 }
 
 void SuperCastleEventEntry::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleEventEntry::onBriefInfo, this);
-    bus.removeEventListener(svr::S2C_MAIL_LIST, &SuperCastleEventEntry::onMailList, this);
+    events_.clear();
     EventEntry::onExit();
 }
 
@@ -405,17 +402,14 @@ void EventsBoard::onBriefInfo(EventDispatcher&, const EventDispatcher::Args& arg
 
 void EventsBoard::onEnter() {
     engine::ui::Layout::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &EventsBoard::onCastleMessage, this);
-    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, &EventsBoard::onBriefInfo, this);
+    events_.on(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &EventsBoard::onCastleMessage, this);
+    events_.on(svr::S2C_GUILD_BRIEF_INFO, &EventsBoard::onBriefInfo, this);
     scheduleUpdate();
     onCastleState(castle());
 }
 
 void EventsBoard::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &EventsBoard::onCastleMessage, this);
-    bus.removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &EventsBoard::onBriefInfo, this);
+    events_.clear();
     engine::ui::Layout::onExit();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -105,6 +106,7 @@ private:
     void onMailList(EventDispatcher&, const EventDispatcher::Args& args);
     void placeRows();
     std::vector<std::shared_ptr<engine::ui::Text>> labels_, values_;
+    Subscriptions events_;
 };
 
 class EventsBoard : public engine::ui::Layout {
@@ -144,6 +146,7 @@ private:
     std::vector<std::shared_ptr<EventEntry>> entries_;
     int dirty_ = 0;
     int waitingGuild_ = 0;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -164,26 +164,19 @@ void LegionInfoLayer::makeRenameLink() {
 
 void LegionInfoLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_FULL_INFO, &LegionInfoLayer::onFullInfo, this);
-    bus.addEventListener(svr::S2C_GUILD_RANKING_LIST, &LegionInfoLayer::onRanking, this);
-    bus.addEventListener(svr::S2C_LEFT_GUILD, &LegionInfoLayer::onLeft, this);
-    bus.addEventListener(svr::S2C_GUILD_RANK_OPERATION_RET, &LegionInfoLayer::onRankOperation, this);
-    bus.addEventListener(svr::S2C_GUILD_LEADER_TRANSATION, &LegionInfoLayer::onLeaderChanged, this);
-    bus.addEventListener(svr::S2C_GUILD_GUILD_NAME_CHANGED, &LegionInfoLayer::onNameChanged, this);
+    events_.on(svr::S2C_GUILD_FULL_INFO, &LegionInfoLayer::onFullInfo, this);
+    events_.on(svr::S2C_GUILD_RANKING_LIST, &LegionInfoLayer::onRanking, this);
+    events_.on(svr::S2C_LEFT_GUILD, &LegionInfoLayer::onLeft, this);
+    events_.on(svr::S2C_GUILD_RANK_OPERATION_RET, &LegionInfoLayer::onRankOperation, this);
+    events_.on(svr::S2C_GUILD_LEADER_TRANSATION, &LegionInfoLayer::onLeaderChanged, this);
+    events_.on(svr::S2C_GUILD_GUILD_NAME_CHANGED, &LegionInfoLayer::onNameChanged, this);
     LayerManager::showLoading();
     Player::instance().guildInfo.requestSelfGuildFullInfo();
     requestGuildRankNextTen();
 }
 
 void LegionInfoLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, &LegionInfoLayer::onFullInfo, this);
-    bus.removeEventListener(svr::S2C_GUILD_RANKING_LIST, &LegionInfoLayer::onRanking, this);
-    bus.removeEventListener(svr::S2C_LEFT_GUILD, &LegionInfoLayer::onLeft, this);
-    bus.removeEventListener(svr::S2C_GUILD_RANK_OPERATION_RET, &LegionInfoLayer::onRankOperation, this);
-    bus.removeEventListener(svr::S2C_GUILD_LEADER_TRANSATION, &LegionInfoLayer::onLeaderChanged, this);
-    bus.removeEventListener(svr::S2C_GUILD_GUILD_NAME_CHANGED, &LegionInfoLayer::onNameChanged, this);
+    events_.clear();
     if (auto* field = ui::SoftKeyboard::instance().attached()) field->detachWithIME();
     ViewClass::onExit();
 }

@@ -20,6 +20,7 @@
 #include "src/features/legion/LegionInfoRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -98,6 +99,7 @@ private:
     // One-shot continuations by message id, run before the page refreshes.
     std::map<int, std::function<void()>> waiting_;
     std::shared_ptr<engine::ui::Widget> renameLink_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -150,23 +150,17 @@ void LegionLayer::makeBoards() {
 
 void LegionLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_FULL_INFO, &LegionLayer::onFullInfo, this);
-    bus.addEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegionLayer::onUpgrade, this);
-    bus.addEventListener(svr::S2C_LEFT_GUILD, &LegionLayer::onLeft, this);
-    bus.addEventListener(svr::S2C_GUILD_MILICIVI_READ_INFO, &LegionLayer::onReadInfo, this);
-    bus.addEventListener(svr::S2C_MAIL_LIST, &LegionLayer::onMailList, this);
+    events_.on(svr::S2C_GUILD_FULL_INFO, &LegionLayer::onFullInfo, this);
+    events_.on(svr::S2C_GUILD_UPGRADE_BLDG, &LegionLayer::onUpgrade, this);
+    events_.on(svr::S2C_LEFT_GUILD, &LegionLayer::onLeft, this);
+    events_.on(svr::S2C_GUILD_MILICIVI_READ_INFO, &LegionLayer::onReadInfo, this);
+    events_.on(svr::S2C_MAIL_LIST, &LegionLayer::onMailList, this);
     refreshNewsMark();
     refreshUnreadMails();
 }
 
 void LegionLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, &LegionLayer::onFullInfo, this);
-    bus.removeEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegionLayer::onUpgrade, this);
-    bus.removeEventListener(svr::S2C_LEFT_GUILD, &LegionLayer::onLeft, this);
-    bus.removeEventListener(svr::S2C_GUILD_MILICIVI_READ_INFO, &LegionLayer::onReadInfo, this);
-    bus.removeEventListener(svr::S2C_MAIL_LIST, &LegionLayer::onMailList, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -15,6 +15,7 @@
 #include "src/features/legion/LegionLayerTouch.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine {
 class EventListenerTouchOneByOne;
@@ -75,6 +76,7 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<engine::ui::Text>>> levels_;
     std::shared_ptr<engine::ui::ImageView> newsMark_;
     bool pulsing_ = false;
+    Subscriptions events_;
 };
 
 // An empty legion page: its layout, a close button, and its scroll area at the bottom.

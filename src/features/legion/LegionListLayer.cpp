@@ -125,28 +125,20 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
 
 void LegionListLayer::onEnter() {
     FullScreenPageBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_RANKING_LIST, &LegionListLayer::onRanking, this);
-    bus.addEventListener(svr::S2C_CREATE_GUILD_SUCCEEDED, &LegionListLayer::onCreated, this);
-    bus.addEventListener(svr::S2C_CREATE_GUILD_FAILED, &LegionListLayer::onCreateFailed, this);
-    bus.addEventListener(svr::S2C_GOLD1_CHANGE, &LegionListLayer::onMoney, this);
-    bus.addEventListener(svr::S2C_GOLD2_CHANGE, &LegionListLayer::onMoney, this);
-    bus.addEventListener(svr::S2C_RESOURCE_CHANGED, &LegionListLayer::onMoney, this);
-    bus.addEventListener(svr::S2C_JOINED_GUILD, &LegionListLayer::onJoined, this);
+    events_.on(svr::S2C_GUILD_RANKING_LIST, &LegionListLayer::onRanking, this);
+    events_.on(svr::S2C_CREATE_GUILD_SUCCEEDED, &LegionListLayer::onCreated, this);
+    events_.on(svr::S2C_CREATE_GUILD_FAILED, &LegionListLayer::onCreateFailed, this);
+    events_.on(svr::S2C_GOLD1_CHANGE, &LegionListLayer::onMoney, this);
+    events_.on(svr::S2C_GOLD2_CHANGE, &LegionListLayer::onMoney, this);
+    events_.on(svr::S2C_RESOURCE_CHANGED, &LegionListLayer::onMoney, this);
+    events_.on(svr::S2C_JOINED_GUILD, &LegionListLayer::onJoined, this);
     switchToPage(1);
     requestMore();
     colourPrices();
 }
 
 void LegionListLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_RANKING_LIST, &LegionListLayer::onRanking, this);
-    bus.removeEventListener(svr::S2C_CREATE_GUILD_SUCCEEDED, &LegionListLayer::onCreated, this);
-    bus.removeEventListener(svr::S2C_CREATE_GUILD_FAILED, &LegionListLayer::onCreateFailed, this);
-    bus.removeEventListener(svr::S2C_GOLD1_CHANGE, &LegionListLayer::onMoney, this);
-    bus.removeEventListener(svr::S2C_GOLD2_CHANGE, &LegionListLayer::onMoney, this);
-    bus.removeEventListener(svr::S2C_RESOURCE_CHANGED, &LegionListLayer::onMoney, this);
-    bus.removeEventListener(svr::S2C_JOINED_GUILD, &LegionListLayer::onJoined, this);
+    events_.clear();
     shutIME();
     FullScreenPageBase::onExit();
 }
@@ -414,11 +406,11 @@ void OtherLegionScan::fill(std::optional<int> rank) {
 
 void OtherLegionScan::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_JOINED_GUILD, &OtherLegionScan::onJoined, this);
+    events_.on(svr::S2C_JOINED_GUILD, &OtherLegionScan::onJoined, this);
 }
 
 void OtherLegionScan::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_JOINED_GUILD, &OtherLegionScan::onJoined, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -14,6 +14,7 @@
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -83,6 +84,7 @@ private:
     std::shared_ptr<engine::ui::Widget> more_;  // the show-more button, the list's last item once a reply came
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::TextField> nameField_;
+    Subscriptions events_;
 };
 
 // Another legion's public card, with the request to join it.
@@ -106,6 +108,7 @@ private:
 
     proto::GuildBriefInfoProto legion_;
     bool has_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

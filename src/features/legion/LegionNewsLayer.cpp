@@ -65,9 +65,8 @@ LegionNewsLayer::~LegionNewsLayer() = default;
 
 void LegionNewsLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_MILITARY_INFO, &LegionNewsLayer::onMilitary, this);
-    bus.addEventListener(svr::S2C_GUILD_CIVILIAN_INFO, &LegionNewsLayer::onCivil, this);
+    events_.on(svr::S2C_GUILD_MILITARY_INFO, &LegionNewsLayer::onMilitary, this);
+    events_.on(svr::S2C_GUILD_CIVILIAN_INFO, &LegionNewsLayer::onCivil, this);
     ProtoBuilder::sendC2SGetGuildMilitaryInfo();
     ProtoBuilder::sendC2SGetGuildCivilianInfo();
     switchToPage(1);
@@ -75,9 +74,7 @@ void LegionNewsLayer::onEnter() {
 }
 
 void LegionNewsLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_MILITARY_INFO, &LegionNewsLayer::onMilitary, this);
-    bus.removeEventListener(svr::S2C_GUILD_CIVILIAN_INFO, &LegionNewsLayer::onCivil, this);
+    events_.clear();
     unscheduleUpdate();
     ViewClass::onExit();
 }

@@ -14,6 +14,7 @@
 #include "src/features/legion/LegionNewsLines.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -66,6 +67,7 @@ private:
     std::vector<float> heights_;  // a row's height once its line was laid out, 0 before
     std::uintptr_t fill_ = 0;     // which fill the rows show: a new one refills every row in sight
     std::unique_ptr<RowWindow> rows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -51,11 +51,11 @@ PopupApprovals::~PopupApprovals() = default;
 
 void PopupApprovals::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GUILD_FULL_INFO, &PopupApprovals::onFullInfo, this);
+    events_.on(svr::S2C_GUILD_FULL_INFO, &PopupApprovals::onFullInfo, this);
 }
 
 void PopupApprovals::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GUILD_FULL_INFO, &PopupApprovals::onFullInfo, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -11,6 +11,7 @@
 #include "src/features/legion/LegionInfoRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class ListView;
@@ -44,6 +45,7 @@ private:
     std::vector<legion::Approval> entries_;
     std::shared_ptr<engine::ui::ListView> list_;
     std::unique_ptr<RowWindow> rows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -65,20 +65,16 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
 
 void LegionHallLayer::onEnter() {
     FullScreenPageBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_FULL_INFO, &LegionHallLayer::onFullInfo, this);
-    bus.addEventListener(svr::S2C_GUILD_EXP_LEVEL_CHANGED, &LegionHallLayer::onExpLevel, this);
-    bus.addEventListener(svr::S2C_GUILD_CONTRIB_INFO, &LegionHallLayer::onContribInfo, this);
+    events_.on(svr::S2C_GUILD_FULL_INFO, &LegionHallLayer::onFullInfo, this);
+    events_.on(svr::S2C_GUILD_EXP_LEVEL_CHANGED, &LegionHallLayer::onExpLevel, this);
+    events_.on(svr::S2C_GUILD_CONTRIB_INFO, &LegionHallLayer::onContribInfo, this);
     LayerManager::showLoading();
     ProtoBuilder::sendC2SGetSelfGuildFullInfo();
     showDonations();
 }
 
 void LegionHallLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, &LegionHallLayer::onFullInfo, this);
-    bus.removeEventListener(svr::S2C_GUILD_EXP_LEVEL_CHANGED, &LegionHallLayer::onExpLevel, this);
-    bus.removeEventListener(svr::S2C_GUILD_CONTRIB_INFO, &LegionHallLayer::onContribInfo, this);
+    events_.clear();
     FullScreenPageBase::onExit();
 }
 

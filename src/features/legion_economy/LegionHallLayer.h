@@ -9,6 +9,7 @@
 #include "src/features/legion_economy/LegionEconomyRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -35,6 +36,7 @@ private:
     void onContribInfo(EventDispatcher&, const EventDispatcher::Args& a);
 
     std::array<legion::DonationRow, legion::kDonationRows> rows_{};
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -91,10 +91,9 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
 
 void LegionScienceLayer::onEnter() {
     FullScreenPageBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_CONTRIB_INFO, &LegionScienceLayer::onContribInfo, this);
-    bus.addEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegionScienceLayer::onUpgraded, this);
-    bus.addEventListener(svr::S2C_GUILD_FULL_INFO, &LegionScienceLayer::onFullInfo, this);
+    events_.on(svr::S2C_GUILD_CONTRIB_INFO, &LegionScienceLayer::onContribInfo, this);
+    events_.on(svr::S2C_GUILD_UPGRADE_BLDG, &LegionScienceLayer::onUpgraded, this);
+    events_.on(svr::S2C_GUILD_FULL_INFO, &LegionScienceLayer::onFullInfo, this);
     if (!ownLegionRecord()) {
         // Nothing to show yet: ask for the record and leave; the centre opens again once it is there.
         Player::instance().guildInfo.requestSelfGuildFullInfo();
@@ -105,10 +104,7 @@ void LegionScienceLayer::onEnter() {
 }
 
 void LegionScienceLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_CONTRIB_INFO, &LegionScienceLayer::onContribInfo, this);
-    bus.removeEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegionScienceLayer::onUpgraded, this);
-    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, &LegionScienceLayer::onFullInfo, this);
+    events_.clear();
     FullScreenPageBase::onExit();
 }
 

@@ -9,6 +9,7 @@
 #include "src/features/legion_economy/LegionEconomyRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class ListView;
@@ -42,6 +43,7 @@ private:
     void onFullInfo(EventDispatcher&, const EventDispatcher::Args& a);
 
     std::shared_ptr<engine::ui::ListView> list_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -72,17 +72,14 @@ LegionStoreLayer::LegionStoreLayer(const engine::Value&) : FullScreenPageBase("L
 
 void LegionStoreLayer::onEnter() {
     FullScreenPageBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionStoreLayer::onContribution, this);
-    bus.addEventListener(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &LegionStoreLayer::onWarContribution, this);
+    events_.on(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionStoreLayer::onContribution, this);
+    events_.on(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &LegionStoreLayer::onWarContribution, this);
     switchToPage(1);
     scheduleUpdate();
 }
 
 void LegionStoreLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionStoreLayer::onContribution, this);
-    bus.removeEventListener(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &LegionStoreLayer::onWarContribution, this);
+    events_.clear();
     FullScreenPageBase::onExit();
 }
 

@@ -14,6 +14,7 @@
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -64,6 +65,7 @@ private:
     std::array<std::shared_ptr<engine::ui::ListView>, 3> lists_;
     std::array<Fill, 3> fills_;
     std::size_t draws_ = 0;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -59,13 +59,11 @@ PopExchange::PopExchange(const engine::Value& args) : ViewBase("PopExchange.csb"
 
 void PopExchange::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &PopExchange::onWarContribution,
-                                        this);
+    events_.on(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &PopExchange::onWarContribution, this);
 }
 
 void PopExchange::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GUILD_WAR_CONTRIBUTION_CHANGED, &PopExchange::onWarContribution,
-                                           this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -30,6 +31,7 @@ private:
 
     std::int64_t maxNum_ = 0, count_ = 0;
     engine::Value call_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -62,11 +62,11 @@ ScienceDonationPopup::ScienceDonationPopup(const engine::Value& args) : ViewBase
 
 void ScienceDonationPopup::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GUILD_CONTRIB_INFO, &ScienceDonationPopup::onContribInfo, this);
+    events_.on(svr::S2C_GUILD_CONTRIB_INFO, &ScienceDonationPopup::onContribInfo, this);
 }
 
 void ScienceDonationPopup::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GUILD_CONTRIB_INFO, &ScienceDonationPopup::onContribInfo, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

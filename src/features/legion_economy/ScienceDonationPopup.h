@@ -8,6 +8,7 @@
 #include "src/features/legion_economy/LegionEconomyRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -32,6 +33,7 @@ private:
     int techId_ = 0;
     std::string name_;
     std::array<legion::DonationRow, legion::kDonationRows> rows_{};
+    Subscriptions events_;
 };
 
 }  // namespace korvane

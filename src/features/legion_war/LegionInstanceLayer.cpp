@@ -118,22 +118,17 @@ void LegionInstanceLayer::onEnter() {
     FullScreenPageBase::onEnter();
     ProtoBuilder::sendC2SGetNodeDetailedInfo(UtilTools::SuperCastlePos.x, UtilTools::SuperCastlePos.y);
     Player::instance().mailMgr.requestMailList();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_MAIL_LIST, &LegionInstanceLayer::onMailList, this);
-    bus.addEventListener(svr::S2C_MAIL_INFO, &LegionInstanceLayer::onMailInfo, this);
-    bus.addEventListener(svr::S2C_MAIL_REMOVE, &LegionInstanceLayer::onMailRemove, this);
-    bus.addEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &LegionInstanceLayer::onCastle, this);
+    events_.on(svr::S2C_MAIL_LIST, &LegionInstanceLayer::onMailList, this);
+    events_.on(svr::S2C_MAIL_INFO, &LegionInstanceLayer::onMailInfo, this);
+    events_.on(svr::S2C_MAIL_REMOVE, &LegionInstanceLayer::onMailRemove, this);
+    events_.on(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &LegionInstanceLayer::onCastle, this);
     switchToPage(1);
     refreshRank();
     scheduleUpdate();
 }
 
 void LegionInstanceLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_MAIL_LIST, &LegionInstanceLayer::onMailList, this);
-    bus.removeEventListener(svr::S2C_MAIL_INFO, &LegionInstanceLayer::onMailInfo, this);
-    bus.removeEventListener(svr::S2C_MAIL_REMOVE, &LegionInstanceLayer::onMailRemove, this);
-    bus.removeEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &LegionInstanceLayer::onCastle, this);
+    events_.clear();
     unscheduleUpdate();
     FullScreenPageBase::onExit();
 }

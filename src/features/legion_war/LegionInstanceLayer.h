@@ -25,6 +25,7 @@
 #include "src/features/legion_war/LegionInstanceRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/core/model/MailStore.h"
 
 namespace engine::ui {
@@ -96,6 +97,7 @@ private:
     std::vector<legion_war::RankRow> rankRows_;
     bool panelIn_ = false;
     bool panelMoved_ = false;  // the drag under way has slid the panel already
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -94,18 +94,14 @@ LegionWarLayer::LegionWarLayer(const engine::Value&) : ViewClass("GuildWarLayer"
 
 void LegionWarLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &LegionWarLayer::onCastle, this);
-    bus.addEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &LegionWarLayer::onDetail, this);
-    bus.addEventListener(svr::S2C_GUILD_BRIEF_INFO, &LegionWarLayer::onBrief, this);
+    events_.on(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &LegionWarLayer::onCastle, this);
+    events_.on(svr::S2C_MAP_GET_NODE_FULL_INFO, &LegionWarLayer::onDetail, this);
+    events_.on(svr::S2C_GUILD_BRIEF_INFO, &LegionWarLayer::onBrief, this);
     refreshBaseInfo();
 }
 
 void LegionWarLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &LegionWarLayer::onCastle, this);
-    bus.removeEventListener(svr::S2C_MAP_GET_NODE_FULL_INFO, &LegionWarLayer::onDetail, this);
-    bus.removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &LegionWarLayer::onBrief, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

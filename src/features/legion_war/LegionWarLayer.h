@@ -11,6 +11,7 @@
 
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -37,6 +38,7 @@ private:
     void setLabel(const std::string& name, const std::string& text);
 
     std::optional<int> awaited_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -103,21 +103,16 @@ LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("Legoin
 
 void LegionWelfareLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegionWelfareLayer::onUpgraded, this);
-    bus.addEventListener(svr::S2C_GUILD_WELFARE_CLAIMED, &LegionWelfareLayer::onClaimed, this);
-    bus.addEventListener(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionWelfareLayer::onContribution, this);
-    bus.addEventListener(svr::S2C_GUILD_GET_GUILD_ITEMS, &LegionWelfareLayer::onItems, this);
+    events_.on(svr::S2C_GUILD_UPGRADE_BLDG, &LegionWelfareLayer::onUpgraded, this);
+    events_.on(svr::S2C_GUILD_WELFARE_CLAIMED, &LegionWelfareLayer::onClaimed, this);
+    events_.on(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionWelfareLayer::onContribution, this);
+    events_.on(svr::S2C_GUILD_GET_GUILD_ITEMS, &LegionWelfareLayer::onItems, this);
     updateView();
     ProtoBuilder::sendC2SGetGuildItems();
 }
 
 void LegionWelfareLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_UPGRADE_BLDG, &LegionWelfareLayer::onUpgraded, this);
-    bus.removeEventListener(svr::S2C_GUILD_WELFARE_CLAIMED, &LegionWelfareLayer::onClaimed, this);
-    bus.removeEventListener(svr::S2C_GUILD_CONTRIBUTION_CHANGED, &LegionWelfareLayer::onContribution, this);
-    bus.removeEventListener(svr::S2C_GUILD_GET_GUILD_ITEMS, &LegionWelfareLayer::onItems, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

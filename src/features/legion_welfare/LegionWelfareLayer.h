@@ -12,6 +12,7 @@
 #include "src/features/legion_welfare/LegionWelfareRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -68,6 +69,7 @@ private:
     std::vector<legion::LegionItem> items_;
     std::shared_ptr<engine::ui::ListView> itemList_;
     std::unique_ptr<RowWindow> itemRows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -185,8 +185,7 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     }
     // Start waits for a server to start on.
     setStartEnable(false);
-    globalDispatcher().addEventListener(svr::S2C_ENTERGAMERET, &LoginScene::onEnterGameRet, this);
-    listening_ = true;
+    events_.on(svr::S2C_ENTERGAMERET, &LoginScene::onEnterGameRet, this);
     showLogoWithShiningEffect();
     showPlaneAni();
     auto& store = engine::UserDefault::instance();
@@ -202,7 +201,6 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
 
 LoginScene::~LoginScene() {
     *alive_ = false;
-    if (listening_) globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, &LoginScene::onEnterGameRet, this);
 }
 
 std::shared_ptr<LoginScene> LoginScene::create() {
@@ -679,10 +677,7 @@ void LoginScene::tryToEnterHomeScene() {
     if (entered_ || !conditions_.serverResponceFinished || !conditions_.textureLoadfinished) return;
     entered_ = true;
     auto keep = shared_from_this();  // the scene change may drop the last other owner
-    if (listening_) {
-        globalDispatcher().removeEventListener(svr::S2C_ENTERGAMERET, &LoginScene::onEnterGameRet, this);
-        listening_ = false;
-    }
+    events_.clear();
     Global.guildMailRemind = engine::UserDefault::instance().getBoolForKey(_KK("guildMailRemind").c_str(), true);
     if (music) music(MusicOp::Stop, kMusic);
     LayerManager::removeLoading();

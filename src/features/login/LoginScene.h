@@ -9,6 +9,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -106,7 +107,7 @@ private:
     EnterGameConditions conditions_;
     bool quickMode_ = true;
     bool entered_ = false;
-    bool listening_ = false;
+    Subscriptions events_;
     int passes_ = 0;
     std::string layoutStartImage_;
     std::shared_ptr<engine::ui::Layout> videoBox_;

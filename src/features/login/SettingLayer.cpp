@@ -289,11 +289,11 @@ void SettingLayer::onEnter() {
         centre->setVisible(shown);
         if (shown) setButtonTitle(centre, txt::settings::AccountCentre);
     }
-    globalDispatcher().addEventListener(svr::S2C_PHOTO_CHANGED, &SettingLayer::onPhotoChanged, this);
+    events_.on(svr::S2C_PHOTO_CHANGED, &SettingLayer::onPhotoChanged, this);
 }
 
 void SettingLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_PHOTO_CHANGED, &SettingLayer::onPhotoChanged, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

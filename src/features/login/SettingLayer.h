@@ -11,6 +11,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane::settings {
 
@@ -93,6 +94,7 @@ private:
     int headState_ = 1, pendantState_ = 0;
     bool fromPersonalLayer_ = false, fromChatLayer_ = false;
     std::string attention_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane::settings

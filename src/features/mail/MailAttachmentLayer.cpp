@@ -252,11 +252,11 @@ void MailAttachmentLayer::layOut(const std::vector<engine::NodePtr>& elements) {
 
 void MailAttachmentLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_MAIL_GOTTEN, &MailAttachmentLayer::onGotten, this);
+    events_.on<svr::S2C_MAIL_GOTTEN>(&MailAttachmentLayer::onGotten, this);
 }
 
 void MailAttachmentLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_MAIL_GOTTEN, &MailAttachmentLayer::onGotten, this);
+    events_.clear();
     ViewClass::onExit();
 }
 
@@ -279,8 +279,8 @@ void MailAttachmentLayer::deleteMail() {
     close();
 }
 
-void MailAttachmentLayer::onGotten(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || a[0].asInt() != mail_->mailid()) return;
+void MailAttachmentLayer::onGotten(std::int64_t mailId) {
+    if (mailId != mail_->mailid()) return;
     mail_->set_status(2);
     showClaimed();
 }

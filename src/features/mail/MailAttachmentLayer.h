@@ -12,6 +12,7 @@
 #include "src/core/app/ColorConfig.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -37,7 +38,7 @@ public:
     const std::shared_ptr<proto::MailProto>& mail() const { return mail_; }
 
 private:
-    void onGotten(EventDispatcher&, const EventDispatcher::Args& a);
+    void onGotten(std::int64_t mailId);
     // Unless its attachment is still to be taken.
     void deleteMail();
     void showClaimed();
@@ -49,6 +50,7 @@ private:
     std::vector<Card> cards_;
     std::string title_, words_;
     bool attachment_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

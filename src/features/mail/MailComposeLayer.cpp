@@ -57,15 +57,12 @@ MailChooseContacts::MailChooseContacts(Chosen chosen) : ViewBase("MailChooseCont
 
 void MailChooseContacts::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GUILD_FULL_INFO, &MailChooseContacts::onGuildInfo, this);
-    bus.addEventListener(svr::S2C_FAVORITE_LIST, &MailChooseContacts::onFavorites, this);
+    events_.on<svr::S2C_GUILD_FULL_INFO>(&MailChooseContacts::onGuildInfo, this);
+    events_.on<svr::S2C_FAVORITE_LIST>(&MailChooseContacts::onFavorites, this);
 }
 
 void MailChooseContacts::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GUILD_FULL_INFO, &MailChooseContacts::onGuildInfo, this);
-    bus.removeEventListener(svr::S2C_FAVORITE_LIST, &MailChooseContacts::onFavorites, this);
+    events_.clear();
     ViewBase::onExit();
 }
 
@@ -129,26 +126,22 @@ void MailChooseContacts::sure() {
     removeFromParent(true);
 }
 
-void MailChooseContacts::onGuildInfo(EventDispatcher&, const EventDispatcher::Args& a) {
+void MailChooseContacts::onGuildInfo(const proto::GuildFullInfoProto& info) {
     if (tab_ != kCorps) return;
     LayerManager::removeLoading();
-    auto info = a.empty() ? nullptr : a[0].messageAs<proto::GuildFullInfoProto>();
-    if (!info) return;
     const auto& c = Player::instance().charInfo;
     const int self = c ? c->cid() : 0;
     std::vector<InfoHelper::Contact> rows;
-    for (const auto& m : info->detail().members())
+    for (const auto& m : info.detail().members())
         if (m.playerid() != self) rows.push_back({m.playername(), kContactIcon});
     showRows(std::move(rows));
 }
 
-void MailChooseContacts::onFavorites(EventDispatcher&, const EventDispatcher::Args& a) {
+void MailChooseContacts::onFavorites(const proto::MapFavoritesProto& list) {
     if (tab_ != kCollection) return;
     LayerManager::removeLoading();
-    auto list = a.empty() ? nullptr : a[0].messageAs<proto::MapFavoritesProto>();
-    if (!list) return;
     std::vector<InfoHelper::Contact> rows;
-    for (const auto& f : list->favorites())
+    for (const auto& f : list.favorites())
         if (f.nodetype() == mdl::MapNodeType::PlayerBase)
             rows.push_back({f.name(), "small_" + std::to_string(UtilTools::getRealPhotoId(f.playericon())) + ".png"});
     showRows(std::move(rows));
@@ -258,11 +251,11 @@ void MailComposeLayer::bindField(const char* name, int idleText, bool* flag) {
 
 void MailComposeLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_SEARCH_PLAYER_BY_NAME, &MailComposeLayer::onSearch, this);
+    events_.on<svr::S2C_SEARCH_PLAYER_BY_NAME>(&MailComposeLayer::onSearch, this);
 }
 
 void MailComposeLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_SEARCH_PLAYER_BY_NAME, &MailComposeLayer::onSearch, this);
+    events_.clear();
     shutIME();
     ViewBase::onExit();
 }
@@ -337,11 +330,10 @@ void MailComposeLayer::resolveNext() {
     deliver();
 }
 
-void MailComposeLayer::onSearch(EventDispatcher&, const EventDispatcher::Args& a) {
+void MailComposeLayer::onSearch(const proto::SearchPlayerResultsProto& reply) {
     if (!resolving_) return;
-    auto reply = a.empty() ? nullptr : a[0].messageAs<proto::SearchPlayerResultsProto>();
-    if (reply && reply->players_size() > 0) {
-        const auto& found = reply->players(0);
+    if (reply.players_size() > 0) {
+        const auto& found = reply.players(0);
         for (auto& r : receivers_)
             if (r.senderName == found.name()) r.senderid = found.playerid();
     }

@@ -14,6 +14,7 @@
 #include "src/features/mail/MailInfoHelper.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -43,14 +44,15 @@ public:
 
 private:
     void showRows(std::vector<InfoHelper::Contact> rows);
-    void onGuildInfo(EventDispatcher&, const EventDispatcher::Args& a);
-    void onFavorites(EventDispatcher&, const EventDispatcher::Args& a);
+    void onGuildInfo(const proto::GuildFullInfoProto& info);
+    void onFavorites(const proto::MapFavoritesProto& list);
 
     Chosen chosen_;
     int tab_ = 0;
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::ListView> list_;
     std::vector<InfoHelper::Contact> rows_;
+    Subscriptions events_;
 };
 
 class MailComposeLayer : public ViewBase {
@@ -85,7 +87,7 @@ private:
     void deliver();
     void notice(int text);
     void close();
-    void onSearch(EventDispatcher&, const EventDispatcher::Args& a);
+    void onSearch(const proto::SearchPlayerResultsProto& reply);
 
     std::vector<Receiver> receivers_;
     std::string title_, body_;
@@ -93,6 +95,7 @@ private:
     bool resolving_ = false;
     std::weak_ptr<MailChooseContacts> picker_;
     std::shared_ptr<engine::ui::Text> bodyShown_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -208,11 +208,10 @@ MailLayer::~MailLayer() = default;
 
 void MailLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_MAIL_LIST, &MailLayer::onGetMailList, this);
-    bus.addEventListener(svr::S2C_MAIL_INFO, &MailLayer::onMailInfo, this);
-    bus.addEventListener(svr::S2C_MAIL_REMOVE, &MailLayer::deleteMailSucceed, this);
-    bus.addEventListener(svr::S2C_MAIL_GOTTEN, &MailLayer::onGotten, this);
+    events_.on<svr::S2C_MAIL_LIST>(&MailLayer::onGetMailList, this);
+    events_.on<svr::S2C_MAIL_INFO>(&MailLayer::onMailInfo, this);
+    events_.on<svr::S2C_MAIL_REMOVE>(&MailLayer::deleteMailSucceed, this);
+    events_.on<svr::S2C_MAIL_GOTTEN>(&MailLayer::onGotten, this);
     justEnteredLayer_ = true;
     LayerManager::showLoading();
     for (int box : {mdl::MailBoxId::Normal, mdl::MailBoxId::Report, mdl::MailBoxId::System})
@@ -220,11 +219,7 @@ void MailLayer::onEnter() {
 }
 
 void MailLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_MAIL_LIST, &MailLayer::onGetMailList, this);
-    bus.removeEventListener(svr::S2C_MAIL_INFO, &MailLayer::onMailInfo, this);
-    bus.removeEventListener(svr::S2C_MAIL_REMOVE, &MailLayer::deleteMailSucceed, this);
-    bus.removeEventListener(svr::S2C_MAIL_GOTTEN, &MailLayer::onGotten, this);
+    events_.clear();
     justEnteredLayer_ = false;
     ViewBase::onExit();
 }
@@ -325,7 +320,7 @@ void MailLayer::askToDelete() {
                                   [tab] { ProtoBuilder::sendC2SBatchDeleteMails(deleteTypes(tab)); });
 }
 
-void MailLayer::onGetMailList(EventDispatcher&, const EventDispatcher::Args&) {
+void MailLayer::onGetMailList() {
     if (!justEnteredLayer_) return updateView();
     justEnteredLayer_ = false;
     auto& store = Player::instance().mailMgr;
@@ -335,24 +330,18 @@ void MailLayer::onGetMailList(EventDispatcher&, const EventDispatcher::Args&) {
     else updateView();
 }
 
-void MailLayer::onMailInfo(EventDispatcher&, const EventDispatcher::Args& a) {
+void MailLayer::onMailInfo(std::shared_ptr<proto::MailProto> detail) {
     if (!waitingForMailDetail_) return;
     waitingForMailDetail_ = false;
-    auto detail = a.empty() ? nullptr : a[0].messageAs<proto::MailProto>();
-    if (!detail) {
-        engine::log().warn("MailLayer: S2C_MAIL_INFO without a mail");
-        LayerManager::removeLoading();
-        return;
-    }
     showSubLayer(detail);
 }
 
-void MailLayer::deleteMailSucceed(EventDispatcher&, const EventDispatcher::Args&) {
+void MailLayer::deleteMailSucceed() {
     updateView();
     LayerManager::createNotice({TT(txt::mail::MailDeleted), "word", shared_from_this()});
 }
 
-void MailLayer::onGotten(EventDispatcher&, const EventDispatcher::Args&) {
+void MailLayer::onGotten() {
     for (int box : {mdl::MailBoxId::Normal, mdl::MailBoxId::Report, mdl::MailBoxId::System})
         ProtoBuilder::sendC2SGetMailList(box);
 }

@@ -12,6 +12,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -68,10 +69,10 @@ private:
     void fillRow(engine::ui::Widget& row, std::size_t index);
     void close();
     void askToDelete();
-    void onGetMailList(EventDispatcher&, const EventDispatcher::Args& a);
-    void onMailInfo(EventDispatcher&, const EventDispatcher::Args& a);
-    void deleteMailSucceed(EventDispatcher&, const EventDispatcher::Args& a);
-    void onGotten(EventDispatcher&, const EventDispatcher::Args& a);
+    void onGetMailList();
+    void onMailInfo(std::shared_ptr<proto::MailProto> detail);
+    void deleteMailSucceed();
+    void onGotten();
 
     int listType_ = NOR_LIST;
     bool justEnteredLayer_ = false;
@@ -80,6 +81,7 @@ private:
     std::shared_ptr<engine::ui::ListView> list_;
     std::vector<std::shared_ptr<proto::MailBriefProto>> rows_;  // the tab's briefs, newest first
     std::unique_ptr<RowWindow> window_;                          // the rows of those in sight
+    Subscriptions events_;
 };
 
 }  // namespace korvane

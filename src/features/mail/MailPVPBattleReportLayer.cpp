@@ -248,15 +248,12 @@ float MailPVPBattleReportLayer::fillReward() {
 
 void MailPVPBattleReportLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_MAIL_REMOVE, &MailPVPBattleReportLayer::onMailRemoved, this);
-    bus.addEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailPVPBattleReportLayer::onMailReportShared, this);
+    events_.on<svr::S2C_MAIL_REMOVE>(&MailPVPBattleReportLayer::onMailRemoved, this);
+    events_.on<svr::S2C_MAIL_REPORT_SHARED>(&MailPVPBattleReportLayer::onMailReportShared, this);
 }
 
 void MailPVPBattleReportLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_MAIL_REMOVE, &MailPVPBattleReportLayer::onMailRemoved, this);
-    bus.removeEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailPVPBattleReportLayer::onMailReportShared, this);
+    events_.clear();
     ViewBase::onExit();
 }
 
@@ -279,14 +276,14 @@ std::string MailPVPBattleReportLayer::shareText() const {
 
 void MailPVPBattleReportLayer::close() { LayerManager::removeLayer("MailPVPBattleReportLayer"); }
 
-void MailPVPBattleReportLayer::onMailRemoved(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || a[0].asInt() != mail_->mailid()) return;
+void MailPVPBattleReportLayer::onMailRemoved(std::int64_t mailId) {
+    if (mailId != mail_->mailid()) return;
     LayerManager::removeLoading();
     close();
 }
 
-void MailPVPBattleReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || !awaitedShare_ || a[0].asInt() != *awaitedShare_) return;
+void MailPVPBattleReportLayer::onMailReportShared(std::int64_t mailId) {
+    if (!awaitedShare_ || mailId != *awaitedShare_) return;
     awaitedShare_.reset();
     LayerManager::createNotice({TT(txt::generals::Shared), "word", shared_from_this()});
 }

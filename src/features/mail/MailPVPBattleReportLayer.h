@@ -14,6 +14,7 @@
 #include "src/ui/widgets/ReportViews.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -47,12 +48,13 @@ private:
                      const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost);
     float fillReward();
     void close();
-    void onMailRemoved(EventDispatcher&, const EventDispatcher::Args& a);
-    void onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a);
+    void onMailRemoved(std::int64_t mailId);
+    void onMailReportShared(std::int64_t mailId);
 
     std::shared_ptr<proto::MailProto> mail_;
     const proto::PVPBattleReportProto* report_ = nullptr;
     std::optional<std::int64_t> awaitedShare_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

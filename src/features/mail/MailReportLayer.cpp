@@ -88,15 +88,12 @@ MailReportLayer::MailReportLayer(const engine::Value& args) : ViewClass("MailRep
 
 void MailReportLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailReportLayer::onMailReportShared, this);
-    bus.addEventListener(svr::S2C_SHARED_MAIL_REPORT_INFO, &MailReportLayer::onS2CSharedMailReportInfo, this);
+    events_.on<svr::S2C_MAIL_REPORT_SHARED>(&MailReportLayer::onMailReportShared, this);
+    events_.on<svr::S2C_SHARED_MAIL_REPORT_INFO>(&MailReportLayer::onS2CSharedMailReportInfo, this);
 }
 
 void MailReportLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailReportLayer::onMailReportShared, this);
-    bus.removeEventListener(svr::S2C_SHARED_MAIL_REPORT_INFO, &MailReportLayer::onS2CSharedMailReportInfo, this);
+    events_.clear();
     ViewClass::onExit();
 }
 
@@ -513,18 +510,16 @@ void MailReportLayer::strikeBack() {
                                                      {"btnName", TT(txt::army::Attack).text()}}));
 }
 
-void MailReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || !awaitedShare_ || a[0].asInt() != *awaitedShare_) return;
+void MailReportLayer::onMailReportShared(std::int64_t mailId) {
+    if (!awaitedShare_ || mailId != *awaitedShare_) return;
     awaitedShare_.reset();
     LayerManager::createNotice({TT(txt::generals::Shared)});
 }
 
-void MailReportLayer::onS2CSharedMailReportInfo(EventDispatcher&, const EventDispatcher::Args& a) {
+void MailReportLayer::onS2CSharedMailReportInfo(const proto::MailProto& mail) {
     if (!waiting_) return;
-    auto mail = a.empty() ? nullptr : a[0].messageAs<proto::MailProto>();
-    if (!mail) return;
     waiting_ = false;
-    mail_ = std::make_shared<proto::MailProto>(*mail);
+    mail_ = std::make_shared<proto::MailProto>(mail);
     report_ = &mail_->content().report().mapbattlereport();
     info_ = InfoHelper::getMailInfoForMaildata(*mail_);
     if (info_) build();

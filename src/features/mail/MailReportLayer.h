@@ -17,6 +17,7 @@
 #include "src/ui/widgets/ReportViews.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -73,8 +74,8 @@ private:
     void layOut(float lossHeight, float rewardHeight);
     void gotoMap(int x, int y);
     void close();
-    void onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a);
-    void onS2CSharedMailReportInfo(EventDispatcher&, const EventDispatcher::Args& a);
+    void onMailReportShared(std::int64_t mailId);
+    void onS2CSharedMailReportInfo(const proto::MailProto& mail);
 
     std::shared_ptr<proto::MailProto> mail_;
     const proto::MapBattleReportProto* report_ = nullptr;
@@ -83,6 +84,7 @@ private:
     bool fromChat_ = false;
     bool built_ = false;
     std::optional<std::int64_t> awaitedShare_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -135,12 +135,11 @@ std::string MailSpyReportLayer::shareText() const {
 
 void MailSpyReportLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailSpyReportLayer::onMailReportShared, this);
+    events_.on<svr::S2C_MAIL_REPORT_SHARED>(&MailSpyReportLayer::onMailReportShared, this);
 }
 
 void MailSpyReportLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_MAIL_REPORT_SHARED, &MailSpyReportLayer::onMailReportShared,
-                                           this);
+    events_.clear();
     ViewClass::onExit();
 }
 
@@ -174,8 +173,8 @@ void MailSpyReportLayer::attackTarget() {
                                {"btnName", TT(txt::army::Attack).text()}}));
 }
 
-void MailSpyReportLayer::onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || !awaitedShare_ || a[0].asInt() != *awaitedShare_) return;
+void MailSpyReportLayer::onMailReportShared(std::int64_t mailId) {
+    if (!awaitedShare_ || mailId != *awaitedShare_) return;
     awaitedShare_.reset();
     LayerManager::createNotice({TT(txt::generals::Shared)});
 }

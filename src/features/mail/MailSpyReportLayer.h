@@ -12,6 +12,7 @@
 #include "src/ui/widgets/ReportViews.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -41,12 +42,13 @@ protected:
 
 private:
     void close();
-    void onMailReportShared(EventDispatcher&, const EventDispatcher::Args& a);
+    void onMailReportShared(std::int64_t mailId);
 
     std::shared_ptr<proto::MailProto> mail_;
     const proto::SpyReportProto* spy_ = nullptr;
     std::shared_ptr<TroopsView> troops_;
     std::optional<std::int64_t> awaitedShare_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -243,13 +243,12 @@ void PartsLayer::close() { LayerManager::removeLayer("PartsLayer"); }
 
 void PartsLayer::onEnter() {
     FullScreenPageBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_SPAREPART_ADDED, &PartsLayer::onAdded, this);
-    bus.addEventListener(svr::S2C_SPAREPART_REMOVED, &PartsLayer::onRemoved, this);
-    bus.addEventListener(svr::S2C_SPAREPART_DRESSED, &PartsLayer::onDressed, this);
-    bus.addEventListener(svr::S2C_SPAREPART_UNDRESSED, &PartsLayer::onUndressed, this);
-    bus.addEventListener(svr::S2C_SPAREPART_STRENGTHENED, &PartsLayer::onChanged, this);
-    bus.addEventListener(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsLayer::onChanged, this);
+    events_.on(svr::S2C_SPAREPART_ADDED, &PartsLayer::onAdded, this);
+    events_.on(svr::S2C_SPAREPART_REMOVED, &PartsLayer::onRemoved, this);
+    events_.on(svr::S2C_SPAREPART_DRESSED, &PartsLayer::onDressed, this);
+    events_.on(svr::S2C_SPAREPART_UNDRESSED, &PartsLayer::onUndressed, this);
+    events_.on(svr::S2C_SPAREPART_STRENGTHENED, &PartsLayer::onChanged, this);
+    events_.on(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsLayer::onChanged, this);
     if (pages_.size() < kPages) {
         framesInScene_ = 0;
         schedule(
@@ -263,13 +262,7 @@ void PartsLayer::onEnter() {
 }
 
 void PartsLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_SPAREPART_ADDED, &PartsLayer::onAdded, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_REMOVED, &PartsLayer::onRemoved, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_DRESSED, &PartsLayer::onDressed, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_UNDRESSED, &PartsLayer::onUndressed, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_STRENGTHENED, &PartsLayer::onChanged, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsLayer::onChanged, this);
+    events_.clear();
     unschedule("buildPages");
     FullScreenPageBase::onExit();
 }

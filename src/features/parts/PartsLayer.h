@@ -13,6 +13,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/ui/widgets/CustomPageView.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -65,6 +66,7 @@ private:
     std::vector<Page> pages_;
     std::shared_ptr<CustomPageView> pager_;
     int framesInScene_ = 0;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

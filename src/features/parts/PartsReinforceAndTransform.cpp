@@ -267,19 +267,15 @@ void PartsReinforceAndTransform::close() {
 
 void PartsReinforceAndTransform::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_SPAREPART_STRENGTHENED, &PartsReinforceAndTransform::onStrengthened, this);
-    bus.addEventListener(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsReinforceAndTransform::onStar, this);
-    bus.addEventListener(svr::S2C_SPAREPART_ADDED, &PartsReinforceAndTransform::onAdded, this);
+    events_.on(svr::S2C_SPAREPART_STRENGTHENED, &PartsReinforceAndTransform::onStrengthened, this);
+    events_.on(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsReinforceAndTransform::onStar, this);
+    events_.on(svr::S2C_SPAREPART_ADDED, &PartsReinforceAndTransform::onAdded, this);
     tab_ = 1;
     showTab();
 }
 
 void PartsReinforceAndTransform::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_SPAREPART_STRENGTHENED, &PartsReinforceAndTransform::onStrengthened, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_INC_STAR_RESULT, &PartsReinforceAndTransform::onStar, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_ADDED, &PartsReinforceAndTransform::onAdded, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

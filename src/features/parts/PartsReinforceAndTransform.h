@@ -7,6 +7,7 @@
 #include "src/features/parts/PartsRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -49,6 +50,7 @@ private:
     parts::PartDetail part_;
     int tab_ = 1, luck_ = 0;
     bool guarantee_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

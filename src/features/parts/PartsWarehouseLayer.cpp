@@ -255,25 +255,18 @@ void PartsWarehouseLayer::close() { LayerManager::removeLayer("PartsWarehouseLay
 
 void PartsWarehouseLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
     for (const int id : {svr::S2C_SPAREPART_ADDED, svr::S2C_SPAREPART_UNDRESSED, svr::S2C_SPAREPART_STRENGTHENED,
                          svr::S2C_SPAREPART_INC_STAR_RESULT})
-        bus.addEventListener(id, &PartsWarehouseLayer::onPartsEvent, this);
-    bus.addEventListener(svr::S2C_SPAREPART_REMOVED, &PartsWarehouseLayer::onRemoved, this);
-    bus.addEventListener(svr::S2C_SPAREPART_DRESSED, &PartsWarehouseLayer::onDressed, this);
-    bus.addEventListener(svr::S2C_ITEM_NUM_CHANGE, &PartsWarehouseLayer::onItemNum, this);
+        events_.on(id, &PartsWarehouseLayer::onPartsEvent, this);
+    events_.on(svr::S2C_SPAREPART_REMOVED, &PartsWarehouseLayer::onRemoved, this);
+    events_.on(svr::S2C_SPAREPART_DRESSED, &PartsWarehouseLayer::onDressed, this);
+    events_.on(svr::S2C_ITEM_NUM_CHANGE, &PartsWarehouseLayer::onItemNum, this);
     schedule([this](float) { fillStep(); }, "fill");
     showTab(1);
 }
 
 void PartsWarehouseLayer::onExit() {
-    auto& bus = globalDispatcher();
-    for (const int id : {svr::S2C_SPAREPART_ADDED, svr::S2C_SPAREPART_UNDRESSED, svr::S2C_SPAREPART_STRENGTHENED,
-                         svr::S2C_SPAREPART_INC_STAR_RESULT})
-        bus.removeEventListener(id, &PartsWarehouseLayer::onPartsEvent, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_REMOVED, &PartsWarehouseLayer::onRemoved, this);
-    bus.removeEventListener(svr::S2C_SPAREPART_DRESSED, &PartsWarehouseLayer::onDressed, this);
-    bus.removeEventListener(svr::S2C_ITEM_NUM_CHANGE, &PartsWarehouseLayer::onItemNum, this);
+    events_.clear();
     unschedule("fill");
     ViewClass::onExit();
 }

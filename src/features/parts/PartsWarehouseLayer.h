@@ -13,6 +13,7 @@
 #include "src/features/parts/PartsRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -66,6 +67,7 @@ private:
     std::array<std::shared_ptr<engine::ui::ListView>, 3> lists_;
     std::array<std::shared_ptr<engine::ui::Widget>, 3> openRow_;
     engine::NodePtr cellTemplate_, materialTemplate_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -145,11 +145,11 @@ void PopupPartResolvePreview::close() {
 
 void PopupPartResolvePreview::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_SPAREPART_REMOVED, &PopupPartResolvePreview::onRemoved, this);
+    events_.on(svr::S2C_SPAREPART_REMOVED, &PopupPartResolvePreview::onRemoved, this);
 }
 
 void PopupPartResolvePreview::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_SPAREPART_REMOVED, &PopupPartResolvePreview::onRemoved, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -8,6 +8,7 @@
 #include "src/features/parts/PartsRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -41,6 +42,7 @@ private:
     std::vector<parts::Refund> refunds_;
     std::vector<engine::NodePtr> entries_;
     int chosen_ = 1, most_ = 1;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

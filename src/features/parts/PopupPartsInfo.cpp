@@ -164,11 +164,11 @@ void PopupPartsInfo::close() {
 
 void PopupPartsInfo::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_SPAREPART_DRESSED, &PopupPartsInfo::onDressed, this);
+    events_.on(svr::S2C_SPAREPART_DRESSED, &PopupPartsInfo::onDressed, this);
 }
 
 void PopupPartsInfo::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_SPAREPART_DRESSED, &PopupPartsInfo::onDressed, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

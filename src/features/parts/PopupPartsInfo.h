@@ -8,6 +8,7 @@
 #include "src/features/parts/PartsRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -44,6 +45,7 @@ private:
 
     std::optional<parts::PartDetail> part_, best_;
     bool undress_ = false, canResolve_ = true;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

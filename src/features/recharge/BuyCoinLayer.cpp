@@ -144,23 +144,16 @@ BuyCoinLayer::BuyCoinLayer(const Value&)
 
 void BuyCoinLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_GOLD1_CHANGE, &BuyCoinLayer::onGold, this);
-    bus.addEventListener(svr::S2C_GOLD2_CHANGE, &BuyCoinLayer::onGold, this);
-    bus.addEventListener(svr::S2C_VIP_CHANGE, &BuyCoinLayer::onVip, this);
-    bus.addEventListener(svr::S2C_RMB_PURCHASES_CHANGED, &BuyCoinLayer::onPurchases, this);
-    bus.addEventListener(svr::S2C_MONTHLY_CARD_CHANGED, &BuyCoinLayer::onMonthly, this);
-    bus.addEventListener(svr::S2C_WEEKLY_CARD_CHANGED, &BuyCoinLayer::onWeekly, this);
+    events_.on(svr::S2C_GOLD1_CHANGE, &BuyCoinLayer::onGold, this);
+    events_.on(svr::S2C_GOLD2_CHANGE, &BuyCoinLayer::onGold, this);
+    events_.on(svr::S2C_VIP_CHANGE, &BuyCoinLayer::onVip, this);
+    events_.on(svr::S2C_RMB_PURCHASES_CHANGED, &BuyCoinLayer::onPurchases, this);
+    events_.on(svr::S2C_MONTHLY_CARD_CHANGED, &BuyCoinLayer::onMonthly, this);
+    events_.on(svr::S2C_WEEKLY_CARD_CHANGED, &BuyCoinLayer::onWeekly, this);
 }
 
 void BuyCoinLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_GOLD1_CHANGE, &BuyCoinLayer::onGold, this);
-    bus.removeEventListener(svr::S2C_GOLD2_CHANGE, &BuyCoinLayer::onGold, this);
-    bus.removeEventListener(svr::S2C_VIP_CHANGE, &BuyCoinLayer::onVip, this);
-    bus.removeEventListener(svr::S2C_RMB_PURCHASES_CHANGED, &BuyCoinLayer::onPurchases, this);
-    bus.removeEventListener(svr::S2C_MONTHLY_CARD_CHANGED, &BuyCoinLayer::onMonthly, this);
-    bus.removeEventListener(svr::S2C_WEEKLY_CARD_CHANGED, &BuyCoinLayer::onWeekly, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

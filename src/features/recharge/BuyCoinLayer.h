@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -52,6 +53,7 @@ private:
 
     std::vector<Product> rows_;
     bool previewHidden_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -105,18 +105,14 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
 
 void GrandTotalRechargeLayer::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &GrandTotalRechargeLayer::onGotten, this);
-    bus.addEventListener(svr::S2C_RANKING_LIST, &GrandTotalRechargeLayer::onRanking, this);
-    bus.addEventListener(svr::S2C_GUILD_RANKING_LIST, &GrandTotalRechargeLayer::onGuildRanking, this);
+    events_.on(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &GrandTotalRechargeLayer::onGotten, this);
+    events_.on(svr::S2C_RANKING_LIST, &GrandTotalRechargeLayer::onRanking, this);
+    events_.on(svr::S2C_GUILD_RANKING_LIST, &GrandTotalRechargeLayer::onGuildRanking, this);
     if (rows_.size() < steps_.size()) scheduleUpdate();
 }
 
 void GrandTotalRechargeLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &GrandTotalRechargeLayer::onGotten, this);
-    bus.removeEventListener(svr::S2C_RANKING_LIST, &GrandTotalRechargeLayer::onRanking, this);
-    bus.removeEventListener(svr::S2C_GUILD_RANKING_LIST, &GrandTotalRechargeLayer::onGuildRanking, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

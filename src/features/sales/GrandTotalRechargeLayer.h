@@ -15,6 +15,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -57,6 +58,7 @@ private:
     std::shared_ptr<engine::ui::ListView> list_;
     engine::ui::WidgetPtr rowModel_;
     Awaiting awaiting_ = Awaiting::Nothing;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

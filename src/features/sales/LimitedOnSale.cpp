@@ -94,19 +94,14 @@ void LimitedOnSale::onEnter() {
     ViewClass::onEnter();
     tick_ = 1;
     scheduleUpdate();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, &LimitedOnSale::onItemList, this);
-    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &LimitedOnSale::onGotten, this);
-    bus.addEventListener(svr::S2C_NORMAL_ACTIVITY_OPERATE_TIME, &LimitedOnSale::onOperateTime, this);
-    bus.addEventListener(svr::S2C_RMB_PURCHASES_CHANGED, &LimitedOnSale::onPurchases, this);
+    events_.on(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, &LimitedOnSale::onItemList, this);
+    events_.on(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &LimitedOnSale::onGotten, this);
+    events_.on(svr::S2C_NORMAL_ACTIVITY_OPERATE_TIME, &LimitedOnSale::onOperateTime, this);
+    events_.on(svr::S2C_RMB_PURCHASES_CHANGED, &LimitedOnSale::onPurchases, this);
 }
 
 void LimitedOnSale::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_ITEM_LIST, &LimitedOnSale::onItemList, this);
-    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_GOTTEN, &LimitedOnSale::onGotten, this);
-    bus.removeEventListener(svr::S2C_NORMAL_ACTIVITY_OPERATE_TIME, &LimitedOnSale::onOperateTime, this);
-    bus.removeEventListener(svr::S2C_RMB_PURCHASES_CHANGED, &LimitedOnSale::onPurchases, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -12,6 +12,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -58,6 +59,7 @@ private:
     std::shared_ptr<engine::ui::ListView> tabList_, contents_;
     engine::ui::WidgetPtr rowModel_;
     float layoutGap_ = 10;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

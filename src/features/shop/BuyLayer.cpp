@@ -74,13 +74,12 @@ BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_
 
 void BuyLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GOLD1_CHANGE, &BuyLayer::onGold, this);
-    globalDispatcher().addEventListener(svr::S2C_GOLD2_CHANGE, &BuyLayer::onGold, this);
+    events_.on(svr::S2C_GOLD1_CHANGE, &BuyLayer::onGold, this);
+    events_.on(svr::S2C_GOLD2_CHANGE, &BuyLayer::onGold, this);
 }
 
 void BuyLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GOLD1_CHANGE, &BuyLayer::onGold, this);
-    globalDispatcher().removeEventListener(svr::S2C_GOLD2_CHANGE, &BuyLayer::onGold, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

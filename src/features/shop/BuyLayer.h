@@ -7,6 +7,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -36,6 +37,7 @@ private:
     engine::Value entry_;
     std::int64_t price_ = 0;
     std::int64_t gold_ = 0;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

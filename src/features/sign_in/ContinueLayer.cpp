@@ -73,13 +73,11 @@ ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") 
 
 void ContinueLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED, &ContinueLayer::onReceived,
-                                        this);
+    events_.on(svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED, &ContinueLayer::onReceived, this);
 }
 
 void ContinueLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED, &ContinueLayer::onReceived,
-                                           this);
+    events_.clear();
     ViewClass::onExit();
 }
 

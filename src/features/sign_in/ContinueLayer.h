@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -31,6 +32,7 @@ private:
 
     std::shared_ptr<engine::ui::ListView> list_;
     std::vector<std::vector<engine::Value>> cards_;  // by day from 0, by slot
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -61,13 +61,11 @@ OpenServiceLayer::OpenServiceLayer(const engine::Value&) : ViewClass("OpenServic
 
 void OpenServiceLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, &OpenServiceLayer::onReceived,
-                                        this);
+    events_.on(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, &OpenServiceLayer::onReceived, this);
 }
 
 void OpenServiceLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED,
-                                           &OpenServiceLayer::onReceived, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

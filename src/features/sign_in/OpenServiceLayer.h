@@ -10,6 +10,7 @@
 #include "src/features/sign_in/SignInRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -35,6 +36,7 @@ private:
     engine::ui::WidgetPtr model_;
     std::vector<std::vector<engine::Value>> cards_;  // by day from 0, by slot
     sign_in::Window window_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

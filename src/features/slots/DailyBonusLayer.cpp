@@ -62,11 +62,11 @@ DailyBonusLayer::DailyBonusLayer(const engine::Value&) : ViewBase("DailyBonusLay
 
 void DailyBonusLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_SPIN_DAILY_SLOT_RESULT, &DailyBonusLayer::onSpinResult, this);
+    events_.on(svr::S2C_SPIN_DAILY_SLOT_RESULT, &DailyBonusLayer::onSpinResult, this);
 }
 
 void DailyBonusLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_SPIN_DAILY_SLOT_RESULT, &DailyBonusLayer::onSpinResult, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -7,6 +7,7 @@
 #include "src/features/slots/SlotReels.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -31,6 +32,7 @@ private:
 
     std::unique_ptr<slots::SlotMachine> machine_;
     bool ready2GetReward_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -150,11 +150,11 @@ void FindLayer::buildPage(int type) {
 
 void FindLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_DRAW_TREASURE_ITEM, &FindLayer::onDrawResult, this);
+    events_.on(svr::S2C_DRAW_TREASURE_ITEM, &FindLayer::onDrawResult, this);
 }
 
 void FindLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_DRAW_TREASURE_ITEM, &FindLayer::onDrawResult, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

@@ -13,6 +13,7 @@
 #include "src/features/slots/FindLayerRules.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -68,6 +69,7 @@ private:
     int useGold_ = 0;
     int btnTag_ = 1;
     std::mt19937 decoyRandom_{std::random_device{}()};  // the decoys' own, never the shared generator
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -101,15 +101,12 @@ std::string SlotMachinePopup::rewardTextOf(int symbolId) {
 
 void SlotMachinePopup::onEnter() {
     ViewBase::onEnter();
-    auto& d = globalDispatcher();
-    d.addEventListener(svr::S2C_SPIN_3X3_SLOT, &SlotMachinePopup::onSpinResult, this);
-    d.addEventListener(svr::S2C_3X3_SLOT_CLAIMED, &SlotMachinePopup::onClaimed, this);
+    events_.on(svr::S2C_SPIN_3X3_SLOT, &SlotMachinePopup::onSpinResult, this);
+    events_.on(svr::S2C_3X3_SLOT_CLAIMED, &SlotMachinePopup::onClaimed, this);
 }
 
 void SlotMachinePopup::onExit() {
-    auto& d = globalDispatcher();
-    d.removeEventListener(svr::S2C_SPIN_3X3_SLOT, &SlotMachinePopup::onSpinResult, this);
-    d.removeEventListener(svr::S2C_3X3_SLOT_CLAIMED, &SlotMachinePopup::onClaimed, this);
+    events_.clear();
     // The gold of a spin whose result came is spent: its rewards are claimed even when the reels never stop.
     if (resultTaken_) claim();
     ViewBase::onExit();

@@ -10,6 +10,7 @@
 #include "src/features/slots/SlotReels.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -51,6 +52,7 @@ private:
     std::mt19937 random_{std::random_device{}()};
     bool ready2GetReward_ = false;
     bool resultTaken_ = false;  // a spin's result arrived and its claim is not sent yet
+    Subscriptions events_;
 };
 
 }  // namespace korvane

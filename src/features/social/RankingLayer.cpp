@@ -83,11 +83,11 @@ RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.c
 
 void RankingLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_RANKING_LIST, &RankingLayer::onRanking, this);
+    events_.on(svr::S2C_RANKING_LIST, &RankingLayer::onRanking, this);
 }
 
 void RankingLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_RANKING_LIST, &RankingLayer::onRanking, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

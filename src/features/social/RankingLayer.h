@@ -8,6 +8,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<engine::ui::ListView> list_;
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::Widget> moreRow_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -78,20 +78,15 @@ PopupFriendApprovals::PopupFriendApprovals(const engine::Value&) : ViewBase("Pop
 
 void PopupFriendApprovals::onEnter() {
     ViewBase::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_SOCIAL_REMOVE_FOLLOWER, &PopupFriendApprovals::onRemoved, this);
-    bus.addEventListener(svr::S2C_SOCIAL_REMOVE_CONCERN, &PopupFriendApprovals::onRemoved, this);
-    bus.addEventListener(svr::S2C_ADD_CONCERN_SUCCESS, &PopupFriendApprovals::onFollowed, this);
-    bus.addEventListener(svr::S2C_SOCIAL_NEW_FOLLOWER, &PopupFriendApprovals::onNewFollower, this);
+    events_.on(svr::S2C_SOCIAL_REMOVE_FOLLOWER, &PopupFriendApprovals::onRemoved, this);
+    events_.on(svr::S2C_SOCIAL_REMOVE_CONCERN, &PopupFriendApprovals::onRemoved, this);
+    events_.on(svr::S2C_ADD_CONCERN_SUCCESS, &PopupFriendApprovals::onFollowed, this);
+    events_.on(svr::S2C_SOCIAL_NEW_FOLLOWER, &PopupFriendApprovals::onNewFollower, this);
     switchToPage(1);
 }
 
 void PopupFriendApprovals::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_SOCIAL_REMOVE_FOLLOWER, &PopupFriendApprovals::onRemoved, this);
-    bus.removeEventListener(svr::S2C_SOCIAL_REMOVE_CONCERN, &PopupFriendApprovals::onRemoved, this);
-    bus.removeEventListener(svr::S2C_ADD_CONCERN_SUCCESS, &PopupFriendApprovals::onFollowed, this);
-    bus.removeEventListener(svr::S2C_SOCIAL_NEW_FOLLOWER, &PopupFriendApprovals::onNewFollower, this);
+    events_.clear();
     ViewBase::onExit();
 }
 
@@ -208,12 +203,11 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
 
 void PopupSocialSearchPlayerResult::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_ADD_CONCERN_SUCCESS, &PopupSocialSearchPlayerResult::onFollowed, this);
+    events_.on(svr::S2C_ADD_CONCERN_SUCCESS, &PopupSocialSearchPlayerResult::onFollowed, this);
 }
 
 void PopupSocialSearchPlayerResult::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_ADD_CONCERN_SUCCESS, &PopupSocialSearchPlayerResult::onFollowed,
-                                           this);
+    events_.clear();
     ViewBase::onExit();
 }
 

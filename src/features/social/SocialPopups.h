@@ -8,6 +8,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -42,6 +43,7 @@ private:
     int page_ = 1;
     std::shared_ptr<engine::ui::ListView> list_;
     std::vector<engine::ui::Button*> tabs_;
+    Subscriptions events_;
 };
 
 class PopupSocialSearchPlayerResult : public ViewBase {
@@ -55,6 +57,7 @@ public:
 private:
     void onFollowed(EventDispatcher&, const EventDispatcher::Args& a);
     std::shared_ptr<engine::ui::ListView> list_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -113,7 +113,7 @@ SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.
 }
 
 void SocialityLayer::listen(bool on) {
-    auto& bus = globalDispatcher();
+    if (!on) return events_.clear();
     using M = void (SocialityLayer::*)(EventDispatcher&, const EventDispatcher::Args&);
     const std::pair<int, M> table[] = {
         {svr::S2C_RELATION_INFO, &SocialityLayer::onRowsBadge},
@@ -134,10 +134,7 @@ void SocialityLayer::listen(bool on) {
         {svr::S2C_OTHERPLAYERINFO, &SocialityLayer::onPlayerInfo},
         {svr::S2C_FAVORITE_LIST, &SocialityLayer::onFavorites},
     };
-    for (const auto& [id, method] : table) {
-        if (on) bus.addEventListener(id, method, this);
-        else bus.removeEventListener(id, method, this);
-    }
+    for (const auto& [id, method] : table) events_.on(id, method, this);
 }
 
 void SocialityLayer::onEnter() {

@@ -9,6 +9,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class Button;
@@ -92,6 +93,7 @@ private:
     std::vector<proto::MapFavoriteProto> all_, shown_;
     std::vector<int> rowTags_;
     std::unique_ptr<RowWindow> favoriteRows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -222,17 +222,13 @@ void StoryTaskLayer::close() {
 
 void StoryTaskLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_STORY_QUEST_PROGRESS_CHANGED, &StoryTaskLayer::onProgress, this);
-    bus.addEventListener(svr::S2C_STORY_QUEST_REWARD_CLAIMED, &StoryTaskLayer::onClaimed, this);
-    bus.addEventListener(svr::S2C_STORY_QUEST_NEW_CHAPTER, &StoryTaskLayer::onNewChapter, this);
+    events_.on(svr::S2C_STORY_QUEST_PROGRESS_CHANGED, &StoryTaskLayer::onProgress, this);
+    events_.on(svr::S2C_STORY_QUEST_REWARD_CLAIMED, &StoryTaskLayer::onClaimed, this);
+    events_.on(svr::S2C_STORY_QUEST_NEW_CHAPTER, &StoryTaskLayer::onNewChapter, this);
 }
 
 void StoryTaskLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_STORY_QUEST_PROGRESS_CHANGED, &StoryTaskLayer::onProgress, this);
-    bus.removeEventListener(svr::S2C_STORY_QUEST_REWARD_CLAIMED, &StoryTaskLayer::onClaimed, this);
-    bus.removeEventListener(svr::S2C_STORY_QUEST_NEW_CHAPTER, &StoryTaskLayer::onNewChapter, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -27,6 +28,7 @@ private:
     void close();
 
     int chapter_ = 0;
+    Subscriptions events_;
 };
 
 // The chapter reward animation; its end starts the chapter's closing story.

@@ -275,11 +275,10 @@ void TaskLayer::go(int page, int questId) {
 
 void TaskLayer::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_QUEST_PROGRESS_CHANGED, &TaskLayer::onQuestsChanged, this);
-    bus.addEventListener(svr::S2C_QUEST_ADD_LIST, &TaskLayer::onQuestsChanged, this);
-    bus.addEventListener(svr::S2C_QUEST_REWARD_CLAIMED, &TaskLayer::onQuestRewardClaimed, this);
-    bus.addEventListener(svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, &TaskLayer::onActives, this);
+    events_.on(svr::S2C_QUEST_PROGRESS_CHANGED, &TaskLayer::onQuestsChanged, this);
+    events_.on(svr::S2C_QUEST_ADD_LIST, &TaskLayer::onQuestsChanged, this);
+    events_.on(svr::S2C_QUEST_REWARD_CLAIMED, &TaskLayer::onQuestRewardClaimed, this);
+    events_.on(svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, &TaskLayer::onActives, this);
     // Bring the first claimable ordinary quest into view.
     auto l = list(1);
     if (!l) return;
@@ -296,11 +295,7 @@ void TaskLayer::onEnter() {
 }
 
 void TaskLayer::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_QUEST_PROGRESS_CHANGED, &TaskLayer::onQuestsChanged, this);
-    bus.removeEventListener(svr::S2C_QUEST_ADD_LIST, &TaskLayer::onQuestsChanged, this);
-    bus.removeEventListener(svr::S2C_QUEST_REWARD_CLAIMED, &TaskLayer::onQuestRewardClaimed, this);
-    bus.removeEventListener(svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, &TaskLayer::onActives, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -8,6 +8,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -38,6 +39,7 @@ private:
     int page_ = 1;
     bool built_[4] = {false, false, false, false};
     engine::ui::WidgetPtr template1_, template3_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

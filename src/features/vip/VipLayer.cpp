@@ -269,13 +269,12 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
 
 void VipLayer::onEnter() {
     ViewClass::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_VIP_CHANGE, &VipLayer::onVip, this);
-    globalDispatcher().addEventListener(svr::S2C_BUY_VIP_BOX_SUCCEEDED, &VipLayer::onBoxBought, this);
+    events_.on(svr::S2C_VIP_CHANGE, &VipLayer::onVip, this);
+    events_.on(svr::S2C_BUY_VIP_BOX_SUCCEEDED, &VipLayer::onBoxBought, this);
 }
 
 void VipLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_VIP_CHANGE, &VipLayer::onVip, this);
-    globalDispatcher().removeEventListener(svr::S2C_BUY_VIP_BOX_SUCCEEDED, &VipLayer::onBoxBought, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

@@ -15,6 +15,7 @@
 #include "src/ui/ViewBase.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -93,6 +94,7 @@ private:
     std::set<int> built_;
     engine::NodePtr popup_;
     bool popupDiscount_ = false;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

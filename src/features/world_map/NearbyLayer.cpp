@@ -62,12 +62,12 @@ NearbyLayer::NearbyLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb")
 
 void NearbyLayer::onEnter() {
     ViewBase::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_MAP_NEARBY_NODES, &NearbyLayer::onNearbyEvent, this);
+    events_.on(svr::S2C_MAP_NEARBY_NODES, &NearbyLayer::onNearbyEvent, this);
     request();
 }
 
 void NearbyLayer::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_MAP_NEARBY_NODES, &NearbyLayer::onNearbyEvent, this);
+    events_.clear();
     ViewBase::onExit();
 }
 

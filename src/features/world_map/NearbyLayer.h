@@ -8,6 +8,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace engine::ui {
 class ListView;
@@ -35,6 +36,7 @@ private:
     std::vector<proto::MapNearByNodeProto> dataInfo_;
     engine::ui::WidgetPtr rowModel_;
     std::unique_ptr<RowWindow> rows_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

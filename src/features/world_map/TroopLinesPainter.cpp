@@ -317,17 +317,14 @@ void TroopLinesPainter::onLinesEvent(EventDispatcher&, const EventDispatcher::Ar
 
 void TroopLinesPainter::onEnter() {
     engine::Node::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_TROOP_STATUS_CHANGED, &TroopLinesPainter::onStatusEvent, this);
-    bus.addEventListener(svr::S2C_TROOP_LINES, &TroopLinesPainter::onLinesEvent, this);
+    events_.on(svr::S2C_TROOP_STATUS_CHANGED, &TroopLinesPainter::onStatusEvent, this);
+    events_.on(svr::S2C_TROOP_LINES, &TroopLinesPainter::onLinesEvent, this);
     setTimer();
     scheduleUpdate();
 }
 
 void TroopLinesPainter::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_TROOP_STATUS_CHANGED, &TroopLinesPainter::onStatusEvent, this);
-    bus.removeEventListener(svr::S2C_TROOP_LINES, &TroopLinesPainter::onLinesEvent, this);
+    events_.clear();
     for (auto& list : dots_) list.clear();
     unscheduleUpdate();
     engine::Node::onExit();

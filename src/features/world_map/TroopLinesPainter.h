@@ -16,6 +16,7 @@
 #include "src/features/world_map/TroopLinesPainterRules.h"
 #include "src/core/world/WorldMapGeometry.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -90,6 +91,7 @@ private:
     std::map<std::int64_t, Line> lines_;
     std::vector<std::shared_ptr<engine::Sprite>> dots_[4];
     engine::NodePtr lineFather_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

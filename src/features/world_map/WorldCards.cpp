@@ -174,19 +174,14 @@ void PlayerScanPop::setFollowState(int state) {
 
 void PlayerScanPop::onEnter() {
     ViewClass::onEnter();
-    auto& bus = globalDispatcher();
-    bus.addEventListener(svr::S2C_ADD_CONCERN_SUCCESS, &PlayerScanPop::onAddConcern, this);
-    bus.addEventListener(svr::S2C_ADD_CONCERN_FAIL, &PlayerScanPop::onAddConcernFail, this);
-    bus.addEventListener(svr::S2C_SOCIAL_REMOVE_CONCERN, &PlayerScanPop::onRemoveConcern, this);
-    bus.addEventListener(svr::S2C_SOCIAL_BECOME_FRIEND, &PlayerScanPop::onBecomeFriend, this);
+    events_.on(svr::S2C_ADD_CONCERN_SUCCESS, &PlayerScanPop::onAddConcern, this);
+    events_.on(svr::S2C_ADD_CONCERN_FAIL, &PlayerScanPop::onAddConcernFail, this);
+    events_.on(svr::S2C_SOCIAL_REMOVE_CONCERN, &PlayerScanPop::onRemoveConcern, this);
+    events_.on(svr::S2C_SOCIAL_BECOME_FRIEND, &PlayerScanPop::onBecomeFriend, this);
 }
 
 void PlayerScanPop::onExit() {
-    auto& bus = globalDispatcher();
-    bus.removeEventListener(svr::S2C_ADD_CONCERN_SUCCESS, &PlayerScanPop::onAddConcern, this);
-    bus.removeEventListener(svr::S2C_ADD_CONCERN_FAIL, &PlayerScanPop::onAddConcernFail, this);
-    bus.removeEventListener(svr::S2C_SOCIAL_REMOVE_CONCERN, &PlayerScanPop::onRemoveConcern, this);
-    bus.removeEventListener(svr::S2C_SOCIAL_BECOME_FRIEND, &PlayerScanPop::onBecomeFriend, this);
+    events_.clear();
     ViewClass::onExit();
 }
 

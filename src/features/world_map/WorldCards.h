@@ -9,6 +9,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -53,6 +54,7 @@ private:
     bool isFriend_ = false;
     int showType_ = 2;
     int followState_ = 1;
+    Subscriptions events_;
 };
 
 // Open arguments: {"x", "y", "name", and "photo" and "subphoto" (a player's base) or "resImg" (a mine)}.

@@ -69,8 +69,7 @@ WorldLayerView::~WorldLayerView() = default;
 
 void WorldLayerView::onEnter() {
     WorldLayer::onEnter();
-    auto& bus = globalDispatcher();
-    for (const auto& [event, handler] : listeners()) bus.addEventListener(event, handler, this);
+    for (const auto& [event, handler] : listeners()) events_.on(event, handler, this);
     if (curTileX == -1) {
         if (const auto& c = Player::instance().charInfo) gotoTile(c->basex(), c->basey());
     } else {
@@ -81,8 +80,7 @@ void WorldLayerView::onEnter() {
 }
 
 void WorldLayerView::onExit() {
-    auto& bus = globalDispatcher();
-    for (const auto& [event, handler] : listeners()) bus.removeEventListener(event, handler, this);
+    events_.clear();
     unscheduleUpdate();
     WorldLayer::onExit();
 }

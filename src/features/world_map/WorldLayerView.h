@@ -33,6 +33,7 @@
 #include "src/features/world_map/WorldMapBackground.h"
 #include "src/features/world_map/WorldRules.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -197,6 +198,7 @@ private:
     bool bePressed_ = false;
     float slidTime_ = 0;
     world_map::Glide glide_;
+    Subscriptions events_;
 };
 
 // The live world map view of the game-world container, or null.

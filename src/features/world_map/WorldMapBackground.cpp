@@ -528,7 +528,7 @@ engine::Node* WorldMapBackground::chunkAt(double x, double y) const {
 
 void WorldMapBackground::onEnter() {
     engine::Node::onEnter();
-    globalDispatcher().addEventListener(svr::S2C_GUILD_BRIEF_INFO, &WorldMapBackground::onGuildBriefInfo, this);
+    events_.on(svr::S2C_GUILD_BRIEF_INFO, &WorldMapBackground::onGuildBriefInfo, this);
     refreshSteps_ = 0;
     if (!updateScheduled_) {
         updateScheduled_ = true;
@@ -537,7 +537,7 @@ void WorldMapBackground::onEnter() {
 }
 
 void WorldMapBackground::onExit() {
-    globalDispatcher().removeEventListener(svr::S2C_GUILD_BRIEF_INFO, &WorldMapBackground::onGuildBriefInfo, this);
+    events_.clear();
     for (auto& list : gidSprites_) list.free.clear();
     bushesPool_->clear();
     freeRipples_.clear();

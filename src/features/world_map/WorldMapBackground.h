@@ -26,6 +26,7 @@
 #include "src/core/world/WorldLayer.h"
 #include "src/core/world/WorldMapGeometry.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -219,6 +220,7 @@ private:
     std::vector<std::string> frameNames_;         // by gid; empty for a gid the tile sets do not know
     std::vector<engine::SpriteFramePtr> frames_;  // by gid; null for a gid without an image
     engine::AnimationPtr waterCycle_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

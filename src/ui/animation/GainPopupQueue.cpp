@@ -19,15 +19,12 @@
 #include "src/ui/widgets/FightPowerFont.h"
 #include "src/core/model/Player.h"
 #include "src/ui/ViewHooks.h"
-#include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/core/tools/ServerValues.h"
 
 namespace korvane {
 namespace {
 
-using Args = EventDispatcher::Args;
-
-std::int64_t argAt(const Args& a, std::size_t i) { return i < a.size() ? a[i].asInt() : 0; }
 
 // Empty (the white frame) for a quality outside 1 to 6.
 std::string qualityFrame(std::int64_t quality) {
@@ -54,60 +51,60 @@ std::shared_ptr<GainPopupQueue> GainPopupQueue::create() {
 GainPopupQueue::~GainPopupQueue() { listen(false); }
 
 void GainPopupQueue::listen(bool on) {
-    auto& bus = globalDispatcher();
-    const auto token = [](const char* what) {
-        return EventDispatcher::ListenerId::token(std::string("EmergeController.") + what);
-    };
-    struct Hook {
-        int event;
-        const char* name;
-        std::function<void(const Args&)> run;
-    };
-    const Hook hooks[] = {
-        {svr::S2C_EXPERIENCE_CHANGE, "exp",
-         [this](const Args& a) {
-             if (argAt(a, 1) > 0) addAtEnd(tip(Kind::Experience, "zhandoujingyan.png", argAt(a, 1)));
-         }},
-        {svr::S2C_RANK_EXPERIENCE_CHANGE, "prestige",
-         [this](const Args& a) {
-             if (argAt(a, 1) > 0) addAtEnd(tip(Kind::Prestige, "shengwang.png", argAt(a, 1)));
-         }},
-        {svr::S2C_GOLD1_CHANGE, "gold1", [this](const Args& a) { onGold(argAt(a, 1)); }},
-        {svr::S2C_GOLD2_CHANGE, "gold2", [this](const Args& a) { onGold(argAt(a, 1)); }},
-        {svr::S2C_ENERGY_CHANGE, "energy",
-         [this](const Args& a) { addAtEnd(tip(Kind::Energy, "energy.png", argAt(a, 1))); }},
-        {svr::S2C_TOKEN_CHANGE, "token",
-         [this](const Args& a) { addAtEnd(tip(Kind::Token, "", argAt(a, 1))); }},
-        {svr::S2C_RESOURCE_CHANGED, "resource",
-         [this](const Args& a) {
-             if (argAt(a, 5) == 0) return;
-             for (auto r : {Resource::Diamond, Resource::Oil, Resource::Copper, Resource::Iron, Resource::Silicon})
-                 onResource(r, argAt(a, static_cast<std::size_t>(r)));
-         }},
-        {svr::S2C_LEVELUP, "levelup", [this](const Args&) { onLevelUp(); }},
-        {svr::S2C_MAX_POWER_CHANGED, "power", [this](const Args& a) { onPower(argAt(a, 0), argAt(a, 1)); }},
-        {svr::S2C_ITEM_NUM_CHANGE, "item",
-         [this](const Args& a) { onItem(argAt(a, 0), argAt(a, 2), argAt(a, 3)); }},
-        {svr::S2C_EQUIP_ADD, "equip", [this](const Args& a) { onEquip(argAt(a, 0)); }},
-        {svr::S2C_SPAREPART_ADDED, "part",
-         [this](const Args& a) {
-             if (auto part = a.empty() ? nullptr : a[0].messageAs<proto::SparePartProto>()) onPart(part->staticid());
-         }},
-        {svr::S2C_SHOW_TANK_COUNT_REMINDER, "tank",
-         [this](const Args& a) { onTank(argAt(a, 0), argAt(a, 1), argAt(a, 2)); }},
-        {svr::S2C_VIP_CHANGE, "vip", [this](const Args& a) { onVip(argAt(a, 1)); }},
-        {svr::S2C_GENERAL_CARD_ADD, "general",
-         [this](const Args& a) { onGeneral(argAt(a, 0), argAt(a, 1), argAt(a, 2), argAt(a, 3)); }},
-        {svr::S2C_MAIL_LIST, "mail", [this](const Args& a) { onMailList(argAt(a, 1)); }},
-    };
-    for (const auto& h : hooks) {
-        if (on)
-            bus.addEventListener(h.event, token(h.name), [run = h.run](EventDispatcher&, const Args& a) { run(a); },
-                                 this);
-        else
-            bus.removeEventListener(h.event, token(h.name), this);
-    }
     listening_ = on;
+    if (!on) return events_.clear();
+    const auto token = [](const char* what) { return std::string("EmergeController.") + what; };
+    auto& e = events_;
+    e.on<svr::S2C_EXPERIENCE_CHANGE>(
+        token("exp"),
+        [this](int, std::int64_t change) {
+            if (change > 0) addAtEnd(tip(Kind::Experience, "zhandoujingyan.png", change));
+        },
+        this);
+    e.on<svr::S2C_RANK_EXPERIENCE_CHANGE>(
+        token("prestige"),
+        [this](std::int64_t, std::int64_t gained) {
+            if (gained > 0) addAtEnd(tip(Kind::Prestige, "shengwang.png", gained));
+        },
+        this);
+    e.on<svr::S2C_GOLD1_CHANGE>(token("gold1"), [this](int, std::int64_t change) { onGold(change); }, this);
+    e.on<svr::S2C_GOLD2_CHANGE>(token("gold2"), [this](int, std::int64_t change) { onGold(change); }, this);
+    e.on<svr::S2C_ENERGY_CHANGE>(
+        token("energy"), [this](int, std::int64_t change) { addAtEnd(tip(Kind::Energy, "energy.png", change)); }, this);
+    e.on<svr::S2C_TOKEN_CHANGE>(
+        token("token"), [this](int, std::int64_t change) { addAtEnd(tip(Kind::Token, "", change)); }, this);
+    e.on<svr::S2C_RESOURCE_CHANGED>(
+        token("resource"),
+        [this](std::int64_t iron, std::int64_t copper, std::int64_t oil, std::int64_t silicon, std::int64_t diamond,
+               const engine::Value& show) {
+            if (show.asInt() == 0) return;
+            const std::int64_t changes[] = {iron, copper, oil, silicon, diamond};
+            for (auto r : {Resource::Diamond, Resource::Oil, Resource::Copper, Resource::Iron, Resource::Silicon})
+                onResource(r, changes[static_cast<std::size_t>(r)]);
+        },
+        this);
+    e.on<svr::S2C_LEVELUP>(token("levelup"), [this] { onLevelUp(); }, this);
+    e.on<svr::S2C_MAX_POWER_CHANGED>(
+        token("power"), [this](int power, std::int64_t change) { onPower(power, change); }, this);
+    e.on<svr::S2C_ITEM_NUM_CHANGE>(
+        token("item"),
+        [this](int item, int, std::int64_t change, const engine::Value& flag) { onItem(item, change, flag.asInt()); },
+        this);
+    e.on<svr::S2C_EQUIP_ADD>(token("equip"), [this](int equip) { onEquip(equip); }, this);
+    e.on<svr::S2C_SPAREPART_ADDED>(
+        token("part"), [this](const proto::SparePartProto& part) { onPart(part.staticid()); }, this);
+    e.on<svr::S2C_SHOW_TANK_COUNT_REMINDER>(
+        token("tank"), [this](int tank, int count, int flag) { onTank(tank, count, flag); }, this);
+    e.on<svr::S2C_VIP_CHANGE>(
+        token("vip"), [this](const proto::VipProto&, std::int64_t change) { onVip(change); }, this);
+    e.on<svr::S2C_GENERAL_CARD_ADD>(
+        token("general"),
+        [this](int general, int level, std::int64_t instId, std::int64_t troopId) {
+            onGeneral(general, level, instId, troopId);
+        },
+        this);
+    e.on<svr::S2C_MAIL_LIST>(
+        token("mail"), [this](const proto::MailListProto&, int newLegionMails) { onMailList(newLegionMails); }, this);
 }
 
 GainPopupQueue& GainPopupQueue::init() {

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Node.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 namespace proto {
@@ -97,6 +98,7 @@ private:
     bool gathering_[5] = {};
     bool mailListSeen_ = false;  // the first list after start-up brings no news
     engine::NodePtr clock_;  // carries the tick and the gathering timers
+    Subscriptions events_;
 };
 
 }  // namespace korvane

@@ -76,9 +76,6 @@ namespace {
 using namespace ProtoBuilder;
 
 using engine::Value;
-using Args = EventDispatcher::Args;
-
-std::int64_t argAtSpeedUpPopup(const Args& a, std::size_t i) { return i < a.size() ? a[i].asInt() : 0; }
 
 const nlohmann::json* shopRow(int itemId) { return GCfg("shopConfig").byKey(static_cast<std::int64_t>(itemId)); }
 
@@ -303,18 +300,29 @@ void SpeedUpPopup::onExit() {
 }
 
 void SpeedUpPopup::listen(bool on) {
-    static const int events[] = {svr::S2C_BUILDING_UPGRADE_FINISHED, svr::S2C_TANK_UPGRADE_FINISHED,
-                                 svr::S2C_TANK_CREATE_FINISHED,      svr::S2C_TECH_UPGRADE_FINISHED,
-                                 svr::S2C_ITEM_NUM_CHANGE,           svr::S2C_SPEEDUP_SUCCEEDED,
-                                 svr::S2C_TROOP_STATUS_CHANGED};
-    auto& bus = globalDispatcher();
-    for (int event : events) {
-        const auto id = EventDispatcher::ListenerId::token("Popup02." + std::to_string(event));
-        if (on)
-            bus.addEventListener(event, id, [this, event](EventDispatcher&, const Args& a) { onEvent(event, a); }, this);
-        else
-            bus.removeEventListener(event, id, this);
-    }
+    if (!on) return events_.clear();
+    const auto token = [](int event) { return "Popup02." + std::to_string(event); };
+    // A handler may close the dialog: it is held until the handler returns.
+    const auto closeIf = [this](bool done) {
+        auto self = shared_from_this();
+        if (done) closeSelf();
+    };
+    auto& e = events_;
+    e.on<svr::S2C_BUILDING_UPGRADE_FINISHED>(
+        token(svr::S2C_BUILDING_UPGRADE_FINISHED),
+        [this, closeIf](std::int64_t building) { closeIf(kind_ == mdl::SpeedupType::Building && building == target_); },
+        this);
+    const auto tankJobDone = [this, closeIf](int, int, int, std::int64_t start) {
+        closeIf(kind_ == mdl::SpeedupType::Plane && start == target_);
+    };
+    e.on<svr::S2C_TANK_UPGRADE_FINISHED>(token(svr::S2C_TANK_UPGRADE_FINISHED), tankJobDone, this);
+    e.on<svr::S2C_TANK_CREATE_FINISHED>(token(svr::S2C_TANK_CREATE_FINISHED), tankJobDone, this);
+    e.on<svr::S2C_TECH_UPGRADE_FINISHED>(
+        token(svr::S2C_TECH_UPGRADE_FINISHED),
+        [this, closeIf](int tech) { closeIf(kind_ == mdl::SpeedupType::Tech && tech == target_); }, this);
+    e.on<svr::S2C_ITEM_NUM_CHANGE>(&SpeedUpPopup::onItemCount, this);
+    e.on<svr::S2C_SPEEDUP_SUCCEEDED>(&SpeedUpPopup::onSpeedup, this);
+    e.on<svr::S2C_TROOP_STATUS_CHANGED>(&SpeedUpPopup::onTroopStatus, this);
 }
 
 std::optional<double> SpeedUpPopup::troopEnd() const {
@@ -519,56 +527,52 @@ void SpeedUpPopup::useItem(std::size_t index) {
     }, false);
 }
 
-void SpeedUpPopup::onEvent(int event, const Args& a) {
-    auto self = shared_from_this();  // a handler may close the dialog
-    if (event == svr::S2C_BUILDING_UPGRADE_FINISHED) {
-        if (kind_ == mdl::SpeedupType::Building && argAtSpeedUpPopup(a, 0) == target_) closeSelf();
-    } else if (event == svr::S2C_TANK_UPGRADE_FINISHED || event == svr::S2C_TANK_CREATE_FINISHED) {
-        if (kind_ == mdl::SpeedupType::Plane && argAtSpeedUpPopup(a, 3) == target_) closeSelf();
-    } else if (event == svr::S2C_TECH_UPGRADE_FINISHED) {
-        if (kind_ == mdl::SpeedupType::Tech && argAtSpeedUpPopup(a, 0) == target_) closeSelf();
-    } else if (event == svr::S2C_ITEM_NUM_CHANGE) {
-        const int itemId = static_cast<int>(argAtSpeedUpPopup(a, 0));
-        if (auto list = child<engine::ui::ListView>("list"))
-            for (const auto& row : list->getItems())
-                if (row->getTag() == itemId) showRowCount(row, itemId);
-    } else if (event == svr::S2C_SPEEDUP_SUCCEEDED) {
-        LayerManager::removeLoading();
-        auto label = child("labTime");
-        if (argAtSpeedUpPopup(a, 0) != kind_ || argAtSpeedUpPopup(a, 1) != target_ || !label) return;
-        const double newEnd = static_cast<double>(argAtSpeedUpPopup(a, 2)), change = static_cast<double>(argAtSpeedUpPopup(a, 3));
-        const double now = model().serverTime();
-        const double from = (newEnd - change) / 1000 - now, to = newEnd / 1000 - now;
-        animating_ = true;
-        label->stopAllActions();
-        label->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.5f), engine::ScaleTo::create(0.2f, 1)));
-        auto counted = std::make_shared<float>(0.f);
-        label->schedule(
-            [this, label, counted, from, to](float dt) {
-                *counted = std::min(1.f, *counted + dt);
-                setTextSpeedUpPopup(label, UtilTools::formatTime(from + (to - from) * *counted));
-                if (*counted >= 1.f) {
-                    animating_ = false;
-                    label->unschedule("countdown");
-                }
-            },
-            "countdown", 0);
-    } else if (event == svr::S2C_TROOP_STATUS_CHANGED) {
-        if (kind_ != mdl::SpeedupType::Troop) return;
-        if (!Player::instance().findMovingTroopWithId(target_)) {
-            closeSelf();
-            return;
-        }
-        // The event carries the message's numbers as one list (troop id, new status, ...) and the old status.
-        const auto& values = a.empty() ? engine::ValueList{} : a[0].asList();
-        if (values.size() < 2 || values[0].asInt() != target_) return;
-        const auto status = values[1].asInt();
-        using namespace mdl::TroopStatus;
-        if (status == CollectingResource || status == OnHoldInNodeWait4Battle || status == Removed) closeSelf();
-        else {
-            initWithSpeedupType();
-            TypesettingLayer();
-        }
+void SpeedUpPopup::onItemCount(int itemId) {
+    auto self = shared_from_this();
+    if (auto list = child<engine::ui::ListView>("list"))
+        for (const auto& row : list->getItems())
+            if (row->getTag() == itemId) showRowCount(row, itemId);
+}
+
+void SpeedUpPopup::onSpeedup(int kind, std::int64_t target, std::int64_t end, std::int64_t gained) {
+    auto self = shared_from_this();
+    LayerManager::removeLoading();
+    auto label = child("labTime");
+    if (kind != kind_ || target != target_ || !label) return;
+    const double newEnd = static_cast<double>(end), change = static_cast<double>(gained);
+    const double now = model().serverTime();
+    const double from = (newEnd - change) / 1000 - now, to = newEnd / 1000 - now;
+    animating_ = true;
+    label->stopAllActions();
+    label->runAction(engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.5f), engine::ScaleTo::create(0.2f, 1)));
+    auto counted = std::make_shared<float>(0.f);
+    label->schedule(
+        [this, label, counted, from, to](float dt) {
+            *counted = std::min(1.f, *counted + dt);
+            setTextSpeedUpPopup(label, UtilTools::formatTime(from + (to - from) * *counted));
+            if (*counted >= 1.f) {
+                animating_ = false;
+                label->unschedule("countdown");
+            }
+        },
+        "countdown", 0);
+}
+
+void SpeedUpPopup::onTroopStatus(const engine::ValueList& values) {
+    auto self = shared_from_this();  // closing drops the dialog
+    if (kind_ != mdl::SpeedupType::Troop) return;
+    if (!Player::instance().findMovingTroopWithId(target_)) {
+        closeSelf();
+        return;
+    }
+    // The message's numbers: troop id, new status, ...
+    if (values.size() < 2 || values[0].asInt() != target_) return;
+    const auto status = values[1].asInt();
+    using namespace mdl::TroopStatus;
+    if (status == CollectingResource || status == OnHoldInNodeWait4Battle || status == Removed) closeSelf();
+    else {
+        initWithSpeedupType();
+        TypesettingLayer();
     }
 }
 

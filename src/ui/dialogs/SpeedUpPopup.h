@@ -13,6 +13,7 @@
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 
 namespace korvane {
 
@@ -66,7 +67,9 @@ private:
     void fillRow(const engine::NodePtr& row, const nlohmann::json& item);
     void showRowCount(const engine::NodePtr& row, int itemId);
     void listen(bool on);
-    void onEvent(int event, const EventDispatcher::Args& args);
+    void onItemCount(int itemId);
+    void onSpeedup(int kind, std::int64_t target, std::int64_t end, std::int64_t change);
+    void onTroopStatus(const engine::ValueList& numbers);
     void confirm(engine::Value text, std::function<void()> onSure, bool own = true);
     void notice(int textId, bool onView = false);
     void goldNotEnough();
@@ -79,6 +82,7 @@ private:
     engine::NodePtr rowTemplate_;
     bool animating_ = false, freeTitle_ = false;
     std::string troopIcon_;
+    Subscriptions events_;
 };
 
 }  // namespace korvane

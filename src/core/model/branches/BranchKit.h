@@ -16,6 +16,7 @@
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Events.h"
 #include "src/core/event/MessageBranches.h"
 #include "src/core/model/Player.h"
 
@@ -31,6 +32,11 @@ inline CharInfoProto& record() { return *Player::instance().charInfo; }
 template <class... A>
 void raise(int id, A&&... args) {
     globalDispatcher().dispatch(id, std::forward<A>(args)...);
+}
+// The id's event with the values its declaration names (src/core/event/Events.h).
+template <EventDispatcher::Key Id, class... A>
+void raise(A&&... values) {
+    raiseOn<Id>(globalDispatcher(), std::forward<A>(values)...);
 }
 
 inline std::string_view nameOf(int id) { return proto::messageName(id, proto::Direction::ServerMessage); }

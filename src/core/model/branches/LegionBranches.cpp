@@ -24,7 +24,7 @@ void legionBranches(MessageBranches& b) {
     b.on<GuildFullInfoProto>(svr::S2C_GUILD_FULL_INFO, [](const auto& m) {
         player().guildInfo.onGetGuildFullInfo(m.get());
         player().guildNameCache[m->guildid()] = m->name();
-        raise(svr::S2C_GUILD_FULL_INFO, engine::MessagePtr(m));
+        raise<svr::S2C_GUILD_FULL_INFO>(m);
     });
     recordUpdate<GuildBriefInfoProto>(b, svr::S2C_GUILD_BRIEF_INFO, [](Player& p, const GuildBriefInfoProto& m) {
         p.guildNameCache[m.guildid()] = m.name();

@@ -8,30 +8,32 @@ void mailBranches(MessageBranches& b) {
     b.on<MailNumProto>(svr::S2C_MAIL_NUM_CHANGE, [](const auto& m) {
         engine::log().debug("S2C_MAIL_NUM_CHANGE {}", m->ShortDebugString());
         player().onMailNumChange(*m);
-        raise(svr::S2C_MAIL_NUM_CHANGE, engine::MessagePtr(m));
+        raise<svr::S2C_MAIL_NUM_CHANGE>(m);
     });
     b.on<MailListProto>(svr::S2C_MAIL_LIST, [](const auto& m) {
         engine::log().debug("S2C_MAIL_LIST {}", m->ShortDebugString());
         player().onMailList(m);
         // No legion mail counts as newly arrived here: the gain pop-ups show their sign from elsewhere.
-        raise(svr::S2C_MAIL_LIST, engine::MessagePtr(m), 0);
+        raise<svr::S2C_MAIL_LIST>(m, 0);
     });
-    for (int id : {svr::S2C_MAIL_INFO, svr::S2C_GLOBAL_PVP_GET_INFO}) {
-        b.on<MailProto>(id, [id](const auto& m) {
-            player().onMailDetailInfo(m);
-            raise(id, engine::MessagePtr(m));
-        });
-    }
+    b.on<MailProto>(svr::S2C_MAIL_INFO, [](const auto& m) {
+        player().onMailDetailInfo(m);
+        raise<svr::S2C_MAIL_INFO>(m);
+    });
+    b.on<MailProto>(svr::S2C_GLOBAL_PVP_GET_INFO, [](const auto& m) {
+        player().onMailDetailInfo(m);
+        raise<svr::S2C_GLOBAL_PVP_GET_INFO>(m);
+    });
     single<LongValueProto>(b, svr::S2C_MAIL_GOTTEN, &Player::onMailRewardGotten);
     single<LongValueProto>(b, svr::S2C_MAIL_REMOVE, &Player::onMailRemoved);
     passValue<LongValueProto>(b, svr::S2C_MAIL_REPORT_SHARED);
     b.on<MailProto>(svr::S2C_SHARED_MAIL_REPORT_INFO, [](const auto& m) {
         player().mailMgr.updateMailContent(m);
-        raise(svr::S2C_SHARED_MAIL_REPORT_INFO, engine::MessagePtr(m));
+        raise<svr::S2C_SHARED_MAIL_REPORT_INFO>(m);
     });
     b.on<MailListProto>(
         svr::S2C_GLOBAL_PVP_GET_LIST,
-        [](const auto& m) { raise(svr::S2C_GLOBAL_PVP_GET_LIST, partsOf(m, m->mutable_mailbriefs())); }, NeedsPlayer::No);
+        [](const auto& m) { raise<svr::S2C_GLOBAL_PVP_GET_LIST>(partsOf(m, m->mutable_mailbriefs())); }, NeedsPlayer::No);
 }
 
 }  // namespace korvane::branchkit

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "src/core/app/ChatHelper.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Subscriptions.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/TalkManager.h"
 
@@ -34,20 +35,17 @@ protected:
         ChatHelper::resetHooks();
         chat.playerView().cid = [] { return std::optional<int>(kTalkManagerSelf); };
         chat.playerView().isInBlackList = [this](int id) { return blackList.contains(id); };
-        globalDispatcher().addEventListener(
-            EventChatUnreadNumChange, EventDispatcher::ListenerId::token("test"),
-            [this](EventDispatcher&, const EventDispatcher::Args& args) {
-                ++events;
-                eventArgs = args;
-            });
-    }
-    void TearDown() override {
-        globalDispatcher().removeEventListener(EventChatUnreadNumChange, EventDispatcher::ListenerId::token("test"));
+        listening = subscribe(globalDispatcher(), EventChatUnreadNumChange, EventDispatcher::ListenerId::token("test"),
+                              [this](EventDispatcher&, const EventDispatcher::Args& args) {
+                                  ++events;
+                                  eventArgs = args;
+                              });
     }
 
     TalkManager chat;
     std::set<int> blackList{666};
     int events = 0;
+    Subscription listening;  // ends with the test
     EventDispatcher::Args eventArgs;
 };
 

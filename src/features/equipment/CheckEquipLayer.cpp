@@ -9,7 +9,7 @@
 
 namespace korvane {
 namespace {
-constexpr int kCheckEquipTitleText = 9130, kChangeText = 9131, kUpText = 9132;
+constexpr int kCheckEquipTitleText = 9130, kChangeText = 9131, kCheckEquipUpText = 9132;
 constexpr float kCheckEquipDescWidth = 320;
 }  // namespace
 
@@ -29,7 +29,7 @@ CheckEquipLayer::CheckEquipLayer(const engine::Value& args) : ViewClass("CheckEq
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kCheckEquipTitleText).text());
     if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(kChangeText).text());
     btnUp = child<engine::ui::Button>("btnUp");
-    if (btnUp) btnUp->setTitleText(TT(kUpText).text());
+    if (btnUp) btnUp->setTitleText(TT(kCheckEquipUpText).text());
     bindButtons();
     const auto item = instId_ ? EquipRules::findItem(Player::instance(), *instId_) : std::nullopt;
     if (item) {

@@ -5,7 +5,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 

@@ -18,7 +18,9 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
+#include "src/net/requests/MailRequests.h"
+#include "src/net/requests/TroopRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/widgets/RowWindow.h"
 

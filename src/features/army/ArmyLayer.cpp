@@ -24,6 +24,8 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
+#include "src/net/requests/CrossWarRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 namespace {

@@ -18,6 +18,7 @@
 #include "src/core/tools/ProcessReset.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 namespace {

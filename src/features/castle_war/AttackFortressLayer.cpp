@@ -12,7 +12,7 @@
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
 

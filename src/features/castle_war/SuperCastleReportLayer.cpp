@@ -16,6 +16,7 @@
 #include "src/features/world_map/WorldLayerView.h"
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/SocialRequests.h"
 #include "src/ui/ViewNodes.h"
 
 namespace korvane {

@@ -11,7 +11,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/equipment/EquipItemView.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 
 namespace korvane {

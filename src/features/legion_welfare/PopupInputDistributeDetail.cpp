@@ -3,7 +3,7 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
 

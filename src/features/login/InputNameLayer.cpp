@@ -19,7 +19,7 @@
 #include "src/ui/animation/SkeletonAnimation.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CharacterRequests.h"
 
 namespace korvane {
 namespace {

@@ -10,7 +10,7 @@
 #include "src/ui/widgets/ReportViews.h"
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/MailRequests.h"
 
 namespace korvane {
 namespace {

@@ -18,7 +18,10 @@
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/MailRequests.h"
+#include "src/net/requests/SocialRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 namespace {

@@ -14,6 +14,7 @@
 #include "src/ui/widgets/TroopsView.h"
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/net/requests/MailRequests.h"
 
 namespace korvane {
 namespace {

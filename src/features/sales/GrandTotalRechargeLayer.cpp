@@ -18,7 +18,9 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/SocialRequests.h"
 
 namespace korvane {
 namespace {

@@ -12,7 +12,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/ui/ViewNodes.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/SocialRequests.h"
 
 namespace korvane {
 

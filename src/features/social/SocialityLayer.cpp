@@ -20,7 +20,8 @@
 #include "src/core/model/KorvaneConstants.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/SocialRequests.h"
+#include "src/net/requests/TroopRequests.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"
 

@@ -1,6 +1,7 @@
 #include "src/features/vip/GoldNotEnoughLayer.h"
 
 #include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/shop/ItemCells.h"

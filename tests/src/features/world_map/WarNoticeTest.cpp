@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/world_map/PopupLegionWarNotice.h"

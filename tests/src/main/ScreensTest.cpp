@@ -99,8 +99,9 @@ TEST_F(ScreensTest, EveryAreaWithAFrontDoorIsListedAndEveryListedAreaHasOne) {
     }
     for (const auto& dir : fs::directory_iterator(sourceDir() / "src/features")) {
         const std::string area = dir.path().filename().string();
-        if (fs::exists(dir.path() / frontDoorFile(area)))
+        if (fs::exists(dir.path() / frontDoorFile(area))) {
             EXPECT_TRUE(listed.count(area)) << area << " has a front door that src/main/screens.cpp does not list";
+        }
     }
 }
 

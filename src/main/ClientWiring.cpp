@@ -22,7 +22,9 @@
 #include "src/net/LoginHelper.h"
 #include "src/net/MsgCenter.h"
 #include "src/net/NetPorts.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CharacterRequests.h"
+#include "src/net/requests/ChatRequests.h"
+#include "src/net/requests/MailRequests.h"
 #include "src/core/tools/ProcessReset.h"
 
 namespace korvane {

@@ -1,12 +1,19 @@
 #pragma once
-// The one list of the client's scenes, screens and popups (src/main/screens.cpp).
+// The client's areas and their screens (src/main/screens.cpp).
+#include <span>
 
 namespace korvane {
 
-// Registers the two scenes with the application and every screen and popup (the heads-up display among
-// them) with the screen registry, each with its layout file. Run by wireClient.
+// One area's front door: registers its scenes, screens and popups, each with its layout file.
+struct ClientArea {
+    const char* name;  // its folder under src/features/
+    void (*registerAll)();
+};
+// Every area that registers something, bottom first.
+std::span<const ClientArea> clientAreas();
+
+// Registers the framework's popups and every area's scenes (with the application, MyApp) and screens and
+// popups (the heads-up display among them) with the screen registry. Run by wireClient.
 void registerScreens();
-// The login scene and the main scene, by name with the application (MyApp).
-void registerScenes();
 
 }  // namespace korvane

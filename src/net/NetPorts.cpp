@@ -12,6 +12,9 @@
 #include "src/net/LoginHelper.h"
 #include "src/net/MsgCenter.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/MailRequests.h"
 #include "src/net/ScreenPort.h"
 #include "src/core/tools/ProcessReset.h"
 

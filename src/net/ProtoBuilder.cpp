@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Random.h"
 #include "native/Msg.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/model/KorvaneConstants.h"
 #include "src/core/model/Player.h"

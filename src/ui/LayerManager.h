@@ -5,9 +5,10 @@
 // application's background, foreground and language events. It also owns the loading masks, the scene
 // views' battle root and guide node, the floating notices and the start-up popup queue.
 //
-// The framework includes no feature screen: src/main/screens.cpp is the one list that fills the registry
-// (`LayerManager::add<ArmyLayer>("ArmyLayer", "ArmyLayer.csb")`, "HomeLayer" among them) and registers the two
-// scenes with MyApp; wireClient runs it and reset() empties it. The stack holds names, bottom first:
+// The framework includes no feature screen: each area's front door (src/features/<area>/<Area>Area.cpp) fills the
+// registry with its own (`LayerManager::add<ArmyLayer>("ArmyLayer", "ArmyLayer.csb")`, "HomeLayer" among them) and
+// registers its scenes with MyApp; src/main/screens.cpp lists the areas, wireClient runs them and reset() empties
+// it. The stack holds names, bottom first:
 // "GameWorldLayer" goes on its target at z 0, every other screen and popup on the scene view at z 5. When a
 // screen's entry movement ends, the screens beneath it are hidden. Draw orders on the running scene: the scene view
 // 0, masks 0 (after it), "BattleRoot" 1, gain pop-ups 10 (those at the centre 2), "guideNode" 20, "ReconnectPop"
@@ -32,6 +33,9 @@ namespace korvane {
 
 class LayerManager;
 
+// The framework's own popups and the gain pop-up queue (src/ui/UiScreens.cpp), registered before the areas'.
+void registerUiScreens();
+
 class LayerManager {
 public:
     static constexpr int kSceneZOrder = 0;     // Z_ORDER_SCENE: the game-world container
@@ -46,6 +50,8 @@ public:
 
     // --- registry -------------------------------------------------------------------------------------
     using Factory = std::function<std::shared_ptr<ViewBase>(const engine::Value& args)>;
+    // The layout of a screen built in code.
+    static constexpr const char* kInCode = "";
     // `layout`: the layout file the screen loads ("" for one built in code); `className`: for listings.
     static void registerScreen(const std::string& name, Factory factory, std::string layout = {},
                                std::string className = {});

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ChatHelper.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"

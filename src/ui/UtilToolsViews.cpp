@@ -11,7 +11,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/BuildingRequests.h"
 
 namespace korvane::UtilTools {
 

@@ -27,6 +27,8 @@
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
 #include "tests/e2e/PictureChecks.h"
+#include "src/net/requests/MailRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/TroopRequests.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/CampaignFlow.h"
 #include "tests/e2e/DeviceLogin.h"

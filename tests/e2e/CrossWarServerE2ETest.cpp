@@ -8,7 +8,7 @@
 #include "proto/MessageIds.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CrossWarRequests.h"
 #include "tests/e2e/DeviceLogin.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/legion/LegionListLayer.h"
 #include "src/features/legion/LegionLayer.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
 #include "tests/e2e/PictureChecks.h"

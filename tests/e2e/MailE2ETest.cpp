@@ -26,7 +26,7 @@
 #include "src/features/mail/MailAttachmentLayer.h"
 #include "src/features/mail/MailComposeLayer.h"
 #include "src/features/mail/MailLayer.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/MailRequests.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 #include "tests/e2e/DeviceLogin.h"

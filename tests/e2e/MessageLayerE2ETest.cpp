@@ -8,6 +8,7 @@
 
 #include "engine/scene/Director.h"
 #include "native/Msg.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/net/LoginHelper.h"

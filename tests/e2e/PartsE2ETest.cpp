@@ -13,7 +13,7 @@
 #include "src/features/parts/PartsReinforceAndTransform.h"
 #include "src/features/parts/PartsWarehouseLayer.h"
 #include "src/features/parts/PopupPartResolvePreview.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/features/parts/PopupPartsInfo.h"
 #include "src/features/commander/FightPowerLayer.h"
 #include "src/core/model/Player.h"

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "native/Msg.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"

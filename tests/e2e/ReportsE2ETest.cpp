@@ -18,7 +18,7 @@
 #include "src/features/mail/MailReportLayer.h"
 #include "src/ui/ShareTo.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/MailRequests.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
 #include "tests/e2e/PictureChecks.h"

@@ -16,7 +16,7 @@
 #include "src/features/sales/GrandTotalRechargeLayer.h"
 #include "src/features/sales/LimitedOnSale.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 #include "support/Screenshot.h"
 #include "testserver/GameState.h"
 

@@ -15,7 +15,7 @@
 #include "src/features/tasks/StoryTaskLayer.h"
 #include "src/features/tasks/TaskLayer.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/BuildingRequests.h"
 #include "support/Screenshot.h"
 #include "tests/e2e/DeviceLogin.h"
 

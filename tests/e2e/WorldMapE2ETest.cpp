@@ -15,7 +15,7 @@
 #include "src/features/world_map/PopupSuperCastleIncrease.h"
 #include "src/core/world/WorldLayer.h"
 #include "src/features/game_world/GameWorldLayer.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "support/Screenshot.h"
 
 namespace {

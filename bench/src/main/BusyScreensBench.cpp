@@ -68,7 +68,7 @@
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
 #include "src/net/MsgCenter.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace {
 

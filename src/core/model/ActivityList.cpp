@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/Enums.h"
 
 namespace korvane {
@@ -53,6 +54,8 @@ void ActivityList::onOnlineActivity(const proto::OnlineActivityProto& online) {
                            [](const auto& b) { return b.type() == mdl::NormalActivityType::dailyOnlineTime; });
     if (it != list.end()) list.erase(it);
 }
+
+const ActivityBriefs* ActivityList::briefs() const { return briefs_ ? &briefs_->activities() : nullptr; }
 
 ActivityItemsPtr ActivityList::getActivityDetail(int activityId) const {
     auto it = itemLists_.find(activityId);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/ProtocolForward.h"
 #include "src/core/model/MailStore.h"  // AccountScope
 
 namespace korvane {
@@ -35,7 +35,7 @@ public:
 
     // ---- queries ----
     // nullptr before the first activity list.
-    const ActivityBriefs* briefs() const { return briefs_ ? &briefs_->activities() : nullptr; }
+    const ActivityBriefs* briefs() const;
     const std::map<int, ActivityItemsPtr>& itemLists() const { return itemLists_; }
     ActivityItemsPtr getActivityDetail(int activityId) const;
     std::optional<std::int64_t> normalActivityOperateTime() const { return operateTime_; }

@@ -1,5 +1,7 @@
 #include "src/core/model/LegionInfo.h"
 
+#include "src/core/model/LegionNews.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -8,6 +10,10 @@
 #include "src/core/data/GConfig.h"
 
 namespace korvane {
+
+std::shared_ptr<PlayerLegion::Intelligence> PlayerLegion::newIntelligence() {
+    return std::make_shared<Intelligence>();
+}
 
 namespace {
 
@@ -102,11 +108,11 @@ void PlayerLegion::onGetGuildRankList(const proto::GuildRankListProto* list) {
 }
 
 void PlayerLegion::onGetGuildMilitaryInfo(const proto::MilitaryInfosProto& infos) {
-    intelligence_.miliInfo = infos.infos();
+    intelligence_->miliInfo = infos.infos();
 }
 
 void PlayerLegion::onGetGuildCivilianInfo(const proto::CivilianInfosProto& infos) {
-    intelligence_.civiInfo = infos.infos();
+    intelligence_->civiInfo = infos.infos();
 }
 
 void PlayerLegion::onGuildMember(const proto::GuildMemberProto& member) {
@@ -279,7 +285,7 @@ void PlayerLegion::forgetAll() {
     fullInfo_.reset();
     members_.clear();
     ranklist_.reset();
-    intelligence_ = {};
+    *intelligence_ = {};
 }
 
 void PlayerLegion::reset() {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/ProtocolForward.h"
 #include "src/core/model/MailStore.h"  // AccountScope
 
 namespace korvane {
@@ -22,6 +22,10 @@ using GuildNewsList = google::protobuf::RepeatedPtrField<proto::GuildNewsInfoPro
 
 class PlayerLegion {
 public:
+    PlayerLegion() = default;
+    // One record per player model: a copy would share the news.
+    PlayerLegion(const PlayerLegion&) = delete;
+    PlayerLegion& operator=(const PlayerLegion&) = delete;
     // What the record needs of the player model and the request builders.
     struct PlayerView {
         std::function<std::optional<int>()> cid;         // Player.charInfo.cid; absent without a record
@@ -36,10 +40,9 @@ public:
         std::function<void(int guildId)> sendC2SGetGuildBriefInfo;
     };
 
-    struct Intelligence {
-        GuildNewsList miliInfo;
-        GuildNewsList civiInfo;
-    };
+    // The military and civil news (src/core/model/LegionNews.h), kept apart so that the record's header needs
+    // only the message names.
+    struct Intelligence;
 
     PlayerView& playerView() { return view_; }
 
@@ -72,7 +75,7 @@ public:
     const std::shared_ptr<proto::GuildFullInfoProto>& fullInfo() const { return fullInfo_; }
     std::shared_ptr<proto::GuildFullInfoProto>& fullInfo() { return fullInfo_; }
     const std::shared_ptr<proto::GuildRankListProto>& ranklist() const { return ranklist_; }
-    const Intelligence& intelligence() const { return intelligence_; }
+    const Intelligence& intelligence() const { return *intelligence_; }
 
     const proto::GuildRankEntryProto* getGuildBrifByGuildId(int guildId) const;
     double getGuildTechBuffAsDoublePercent(int techType) const;
@@ -108,7 +111,8 @@ private:
     // good after the record is emptied or dropped.
     std::unordered_map<int, GuildMemberPtr> members_;
     std::shared_ptr<proto::GuildRankListProto> ranklist_;
-    Intelligence intelligence_;
+    std::shared_ptr<Intelligence> intelligence_ = newIntelligence();
+    static std::shared_ptr<Intelligence> newIntelligence();
     AccountScope account_;
 };
 

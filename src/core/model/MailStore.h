@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/ProtocolForward.h"
 #include "src/core/model/Enums.h"
 
 namespace korvane {

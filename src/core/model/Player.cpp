@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Clock.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/GuideTables.h"
 #include "src/core/model/PlayerListOps.h"

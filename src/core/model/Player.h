@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/core/Value.h"
-#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/ProtocolForward.h"
 #include "src/core/model/ActivityList.h"
 #include "src/core/model/LegionInfo.h"
 #include "src/core/model/MailStore.h"
@@ -299,7 +299,7 @@ public:
     void onSocialBlessInfo(const proto::BlessingsProto& blessings);
     void onBlackList(const proto::BlacklistProto& list);
 
-    // ---- Names, legion, mail and chat ----
+    // ---- Names and legion (mail and chat go straight to their stores) ----
     void onHumanNameChanged(int status, const std::string& newName);
     void onGuildNameChanged(int retcode, const std::string& newName);
     void onGuildContribInfoChanged(const proto::GuildMemberContribRecordProto& record);
@@ -309,13 +309,6 @@ public:
     // Leaves the legion: quit time one second after now, in ms; the legion record empties.
     void onLeftGuild();
     void onRMBPurchasesChanged(const proto::RMBPurchasesProto& purchases);
-    void onMailNumChange(const proto::MailNumProto& num);
-    void onMailList(const std::shared_ptr<proto::MailListProto>& list);
-    void onMailDetailInfo(const std::shared_ptr<proto::MailProto>& mail);
-    void onMailRewardGotten(std::int64_t mailId);
-    void onMailRemoved(std::int64_t mailId);
-    // False when the chat store refused the text as unsafe to read (see TalkManager::addTalkMessage).
-    bool onTalkMessage(const std::shared_ptr<proto::S2CTalkProto>& talk);
     void onActivityRewardCount(const google::protobuf::RepeatedPtrField<proto::VariableValueProto>& values);
     bool isInBlackList(int playerId) const;
     // Whether the player leads the own legion (its full info names the player as owner).

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/Player.h"
 
 namespace korvane {

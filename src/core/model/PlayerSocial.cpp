@@ -1,6 +1,7 @@
 // Relations, blessings, the block list; renames, the legion, mail and chat handed to their stores.
 #include "engine/core/Log.h"
 #include "src/core/app/TextIds.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerListOps.h"
 
@@ -189,30 +190,7 @@ void Player::onRMBPurchasesChanged(const proto::RMBPurchasesProto& purchases) {
     if (charInfo) charInfo->mutable_rmbpurchases()->CopyFrom(purchases);
 }
 
-// ---- Mail, chat and activity counts ----
-
-void Player::onMailNumChange(const proto::MailNumProto& num) {
-    if (charInfo) mailMgr.mailNumChange(num);
-}
-void Player::onMailList(const std::shared_ptr<proto::MailListProto>& list) {
-    if (charInfo) mailMgr.updateMailBriefs(list);
-}
-void Player::onMailDetailInfo(const std::shared_ptr<proto::MailProto>& mail) {
-    if (charInfo) mailMgr.updateMailContent(mail);
-}
-void Player::onMailRewardGotten(std::int64_t mailId) {
-    if (charInfo) mailMgr.onMailRewardGotten(mailId);
-}
-void Player::onMailRemoved(std::int64_t mailId) {
-    if (charInfo) mailMgr.removeMail(mailId);
-}
-
-bool Player::onTalkMessage(const std::shared_ptr<proto::S2CTalkProto>& talk) {
-    if (!charInfo) return true;
-    if (!talkMgr.addTalkMessage(talk)) return false;
-    if (hooks.refreshChatScreen) hooks.refreshChatScreen();
-    return true;
-}
+// ---- Activity counts ----
 
 void Player::onActivityRewardCount(const google::protobuf::RepeatedPtrField<proto::VariableValueProto>& values) {
     activityRewardCounts.emplace(values.begin(), values.end());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerListOps.h"

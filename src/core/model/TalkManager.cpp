@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ChatHelper.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Enums.h"

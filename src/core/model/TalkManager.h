@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "proto/ExternalCommonProtocol.pb.h"
+#include "proto/ProtocolForward.h"
 
 namespace korvane {
 

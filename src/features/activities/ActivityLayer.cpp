@@ -17,8 +17,8 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/ActivityLayer.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 namespace {

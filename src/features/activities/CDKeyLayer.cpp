@@ -6,8 +6,8 @@
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/CDKeyLayer.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 

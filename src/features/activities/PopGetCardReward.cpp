@@ -11,9 +11,9 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/PopGetMonthlyCardReward.h"
 #include "src/ui/layout_nodes/PopGetWeeklyCardReward.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 namespace {

@@ -21,6 +21,8 @@
 #include "src/core/model/PlayerPower.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/net/requests/SocialRequests.h"
+#include "src/net/requests/TroopRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/ui/layout_nodes/ArenaLayer.h"

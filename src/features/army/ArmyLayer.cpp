@@ -26,6 +26,8 @@
 #include "src/core/data/GConfig.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/ArmyLayer.h"
+#include "src/net/requests/CrossWarRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 namespace {

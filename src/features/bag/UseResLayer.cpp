@@ -6,6 +6,7 @@
 #include "engine/scene/Label.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollView.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
@@ -16,7 +17,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/UseResLayer.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"

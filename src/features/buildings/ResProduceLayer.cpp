@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "src/core/app/TextIds.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"

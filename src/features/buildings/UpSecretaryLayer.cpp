@@ -17,8 +17,8 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/UpSceretaryLayer.h"
+#include "src/net/requests/BuildingRequests.h"
 
 namespace korvane {
 namespace {

@@ -23,7 +23,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/BuildingRequests.h"
 
 namespace korvane {
 namespace {

@@ -11,7 +11,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane::campaign {
 namespace {

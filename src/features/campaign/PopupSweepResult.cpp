@@ -22,6 +22,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/core/event/Subscriptions.h"
 #include "src/ui/layout_nodes/PopupSweepResult.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 namespace {

@@ -12,7 +12,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/campaign/CampaignData.h"
 #include "src/features/campaign/CampaignNodes.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/TroopRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/RewardLayer.h"
 

@@ -13,8 +13,8 @@
 #include "src/features/castle_war/SuperCastleRules.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/Taps.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 

@@ -24,8 +24,9 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/SuperCastleLayer.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 

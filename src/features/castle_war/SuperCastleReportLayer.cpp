@@ -18,6 +18,7 @@
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/SuperCastleReportLayer.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
 namespace {

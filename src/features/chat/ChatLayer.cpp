@@ -26,8 +26,10 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/TalkingLayer.h"
+#include "src/net/requests/ChatRequests.h"
+#include "src/net/requests/MailRequests.h"
+#include "src/net/requests/SocialRequests.h"
 
 namespace korvane {
 

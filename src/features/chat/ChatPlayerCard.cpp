@@ -16,7 +16,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/SocialRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/PopupChatPlayerInfo.h"
 

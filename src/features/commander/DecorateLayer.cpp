@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
@@ -11,7 +12,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 
 namespace korvane {

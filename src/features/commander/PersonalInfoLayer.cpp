@@ -25,7 +25,8 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
+#include "src/net/requests/ItemRequests.h"
 #include "src/ui/ViewNodes.h"
 
 namespace korvane {

@@ -23,7 +23,7 @@
 #include "src/features/cross_war/CrossWarTroopLinePainter.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CrossWarRequests.h"
 
 namespace korvane {
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/Player.h"
 
 namespace korvane {

@@ -15,7 +15,7 @@
 #include "src/features/cross_war/CrossWarTroopMapPort.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CrossWarRequests.h"
 #include "src/core/tools/CustomUpdater.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"

@@ -29,8 +29,10 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/DominionWar.h"
+#include "src/net/requests/ItemRequests.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 

@@ -11,7 +11,8 @@
 
 namespace korvane {
 namespace {
-constexpr TextId kCheckEquipTitleText = txt::equipment::Equipment, kChangeText = txt::equipment::Change, kUpText = txt::command::Upgrade;
+constexpr TextId kCheckEquipTitleText = txt::equipment::Equipment, kChangeText = txt::equipment::Change,
+                 kCheckEquipUpText = txt::command::Upgrade;
 constexpr float kCheckEquipDescWidth = 320;
 }  // namespace
 
@@ -31,7 +32,7 @@ CheckEquipLayer::CheckEquipLayer(const engine::Value& args) : ViewClass("CheckEq
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kCheckEquipTitleText).text());
     if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(kChangeText).text());
     btnUp = child<engine::ui::Button>("btnUp");
-    if (btnUp) btnUp->setTitleText(TT(kUpText).text());
+    if (btnUp) btnUp->setTitleText(TT(kCheckEquipUpText).text());
     onTap(nodes::CheckEquipLayer::btnClose, &CheckEquipLayer::close);
     onTap(nodes::CheckEquipLayer::btnChange, [this] {
         auto parent = getParent() ? getParent()->shared_from_this() : nullptr;

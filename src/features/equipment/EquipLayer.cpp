@@ -15,7 +15,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/layout_nodes/ArmyEquipLayer.h"

@@ -15,7 +15,7 @@
 #include "src/features/equipment/EquipItemWindow.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/EquipUpgradeLayer.h"
 

@@ -11,8 +11,8 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/ExtractEquipLayer.h"
+#include "src/net/requests/EquipmentRequests.h"
 
 namespace korvane {
 namespace {

@@ -12,7 +12,7 @@
 #include "src/features/equipment/EquipItemView.h"
 #include "src/features/equipment/EquipRules.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/PopupEquipmentShardShow.h"
 

@@ -12,7 +12,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/equipment/EquipItemView.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/ReceiveEquipLayer.h"
 

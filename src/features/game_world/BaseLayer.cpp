@@ -32,7 +32,8 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/BuildingRequests.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane::game_world {
 

@@ -15,7 +15,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
 #include "src/features/cross_war/CrossWarLayer.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CrossWarRequests.h"
 
 namespace korvane {
 

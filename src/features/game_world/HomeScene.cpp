@@ -30,7 +30,7 @@
 #include "src/core/world/WorldLayer.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane::game_world {
 

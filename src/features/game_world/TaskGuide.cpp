@@ -16,7 +16,7 @@
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CharacterRequests.h"
 #include "src/ui/ViewNodes.h"
 
 namespace korvane {

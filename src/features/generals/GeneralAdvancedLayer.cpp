@@ -16,9 +16,9 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/GeneralAdvancedLayer.h"
 #include "src/ui/layout_nodes/PopupChooseGeneralBatch.h"
+#include "src/net/requests/EquipmentRequests.h"
 
 namespace korvane::generals {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
@@ -10,7 +11,7 @@
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/GeneralDecomposeLayer.h"
 

@@ -1,6 +1,7 @@
 #include "src/features/generals/GeneralLevelUpLayer.h"
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
@@ -10,8 +11,8 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/GeneralLevelUpLayer.h"
+#include "src/net/requests/EquipmentRequests.h"
 
 namespace korvane::generals {
 namespace {

@@ -4,6 +4,7 @@
 #include "engine/scene/Director.h"
 #include "engine/ui/Layout.h"
 #include "src/core/app/TextIds.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"

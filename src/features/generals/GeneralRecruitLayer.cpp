@@ -6,6 +6,7 @@
 #include "engine/platform/Random.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
@@ -17,7 +18,7 @@
 #include "src/features/generals/GeneralPropertyLayer.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/GeneralRecruitLayer.h"
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/UserDefault.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/GlobalHelpers.h"
 #include "src/features/guide/GuideConfig.h"
 #include "src/features/guide/GuideOverlay.h"
@@ -14,7 +15,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/GuideTables.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CharacterRequests.h"
 
 namespace korvane {
 

@@ -14,7 +14,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/ui/ViewNodes.h"
 
 namespace korvane {

@@ -20,7 +20,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/ui/widgets/FitText.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/ui/layout_nodes/LegoinInfoLayer.h"

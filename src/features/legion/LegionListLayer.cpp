@@ -22,7 +22,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/tools/TextWrap.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/ui/widgets/FitText.h"

@@ -17,8 +17,9 @@
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/LegoinNewsLayer.h"
+#include "src/core/model/LegionNews.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
 

@@ -11,7 +11,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/GuildMemberCheck.h"
 

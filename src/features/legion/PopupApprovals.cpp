@@ -13,8 +13,8 @@
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/PopupApprovals.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
 

@@ -8,7 +8,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/PopupGuildEdit.h"
 

@@ -9,7 +9,7 @@
 #include "src/features/legion/LegionHeader.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/ui/widgets/FitText.h"
 #include "src/ui/layout_nodes/LegoinHallLayer.h"
 

@@ -15,8 +15,8 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/LegoinScienceLayer.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
 

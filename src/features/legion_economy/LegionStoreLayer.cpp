@@ -14,7 +14,7 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/LegoinStoreLayer.h"
 

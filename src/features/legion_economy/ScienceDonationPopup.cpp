@@ -9,7 +9,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/features/legion_economy/LegionEconomyViews.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/core/app/JoinWords.h"
 #include "src/ui/widgets/FitText.h"

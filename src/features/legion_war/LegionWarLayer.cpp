@@ -22,7 +22,8 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/TroopRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/GuildWarLayer.h"
 

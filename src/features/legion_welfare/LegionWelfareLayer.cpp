@@ -20,7 +20,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/ui/layout_nodes/LegoinWelfareLayer.h"

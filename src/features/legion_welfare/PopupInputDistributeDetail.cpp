@@ -4,8 +4,8 @@
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/PopupInputDistributeDetail.h"
+#include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
 

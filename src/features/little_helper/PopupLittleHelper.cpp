@@ -5,6 +5,7 @@
 #include "engine/scene/Action.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextIds.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"

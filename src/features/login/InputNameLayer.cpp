@@ -20,8 +20,8 @@
 #include "src/ui/animation/SkeletonAnimation.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/InputNameLayer.h"
+#include "src/net/requests/CharacterRequests.h"
 
 namespace korvane {
 namespace {

@@ -22,8 +22,8 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/core/config/Config.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/SettingLayer.h"
+#include "src/net/requests/EquipmentRequests.h"
 
 namespace korvane::settings {
 namespace {

@@ -11,8 +11,8 @@
 #include "src/ui/widgets/ReportViews.h"
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/CommonReportLayer.h"
+#include "src/net/requests/MailRequests.h"
 
 namespace korvane {
 namespace {

@@ -14,8 +14,8 @@
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/MailAttachmentLayer.h"
+#include "src/net/requests/MailRequests.h"
 
 namespace korvane {
 namespace {

@@ -6,7 +6,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Enums.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/MailRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/MailCheckLayer.h"
 

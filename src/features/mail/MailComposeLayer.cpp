@@ -19,9 +19,12 @@
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/MailChooseContacts.h"
 #include "src/ui/layout_nodes/MailCompose.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/MailRequests.h"
+#include "src/net/requests/SocialRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 namespace {

@@ -12,7 +12,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/mail/MailInfoHelper.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/MailRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/MailPVPReportLayer.h"
 

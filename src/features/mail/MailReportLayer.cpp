@@ -18,7 +18,7 @@
 #include "src/ui/ShareTo.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/MailRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/MailReportLayer.h"

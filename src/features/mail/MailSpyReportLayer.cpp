@@ -16,6 +16,7 @@
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/MailSpyReportLayer.h"
+#include "src/net/requests/MailRequests.h"
 
 namespace korvane {
 namespace {

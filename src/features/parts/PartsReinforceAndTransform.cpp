@@ -2,6 +2,7 @@
 
 #include "engine/scene/SpriteFrame.h"
 #include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"
@@ -12,7 +13,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/PartsReinforceAndTransform.h"
 

@@ -11,16 +11,14 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/features/parts/PartsRules.h"
+#include "src/ui/ViewNodes.h"
 
 namespace korvane::PartsView {
 
 inline engine::Color4B color4(Rgb c) { return {c.r, c.g, c.b, 255}; }
 Rgb qualityColour(int quality);
-// A descendant of that name, or null.
-template <class T = engine::Node>
-std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node.findChildByName(name));
-}
+// A descendant of that name, or null: the screens' own, so that a batch holding both sees one function.
+using viewnodes::under;
 // A quality frame (a button) with its icon child `iconName`, glowing in the quality's colour when asked.
 void drawFrame(const engine::NodePtr& frame, const std::string& iconName, int quality, const std::string& icon,
                bool glow);

@@ -16,7 +16,7 @@
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/PartsWarehouseLayer.h"
 

@@ -10,7 +10,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/parts/PartsViews.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/PopupPartResolvePreview.h"
 

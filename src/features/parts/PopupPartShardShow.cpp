@@ -11,7 +11,7 @@
 #include "src/features/parts/PartsWarehouseLayer.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/PopupPartShardShow.h"
 

@@ -19,8 +19,10 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/GrandTotalRechargeLayer.h"
+#include "src/net/requests/ItemRequests.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/SocialRequests.h"
 
 namespace korvane {
 namespace {

@@ -16,8 +16,8 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/LimitedOnSale.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 namespace {

@@ -10,8 +10,8 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/BuyLayer.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 namespace {

@@ -12,8 +12,8 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/ContinueLayer.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 namespace {

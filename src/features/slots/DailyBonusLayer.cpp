@@ -10,8 +10,8 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/DailyBonusLayer.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 namespace {

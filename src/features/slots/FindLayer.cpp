@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Label.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/ColorConfig.h"
 #include "src/core/app/TextIds.h"
@@ -16,7 +17,7 @@
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 #include "src/ui/ViewNodes.h"
 
 namespace korvane {

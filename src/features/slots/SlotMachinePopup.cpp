@@ -15,8 +15,8 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/PopupSlot3X3.h"
+#include "src/net/requests/ItemRequests.h"
 
 namespace korvane {
 namespace {

@@ -13,8 +13,8 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/ui/ViewNodes.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/RankingLayer.h"
+#include "src/net/requests/SocialRequests.h"
 
 namespace korvane {
 

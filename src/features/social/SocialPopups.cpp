@@ -15,8 +15,8 @@
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/PopupFriendApprovals.h"
+#include "src/net/requests/SocialRequests.h"
 
 namespace korvane {
 

@@ -18,6 +18,8 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CharacterRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 namespace {

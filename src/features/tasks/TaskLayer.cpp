@@ -18,7 +18,7 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CharacterRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/TaskLayer.h"
 

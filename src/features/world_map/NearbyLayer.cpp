@@ -13,7 +13,7 @@
 #include "src/features/world_map/WorldRules.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/TroopRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"

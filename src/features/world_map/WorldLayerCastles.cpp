@@ -17,7 +17,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 

@@ -13,7 +13,8 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/SocialRequests.h"
+#include "src/net/requests/TroopRequests.h"
 
 namespace korvane {
 

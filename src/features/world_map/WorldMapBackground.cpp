@@ -16,7 +16,7 @@
 #include "src/core/app/Global.h"
 #include "src/core/world/MapBackGroundData.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/core/tools/ObjectCachePool.h"
 
 namespace korvane {

@@ -14,7 +14,8 @@
 #include "src/net/sdk/SDK.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/AllBranches.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/CharacterRequests.h"
+#include "src/net/requests/LegionRequests.h"
 #include "src/net/ScreenPort.h"
 
 namespace korvane {

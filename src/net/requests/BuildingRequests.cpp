@@ -1,4 +1,6 @@
 // The requests of buildings, research and production.
+#include "src/net/requests/BuildingRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

@@ -1,4 +1,6 @@
 // The requests of character, guide, tasks and client state.
+#include "src/net/requests/CharacterRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

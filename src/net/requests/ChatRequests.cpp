@@ -1,4 +1,6 @@
 // The requests of chat: a line said.
+#include "src/net/requests/ChatRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

@@ -1,4 +1,6 @@
 // The requests of cross-server war.
+#include "src/net/requests/CrossWarRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

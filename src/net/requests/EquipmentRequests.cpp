@@ -1,4 +1,6 @@
 // The requests of equipment, tank parts, generals and commander.
+#include "src/net/requests/EquipmentRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

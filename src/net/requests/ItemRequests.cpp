@@ -1,4 +1,6 @@
 // The requests of items, shop, VIP and activities.
+#include "src/net/requests/ItemRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

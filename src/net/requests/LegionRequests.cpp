@@ -1,4 +1,6 @@
 // The requests of legion and legion wars.
+#include "src/net/requests/LegionRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

@@ -1,4 +1,6 @@
 // The requests of mail: the boxes, a mail's details and reward, removal, sending and shared reports.
+#include "src/net/requests/MailRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

@@ -1,4 +1,6 @@
 // The requests of friends, the block list, player searches and rankings.
+#include "src/net/requests/SocialRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

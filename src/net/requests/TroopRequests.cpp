@@ -1,4 +1,6 @@
 // The requests of troops, world map, campaign and arena.
+#include "src/net/requests/TroopRequests.h"
+
 #include "src/net/requests/RequestKit.h"
 
 namespace korvane::ProtoBuilder {

@@ -11,6 +11,7 @@
 #include "engine/scene/Node.h"
 #include "native/DeviceBridge.h"
 #include "native/Msg.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/net/sdk/IosBridge.h"
 #include "src/net/sdk/PlatformCall.h"
 #include "src/core/app/AppHooks.h"
@@ -21,7 +22,7 @@
 #include "src/core/app/MyApp.h"
 #include "src/core/config/Config.h"
 #include "src/core/model/Player.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 #include "src/net/ScreenPort.h"
 
 namespace korvane {

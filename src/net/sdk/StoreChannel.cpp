@@ -17,7 +17,7 @@
 #include "src/core/app/HttpHelpers.h"
 #include "src/core/app/TextTable.h"
 #include "src/core/config/Config.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 #include "src/net/ScreenPort.h"
 
 namespace korvane {

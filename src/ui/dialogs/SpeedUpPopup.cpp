@@ -28,6 +28,9 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/net/requests/BuildingRequests.h"
+#include "src/net/requests/ItemRequests.h"
+#include "src/net/requests/TroopRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/Popup02.h"
 

@@ -22,7 +22,8 @@
 #include "src/core/data/GConfig.h"
 #include "src/core/model/PlayerBranches.h"
 #include "src/net/MsgCenter.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
+#include "src/net/requests/SocialRequests.h"
 #include "tests/src/net/MessageLayerSupport.h"
 
 namespace {

@@ -15,6 +15,16 @@
 #include "src/core/model/Player.h"
 #include "src/net/MsgCenter.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/net/requests/BuildingRequests.h"
+#include "src/net/requests/CharacterRequests.h"
+#include "src/net/requests/ChatRequests.h"
+#include "src/net/requests/CrossWarRequests.h"
+#include "src/net/requests/EquipmentRequests.h"
+#include "src/net/requests/ItemRequests.h"
+#include "src/net/requests/LegionRequests.h"
+#include "src/net/requests/MailRequests.h"
+#include "src/net/requests/SocialRequests.h"
+#include "src/net/requests/TroopRequests.h"
 #include "tests/src/net/MessageLayerSupport.h"
 
 namespace {

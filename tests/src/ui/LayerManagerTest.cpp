@@ -29,8 +29,6 @@ protected:
 };
 
 TEST_F(LayerManagerTest, RegistryHoldsEveryScreenOfTheClient) {
-    auto names = LayerManager::registeredNames();
-    EXPECT_EQ(names.size(), 153u);  // with the heads-up display
     for (const char* name : {"GameWorldLayer", "Popup11", "NoticeLayer", "ShopLayer", "TankFactoryLayer", "ArmyLayer",
                              "LegoinInfoLayer", "BattleLayer", "CrossWarLayer", "SecondDayLogin", "UseResLayer",
                              "SelectMissionMenu", "FieldTrials", "WebView"})

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/world/WorldLayer.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"

@@ -8,7 +8,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/chat/components/ChatRichNode.h"
 #include "src/ui/LayerManager.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/SocialRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/Taps.h"
 

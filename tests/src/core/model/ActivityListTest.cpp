@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/ActivityList.h"
 #include "src/core/model/Enums.h"
 

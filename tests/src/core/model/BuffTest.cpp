@@ -1,6 +1,7 @@
 // Bonus lists: which sources apply to an effect, in their order.
 #include <gmock/gmock.h>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "tests/src/core/model/RulesFixture.h"
 #include "src/core/world/WorldLayer.h"
 #include "src/core/model/Enums.h"

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "tests/src/core/model/RulesFixture.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/PlayerRules.h"

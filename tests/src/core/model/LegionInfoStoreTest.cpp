@@ -8,6 +8,7 @@
 #include "engine/platform/FileUtils.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/LegionInfo.h"
+#include "src/core/model/LegionNews.h"
 #include "src/core/data/GConfig.h"
 #include "support/TempDir.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/MailStore.h"
 

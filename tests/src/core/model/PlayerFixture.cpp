@@ -1,6 +1,7 @@
 #include "tests/src/core/model/PlayerFixture.h"
 
 #include "engine/platform/FileUtils.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/model/PlayerBranches.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/tools/ProcessReset.h"

@@ -1,6 +1,7 @@
 // Enter-game, the server clock, the shard index and the start-up steps.
 #include <gtest/gtest.h>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "tests/src/core/model/PlayerFixture.h"
 #include "src/core/model/GuideTables.h"
 

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "tests/src/core/model/PlayerFixture.h"
 
 namespace playertest {

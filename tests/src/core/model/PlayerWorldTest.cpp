@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "tests/src/core/model/PlayerFixture.h"
 #include "proto/MessageIds.h"
 #include "src/core/model/Enums.h"

@@ -1,6 +1,7 @@
 #include "tests/src/core/model/RulesFixture.h"
 
 #include "engine/platform/FileUtils.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/data/GConfig.h"
 
 namespace rulestest {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ChatHelper.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/event/Subscriptions.h"

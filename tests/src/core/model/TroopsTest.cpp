@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "engine/core/Log.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "tests/src/core/model/RulesFixture.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/PlayerRules.h"

@@ -19,7 +19,7 @@
 #include "src/features/bag/BagLayer.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/net/ProtoBuilder.h"
+#include "src/net/requests/ItemRequests.h"
 #include "support/Screenshot.h"
 
 namespace {

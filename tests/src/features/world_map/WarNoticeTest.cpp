@@ -3,6 +3,7 @@
 
 #include "engine/ui/Widgets.h"
 #include "src/core/app/TextIds.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/TextTable.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/world_map/PopupLegionWarNotice.h"

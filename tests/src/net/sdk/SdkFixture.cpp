@@ -2,6 +2,7 @@
 
 #include "engine/platform/Device.h"
 #include "engine/scene/Director.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "proto/MessageIds.h"
 #include "src/core/app/AppHooks.h"
 #include "src/core/app/Global.h"

@@ -1,6 +1,7 @@
 // The message box and the speed-up dialog drawn headless to PNGs to look at.
 #include <gtest/gtest.h>
 
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "support/Screenshot.h"
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Widgets.h"
+#include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ChatHelper.h"
 #include "src/core/app/TextIds.h"
 #include "src/core/app/TextTable.h"

@@ -926,7 +926,8 @@ def write(res):
         os.makedirs(out, exist_ok=True)
         docs = {}
         for name, rows in tables(lang).items():
-            docs.setdefault(FILES.get(name, name + ".json"), {})[name] = rows
+            docs.setdefault(FILES.get(name, name + ".json"),
+                            {"generated": "by tools/gen_data.py; edit the generator, not this file"})[name] = rows
         for file, doc in sorted(docs.items()):
             with open(os.path.join(out, file), "w", encoding="utf-8") as f:
                 json.dump(doc, f, ensure_ascii=False, separators=(",", ":"))

@@ -19,9 +19,11 @@ AlternatingTimes alternating(benchmark::State& state, Path&& path, Baseline&& ba
     bool pathFirst = true;
     for (auto _ : state) {
         const auto t0 = clock::now();
-        if (pathFirst) path(); else baseline();
+        if (pathFirst) path();
+        else baseline();
         const auto t1 = clock::now();
-        if (pathFirst) baseline(); else path();
+        if (pathFirst) baseline();
+        else path();
         const auto t2 = clock::now();
         pathTime += pathFirst ? t1 - t0 : t2 - t1;
         baseTime += pathFirst ? t2 - t1 : t1 - t0;

@@ -94,8 +94,8 @@ private:
     std::vector<AndroidMessage> android_;
     std::vector<StaticCall> ios_;
     engine::Value peer_;
-    std::vector<engine::Value> open_;      // callbacks of purchases without an outcome yet
-    engine::Value lastFinished_;           // callback of the last finished purchase
+    std::vector<engine::Value> open_;  // callbacks of purchases without an outcome yet
+    engine::Value lastFinished_;       // callback of the last finished purchase
     bool appleSignIn_ = true;
     DesktopPurchase desktopPurchase_;
 };

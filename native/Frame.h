@@ -11,9 +11,9 @@
 
 namespace native {
 
-inline constexpr std::size_t kFrameHeaderSize = 4;             // the length field
-inline constexpr std::size_t kFrameIdSize = 4;                 // the message id, counted in the length
-inline constexpr std::uint32_t kMaxFrameLength = 4u << 20;     // 4 MiB: id plus body
+inline constexpr std::size_t kFrameHeaderSize = 4;          // the length field
+inline constexpr std::size_t kFrameIdSize = 4;              // the message id, counted in the length
+inline constexpr std::uint32_t kMaxFrameLength = 4u << 20;  // 4 MiB: id plus body
 
 // Appends one frame to out. The body must fit kMaxFrameLength together with the id.
 void appendFrame(std::string& out, std::uint32_t id, std::string_view body);
@@ -87,9 +87,7 @@ public:
         keep(p, left);
         return Status::NeedMore;
     }
-    Status feed(std::string_view bytes, auto&& onFrame) {
-        return feed(bytes.data(), bytes.size(), onFrame);
-    }
+    Status feed(std::string_view bytes, auto&& onFrame) { return feed(bytes.data(), bytes.size(), onFrame); }
 
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
@@ -209,7 +207,6 @@ private:
     }
 
 public:
-
     // Bytes received but not yet part of a delivered frame: an unfinished frame, after a delivery.
     std::size_t partialBytes() const;
     // Frames delivered since the queue was made.

@@ -32,8 +32,8 @@ struct Connection {
     std::optional<std::chrono::steady_clock::time_point> frameStarted;
     std::deque<std::string> outgoing;
     bool writing = false;
-    bool up = false;    // connect finished
-    bool open = true;   // not failed or closed
+    bool up = false;   // connect finished
+    bool open = true;  // not failed or closed
     std::string peer;
 };
 
@@ -92,7 +92,7 @@ struct Msg::Impl {
         asio::ip::address ip = asio::ip::make_address(address, ec);
         if (!ec) {
             endpoints = tcp::resolver::results_type::create(tcp::endpoint(ip, static_cast<unsigned short>(port)),
-                                                           address, std::to_string(port));
+                                                            address, std::to_string(port));
         } else {
             // Names are resolved in place: the session reply gives an address, so this is the rare path.
             tcp::resolver resolver(io);
@@ -126,20 +126,20 @@ struct Msg::Impl {
     void read(const std::shared_ptr<Connection>& c) {
         constexpr std::size_t kReadSize = 64 * 1024;
         const FrameQueue::Room room = inbox.prepare(kReadSize);
-        c->socket.async_read_some(asio::buffer(room.data, room.size), [this, c](const asio::error_code& e,
-                                                                                std::size_t n) {
-            if (!current(c)) return;
-            received(n);
-            if (n > 0) c->lastByte = std::chrono::steady_clock::now();
-            if (e) {
-                if (inbox.partialBytes() > 0)
-                    engine::log().warn("msg: {} closed in the middle of a frame ({} bytes dropped)", c->peer,
-                                       inbox.partialBytes());
-                fail(c, e == asio::error::eof ? std::string("closed by the server") : e.message());
-                return;
-            }
-            read(c);
-        });
+        c->socket.async_read_some(
+            asio::buffer(room.data, room.size), [this, c](const asio::error_code& e, std::size_t n) {
+                if (!current(c)) return;
+                received(n);
+                if (n > 0) c->lastByte = std::chrono::steady_clock::now();
+                if (e) {
+                    if (inbox.partialBytes() > 0)
+                        engine::log().warn("msg: {} closed in the middle of a frame ({} bytes dropped)", c->peer,
+                                           inbox.partialBytes());
+                    fail(c, e == asio::error::eof ? std::string("closed by the server") : e.message());
+                    return;
+                }
+                read(c);
+            });
     }
 
     // A silent or desynchronised server otherwise leaves the client waiting for ever: the connection is

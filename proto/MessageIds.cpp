@@ -79,8 +79,7 @@ const google::protobuf::Descriptor* findMessageType(std::string_view typeName) {
 std::unique_ptr<google::protobuf::Message> newMessage(std::string_view typeName) {
     const google::protobuf::Descriptor* d = findMessageType(typeName);
     if (!d) return nullptr;
-    const google::protobuf::Message* prototype =
-        google::protobuf::MessageFactory::generated_factory()->GetPrototype(d);
+    const google::protobuf::Message* prototype = google::protobuf::MessageFactory::generated_factory()->GetPrototype(d);
     return prototype ? std::unique_ptr<google::protobuf::Message>(prototype->New()) : nullptr;
 }
 

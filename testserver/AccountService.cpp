@@ -99,8 +99,8 @@ json userJson(const Account& a) {
 bool validAccountName(const std::string& name) {
     if (name.empty()) return false;
     for (char ch : name) {
-        const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
-                        ch == '_' || ch == '(' || ch == ')';
+        const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+                        ch == '(' || ch == ')';
         if (!ok) return false;
     }
     return true;
@@ -151,7 +151,8 @@ struct AccountService::Http {
     void accept() {
         acceptor.async_accept([this](const asio::error_code& e, tcp::socket socket) {
             if (e) {
-                rearmAccept(e, acceptPause, [this] { accept(); }, "account service");
+                rearmAccept(
+                    e, acceptPause, [this] { accept(); }, "account service");
                 return;
             }
             if (conns.size() >= service.settings_.maxConnections) {
@@ -290,8 +291,8 @@ struct AccountService::Http {
     void reply(const std::shared_ptr<Conn>& c, int status, const std::string& type, const std::string& body) {
         c->answered = true;
         std::string bytes = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\nContent-Type: " + type +
-                            "\r\nContent-Length: " + std::to_string(body.size()) +
-                            "\r\nConnection: close\r\n\r\n" + body;
+                            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                            body;
         send(c, std::move(bytes));
     }
 
@@ -384,9 +385,7 @@ void AccountService::answer(HttpExchange& x) {
     it->second(r, x);
 }
 
-std::string AccountService::baseUrl() const {
-    return "http://" + settings_.bindAddress + ":" + std::to_string(port_);
-}
+std::string AccountService::baseUrl() const { return "http://" + settings_.bindAddress + ":" + std::to_string(port_); }
 
 void AccountService::setGameServer(std::string address, std::uint16_t port) {
     std::lock_guard lock(mutex_);
@@ -482,7 +481,8 @@ void AccountService::routes() {
         }
         const std::string session = accounts_.openSession(passport);
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch()).count();
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
         std::lock_guard lock(mutex_);
         replyJson(res, {{"result", 0},
                         {"serverip", gameAddress_},

@@ -36,7 +36,7 @@ struct AccountSettings {
     // The account request key the pages check; the client's setting must hold the same value.
     std::string accountKey = "0123456789ab";
     nlohmann::json services = nlohmann::json::array({{{"id", 1}, {"name", "Local 1"}}});
-    std::string loginPath = "/account/";    // the login base URL's path; the pages lie under it
+    std::string loginPath = "/account/";  // the login base URL's path; the pages lie under it
     std::string billingPath = "/billing/";
     // Hostile or stuck clients: a request must arrive whole within requestTimeout; at most maxConnections
     // are open at once (more are closed at once, with a log line).

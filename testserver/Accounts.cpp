@@ -124,10 +124,10 @@ std::optional<Account> Account::fromJson(const json& j) {
     if (j.contains("character") && j["character"].is_object()) {
         const json& c = j["character"];
         if (c.value("cid", json()).is_number_integer())
-            a.character = Character{c["cid"].get<int>(), c.contains("name") && c["name"].is_string()
-                                                             ? c["name"].get<std::string>()
-                                                             : std::string(),
-                                    c.value("job", json(0)).is_number_integer() ? c.value("job", 0) : 0};
+            a.character = Character{
+                c["cid"].get<int>(),
+                c.contains("name") && c["name"].is_string() ? c["name"].get<std::string>() : std::string(),
+                c.value("job", json(0)).is_number_integer() ? c.value("job", 0) : 0};
     }
     return a;
 }

@@ -80,12 +80,12 @@ void generalBonus(const GeneralCardState& card, double& attack, double& life) {
         const std::size_t bar = std::min(text.find('|', at), text.size());
         try {
             const json* p = GameData::instance().row("GeneralProperty", "id", std::stoll(text.substr(at, bar - at)));
-            const std::string type = p && (*p)["propertyType"].is_string() ? (*p)["propertyType"].get<std::string>() : "";
+            const std::string type = p && (*p)["propertyType"].is_string() ? (*p)["propertyType"].get<std::string>()
+                                                                           : "";
             const double value = p ? realNum(*p, "propertyValue") * std::max(1, card.level) : 0;
             if (type == "Atk") attack += value;
             if (type == "MaxHP") life += value;
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         at = bar + 1;
     }
 }
@@ -169,8 +169,8 @@ BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender) {
     }
     std::int64_t lost = 0;
     for (std::int64_t l : out.attackerLost) lost += l;
-    out.attackerLostShare =
-        out.attackerTanks > 0 ? static_cast<double>(lost) / static_cast<double>(out.attackerTanks) : 0;
+    out.attackerLostShare = out.attackerTanks > 0 ? static_cast<double>(lost) / static_cast<double>(out.attackerTanks)
+                                                  : 0;
     out.report = toJson(r);
     return out;
 }
@@ -265,9 +265,10 @@ void takeLosses(json& units, const std::vector<std::int64_t>& lost) {
         if (k < lost.size()) u["tankInfo"]["count"] = std::max<std::int64_t>(0, num(u["tankInfo"], "count") - lost[k]);
         ++k;
     }
-    units.erase(std::remove_if(units.begin(), units.end(),
-                               [](const json& u) { return !u.contains("tankInfo") || num(u["tankInfo"], "count") <= 0; }),
-                units.end());
+    units.erase(
+        std::remove_if(units.begin(), units.end(),
+                       [](const json& u) { return !u.contains("tankInfo") || num(u["tankInfo"], "count") <= 0; }),
+        units.end());
 }
 
 namespace {
@@ -322,8 +323,8 @@ std::vector<ReportStack> reportStacks(const json& report) {
             const json* row = GameData::instance().row("TankPropertyConfig", "id", st.tank);
             const std::int64_t loss = losses.count(st.tank) ? losses[st.tank] : 0;
             const std::int64_t count = std::max(st.count, loss);
-            stacks.push_back({side * 6 + st.slot, st.tank, count, loss, count,
-                              std::max(1.0, row ? realNum(*row, "maxHp") : 1.0)});
+            stacks.push_back(
+                {side * 6 + st.slot, st.tank, count, loss, count, std::max(1.0, row ? realNum(*row, "maxHp") : 1.0)});
         }
     }
     return stacks;
@@ -370,7 +371,7 @@ void reportRound(pb::BattleRoundProto* rd, std::vector<ReportStack>& stacks, std
                  int& attacks, int round, bool attackerWon) {
     std::map<int, std::int64_t> atStart;  // a stack alive when the round began still fires in it
     for (const ReportStack& st : stacks) atStart[st.id] = st.left;
-    std::size_t turn[2] = {0, 0};         // whose turn it is to fire, by side
+    std::size_t turn[2] = {0, 0};           // whose turn it is to fire, by side
     const int first = attackerWon ? 0 : 1;  // the winner is hit first: the loser fires before it falls
     for (int hitSide : {first, 1 - first})
         for (ReportStack& d : stacks) {
@@ -459,7 +460,11 @@ MarchBattle fightMarch(Turn& t, json& troop, const BattleSide& defender) {
            {"attackerVip", s.vip},
            {"attackerLostUnits", lostUnits(attacker.stacks, o.attackerLost)},
            {"defenderLostUnits", lostUnits(defender.stacks, o.defenderLost)},
-           {"iron", 0}, {"copper", 0}, {"oil", 0}, {"si", 0}, {"diamond", 0},
+           {"iron", 0},
+           {"copper", 0},
+           {"oil", 0},
+           {"si", 0},
+           {"diamond", 0},
            {"battleResult", o.report}};
     if (own.contains("name") && own["name"].is_string()) r["attackerGuildName"] = own["name"];
     if (attacker.general)
@@ -472,8 +477,11 @@ MarchBattle fightMarch(Turn& t, json& troop, const BattleSide& defender) {
 
 void sendWorldBattleResult(Turn& t, const json& troop, int targetType, std::int64_t level, bool won,
                            const std::string& targetName) {
-    t.send("S2C_WORLDMAP_BATTLE_RESULT", {{"targetType", targetType}, {"x", num(troop, "targetx")},
-                                          {"y", num(troop, "targety")}, {"lv", level}, {"result", won ? 1 : 0},
+    t.send("S2C_WORLDMAP_BATTLE_RESULT", {{"targetType", targetType},
+                                          {"x", num(troop, "targetx")},
+                                          {"y", num(troop, "targety")},
+                                          {"lv", level},
+                                          {"result", won ? 1 : 0},
                                           {"targetName", targetName}});
 }
 

@@ -20,7 +20,7 @@ struct BattleStack {
     int slot = 0;  // troop position 0 to 5
     int tank = 0;
     std::int64_t count = 0;
-    double attack = 0, life = 0;  // bonuses as fractions, from equipment and parts
+    double attack = 0, life = 0;          // bonuses as fractions, from equipment and parts
     double flatAttack = 0, flatLife = 0;  // per tank, from equipment
 };
 

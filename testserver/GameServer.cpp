@@ -35,7 +35,7 @@ struct GameServer::Impl {
         native::FrameDecoder decoder;
         std::array<char, 16 * 1024> buffer{};
         std::deque<std::string> outgoing;
-        std::size_t unsent = 0;  // bytes in `outgoing`
+        std::size_t unsent = 0;               // bytes in `outgoing`
         std::optional<std::string> passport;  // set by a good C2S_LOGIN
         std::unique_ptr<asio::steady_timer> loginDeadline;
         std::vector<std::unique_ptr<asio::steady_timer>> timers;
@@ -70,14 +70,14 @@ struct GameServer::Impl {
             engine::log().error("testserver: the state of {} could not be kept: {}", passport, e.what());
         }
     }
-    mutable std::mutex gamesMutex;  // the server thread writes, tests read
+    mutable std::mutex gamesMutex;      // the server thread writes, tests read
     std::map<std::string, Game> games;  // by passport
 
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     Scenario scenario;
     std::vector<ReceivedMessage> received;
-    std::size_t receivedBytes = 0;   // bodies and their JSON form, as kept
+    std::size_t receivedBytes = 0;  // bodies and their JSON form, as kept
     std::uint64_t receivedDropped = 0;
     int accepted = 0;
     int open = 0;
@@ -92,9 +92,10 @@ struct GameServer::Impl {
             if (!c->passport && (!oldest || c->number < oldest->number)) oldest = c;
         if (!oldest) return false;
         if (evicted++ % 100 == 0)
-            engine::log().warn("game server: {} connections open; connection {} had not logged in and is closed "
-                               "({} so far)",
-                               conns.size(), oldest->number, evicted);
+            engine::log().warn(
+                "game server: {} connections open; connection {} had not logged in and is closed "
+                "({} so far)",
+                conns.size(), oldest->number, evicted);
         close(oldest);
         return true;
     }
@@ -104,7 +105,8 @@ struct GameServer::Impl {
     void accept() {
         acceptor.async_accept([this](const asio::error_code& e, tcp::socket s) {
             if (e) {
-                rearmAccept(e, acceptPause, [this] { accept(); }, "game server");
+                rearmAccept(
+                    e, acceptPause, [this] { accept(); }, "game server");
                 return;
             }
             if (!makeRoom()) {
@@ -160,8 +162,8 @@ struct GameServer::Impl {
         c->socket.async_read_some(asio::buffer(c->buffer), [this, c](const asio::error_code& e, std::size_t n) {
             if (!c->open) return;
             // The next read reuses the buffer: feed() cuts the frames in place and keeps only a tail.
-            const native::FrameDecoder::Status status =
-                c->decoder.feed(c->buffer.data(), n, [&](const native::FrameView& frame) {
+            const native::FrameDecoder::Status status = c->decoder.feed(
+                c->buffer.data(), n, [&](const native::FrameView& frame) {
                     handle(c, static_cast<int>(frame.id), std::string(frame.body));
                     return c->open;
                 });
@@ -193,17 +195,17 @@ struct GameServer::Impl {
     }
 
     void writeNext(const std::shared_ptr<Conn>& c) {
-        asio::async_write(c->socket, asio::buffer(c->outgoing.front()), [this, c](const asio::error_code& e,
-                                                                                 std::size_t) {
-            if (!c->open) return;
-            c->unsent -= c->outgoing.front().size();
-            c->outgoing.pop_front();
-            if (e || (c->closing && c->outgoing.empty())) {
-                close(c);
-                return;
-            }
-            if (!c->outgoing.empty()) writeNext(c);
-        });
+        asio::async_write(c->socket, asio::buffer(c->outgoing.front()),
+                          [this, c](const asio::error_code& e, std::size_t) {
+                              if (!c->open) return;
+                              c->unsent -= c->outgoing.front().size();
+                              c->outgoing.pop_front();
+                              if (e || (c->closing && c->outgoing.empty())) {
+                                  close(c);
+                                  return;
+                              }
+                              if (!c->outgoing.empty()) writeNext(c);
+                          });
     }
 
     void sendMessage(const std::shared_ptr<Conn>& c, const ScenarioMessage& m) {
@@ -238,7 +240,8 @@ struct GameServer::Impl {
 
     static std::int64_t nowMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch()).count();
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
     }
 
     // A character made on this server is the commander chosen at creation (job 1 male, 2 female): the record's
@@ -364,7 +367,7 @@ struct GameServer::Impl {
     }
 
     ReceivedMessage parse(int connection, int id, std::string body) {
-        ReceivedMessage r{connection, id, std::string(korvane::proto::messageName(id, Direction::Request)),
+        ReceivedMessage r{connection,      id,      std::string(korvane::proto::messageName(id, Direction::Request)),
                           std::move(body), nullptr, {}};
         const korvane::proto::MessageId* m = korvane::proto::findMessageId(id, Direction::Request);
         if (!m || !m->bodyKnown()) return r;

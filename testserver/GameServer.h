@@ -25,7 +25,7 @@ namespace testserver {
 class Store;
 
 struct ReceivedMessage {
-    int connection = 0;   // counted from 1 in accept order
+    int connection = 0;  // counted from 1 in accept order
     int id = 0;
     std::string name;     // "none" when the id is not a request of the table
     std::string body;     // raw bytes

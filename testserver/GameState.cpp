@@ -18,9 +18,13 @@ namespace {
 using nlohmann::json;
 
 template <class Part>
-constexpr bool kReadsRecord = requires(const json& c) { Part::fromEnterGame(c); };
+constexpr bool kReadsRecord = requires(const json& c) {
+    Part::fromEnterGame(c);
+};
 template <class Part>
-constexpr bool kWritesRecord = requires(const Part& p, json& c) { p.applyTo(c); };
+constexpr bool kWritesRecord = requires(const Part& p, json& c) {
+    p.applyTo(c);
+};
 
 template <class Part>
 constexpr void checkRecordPart() {
@@ -60,8 +64,8 @@ std::string tableFile(const std::string& name) {
 }
 
 json readTable(const std::string& name) {
-    const auto file =
-        std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "configEN" / (tableFile(name) + ".json");
+    const auto file = std::filesystem::path(KORVANE_TESTSERVER_SOURCE_DIR) / ".." / "res" / "configEN" /
+                      (tableFile(name) + ".json");
     std::ifstream in(file);
     json doc = in ? json::parse(in, nullptr, false) : json();
     if (!doc.is_object() || !doc.contains(name) || !doc[name].is_array()) {
@@ -82,8 +86,7 @@ GameData::GameData() {
         upgrades_[{static_cast<int>(num(row, "id")), static_cast<int>(num(row, "currentLevel"))}] = row;
     for (const json& row : readTable("secretaryConfig")) secretaries_[static_cast<int>(num(row, "id"))] = row;
     for (const json& row : readTable("secretaryUpgrade"))
-        secretaryUpgrades_[{static_cast<int>(num(row, "secretaryType")), static_cast<int>(num(row, "level"))}] =
-            row;
+        secretaryUpgrades_[{static_cast<int>(num(row, "secretaryType")), static_cast<int>(num(row, "level"))}] = row;
     for (const json& row : readTable("TechUpgradeConfig")) {
         const std::pair<int, int> key{static_cast<int>(num(row, "TypeId")), static_cast<int>(num(row, "level"))};
         techUpgrades_.emplace(key, row);  // the first row of a key wins
@@ -224,8 +227,7 @@ double realNum(const json& row, const char* key) {
     if (it->is_string()) {
         try {
             return std::stod(it->get<std::string>());
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return 0;
 }

@@ -107,7 +107,7 @@ struct MailState {
     std::vector<nlohmann::json> favorites;  // map bookmarks in MapFavoriteProto's JSON form
     std::vector<nlohmann::json> sent;       // every mail the player sent: {title, description, receipts}
     std::map<int, std::vector<nlohmann::json>> delivered;  // mails sent to other players, by player id
-    std::set<std::int64_t> shared;          // the player's reports shared into chat, by mail id
+    std::set<std::int64_t> shared;                         // the player's reports shared into chat, by mail id
     std::vector<nlohmann::json> othersShared;  // other players' reports shared into chat (full mail records)
     // The counts last told the client, by box (total, unread): a count is told again only when it changed,
     // since screens ask for their lists again on every count they are told.
@@ -126,9 +126,9 @@ struct ArmyState {
     int baseX = 0, baseY = 0;
     int energy = 0;
     std::vector<std::pair<int, std::int64_t>> tanksAtBase, tanksToRepair;  // tank id, count
-    std::vector<nlohmann::json> movingTroops;  // MovingTroopProto
-    std::vector<nlohmann::json> staticTroops;  // StaticTroopProto, one per type
-    std::vector<nlohmann::json> incoming;      // MovingTroopProto of enemies marching on the base (a test fills it)
+    std::vector<nlohmann::json> movingTroops;                              // MovingTroopProto
+    std::vector<nlohmann::json> staticTroops;                              // StaticTroopProto, one per type
+    std::vector<nlohmann::json> incoming;  // MovingTroopProto of enemies marching on the base (a test fills it)
     std::int64_t nextUniqid = 9001;
 
     static ArmyState fromEnterGame(const nlohmann::json& enterGameChar);
@@ -155,10 +155,11 @@ struct WorldState {
 // Friends, blessings and the black list (testserver/areas/Social.cpp), in protobuf's JSON form, seeded from
 // the enter-game record and written back into later ones.
 struct SocialState {
-    nlohmann::json relation = {{"concerns", nlohmann::json::array()}, {"followers", nlohmann::json::array()},
+    nlohmann::json relation = {{"concerns", nlohmann::json::array()},
+                               {"followers", nlohmann::json::array()},
                                {"friends", nlohmann::json::array()}};
-    nlohmann::json blessings = {{"given", nlohmann::json::array()}, {"received", nlohmann::json::array()},
-                                {"gotCount", 0}, {"sentCount", 0}};
+    nlohmann::json blessings = {
+        {"given", nlohmann::json::array()}, {"received", nlohmann::json::array()}, {"gotCount", 0}, {"sentCount", 0}};
     nlohmann::json blackList = {{"blockedPlayers", nlohmann::json::array()}};
     // The legions the scenario names, as their public records (GuildBriefInfoProto's JSON form).
     nlohmann::json legions = nlohmann::json::array();
@@ -216,7 +217,7 @@ struct CommanderState {
     int curProsperity = 0, totalProsperity = 0;
     int rankExp = 0, lastIncreaseRankDay = 0;
     int buyEnergyCount = 0, lastBuyEnergyDay = 0;
-    std::map<int, int> skills;  // skill id -> level
+    std::map<int, int> skills;    // skill id -> level
     double leadershipLuck = 0.5;  // success chances summed (from a half); an upgrade succeeds each time it passes 1
 
     static CommanderState fromEnterGame(const nlohmann::json& enterGameChar);
@@ -229,7 +230,7 @@ struct ArenaState {
     int yesterdayRank = 99999999;  // counted from 0; 99999999: not ranked
     int canClaim = 0;
     int token = 0, boughtToday = 0;
-    int ownRank = 0;  // the player's place on the ladder, from 0
+    int ownRank = 0;           // the player's place on the ladder, from 0
     std::map<int, int> ranks;  // other players' places by player id
     static ArenaState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;
@@ -280,9 +281,9 @@ struct LegionEconomyState {
 
 // The legion's welfare, item hand-out and news (testserver/areas/LegionWelfare.cpp).
 struct LegionWelfareState {
-    bool seeded = false;                 // the sample stock and logs are made on first use
-    std::map<int, std::int64_t> stock;   // the legion's items: item id -> count
-    int lastClaimDay = 0;                // server day of the player's last welfare claim
+    bool seeded = false;                // the sample stock and logs are made on first use
+    std::map<int, std::int64_t> stock;  // the legion's items: item id -> count
+    int lastClaimDay = 0;               // server day of the player's last welfare claim
     nlohmann::json military = nlohmann::json::array(), civil = nlohmann::json::array();  // oldest first
     bool militaryUnread = false, civilUnread = false;  // news the player has not asked for since they came
 
@@ -294,9 +295,9 @@ struct LegionWelfareState {
 // Seeded from the scenario's "dominion" record; marches and attacks end at their end times (a march to a
 // castle then turns home and ends again, an attack arrives and leaves the list).
 struct DominionState {
-    std::optional<int> moveToken;             // the free base move (FreeMoveBaseStatus); absent: none known
-    std::vector<nlohmann::json> marches;      // TroopLineProto of the legion's members to and from castles
-    std::vector<nlohmann::json> incoming;     // MovingTroopProto of hostile troops on the legion's castles
+    std::optional<int> moveToken;                // the free base move (FreeMoveBaseStatus); absent: none known
+    std::vector<nlohmann::json> marches;         // TroopLineProto of the legion's members to and from castles
+    std::vector<nlohmann::json> incoming;        // MovingTroopProto of hostile troops on the legion's castles
     std::map<int, std::int64_t> npcAttackSince;  // castle id -> when its NPC attack stages began (ms)
     std::int64_t nextUniqid = 70001;
 
@@ -316,9 +317,9 @@ struct ClockState {
     int energyMax = 100;                   // energy comes back up to this
     std::int64_t grownAtMs = 0;            // the stores' last growth; 0 before the first enter-game
     std::int64_t energyAtMs = 0;
-    std::int64_t prosperityEveryMs = 0;    // one prosperity point back each, up to the maximum; 0: none
+    std::int64_t prosperityEveryMs = 0;  // one prosperity point back each, up to the maximum; 0: none
     std::int64_t prosperityAtMs = 0;
-    double carry[5] = {};                  // parts of a unit grown, kept for the next tick
+    double carry[5] = {};  // parts of a unit grown, kept for the next tick
 
     static ClockState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;
@@ -353,7 +354,7 @@ struct SaleState {
 // and each machine's result until it is claimed, the free treasure draws and the day they were last given back.
 struct SlotState {
     int lastSpinDailySlotDay = 0;
-    std::vector<int> dailyResult;            // the three symbols of today's spin until claimed
+    std::vector<int> dailyResult;             // the three symbols of today's spin until claimed
     std::map<int, std::vector<int>> pending;  // 3x3 slot kind -> the three symbols of a spin not claimed yet
     int freeTreasureDraws = 0;
     int lastFreeDrawDay = 0;  // server day the free draws were last given back; 0 before the first enter-game
@@ -389,14 +390,14 @@ struct CrossWarState {
     };
     bool known = false;   // the enter-game record or the scenario named the season
     bool seeded = false;  // the scenario has a war: the season is pushed after each enter-game record
-    int status = 0;      // CrossWarStatus
-    int serverId = 1;    // the player's own game server
+    int status = 0;       // CrossWarStatus
+    int serverId = 1;     // the player's own game server
     std::vector<nlohmann::json> rooms;
     std::map<int, std::map<int, std::int64_t>> holders;  // room -> fort -> legion (0 none)
     std::map<int, std::set<int>> fallen;                 // room -> forts whose own garrison is gone
     std::map<std::int64_t, Legion> legions;              // the legions of the war, by id
     std::vector<nlohmann::json> troops;
-    std::map<int, std::vector<nlohmann::json>> news;     // room -> GuildNewsInfoProto, oldest first
+    std::map<int, std::vector<nlohmann::json>> news;  // room -> GuildNewsInfoProto, oldest first
     std::optional<int> openRoom;
     std::int64_t nextUniqid = 80001;
 
@@ -458,7 +459,7 @@ struct SecretariesState {
 // The guides (testserver/areas/Guides.cpp): the finished sub-guides and the novice tutorial's phase.
 struct GuideState {
     std::vector<int> finishedSubguides;  // in the order they were finished
-    std::optional<int> guideStep;         // the novice tutorial's phase due; absent when the record has none
+    std::optional<int> guideStep;        // the novice tutorial's phase due; absent when the record has none
 
     static GuideState fromEnterGame(const nlohmann::json& enterGameChar);
     void applyTo(nlohmann::json& enterGameChar) const;

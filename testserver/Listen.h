@@ -15,8 +15,7 @@ namespace testserver {
 
 // Opens, binds and listens; port 0 takes a free one. Throws std::runtime_error naming what and the port
 // ("game server: cannot listen on 127.0.0.1:18481: Address already in use").
-void listenOn(asio::ip::tcp::acceptor& acceptor, const std::string& address, std::uint16_t port,
-              std::string_view what);
+void listenOn(asio::ip::tcp::acceptor& acceptor, const std::string& address, std::uint16_t port, std::string_view what);
 
 // A port argument: a whole number 0 to 65535 (0: any free port). nullopt for anything else.
 std::optional<std::uint16_t> parsePort(std::string_view text);

@@ -62,10 +62,9 @@ std::vector<Reward> rewardsOfMail(const json& reward) {
     // The client's reward item kinds: 1 item, 2 gold, 3 silver, 5 rank experience, 6 tank, 7 skill points, 8 to
     // 12 the resources, 13 equipment, 14 part, 15 general.
     static const std::map<std::int64_t, Kind> kinds{
-        {1, Kind::Item},    {2, Kind::Gold},   {3, Kind::Silver}, {5, Kind::Prestige}, {6, Kind::Tank},
-        {7, Kind::SkillPoint}, {8, Kind::Diamond}, {9, Kind::Oil},
-        {10, Kind::Copper}, {11, Kind::Iron},  {12, Kind::Si},   {13, Kind::Equip},  {14, Kind::Part},
-        {15, Kind::General}};
+        {1, Kind::Item},       {2, Kind::Gold},    {3, Kind::Silver}, {5, Kind::Prestige}, {6, Kind::Tank},
+        {7, Kind::SkillPoint}, {8, Kind::Diamond}, {9, Kind::Oil},    {10, Kind::Copper},  {11, Kind::Iron},
+        {12, Kind::Si},        {13, Kind::Equip},  {14, Kind::Part},  {15, Kind::General}};
     if (reward.contains("items") && reward["items"].is_array())
         for (const json& item : reward["items"]) {
             const std::int64_t type = num(item, "type"), count = num(item, "num");
@@ -107,8 +106,7 @@ std::vector<Reward> rewardsOfText(const std::string& text) {
                 out.push_back({plain.at(kind), 0, std::stoll(parts[1])});
                 continue;
             }
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         engine::log().warn("testserver: reward entry \"{}\" is not understood; skipped", entry);
     }
     return out;

@@ -13,8 +13,24 @@
 namespace testserver {
 
 struct Reward {
-    enum class Kind { Item, Gold, Exp, Energy, Iron, Copper, Oil, Si, Diamond, Equip, Tank, Part, General, Silver, Prestige,
-                      SkillPoint };
+    enum class Kind {
+        Item,
+        Gold,
+        Exp,
+        Energy,
+        Iron,
+        Copper,
+        Oil,
+        Si,
+        Diamond,
+        Equip,
+        Tank,
+        Part,
+        General,
+        Silver,
+        Prestige,
+        SkillPoint
+    };
     Kind kind = Kind::Item;
     int id = 0;  // items, equipment, tanks, parts and generals
     std::int64_t count = 0;

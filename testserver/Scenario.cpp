@@ -57,12 +57,14 @@ void substitute(json& j, const std::optional<Account>& account) {
     else if (s == "${today}") {
         // The server day as the client counts it: days roll over at 00:00 UTC+8.
         const std::int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                         std::chrono::system_clock::now().time_since_epoch()).count();
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
         j = (seconds + 28800) / 86400;
     } else if (s.starts_with("${now") && s.ends_with("}")) {
         // "${now}", or "${now+N}" / "${now-N}" with N in milliseconds: job times relative to the reply.
         const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch()).count();
+                                     std::chrono::system_clock::now().time_since_epoch())
+                                     .count();
         const std::string offset = s.substr(5, s.size() - 6);
         if (offset.empty()) {
             j = now;
@@ -129,13 +131,13 @@ Scenario Scenario::parse(const json& doc) {
             const auto [at, ec] = std::from_chars(castle.data(), end, id);
             good = good && ec == std::errc() && at == end && id >= 1 && id <= 37 && guild.is_number_integer();
         }
-        if (!good)
-            throw std::runtime_error("scenario: the castle holders are not castle ids 1 to 37 with legion ids");
+        if (!good) throw std::runtime_error("scenario: the castle holders are not castle ids 1 to 37 with legion ids");
         s.castleHolders = holders;
     }
     for (const char* key : {"clock", "neighbours"})
         if (doc.contains(key)) {
-            if (!doc[key].is_object()) throw std::runtime_error(std::string("scenario: \"") + key + "\" is not an object");
+            if (!doc[key].is_object())
+                throw std::runtime_error(std::string("scenario: \"") + key + "\" is not an object");
             (std::string(key) == "clock" ? s.clock : s.neighbours) = doc[key];
         }
     if (doc.contains("crossWar")) {

@@ -39,20 +39,20 @@
 namespace testserver {
 
 struct ScenarioMessage {
-    std::string message;     // an S2C_ name of the id table
-    nlohmann::json body;     // null: no body
+    std::string message;  // an S2C_ name of the id table
+    nlohmann::json body;  // null: no body
 };
 
 struct ScenarioRule {
     std::optional<bool> hasCharacter;
-    std::string action;      // "" or "createCharacter"
+    std::string action;  // "" or "createCharacter"
     std::vector<ScenarioMessage> reply;
 };
 
 struct ScenarioPush {
     ScenarioMessage message;
     int afterMs = 0;
-    int everyMs = 0;         // 0: once
+    int everyMs = 0;  // 0: once
 };
 
 struct Scenario {

@@ -33,7 +33,8 @@ Store::Store(const fs::path& folder) : file_(folder / kFileName) {
     // Damaged: kept aside for a look, and the server starts as new.
     const std::string stamp = file_.string() + ".damaged-" +
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
-                                                 std::chrono::system_clock::now().time_since_epoch()).count());
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count());
     std::string aside = stamp;
     for (int n = 2; fs::exists(aside, ec); ++n) aside = stamp + "-" + std::to_string(n);
     fs::rename(file_, aside, ec);
@@ -74,8 +75,8 @@ bool Store::openFile() {
     }
     for (const char* table : kTables) {
         if (!ok) break;
-        const std::string sql =
-            std::string("CREATE TABLE IF NOT EXISTS ") + table + " (key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+        const std::string sql = std::string("CREATE TABLE IF NOT EXISTS ") + table +
+                                " (key TEXT PRIMARY KEY, value TEXT NOT NULL)";
         ok = exec(sql.c_str());
     }
     if (!ok) return false;
@@ -113,8 +114,7 @@ std::vector<std::pair<std::string, json>> Store::rows(const char* table) const {
         json value = json::parse(columnText(s, 1), nullptr, false);
         if (value.is_discarded())
             engine::log().error("testserver: {} '{}' in {} does not read; left out", table, key, file_.string());
-        else
-            out.emplace_back(key, std::move(value));
+        else out.emplace_back(key, std::move(value));
     }
     if (rc != SQLITE_DONE)
         engine::log().error("testserver: reading {} of {} stopped: {}", table, file_.string(), sqlite3_errmsg(db_));
@@ -153,8 +153,7 @@ std::optional<json> Store::value(const std::string& key) const {
 
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MailState, mails, players, favorites, sent, delivered, shared,
                                                 othersShared, told, cid, name, nextId)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WorldState, seeded, nodes, castleHolders, freed, heldMines,
-                                                garrisons)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(WorldState, seeded, nodes, castleHolders, freed, heldMines, garrisons)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LegionState, full, leftAtMs, maxPower, powerTold)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(CastleWarState, seeded, castles, garrisons, busyLevies)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ActivityState, seeded, briefs, items, coupons)
@@ -190,9 +189,9 @@ void readDominion(const json& j, DominionState& d) {
 }
 
 json crossWarJson(const CrossWarState& w) {
-    json j = {{"known", w.known},     {"seeded", w.seeded},   {"status", w.status},     {"serverId", w.serverId},
-              {"rooms", w.rooms},     {"holders", w.holders}, {"fallen", w.fallen},     {"legions", w.legions},
-              {"troops", w.troops},   {"news", w.news},       {"nextUniqid", w.nextUniqid}};
+    json j = {{"known", w.known},   {"seeded", w.seeded},   {"status", w.status},        {"serverId", w.serverId},
+              {"rooms", w.rooms},   {"holders", w.holders}, {"fallen", w.fallen},        {"legions", w.legions},
+              {"troops", w.troops}, {"news", w.news},       {"nextUniqid", w.nextUniqid}};
     putOptional(j, "openRoom", w.openRoom);
     return j;
 }

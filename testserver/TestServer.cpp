@@ -26,9 +26,10 @@ TestServer::TestServer(TestServerOptions options)
     } else {
         const auto seeded = store_->value("scenario");
         const std::string first = seeded && seeded->is_string() ? seeded->get<std::string>() : "?";
-        engine::log().info("testserver: data folder {} is already there (seeded from the scenario {}); its players "
-                           "are kept as they were, and the scenario {} seeds new accounts only",
-                           options.dataFolder->string(), first, scenario);
+        engine::log().info(
+            "testserver: data folder {} is already there (seeded from the scenario {}); its players "
+            "are kept as they were, and the scenario {} seeds new accounts only",
+            options.dataFolder->string(), first, scenario);
     }
     accounts_.keepIn(*store_);
     game_.keepIn(*store_);

@@ -42,8 +42,8 @@ std::uint64_t bareWalk(const std::string& s) {
     std::uint64_t sum = 0;
     while (at + 4 <= s.size()) {
         const auto* p = reinterpret_cast<const unsigned char*>(s.data() + at);
-        const std::uint32_t len =
-            (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+        const std::uint32_t len = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+                                  (std::uint32_t{p[2]} << 8) | p[3];
         sum += len;
         at += 4 + len;
     }
@@ -74,7 +74,8 @@ std::uint64_t decodeAll(native::FrameDecoder& decoder, const std::string& s, std
         sum += frame.id + frame.body.size();
         return true;
     };
-    for (std::size_t at = 0; at < s.size(); at += read) decoder.feed(s.data() + at, std::min(read, s.size() - at), onFrame);
+    for (std::size_t at = 0; at < s.size(); at += read)
+        decoder.feed(s.data() + at, std::min(read, s.size() - at), onFrame);
     return sum;
 }
 
@@ -104,8 +105,7 @@ void BM_FrameDecoder(benchmark::State& state) {
 // "ratio" is the path's time over its baseline's; a run is range(0) messages.
 void setRatioCounters(benchmark::State& state, const korvanebench::AlternatingTimes& t) {
     state.counters["ratio"] = t.ratio();
-    state.counters["ns_per_message"] =
-        t.pathSeconds * 1e9 / static_cast<double>(state.iterations() * state.range(0));
+    state.counters["ns_per_message"] = t.pathSeconds * 1e9 / static_cast<double>(state.iterations() * state.range(0));
 }
 
 // Bursts of 1,000 to 400,000 messages, arriving as one read (read 0) or in the test server's 16 KiB reads,
@@ -185,15 +185,20 @@ void BM_ReadPathOverWalk(benchmark::State& state) {
         });
     setRatioCounters(state, t);
 }
-BENCHMARK(BM_ReadPathOverWalk)->ArgNames({"burst", "tiny", "walk"})
-    ->ArgsProduct({{1000, 100000, 200000, 400000}, {0, 1}, {0, 1, 2}})->Repetitions(3)
-    ->DisplayAggregatesOnly(true)->MinTime(0.3);
+BENCHMARK(BM_ReadPathOverWalk)
+    ->ArgNames({"burst", "tiny", "walk"})
+    ->ArgsProduct({{1000, 100000, 200000, 400000}, {0, 1}, {0, 1, 2}})
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->MinTime(0.3);
 
 BENCHMARK(BM_BareLengthWalk);
 BENCHMARK(BM_FrameDecoder);
 BENCHMARK(BM_DecoderOverBareWalk)
     ->ArgNames({"burst", "read", "way", "tiny"})
     ->ArgsProduct({{1000, 100000, 400000}, {0, 16384}, {1, 0}, {0, 1}})
-    ->Repetitions(3)->DisplayAggregatesOnly(true)->MinTime(0.2);
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->MinTime(0.2);
 
 }  // namespace

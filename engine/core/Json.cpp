@@ -49,7 +49,8 @@ std::size_t openingBrackets(std::string_view text) {
     const __m128i zero = _mm_setzero_si128();
     auto total = [&](__m128i lanes) {
         const __m128i sums = _mm_sad_epu8(lanes, zero);
-        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
     };
     __m128i lanes = zero;
     int blocks = 0;

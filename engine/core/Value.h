@@ -102,8 +102,8 @@ public:
     static Value fromJson(const nlohmann::json& j);
 
 private:
-    std::variant<std::monostate, bool, std::int64_t, double, std::string, ValueList, ValueRecord,
-                 ValueCallable, MessagePtr>
+    std::variant<std::monostate, bool, std::int64_t, double, std::string, ValueList, ValueRecord, ValueCallable,
+                 MessagePtr>
         v_;
 };
 

@@ -28,7 +28,7 @@ public:
     void stopMusic();
     void pauseMusic();
     void resumeMusic();
-    bool isMusicPlaying();  // playing and not paused
+    bool isMusicPlaying();              // playing and not paused
     void setMusicVolume(float volume);  // 0 to 1
     float musicVolume() const { return musicVolume_; }
 

@@ -31,9 +31,17 @@ constexpr const char* kInService = "secret service";
 #ifdef KORVANE_HAVE_LIBSECRET
 const SecretSchema* schema() {
     static const SecretSchema s = {
-        "net.korvane.Account", SECRET_SCHEMA_NONE,
+        "net.korvane.Account",
+        SECRET_SCHEMA_NONE,
         {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr};
     return &s;
 }
 

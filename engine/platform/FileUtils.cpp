@@ -127,10 +127,8 @@ void FileUtils::reset() {
 void FileUtils::addSearchPath(const std::string& dir, bool front) {
     std::lock_guard lock(folderListings().mutex);
     std::erase(searchPaths_, dir);
-    if (front)
-        searchPaths_.insert(searchPaths_.begin(), dir);
-    else
-        searchPaths_.push_back(dir);
+    if (front) searchPaths_.insert(searchPaths_.begin(), dir);
+    else searchPaths_.push_back(dir);
     cache_.clear();
     folderListings().byFolder.clear();
 }

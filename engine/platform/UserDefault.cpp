@@ -159,8 +159,9 @@ struct UserDefault::Impl {
 
     void prepare() {
         get = Statement(db, "SELECT value FROM data WHERE key = ?1");
-        set = Statement(db, "INSERT INTO data(key, value) VALUES(?1, ?2) "
-                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        set = Statement(db,
+                        "INSERT INTO data(key, value) VALUES(?1, ?2) "
+                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         del = Statement(db, "DELETE FROM data WHERE key = ?1");
     }
 };
@@ -229,10 +230,8 @@ void moveAside(const std::string& file, const std::string& why) {
                    aside.string());
     }
     // The journal belongs to the damaged file and must not be replayed into the fresh one.
-    if (aside.empty())
-        fs::remove(file + "-wal", ec);
-    else
-        fs::rename(file + "-wal", aside.string() + "-wal", ec);
+    if (aside.empty()) fs::remove(file + "-wal", ec);
+    else fs::rename(file + "-wal", aside.string() + "-wal", ec);
     fs::remove(file + "-shm", ec);
 }
 
@@ -284,8 +283,8 @@ void reportSilentDamage(const std::string& file) {
         in.read(reinterpret_cast<char*>(header.data()), header.size());
         if (sizeOf(wal) > 0 && (in.gcount() < 32 || !journalHeaderSound(header))) {
             auto aside = FileUtils::moveAside(wal);
-            log().warn("key-value store \"{}\": the journal header is damaged, so the changes in it are lost; {}",
-                       file, aside.empty() ? std::string("it is dropped") : "kept it as \"" + aside.string() + "\"");
+            log().warn("key-value store \"{}\": the journal header is damaged, so the changes in it are lost; {}", file,
+                       aside.empty() ? std::string("it is dropped") : "kept it as \"" + aside.string() + "\"");
         }
     } else if (exists(file + "-shm")) {
         // The index outlives a client that died; without its journal, the changes since the last
@@ -301,9 +300,10 @@ int takeFolderLock(const std::string& file) {
     if (fd < 0) return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
     ::close(fd);
-    log().error("the writable folder of \"{}\" is in use by another client: both write the same settings, "
-                "so one may overwrite the other's; run one client per folder",
-                file);
+    log().error(
+        "the writable folder of \"{}\" is in use by another client: both write the same settings, "
+        "so one may overwrite the other's; run one client per folder",
+        file);
     return -1;
 }
 
@@ -351,8 +351,8 @@ void UserDefault::open(const std::string& file) {
         rc = openStore(impl->file, impl->db, why);
     }
     if (rc != SQLITE_OK) {
-        log().error("cannot open the key-value store \"{}\" ({}); keeping settings in memory for this run",
-                    impl->file, why);
+        log().error("cannot open the key-value store \"{}\" ({}); keeping settings in memory for this run", impl->file,
+                    why);
         impl->file.clear();
         rc = openStore(":memory:", impl->db, why);
     }
@@ -368,7 +368,6 @@ UserDefault::Impl& UserDefault::db() {
 }
 
 std::string UserDefault::path() { return db().file; }
-
 
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& fallback) {
     auto v = db().lookup(key);
@@ -400,15 +399,11 @@ std::int64_t UserDefault::getIntegerForKey(const std::string& key, std::int64_t 
 
 bool UserDefault::hasKey(const std::string& key) { return db().lookup(key).has_value(); }
 
-void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
-    db().write(key, Stored(value));
-}
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) { db().write(key, Stored(value)); }
 
 void UserDefault::setBoolForKey(const std::string& key, bool value) { setIntegerForKey(key, value ? 1 : 0); }
 
-void UserDefault::setIntegerForKey(const std::string& key, std::int64_t value) {
-    db().write(key, Stored(value));
-}
+void UserDefault::setIntegerForKey(const std::string& key, std::int64_t value) { db().write(key, Stored(value)); }
 
 void UserDefault::deleteValueForKey(const std::string& key) { db().write(key, std::nullopt); }
 

@@ -114,18 +114,14 @@ class Writer {
 public:
     void write(pugi::xml_node parent, const Value& v, std::string_view where) {
         switch (v.kind()) {
-            case Value::Kind::Bool:
-                parent.append_child(v.asBool() ? "true" : "false");
-                break;
+            case Value::Kind::Bool: parent.append_child(v.asBool() ? "true" : "false"); break;
             case Value::Kind::Integer:
                 parent.append_child("integer").text().set(std::to_string(v.asInt()).c_str());
                 break;
             case Value::Kind::Real:
                 parent.append_child("real").text().set(fmt::format("{}", v.asReal()).c_str());
                 break;
-            case Value::Kind::Text:
-                parent.append_child("string").text().set(v.asText().c_str());
-                break;
+            case Value::Kind::Text: parent.append_child("string").text().set(v.asText().c_str()); break;
             case Value::Kind::List: {
                 auto array = parent.append_child("array");
                 for (const auto& item : v.asList()) write(array, item, where);
@@ -140,9 +136,7 @@ public:
                 }
                 break;
             }
-            default:
-                writable(v, where);
-                break;
+            default: writable(v, where); break;
         }
     }
 

@@ -33,8 +33,8 @@ struct Job {
     // Per row of the picture: its first column with any alpha, and one past its last, at bit 16 (rowSpans);
     // nullptr: every row counts whole. Only speeds the loop up: what lies outside blends to nothing.
     const std::uint32_t* spans;
-    PixelRect at;         // where the whole picture lands, stretched from sw x sh
-    PixelRect clip;       // the part of it drawn
+    PixelRect at;          // where the whole picture lands, stretched from sw x sh
+    PixelRect clip;        // the part of it drawn
     std::uint32_t mod[3];  // the tint of the bytes at bit 16, 8 and 0
     std::uint32_t alpha;
     bool add, linear, dstAlpha;
@@ -82,14 +82,17 @@ inline void blendScalar(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j) 
     auto texel = [&](int x, int y) { return j.src[static_cast<std::size_t>(y) * static_cast<std::size_t>(j.sw) + x]; };
     auto sample = [&](std::int64_t fx, std::int64_t fy) -> std::uint32_t {
         if (!j.linear) {
-            const int ix = std::min(j.sw - 1, static_cast<int>(fx >> 16)), iy = std::min(j.sh - 1, static_cast<int>(fy >> 16));
+            const int ix = std::min(j.sw - 1, static_cast<int>(fx >> 16)),
+                      iy = std::min(j.sh - 1, static_cast<int>(fy >> 16));
             return texel(ix, iy);
         }
         fx = std::max<std::int64_t>(0, fx - 0x8000);
         fy = std::max<std::int64_t>(0, fy - 0x8000);
-        const int ix = std::min(j.sw - 1, static_cast<int>(fx >> 16)), iy = std::min(j.sh - 1, static_cast<int>(fy >> 16));
+        const int ix = std::min(j.sw - 1, static_cast<int>(fx >> 16)),
+                  iy = std::min(j.sh - 1, static_cast<int>(fy >> 16));
         const int jx = std::min(j.sw - 1, ix + 1), jy = std::min(j.sh - 1, iy + 1);
-        const std::uint32_t wx = static_cast<std::uint32_t>((fx >> 9) & 127), wy = static_cast<std::uint32_t>((fy >> 9) & 127);
+        const std::uint32_t wx = static_cast<std::uint32_t>((fx >> 9) & 127),
+                            wy = static_cast<std::uint32_t>((fy >> 9) & 127);
         const std::uint32_t a = texel(ix, iy), b = texel(jx, iy), c = texel(ix, jy), d = texel(jx, jy);
         if ((a | b | c | d) >> 24 == 0) return 0;
         // Two channels at a time, 16 bits apart: 255 * 128 fits. Down first: a column's lerp serves every pixel that
@@ -165,9 +168,9 @@ inline void blendPair(const Consts& k, __m128i s, std::uint32_t* out, bool both)
     __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xff), 0xff);
     sa = div255(_mm_mullo_epi16(sa, k.alpha));
     __m128i c = div255(_mm_mullo_epi16(div255(_mm_mullo_epi16(s, k.mod)), sa));
-    const __m128i d = _mm_unpacklo_epi8(both ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out))
-                                             : _mm_cvtsi32_si128(static_cast<int>(*out)),
-                                        _mm_setzero_si128());
+    const __m128i d = _mm_unpacklo_epi8(
+        both ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out)) : _mm_cvtsi32_si128(static_cast<int>(*out)),
+        _mm_setzero_si128());
     __m128i o;
     if (k.add) {
         o = _mm_min_epi16(_mm_add_epi16(d, _mm_and_si128(c, k.rgb)), k.full);
@@ -178,10 +181,8 @@ inline void blendPair(const Consts& k, __m128i s, std::uint32_t* out, bool both)
     // Without alpha in the frame a drawn pixel's alpha byte is 0; one the picture leaves alone keeps its byte.
     if (!k.dstAlpha) o = _mm_and_si128(o, _mm_or_si128(k.rgb, _mm_cmpeq_epi16(sa, _mm_setzero_si128())));
     const __m128i packed = _mm_packus_epi16(o, o);
-    if (both)
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-    else
-        *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+    if (both) _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    else *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
 }
 
 // One frame row's covered columns [first, end): where they go, the texels they sample, and (filtered) the row pair
@@ -260,8 +261,8 @@ __attribute__((target("avx2"))) inline __m256i sampledQuad(const Row& r, std::si
                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(r.down + r.ix[a])));
         const __m256i weights = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(r.wx[a + 1])),
                                                  _mm_set1_epi32(static_cast<int>(r.wx[a])));
-        return _mm256_srli_epi32(
-            _mm256_madd_epi16(_mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)), weights), 7);
+        return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8)), weights),
+                                 7);
     };
     // Packed within halves: u, u + 2 | u + 1, u + 3.
     return _mm256_permute4x64_epi64(_mm256_packs_epi32(two(u), two(u + 2)), 0xd8);
@@ -285,8 +286,8 @@ __attribute__((target("avx2"))) inline void blendRowQuads(const Consts& k, const
             const std::uint32_t p0 = r.src[r.ix[u]], p1 = r.src[r.ix[u + 1]], p2 = r.src[r.ix[u + 2]],
                                 p3 = r.src[r.ix[u + 3]];
             if ((p0 | p1 | p2 | p3) >> 24 == 0) continue;
-            s = _mm256_cvtepu8_epi16(_mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1),
-                                                   static_cast<int>(p0)));
+            s = _mm256_cvtepu8_epi16(
+                _mm_set_epi32(static_cast<int>(p3), static_cast<int>(p2), static_cast<int>(p1), static_cast<int>(p0)));
         }
         auto* out = reinterpret_cast<__m128i*>(r.out + i);
         __m256i sa = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xff), 0xff);
@@ -407,17 +408,13 @@ inline void blendVector(std::uint32_t* dst, std::ptrdiff_t pitch, const Job& j, 
             // The row pair lerped down over the columns the pixels sample, and the last one again past them (where
             // a pixel's right texel is its left one, at the picture's edge).
             const int c0 = ix[static_cast<std::size_t>(first)], c1 = jx[static_cast<std::size_t>(end - 1)];
-            if (wide)
-                detail::lerpDownQuads(r0, r1, c0, c1, wy, down.data());
-            else
-                detail::lerpDown(r0, r1, c0, c1, wy, down.data());
+            if (wide) detail::lerpDownQuads(r0, r1, c0, c1, wy, down.data());
+            else detail::lerpDown(r0, r1, c0, c1, wy, down.data());
             down[static_cast<std::size_t>(c1) + 1] = down[static_cast<std::size_t>(c1)];
         }
         const detail::Row r{row, r0, ix.data(), wx.data(), down.data(), first, end, linear};
-        if (wide)
-            detail::blendRowQuads(k, r);
-        else
-            detail::blendRowPairs(k, r);
+        if (wide) detail::blendRowQuads(k, r);
+        else detail::blendRowPairs(k, r);
     }
 }
 #endif

@@ -219,8 +219,8 @@ Size Fonts::measure(const std::string& text, const TextStyle& style) {
     return {std::ceil(w + pad), std::ceil(lineHeight(style) * static_cast<float>(lines.size()) + pad)};
 }
 
-void Fonts::drawRun(SDL_Surface* target, const std::string& text, const TextStyle& style, int x, int y,
-                    Color4B color, int outline) {
+void Fonts::drawRun(SDL_Surface* target, const std::string& text, const TextStyle& style, int x, int y, Color4B color,
+                    int outline) {
     SDL_Color c{color.r, color.g, color.b, color.a};
     // Glyph choice does not depend on the outline, so both splits line up; advance by the plain width.
     auto plain = segments(*this, text, style, 0);

@@ -22,9 +22,9 @@ struct TextStyle {
     Color4B color = {255, 255, 255, 255};
     TextHAlign hAlign = TextHAlign::Left;
     TextVAlign vAlign = TextVAlign::Top;
-    float wrapWidth = 0;    // 0: lines break only at "\n"
-    Size box;               // fixed box (0: fit the text); text is aligned inside it
-    int outlineSize = 0;    // pixels
+    float wrapWidth = 0;  // 0: lines break only at "\n"
+    Size box;             // fixed box (0: fit the text); text is aligned inside it
+    int outlineSize = 0;  // pixels
     Color4B outlineColor = {0, 0, 0, 255};
     bool shadow = false;
     Vec2 shadowOffset = {2, -2};  // y up
@@ -75,8 +75,8 @@ private:
     std::string widthKey_;
     bool ttfReady();
     float runWidth(const std::string& text, const TextStyle& style);
-    void drawRun(SDL_Surface* target, const std::string& text, const TextStyle& style, int x, int y,
-                 Color4B color, int outline);
+    void drawRun(SDL_Surface* target, const std::string& text, const TextStyle& style, int x, int y, Color4B color,
+                 int outline);
 };
 
 }  // namespace engine

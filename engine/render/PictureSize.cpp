@@ -16,12 +16,10 @@ std::uint32_t be32(std::string_view b, std::size_t at) {
     return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
 }
 std::uint32_t be16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8 |
-           static_cast<unsigned char>(b[at + 1]);
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8 | static_cast<unsigned char>(b[at + 1]);
 }
 std::uint32_t le16(std::string_view b, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
-           static_cast<unsigned char>(b[at]);
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 | static_cast<unsigned char>(b[at]);
 }
 std::int32_t le32(std::string_view b, std::size_t at) {
     return static_cast<std::int32_t>(le16(b, at) | le16(b, at + 2) << 16);
@@ -66,8 +64,7 @@ std::optional<PictureSize> pictureHeaderSize(std::string_view b) {
         return jpegSize(b);
     if (b.size() >= 10 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"))
         return PictureSize{le16(b, 6), le16(b, 8)};
-    if (b.size() >= 26 && b.substr(0, 2) == "BM")
-        return PictureSize{std::llabs(le32(b, 18)), std::llabs(le32(b, 22))};
+    if (b.size() >= 26 && b.substr(0, 2) == "BM") return PictureSize{std::llabs(le32(b, 18)), std::llabs(le32(b, 22))};
     return std::nullopt;
 }
 

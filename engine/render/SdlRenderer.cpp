@@ -39,14 +39,14 @@ std::shared_ptr<void> wrapNative(SDL_Texture* t, const void* owner, const std::s
 
 SDL_BlendMode sdlBlend(BlendMode m) {
     switch (m) {
-    case BlendMode::Additive: return SDL_BLENDMODE_ADD;
-    case BlendMode::None: return SDL_BLENDMODE_NONE;
-    case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
-    case BlendMode::Erase:
-        return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
-                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
-                                          SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
-    case BlendMode::Alpha: break;
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        case BlendMode::None: return SDL_BLENDMODE_NONE;
+        case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
+        case BlendMode::Erase:
+            return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                              SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                              SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+        case BlendMode::Alpha: break;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -60,7 +60,7 @@ struct SdlRenderer::KeptCopy {
     int w, h;
     long lastFrame;
     std::size_t bytes;
-    std::vector<Uint32> pixels;  // read back for our own blend loop, in the frame's channel order
+    std::vector<Uint32> pixels;        // read back for our own blend loop, in the frame's channel order
     std::vector<std::uint32_t> spans;  // of each row of pixels, the columns with any alpha
     Uint32 pixelFormat = 0;
 };
@@ -72,7 +72,7 @@ struct SdlRenderer::KeptCopies {
         std::uint64_t serial;
         int sx, sy, sw, sh;  // the part of the picture
         int cw, ch;          // its size before turning (the part stretched to the drawn shape)
-        int step, flip;  // step -1: upright, at the drawn size; from kTurnedStretchSteps: a turned copy stretched
+        int step, flip;      // step -1: upright, at the drawn size; from kTurnedStretchSteps: a turned copy stretched
         int ox, oy, vw, vh;  // upright: the part kept of the drawn size (the rest lay off the target)
         bool operator==(const Key&) const = default;
     };
@@ -273,8 +273,8 @@ bool SdlRenderer::drawStretchedCopy(std::uint64_t serial, const SDL_Rect& src, i
 bool SdlRenderer::drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners,
                              float w, float h, double angle, int flip, const Quad& q) {
     constexpr int kLargest = 256;  // bigger pictures are turned as they are drawn: their copies would cost more
-    if (!kept_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || src.w > kLargest || src.h > kLargest ||
-        w < 1 || h < 1)
+    if (!kept_ || texture.renderTarget || src.w <= 0 || src.h <= 0 || src.w > kLargest || src.h > kLargest || w < 1 ||
+        h < 1)
         return false;
     // The part is stretched to the drawn shape at its own size, turned, and then stretched to the drawn size.
     const int longest = std::max(src.w, src.h);
@@ -369,11 +369,19 @@ bool SdlRenderer::blendCopy(KeptCopy& copy, const SDL_Rect& at, const Quad& q, b
     }
     SDL_Rect clip{0, 0, outW_, outH_};
     if (!clipped(clip)) return true;  // clipped away
-    SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
+    SDL_RenderFlush(renderer_);       // what SDL still holds lies beneath
     const Uint32 r = q.color.r, b = q.color.b;
-    const blend::Job job{copy.pixels.data(), copy.w, copy.h, copy.spans.data(), {at.x, at.y, at.w, at.h},
-                         {clip.x, clip.y, clip.w, clip.h}, {redHigh ? r : b, q.color.g, redHigh ? b : r}, q.color.a, add,
-                         linear && (copy.w != at.w || copy.h != at.h), dst->format->Amask != 0};
+    const blend::Job job{copy.pixels.data(),
+                         copy.w,
+                         copy.h,
+                         copy.spans.data(),
+                         {at.x, at.y, at.w, at.h},
+                         {clip.x, clip.y, clip.w, clip.h},
+                         {redHigh ? r : b, q.color.g, redHigh ? b : r},
+                         q.color.a,
+                         add,
+                         linear && (copy.w != at.w || copy.h != at.h),
+                         dst->format->Amask != 0};
     blend::blendInto(static_cast<std::uint32_t*>(dst->pixels), dst->pitch, job);
     ++kept_->stats.blended;
     return true;
@@ -403,14 +411,14 @@ SDL_Surface* SdlRenderer::framePixels(std::uint32_t& readFormat, bool& redHigh) 
     if (!dst || dst->w != outW_ || dst->h != outH_ || SDL_MUSTLOCK(dst) || !dst->pixels) return nullptr;
     redHigh = true;
     switch (dst->format->format) {
-    case SDL_PIXELFORMAT_ARGB8888:
-    case SDL_PIXELFORMAT_RGB888: readFormat = SDL_PIXELFORMAT_ARGB8888; break;
-    case SDL_PIXELFORMAT_ABGR8888:
-    case SDL_PIXELFORMAT_BGR888:
-        readFormat = SDL_PIXELFORMAT_ABGR8888;
-        redHigh = false;
-        break;
-    default: return nullptr;
+        case SDL_PIXELFORMAT_ARGB8888:
+        case SDL_PIXELFORMAT_RGB888: readFormat = SDL_PIXELFORMAT_ARGB8888; break;
+        case SDL_PIXELFORMAT_ABGR8888:
+        case SDL_PIXELFORMAT_BGR888:
+            readFormat = SDL_PIXELFORMAT_ABGR8888;
+            redHigh = false;
+            break;
+        default: return nullptr;
     }
     return dst;
 }
@@ -465,7 +473,8 @@ std::shared_ptr<LayerKeeper::Layer> SdlRenderer::keepLayer(const std::function<v
     for (int y = 0; y < outH_; ++y) {
         int first = outW_, end = 0;
         for (int x = 0; x < outW_; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(outW_) + static_cast<std::size_t>(x);
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(outW_) +
+                                  static_cast<std::size_t>(x);
             const std::uint32_t lo = layer->low[i] & channels, hi = layer->rise[i] & channels;
             std::uint32_t rise = 0;
             for (int shift = 0; shift < 32; shift += 8) {
@@ -480,8 +489,8 @@ std::shared_ptr<LayerKeeper::Layer> SdlRenderer::keepLayer(const std::function<v
                 end = x + 1;
             }
         }
-        layer->spans[static_cast<std::size_t>(y)] =
-            static_cast<std::uint32_t>(std::min(first, end)) | static_cast<std::uint32_t>(end) << 16;
+        layer->spans[static_cast<std::size_t>(y)] = static_cast<std::uint32_t>(std::min(first, end)) |
+                                                    static_cast<std::uint32_t>(end) << 16;
     }
     return layer;
 }
@@ -631,7 +640,8 @@ void SdlRenderer::drawQuad(const Texture* texture, const Quad& q) {
     ++stats_.quads;
     if (texture) texture->markUsed();
     // Fully transparent: blending it changes nothing (faded particles at the end of their life).
-    if (q.color.a == 0 && (q.blend == BlendMode::Alpha || q.blend == BlendMode::Additive || q.blend == BlendMode::Erase))
+    if (q.color.a == 0 &&
+        (q.blend == BlendMode::Alpha || q.blend == BlendMode::Additive || q.blend == BlendMode::Erase))
         return;
     Vec2 p[4];
     for (int i = 0; i < 4; ++i) p[i] = toPixels(q.pos[i]);
@@ -756,15 +766,13 @@ bool SdlRenderer::copyOpaque(const Texture* texture, const Quad& q, const Vec2* 
     }
     SDL_Rect clip{0, 0, outW_, outH_};
     if (!clipped(clip)) return true;  // clipped away
-    SDL_RenderFlush(renderer_);  // what SDL still holds lies beneath
+    SDL_RenderFlush(renderer_);       // what SDL still holds lies beneath
     auto* pixels = static_cast<std::uint32_t*>(dst->pixels);
     const spans::PixelRect area{clip.x, clip.y, clip.w, clip.h};
     const Uint32 colour = SDL_MapRGBA(dst->format, q.color.r, q.color.g, q.color.b, q.color.a);
     for (int i = 0; i < count; ++i) {
-        if (n)
-            spans::copyTriangle(pixels, dst->pitch, dst->w, dst->h, area, n->pixels.data(), tw, tw, th, tri[i]);
-        else
-            spans::fillTriangle(pixels, dst->pitch, dst->w, dst->h, area, tri[i], colour);
+        if (n) spans::copyTriangle(pixels, dst->pitch, dst->w, dst->h, area, n->pixels.data(), tw, tw, th, tri[i]);
+        else spans::fillTriangle(pixels, dst->pitch, dst->w, dst->h, area, tri[i], colour);
     }
     ++opaqueCopies_;
     return true;
@@ -779,7 +787,8 @@ void SdlRenderer::applyClip() {
     const Rect& r = clips.back();
     Vec2 a = toPixels({r.minX(), r.maxY()}), b = toPixels({r.maxX(), r.minY()});
     SDL_Rect px{static_cast<int>(std::floor(a.x)), static_cast<int>(std::floor(a.y)),
-                std::max(0, static_cast<int>(std::ceil(b.x - a.x))), std::max(0, static_cast<int>(std::ceil(b.y - a.y)))};
+                std::max(0, static_cast<int>(std::ceil(b.x - a.x))),
+                std::max(0, static_cast<int>(std::ceil(b.y - a.y)))};
     if (px.w == 0 || px.h == 0) px = {-1, -1, 1, 1};  // an empty clip still hides everything
     SDL_RenderSetClipRect(renderer_, &px);
 }

@@ -115,8 +115,8 @@ private:
     // Draws an upright stretched or mirrored picture from its kept copy of the drawn size; false as above.
     bool drawStretched(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, int flip,
                        const Quad& q);
-    bool drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners, float w, float h,
-                    double angle, int flip, const Quad& q);
+    bool drawTurned(const Texture& texture, SDL_Texture* tex, const SDL_Rect& src, const Vec2* corners, float w,
+                    float h, double angle, int flip, const Quad& q);
     // The stretch itself: `from` (the picture, or a turned copy of its part `src`), its `part` (nullptr: all of
     // it, fromW x fromH), kept per picture, part, `step` and drawn size.
     bool drawStretchedCopy(std::uint64_t serial, const SDL_Rect& src, int step, SDL_Texture* from, const SDL_Rect* part,

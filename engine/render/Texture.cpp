@@ -497,7 +497,8 @@ void noteOpacity(const Texture& texture, const SDL_Surface* pixels) {
     o.bits.assign(static_cast<std::size_t>(o.words) * static_cast<std::size_t>(o.height), 0);
     long opaque = 0;
     for (int y = 0; y < o.height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(pixels->pixels) + static_cast<std::ptrdiff_t>(y) * pixels->pitch;
+        const auto* row = static_cast<const std::uint8_t*>(pixels->pixels) +
+                          static_cast<std::ptrdiff_t>(y) * pixels->pitch;
         std::uint64_t* out = o.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(o.words);
         for (int x = 0; x < o.width; ++x)
             if (row[x * 4 + 3] == 255) {
@@ -523,8 +524,10 @@ bool opaqueCore(const Texture& texture, int& x0, int& y0, int& x1, int& y1) {
     auto a = o.asked.find(key);
     if (a == o.asked.end()) {
         auto bit = [&](int x, int y) {
-            return (o.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(o.words) + static_cast<std::size_t>(x / 64)] >>
-                    (x % 64)) & 1;
+            return (o.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(o.words) +
+                           static_cast<std::size_t>(x / 64)] >>
+                    (x % 64)) &
+                   1;
         };
         auto row = [&](int y, int from, int to) {
             const std::uint64_t* r = o.bits.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(o.words);

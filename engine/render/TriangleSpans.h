@@ -31,7 +31,8 @@ inline Triangle fromFloats(const float (&xy)[3][2], const float (&uv)[3][2], int
     Triangle t{};
     for (int i = 0; i < 3; ++i) {
         t.d[i] = {static_cast<int>(xy[i][0]) * 2, static_cast<int>(xy[i][1]) * 2};
-        t.s[i] = {static_cast<int>(uv[i][0] * static_cast<float>(texW)), static_cast<int>(uv[i][1] * static_cast<float>(texH))};
+        t.s[i] = {static_cast<int>(uv[i][0] * static_cast<float>(texW)),
+                  static_cast<int>(uv[i][1] * static_cast<float>(texH))};
     }
     return t;
 }
@@ -146,12 +147,9 @@ void forEachSpan(const Point (&d)[3], std::uint32_t* dst, std::ptrdiff_t dstPitc
         std::int64_t lo = 0, hi = width - 1;
         for (int e = 0; e < 3 && lo <= hi; ++e) {
             const std::int64_t v = row[e] + bias[e];
-            if (stepX[e] > 0)
-                lo = std::max(lo, floorDiv(-v + stepX[e] - 1, stepX[e]));
-            else if (stepX[e] < 0)
-                hi = std::min(hi, floorDiv(v, -stepX[e]));
-            else if (v < 0)
-                hi = -1;
+            if (stepX[e] > 0) lo = std::max(lo, floorDiv(-v + stepX[e] - 1, stepX[e]));
+            else if (stepX[e] < 0) hi = std::min(hi, floorDiv(v, -stepX[e]));
+            else if (v < 0) hi = -1;
         }
         if (lo <= hi)
             span(reinterpret_cast<std::uint32_t*>(out) + bx0, lo, hi, row[0] + lo * stepX[0], row[1] + lo * stepX[1],
@@ -170,41 +168,43 @@ inline bool copyTriangle(std::uint32_t* dst, std::ptrdiff_t dstPitch, int dw, in
     detail::pullFarCorners(t);
     const Point s0 = t.s[0], s1 = t.s[1], s2 = t.s[2];
     const std::int64_t s20x = s0.x - s2.x, s21x = s1.x - s2.x, s20y = s0.y - s2.y, s21y = s1.y - s2.y;
-    detail::forEachSpan(t.d, dst, dstPitch, dw, dh, clip,
-                        [&](std::uint32_t* o, std::int64_t lo, std::int64_t hi, std::int64_t w0, std::int64_t w1,
-                            std::int64_t step0, std::int64_t step1, std::int64_t area) {
-        const std::int64_t nu = w0 * s20x + w1 * s21x + s2.x * area, nv = w0 * s20y + w1 * s21y + s2.y * area;
-        const std::int64_t nStepX = step0 * s20x + step1 * s21x, nStepY = step0 * s20y + step1 * s21y;
-        const std::int64_t count = hi - lo + 1;
-        if (static_cast<double>(area) * static_cast<double>(count + 1) < detail::kExactBelow) {
-            detail::Fixed u(nu, nStepX, area, count), v(nv, nStepY, area, count);
-            {
-                // The texels the next rows read lie a row or so of the picture away: asked for now, they come from
-                // memory while this row is copied.
-                const auto row = static_cast<std::ptrdiff_t>(v.at >> detail::kFraction);
-                const auto first = static_cast<std::ptrdiff_t>(u.at >> detail::kFraction);
-                const auto last = static_cast<std::ptrdiff_t>((u.at + static_cast<std::uint64_t>(count - 1) * u.step) >>
-                                                              detail::kFraction);
-                const std::ptrdiff_t from = std::min(first, last), to = std::max(first, last);
-                for (const std::ptrdiff_t ahead : {row - 1, row + 1})
-                    if (ahead >= 0 && ahead < sh)
-                        for (std::ptrdiff_t c = from; c <= to; c += 16) __builtin_prefetch(src + ahead * srcPitch + c);
+    detail::forEachSpan(
+        t.d, dst, dstPitch, dw, dh, clip,
+        [&](std::uint32_t* o, std::int64_t lo, std::int64_t hi, std::int64_t w0, std::int64_t w1, std::int64_t step0,
+            std::int64_t step1, std::int64_t area) {
+            const std::int64_t nu = w0 * s20x + w1 * s21x + s2.x * area, nv = w0 * s20y + w1 * s21y + s2.y * area;
+            const std::int64_t nStepX = step0 * s20x + step1 * s21x, nStepY = step0 * s20y + step1 * s21y;
+            const std::int64_t count = hi - lo + 1;
+            if (static_cast<double>(area) * static_cast<double>(count + 1) < detail::kExactBelow) {
+                detail::Fixed u(nu, nStepX, area, count), v(nv, nStepY, area, count);
+                {
+                    // The texels the next rows read lie a row or so of the picture away: asked for now, they come from
+                    // memory while this row is copied.
+                    const auto row = static_cast<std::ptrdiff_t>(v.at >> detail::kFraction);
+                    const auto first = static_cast<std::ptrdiff_t>(u.at >> detail::kFraction);
+                    const auto last = static_cast<std::ptrdiff_t>(
+                        (u.at + static_cast<std::uint64_t>(count - 1) * u.step) >> detail::kFraction);
+                    const std::ptrdiff_t from = std::min(first, last), to = std::max(first, last);
+                    for (const std::ptrdiff_t ahead : {row - 1, row + 1})
+                        if (ahead >= 0 && ahead < sh)
+                            for (std::ptrdiff_t c = from; c <= to; c += 16)
+                                __builtin_prefetch(src + ahead * srcPitch + c);
+                }
+                for (std::int64_t x = lo; x <= hi; ++x) {
+                    o[x] = src[static_cast<std::ptrdiff_t>(v.at >> detail::kFraction) * srcPitch +
+                               static_cast<std::ptrdiff_t>(u.at >> detail::kFraction)];
+                    u.at += u.step;
+                    v.at += v.step;
+                }
+            } else {
+                detail::Walk u(nu, nStepX, area), v(nv, nStepY, area);
+                for (std::int64_t x = lo; x <= hi; ++x) {
+                    o[x] = src[v.q * srcPitch + u.q];
+                    u.next();
+                    v.next();
+                }
             }
-            for (std::int64_t x = lo; x <= hi; ++x) {
-                o[x] = src[static_cast<std::ptrdiff_t>(v.at >> detail::kFraction) * srcPitch +
-                           static_cast<std::ptrdiff_t>(u.at >> detail::kFraction)];
-                u.at += u.step;
-                v.at += v.step;
-            }
-        } else {
-            detail::Walk u(nu, nStepX, area), v(nv, nStepY, area);
-            for (std::int64_t x = lo; x <= hi; ++x) {
-                o[x] = src[v.q * srcPitch + u.q];
-                u.next();
-                v.next();
-            }
-        }
-    });
+        });
     return true;
 }
 

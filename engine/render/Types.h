@@ -15,8 +15,16 @@ struct Vec2 {
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
     constexpr Vec2 operator-() const { return {-x, -y}; }
-    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(Vec2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(Vec2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vec2&) const = default;
     float length() const { return std::sqrt(x * x + y * y); }
     float distance(Vec2 o) const { return (*this - o).length(); }
@@ -80,7 +88,7 @@ enum class BlendMode : std::uint8_t {
     Additive,  // glows
     None,      // copy, alpha included
     Multiply,
-    Erase,     // destination keeps (1 - source alpha): cuts holes into a render target
+    Erase,  // destination keeps (1 - source alpha): cuts holes into a render target
 };
 
 // Column-major 4x4 matrix. Most nodes stay in the z = 0 plane; tilted layers use the 3D part.

@@ -107,7 +107,9 @@ protected:
 class JumpBy : public ActionInterval {
 public:
     JumpBy(float d, Vec2 by, float height, int jumps) : ActionInterval(d), delta_(by), height_(height), jumps_(jumps) {}
-    static std::shared_ptr<JumpBy> create(float d, Vec2 by, float h, int n) { return std::make_shared<JumpBy>(d, by, h, n); }
+    static std::shared_ptr<JumpBy> create(float d, Vec2 by, float h, int n) {
+        return std::make_shared<JumpBy>(d, by, h, n);
+    }
     ActionPtr clone() const override { return create(duration_, delta_, height_, jumps_); }
     ActionPtr reverse() const override { return create(duration_, -delta_, height_, jumps_); }
     void startWithTarget(Node* t) override;
@@ -123,7 +125,9 @@ protected:
 class JumpTo : public JumpBy {
 public:
     JumpTo(float d, Vec2 to, float height, int jumps) : JumpBy(d, to, height, jumps), to_(to) {}
-    static std::shared_ptr<JumpTo> create(float d, Vec2 to, float h, int n) { return std::make_shared<JumpTo>(d, to, h, n); }
+    static std::shared_ptr<JumpTo> create(float d, Vec2 to, float h, int n) {
+        return std::make_shared<JumpTo>(d, to, h, n);
+    }
     ActionPtr clone() const override { return create(duration_, to_, height_, jumps_); }
     ActionPtr reverse() const override { return nullptr; }
     void startWithTarget(Node* t) override;
@@ -222,7 +226,9 @@ protected:
 class TintBy : public ActionInterval {
 public:
     TintBy(float d, int dr, int dg, int db) : ActionInterval(d), dr_(dr), dg_(dg), db_(db) {}
-    static std::shared_ptr<TintBy> create(float d, int dr, int dg, int db) { return std::make_shared<TintBy>(d, dr, dg, db); }
+    static std::shared_ptr<TintBy> create(float d, int dr, int dg, int db) {
+        return std::make_shared<TintBy>(d, dr, dg, db);
+    }
     ActionPtr clone() const override { return create(duration_, dr_, dg_, db_); }
     ActionPtr reverse() const override { return create(duration_, -dr_, -dg_, -db_); }
     void startWithTarget(Node* t) override;
@@ -305,7 +311,9 @@ public:
 class CallFunc : public ActionInstant {
 public:
     explicit CallFunc(std::function<void()> f) : fn_(std::move(f)) {}
-    static std::shared_ptr<CallFunc> create(std::function<void()> f) { return std::make_shared<CallFunc>(std::move(f)); }
+    static std::shared_ptr<CallFunc> create(std::function<void()> f) {
+        return std::make_shared<CallFunc>(std::move(f));
+    }
     ActionPtr clone() const override { return create(fn_); }
     ActionPtr reverse() const override { return clone(); }
     void update(float t) override;
@@ -318,7 +326,9 @@ private:
 class CallFuncN : public ActionInstant {
 public:
     explicit CallFuncN(std::function<void(Node*)> f) : fn_(std::move(f)) {}
-    static std::shared_ptr<CallFuncN> create(std::function<void(Node*)> f) { return std::make_shared<CallFuncN>(std::move(f)); }
+    static std::shared_ptr<CallFuncN> create(std::function<void(Node*)> f) {
+        return std::make_shared<CallFuncN>(std::move(f));
+    }
     ActionPtr clone() const override { return create(fn_); }
     void update(float t) override;
 

@@ -13,8 +13,8 @@ public:
     void addAction(ActionPtr action, Node* target, bool paused);
     void removeAction(Action* action);
     void removeAllActionsFromTarget(Node* target);
-    void dropTarget(Node* target);  // forgets without stopping (the node is going away)
-    void removeActionByTag(int tag, Node* target);      // the first with the tag
+    void dropTarget(Node* target);                  // forgets without stopping (the node is going away)
+    void removeActionByTag(int tag, Node* target);  // the first with the tag
     void removeAllActionsByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
     std::size_t getNumberOfRunningActionsInTarget(const Node* target) const;

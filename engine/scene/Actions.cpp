@@ -187,8 +187,8 @@ void TintBy::startWithTarget(Node* t) {
 
 void TintBy::update(float t) {
     if (!target_) return;
-    target_->setColor({lerp8(from_.r, from_.r + dr_, t), lerp8(from_.g, from_.g + dg_, t),
-                       lerp8(from_.b, from_.b + db_, t)});
+    target_->setColor(
+        {lerp8(from_.r, from_.r + dr_, t), lerp8(from_.g, from_.g + dg_, t), lerp8(from_.b, from_.b + db_, t)});
 }
 
 void FadeTo::startWithTarget(Node* t) {
@@ -382,7 +382,8 @@ void Spawn::stop() {
 }
 
 Repeat::Repeat(FiniteActionPtr inner, unsigned times)
-    : ActionInterval(inner ? inner->getDuration() * static_cast<float>(times) : 0), inner_(std::move(inner)),
+    : ActionInterval(inner ? inner->getDuration() * static_cast<float>(times) : 0),
+      inner_(std::move(inner)),
       times_(inner_ ? times : 0) {}
 
 ActionPtr Repeat::clone() const { return create(std::static_pointer_cast<FiniteTimeAction>(inner_->clone()), times_); }
@@ -421,9 +422,7 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-ActionPtr RepeatForever::clone() const {
-    return create(std::static_pointer_cast<ActionInterval>(inner_->clone()));
-}
+ActionPtr RepeatForever::clone() const { return create(std::static_pointer_cast<ActionInterval>(inner_->clone())); }
 
 ActionPtr RepeatForever::reverse() const {
     auto r = std::dynamic_pointer_cast<ActionInterval>(inner_->reverse());

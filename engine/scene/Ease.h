@@ -14,8 +14,8 @@ float sineInOut(float t);
 float exponentialIn(float t);
 float exponentialOut(float t);
 float exponentialInOut(float t);
-float rateIn(float t, float rate);     // t^rate
-float rateOut(float t, float rate);    // t^(1/rate)
+float rateIn(float t, float rate);   // t^rate
+float rateOut(float t, float rate);  // t^(1/rate)
 float rateInOut(float t, float rate);
 float backIn(float t);
 float backOut(float t);

@@ -39,7 +39,6 @@ Rect cornersBox(const Quad& q) {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-
 enum class Op : std::uint8_t { Quad, PushClip, PopClip, BeginTarget, EndTarget };
 
 struct Command {
@@ -58,12 +57,9 @@ struct Command {
                 for (int i = 0; i < 4; ++i)
                     if (quad.pos[i] != o.quad.pos[i] || quad.uv[i] != o.quad.uv[i]) return false;
                 return quad.color == o.quad.color && quad.blend == o.quad.blend;
-            case Op::PushClip:
-                return rect == o.rect;
-            case Op::BeginTarget:
-                return clear == o.clear;
-            default:
-                return true;
+            case Op::PushClip: return rect == o.rect;
+            case Op::BeginTarget: return clear == o.clear;
+            default: return true;
         }
     }
     bool isQuad() const { return op == Op::Quad; }
@@ -106,8 +102,8 @@ void pairCommands(const std::vector<Command>& a, const std::vector<Command>& b, 
     std::size_t head = 0, tail = 0;
     for (; head < a.size() && head < b.size() && samePixels(a[head], b[head]); ++head)
         out[head] = static_cast<std::uint32_t>(head);
-    for (; tail < a.size() - head && tail < b.size() - head &&
-           samePixels(a[a.size() - 1 - tail], b[b.size() - 1 - tail]);
+    for (;
+         tail < a.size() - head && tail < b.size() - head && samePixels(a[a.size() - 1 - tail], b[b.size() - 1 - tail]);
          ++tail)
         out[b.size() - 1 - tail] = static_cast<std::uint32_t>(a.size() - 1 - tail);
     const std::size_t na = a.size() - head - tail, nb = b.size() - head - tail;
@@ -144,7 +140,6 @@ Rect unite(const Rect& a, const Rect& b) {
 }
 float areaOf(const Rect& r) { return r.size.width * r.size.height; }
 
-
 // What stands still in the frame, drawn once into a texture of the screen: the quads that stayed the same for
 // some frames, with every clip among them, up to the first render target. A frame over it copies it where it
 // draws and sends only the other commands, in their order: those that move (a car beneath the trees, a glow)
@@ -174,11 +169,11 @@ struct Backdrop {
 struct Overlay {
     static constexpr int kFirstWait = 8, kLongestWait = 256, kSoon = 64;
     std::shared_ptr<LayerKeeper::Layer> layer;
-    std::size_t held = 0;           // the quads drawn into it
+    std::size_t held = 0;  // the quads drawn into it
     // The render targets its quads show, each with the drawing into it the layer was drawn with.
     std::vector<std::pair<const Texture*, std::vector<Command>>> targets;
-    int framesSince = 0;            // drawn frames since it was drawn, dropped or last looked for
-    int wait = kFirstWait;          // frames before a layer is looked for
+    int framesSince = 0;    // drawn frames since it was drawn, dropped or last looked for
+    int wait = kFirstWait;  // frames before a layer is looked for
     bool standing() const { return layer != nullptr; }
     void drop() {
         // Gone soon after it was drawn (a picture in it that changes every second): the next waits twice as long.
@@ -218,7 +213,8 @@ private:
         const int y1 = std::clamp(static_cast<int>(std::floor(r.maxY() / kCell)), 0, rows_ - 1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                if (f(static_cast<std::size_t>(y) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(x))) return true;
+                if (f(static_cast<std::size_t>(y) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(x)))
+                    return true;
         return false;
     }
     int cols_, rows_;
@@ -336,7 +332,8 @@ public:
         if (hasTargets_ || last.hasTargets_) {
             const auto now = targetBlocks(), before = last.targetBlocks();
             auto note = [&](const Texture* target, const std::vector<Rect>* where) {
-                auto it = std::find_if(redrawn.begin(), redrawn.end(), [&](const Redrawn& r) { return r.target == target; });
+                auto it = std::find_if(redrawn.begin(), redrawn.end(),
+                                       [&](const Redrawn& r) { return r.target == target; });
                 if (it == redrawn.end()) it = redrawn.insert(redrawn.end(), Redrawn{target, false, {}});
                 if (!where) {
                     it->everywhere = true;
@@ -382,7 +379,8 @@ public:
                 const Command& c = frame[i];
                 // The last frame's textures may be gone: only a target drawn in this frame is looked into.
                 if (!c.isQuad() || !c.ofTarget || !c.shows()) return;
-                auto r = std::find_if(redrawn.begin(), redrawn.end(), [&](const Redrawn& x) { return x.target == c.texture; });
+                auto r = std::find_if(redrawn.begin(), redrawn.end(),
+                                      [&](const Redrawn& x) { return x.target == c.texture; });
                 if (r == redrawn.end()) return;
                 if (!r->everywhere) {
                     std::vector<Rect> parts;
@@ -498,9 +496,11 @@ public:
                 if (!joined.empty()) {
                     Hider& j = joined.back();
                     const bool follows = j.source && j.source == n.source && n.index == j.last + 1;
-                    if (follows && pass == 0 && near(j.outer.minY(), n.outer.minY()) && near(j.outer.maxY(), n.outer.maxY()) &&
-                        near(j.outer.maxX(), n.outer.minX()) && j.whole[1] && n.whole[0]) {
-                        const float y0 = std::max(j.inner.minY(), n.inner.minY()), y1 = std::min(j.inner.maxY(), n.inner.maxY());
+                    if (follows && pass == 0 && near(j.outer.minY(), n.outer.minY()) &&
+                        near(j.outer.maxY(), n.outer.maxY()) && near(j.outer.maxX(), n.outer.minX()) && j.whole[1] &&
+                        n.whole[0]) {
+                        const float y0 = std::max(j.inner.minY(), n.inner.minY()),
+                                    y1 = std::min(j.inner.maxY(), n.inner.maxY());
                         j.inner = Rect(j.inner.minX(), y0, n.inner.maxX() - j.inner.minX(), y1 - y0);
                         j.outer = unite(j.outer, n.outer);
                         j.whole[1] = n.whole[1];
@@ -509,11 +509,15 @@ public:
                         j.last = n.last;
                         continue;
                     }
-                    const bool above = near(j.outer.maxY(), n.outer.minY()), below = near(n.outer.maxY(), j.outer.minY());
-                    if (follows && pass == 1 && near(j.outer.minX(), n.outer.minX()) && near(j.outer.maxX(), n.outer.maxX()) &&
+                    const bool above = near(j.outer.maxY(), n.outer.minY()),
+                               below = near(n.outer.maxY(), j.outer.minY());
+                    if (follows && pass == 1 && near(j.outer.minX(), n.outer.minX()) &&
+                        near(j.outer.maxX(), n.outer.maxX()) &&
                         ((above && j.whole[3] && n.whole[2]) || (below && j.whole[2] && n.whole[3]))) {
-                        const float x0 = std::max(j.inner.minX(), n.inner.minX()), x1 = std::min(j.inner.maxX(), n.inner.maxX());
-                        const float y0 = std::min(j.inner.minY(), n.inner.minY()), y1 = std::max(j.inner.maxY(), n.inner.maxY());
+                        const float x0 = std::max(j.inner.minX(), n.inner.minX()),
+                                    x1 = std::min(j.inner.maxX(), n.inner.maxX());
+                        const float y0 = std::min(j.inner.minY(), n.inner.minY()),
+                                    y1 = std::max(j.inner.maxY(), n.inner.maxY());
                         j.inner = Rect(x0, y0, x1 - x0, y1 - y0);
                         j.outer = unite(j.outer, n.outer);
                         if (above) j.whole[3] = n.whole[3];
@@ -527,7 +531,8 @@ public:
             out.swap(joined);
         }
         // The largest first: what a panel hides is gone before the small ones above it cut what is left in pieces.
-        std::sort(out.begin(), out.end(), [](const Hider& x, const Hider& y) { return areaOf(x.inner) > areaOf(y.inner); });
+        std::sort(out.begin(), out.end(),
+                  [](const Hider& x, const Hider& y) { return areaOf(x.inner) > areaOf(y.inner); });
         return out;
     }
     // Adds the part of command `i` of `frame` (or `part` of its bounds) that the hiding quads above it (the largest
@@ -738,7 +743,8 @@ private:
         }
         if (count != o.held) return dropLayer();
         if (clipChangedAbout(commands_, inLayer_, [&](std::size_t i) { return pairs_[i] != kUnpaired; }) ||
-            clipChangedAbout(last.commands_, last.inLayer_, [&](std::size_t i) { return static_cast<bool>(paired[i]); }))
+            clipChangedAbout(last.commands_, last.inLayer_,
+                             [&](std::size_t i) { return static_cast<bool>(paired[i]); }))
             return dropLayer();
         // As drawn into the layer, the quads after one it holds lie beside it: only one new since may lie over it.
         Coverage held(designSize_);
@@ -865,12 +871,14 @@ private:
         for (std::size_t i = 0; i < n; ++i) {
             const Command& c = commands_[i];
             if (!held[i] || !c.ofTarget) continue;
-            if (std::any_of(targets.begin(), targets.end(), [&](const auto& t) { return t.first == c.texture; })) continue;
+            if (std::any_of(targets.begin(), targets.end(), [&](const auto& t) { return t.first == c.texture; }))
+                continue;
             for (const Block& b : blocks)
                 if (b.target == c.texture) {
                     for (std::size_t k = b.from; k < b.to; ++k) send(commands_[k]);
-                    targets.emplace_back(c.texture, std::vector<Command>(commands_.begin() + static_cast<std::ptrdiff_t>(b.from),
-                                                                          commands_.begin() + static_cast<std::ptrdiff_t>(b.to)));
+                    targets.emplace_back(c.texture,
+                                         std::vector<Command>(commands_.begin() + static_cast<std::ptrdiff_t>(b.from),
+                                                              commands_.begin() + static_cast<std::ptrdiff_t>(b.to)));
                 }
         }
         auto layer = keeper->keepLayer([&] {
@@ -897,7 +905,6 @@ private:
         inLayer_ = std::move(held);
         layerUnsafe_.clear();
     }
-
 
     // Draws the backdrop when its quads have stood still long enough and the back end draws the screen's
     // design units as pixels; draws it again over the frame's commands when it no longer fits them well.
@@ -927,7 +934,8 @@ private:
             const bool settled = still_[i] >= (again ? kSettledFrames : kSteadyFrames);
             bool hold = onBackdrop_[i] || settled;
             if (hold && c.shows())
-                hold = std::none_of(lifted.begin(), lifted.end(), [&](const Rect& r) { return r.intersects(c.bounds); });
+                hold = std::none_of(lifted.begin(), lifted.end(),
+                                    [&](const Rect& r) { return r.intersects(c.bounds); });
             if (!hold && c.shows()) {
                 const float grow = onBackdrop_[i] || settled ? 0 : kReach;
                 lifted.emplace_back(c.bounds.minX() - grow, c.bounds.minY() - grow, c.bounds.size.width + 2 * grow,
@@ -942,7 +950,8 @@ private:
             return;
         }
         if (!worth) return;
-        const int w = static_cast<int>(std::lround(designSize_.width)), h = static_cast<int>(std::lround(designSize_.height));
+        const int w = static_cast<int>(std::lround(designSize_.width)),
+                  h = static_cast<int>(std::lround(designSize_.height));
         TexturePtr texture = b.texture;
         if (!texture || texture->width() != w || texture->height() != h) texture = real_->createRenderTarget(w, h);
         if (!texture) return;
@@ -978,7 +987,8 @@ private:
             if (commands_[i].op == Op::EndTarget && depth > 0 && --depth == 0) blocks.back().second = i + 1;
         }
         for (const auto& [from, to] : blocks)
-            if (std::find(redrawnTargets_.begin(), redrawnTargets_.end(), commands_[from].texture) != redrawnTargets_.end())
+            if (std::find(redrawnTargets_.begin(), redrawnTargets_.end(), commands_[from].texture) !=
+                redrawnTargets_.end())
                 for (std::size_t i = from; i < to; ++i) send(commands_[i]);
         targetsDrawn_ = true;
     }
@@ -1033,7 +1043,8 @@ private:
             if (c.op == Op::EndTarget) --depth;
             if (inTarget && targetsDrawn_) continue;
             if (c.isQuad() && !inTarget) {
-                if ((overBackdrop && onBackdrop_[i]) || (layered && inLayer_[i]) || !c.shows() || !c.bounds.intersects(d))
+                if ((overBackdrop && onBackdrop_[i]) || (layered && inLayer_[i]) || !c.shows() ||
+                    !c.bounds.intersects(d))
                     continue;
                 area += areaOf(c.bounds.intersection(d));
             }
@@ -1189,7 +1200,8 @@ private:
         for (bool merged = true; merged;) {
             merged = false;
             for (std::size_t i = 0; i < out.size(); ++i)
-                if (out[i].intersects(add) && areaOf(unite(add, out[i])) <= kMergeGrowth * (areaOf(add) + areaOf(out[i]))) {
+                if (out[i].intersects(add) &&
+                    areaOf(unite(add, out[i])) <= kMergeGrowth * (areaOf(add) + areaOf(out[i]))) {
                     add = unite(add, out[i]);
                     out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
                     merged = true;
@@ -1227,13 +1239,13 @@ private:
     std::vector<std::uint16_t> still_;  // frames in a row, this one too, that each command drew the same pixels
     std::vector<bool> onBackdrop_;      // the quads the standing backdrop holds
     std::shared_ptr<Overlay> overlay_;
-    std::vector<bool> inLayer_;         // the quads the standing layer holds
-    std::vector<Rect> layerUnsafe_;     // where it shows other pixels than this frame (a target it shows changed)
-    std::vector<Rect> unsafe_;          // where the backdrop shows other pixels than this frame
-    bool staleHeld_ = false;            // a quad it holds has changed since
+    std::vector<bool> inLayer_;      // the quads the standing layer holds
+    std::vector<Rect> layerUnsafe_;  // where it shows other pixels than this frame (a target it shows changed)
+    std::vector<Rect> unsafe_;       // where the backdrop shows other pixels than this frame
+    bool staleHeld_ = false;         // a quad it holds has changed since
     mutable std::vector<const Texture*> redrawnTargets_;  // render targets whose drawing changed (damage)
-    bool targetsDrawn_ = false;         // this frame's changed render targets are drawn (replayIn)
-    std::vector<Rect> damageRects_;  // scratch of present()
+    bool targetsDrawn_ = false;                           // this frame's changed render targets are drawn (replayIn)
+    std::vector<Rect> damageRects_;                       // scratch of present()
 };
 
 }  // namespace

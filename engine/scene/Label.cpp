@@ -211,8 +211,8 @@ void Label::layoutGlyphs() {
             const Glyph& g = it->second;
             if (g.src.size.width > 0 && g.src.size.height > 0)
                 placed_.push_back({g.src, Rect(x + static_cast<float>(g.xOffset),
-                                               top - static_cast<float>(g.yOffset) - g.src.size.height, g.src.size.width,
-                                               g.src.size.height)});
+                                               top - static_cast<float>(g.yOffset) - g.src.size.height,
+                                               g.src.size.width, g.src.size.height)});
             x += static_cast<float>(g.advance);
         }
     }
@@ -282,7 +282,7 @@ void Label::relayout() {
     }
     shown_ = text_.empty() ? text_ : fitText();
     Node::setContentSize(text_.empty() && style_.box.width <= 0 ? Size(0, 0)
-                                                                 : Fonts::instance().renderSize(shown_, style_));
+                                                                : Fonts::instance().renderSize(shown_, style_));
 }
 
 void Label::setString(const std::string& text) {

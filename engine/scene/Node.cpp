@@ -499,8 +499,8 @@ void Node::cleanup() {
 // --- drawing --------------------------------------------------------------------------------------
 const Mat4& Node::updateWorld(const Mat4& parent) {
     std::uint64_t seen = parent_ && &parent == &parent_->cold_->world ? parent_->worldVersion_
-                         : isIdentity(parent)                  ? kIdentityWorld
-                                                               : kForeignWorld;
+                         : isIdentity(parent)                         ? kIdentityWorld
+                                                                      : kForeignWorld;
     if (worldDirty_ || seen == kForeignWorld || seen != parentWorldSeen_) {
         multiplyInto(parent, getNodeToParentTransform(), cold_->world);
         worldVersion_ = ++g_worldVersion;
@@ -729,8 +729,7 @@ void Node::dropRecording() {
     Replay* r = replay_.get();
     if (!r || !r->recorded) return;
     // A record dropped unused: wait longer before the next, so a subtree kept moving is not recorded each time.
-    r->wait = r->replayed ? kStillBeforeRecording
-                          : static_cast<std::uint8_t>(std::min<int>(r->wait * 2, kLongestWait));
+    r->wait = r->replayed ? kStillBeforeRecording : static_cast<std::uint8_t>(std::min<int>(r->wait * 2, kLongestWait));
     r->recorded = false;
     std::vector<TexturedQuad>().swap(r->quads);
     std::vector<ClipMark>().swap(r->clips);
@@ -738,10 +737,10 @@ void Node::dropRecording() {
 
 void Node::visitChildren(VisitState& st, const Mat4& world, Color4B drawn) {
     // Opacity and colour for the children in one word: kept in a register across the loop.
-    std::uint32_t down = (cascadeOpacity_ ? drawn.a : 255u) | (cascadeColor_ ? std::uint32_t(drawn.r) << 8 |
-                                                                                   std::uint32_t(drawn.g) << 16 |
-                                                                                   std::uint32_t(drawn.b) << 24
-                                                                             : 0xFFFFFF00u);
+    std::uint32_t down = (cascadeOpacity_ ? drawn.a : 255u) |
+                         (cascadeColor_ ? std::uint32_t(drawn.r) << 8 | std::uint32_t(drawn.g) << 16 |
+                                              std::uint32_t(drawn.b) << 24
+                                        : 0xFFFFFF00u);
     auto visitChild = [&st, &world, down](Node& c) {
         c.visit(st, world, static_cast<std::uint8_t>(down),
                 {static_cast<std::uint8_t>(down >> 8), static_cast<std::uint8_t>(down >> 16),
@@ -856,7 +855,9 @@ void Node::stopActionByTag(int tag) { Director::instance().getActionManager().re
 void Node::stopAllActionsByTag(int tag) { Director::instance().getActionManager().removeAllActionsByTag(tag, this); }
 void Node::pauseActionsByTag(int tag) { Director::instance().getActionManager().pauseActionsByTag(tag, this); }
 void Node::resumeActionsByTag(int tag) { Director::instance().getActionManager().resumeActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return Director::instance().getActionManager().getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const {
+    return Director::instance().getActionManager().getActionByTag(tag, this);
+}
 bool Node::isActionRunning(int tag) const { return getActionByTag(tag) != nullptr; }
 std::size_t Node::getNumberOfRunningActions() const {
     return Director::instance().getActionManager().getNumberOfRunningActionsInTarget(this);

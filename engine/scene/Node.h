@@ -19,7 +19,7 @@ using NodePtr = std::shared_ptr<Node>;
 // What a visit hands down the tree.
 struct VisitState {
     Renderer* renderer = nullptr;
-    Rect cullRect;          // design-space screen rectangle of the current target
+    Rect cullRect;  // design-space screen rectangle of the current target
     bool culling = true;
     float eyeDistance = 0;  // camera eye distance, for nodes that leave the z = 0 plane
     Vec2 eyeCenter;
@@ -189,8 +189,7 @@ public:
 
     // --- drawing ----------------------------------------------------------------------------------
     // Visits children below (z < 0), draws itself, then the rest. Hidden nodes return at once.
-    virtual void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,
-                       Color3B parentColor);
+    virtual void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor);
     // Draws this node alone; `transform` is its node-to-world matrix.
     virtual void draw(VisitState& state, const Mat4& transform, Color4B color);
 
@@ -212,7 +211,7 @@ public:
     void scheduleUpdate(int priority = 0);
     void unscheduleUpdate();
     virtual void update(float dt);
-    void pause();   // timers and actions of this node only
+    void pause();  // timers and actions of this node only
     void resume();
 
     // --- actions ----------------------------------------------------------------------------------

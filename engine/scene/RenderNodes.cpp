@@ -106,7 +106,8 @@ std::vector<Quad> ClippingPolygonNode::clipQuad(const Quad& quad, const std::vec
     // picture is a copy), where as triangles every pixel is sampled and blended on its own.
     const bool inside = std::all_of(polygon.begin(), polygon.end(), [&](const Vec2& a) {
         const Vec2 b = polygon[(static_cast<std::size_t>(&a - polygon.data()) + 1) % polygon.size()];
-        return std::all_of(std::begin(quad.pos), std::end(quad.pos), [&](Vec2 p) { return sign * cross(a, b, p) >= 0; });
+        return std::all_of(std::begin(quad.pos), std::end(quad.pos),
+                           [&](Vec2 p) { return sign * cross(a, b, p) >= 0; });
     });
     if (inside) {
         out.push_back(quad);

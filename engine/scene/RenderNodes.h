@@ -23,7 +23,8 @@ public:
         lookChanged();
     }
     bool isClippingEnabled() const { return enabled_; }
-    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor) override;
+    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,
+               Color3B parentColor) override;
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
 
@@ -43,7 +44,8 @@ public:
     static std::shared_ptr<ClippingPolygonNode> create(std::vector<Vec2> polygon = {});
     void setPolygon(std::vector<Vec2> polygon) { polygon_ = std::move(polygon); }
     const std::vector<Vec2>& getPolygon() const { return polygon_; }
-    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor) override;
+    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,
+               Color3B parentColor) override;
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
     // The part of a quad inside a convex polygon, as a fan of triangles (each a quad with its last corner

@@ -288,7 +288,8 @@ void Scale9Sprite::draw(VisitState& st, const Mat4& m, Color4B color) {
     if (isPlaceholder() || !frame_ || !frame_->getTexture()) return Sprite::draw(st, m, color);
     Size img = frame_->getRect().size;
     Rect in = insets_;
-    if (in.size.width <= 0 || in.size.height <= 0) in = Rect(img.width / 3, img.height / 3, img.width / 3, img.height / 3);
+    if (in.size.width <= 0 || in.size.height <= 0)
+        in = Rect(img.width / 3, img.height / 3, img.width / 3, img.height / 3);
     // Source columns and rows (frame pixels, y up from the bottom).
     float sl = in.minX(), sr = img.width - in.maxX();
     float st_ = in.minY(), sb = img.height - in.maxY();
@@ -363,8 +364,8 @@ void SpriteBatchNode::addChild(NodePtr child, int localZOrder) {
 }
 
 // --- frame animation ------------------------------------------------------------------------------
-Animate::Animate(AnimationPtr animation) : ActionInterval(animation ? animation->duration() : 0),
-                                           animation_(std::move(animation)) {}
+Animate::Animate(AnimationPtr animation)
+    : ActionInterval(animation ? animation->duration() : 0), animation_(std::move(animation)) {}
 
 std::shared_ptr<Animate> Animate::create(const std::string& name) {
     auto a = AnimationCache::instance().getAnimation(name);

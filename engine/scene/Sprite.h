@@ -75,7 +75,7 @@ protected:
 
     void showPlaceholder(const std::string& name, Size intended);
     std::string placeholderName_;
-    Rect part_;            // the drawn part of the frame (frame pixels, y up)
+    Rect part_;  // the drawn part of the frame (frame pixels, y up)
     bool usePart_ = false;
 };
 
@@ -140,7 +140,9 @@ private:
 class Animate : public ActionInterval {
 public:
     explicit Animate(AnimationPtr animation);
-    static std::shared_ptr<Animate> create(AnimationPtr animation) { return std::make_shared<Animate>(std::move(animation)); }
+    static std::shared_ptr<Animate> create(AnimationPtr animation) {
+        return std::make_shared<Animate>(std::move(animation));
+    }
     // The animation cache's entry; nullptr (with a log line) when there is none.
     static std::shared_ptr<Animate> create(const std::string& cachedName);
     // Frames by name from the frame cache (sheets load on first use); missing names are skipped.

@@ -23,7 +23,8 @@ std::shared_ptr<SpriteFrame> SpriteFrame::create(TexturePtr texture, Rect rect, 
 }
 
 std::shared_ptr<SpriteFrame> SpriteFrame::create(TexturePtr texture) {
-    Rect r(0, 0, texture ? static_cast<float>(texture->width()) : 0, texture ? static_cast<float>(texture->height()) : 0);
+    Rect r(0, 0, texture ? static_cast<float>(texture->width()) : 0,
+           texture ? static_cast<float>(texture->height()) : 0);
     return create(std::move(texture), r);
 }
 
@@ -34,10 +35,11 @@ Rect SpriteFrame::getTrimmedRect() const {
 }
 
 void SpriteFrame::texCoords(const Rect& part, Vec2 out[4]) const {
-    float tw = texture_ ? static_cast<float>(texture_->width()) : 1, th = texture_ ? static_cast<float>(texture_->height()) : 1;
+    float tw = texture_ ? static_cast<float>(texture_->width()) : 1,
+          th = texture_ ? static_cast<float>(texture_->height()) : 1;
     float h = rect_.size.height;
-    Vec2 corners[4] = {{part.minX(), part.minY()}, {part.maxX(), part.minY()}, {part.maxX(), part.maxY()},
-                       {part.minX(), part.maxY()}};
+    Vec2 corners[4] = {
+        {part.minX(), part.minY()}, {part.maxX(), part.minY()}, {part.maxX(), part.maxY()}, {part.minX(), part.maxY()}};
     for (int i = 0; i < 4; ++i) {
         Vec2 c = corners[i];
         // Rotated frames are stored turned 90 degrees clockwise: the image's bottom edge runs down
@@ -129,7 +131,9 @@ void SpriteFrameCache::addSheetOnDemand(const std::string& plist) {
         statePictureOfSheet(plist.substr(0, dot) + ".png", [plist] { instance().addSpriteFramesWithFile(plist); });
 }
 
-void SpriteFrameCache::addSpriteFrame(SpriteFramePtr frame, const std::string& name) { frames_[name] = std::move(frame); }
+void SpriteFrameCache::addSpriteFrame(SpriteFramePtr frame, const std::string& name) {
+    frames_[name] = std::move(frame);
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (isSheetLoaded(plist)) return true;
@@ -186,8 +190,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
             Size orig(static_cast<float>(number(f, "originalWidth")), static_cast<float>(number(f, "originalHeight")));
             frame = SpriteFrame::create(texture, r, false, off, orig);
         } else if (format == 1 || format == 2) {
-            frame = SpriteFrame::create(texture, rectOf(text(f, "frame")), flag(f, "rotated"), pointOf(text(f, "offset")),
-                                        sizeOf(text(f, "sourceSize")));
+            frame = SpriteFrame::create(texture, rectOf(text(f, "frame")), flag(f, "rotated"),
+                                        pointOf(text(f, "offset")), sizeOf(text(f, "sourceSize")));
         } else if (format == 3) {
             Size sz = sizeOf(text(f, "spriteSize"));
             Rect tr = rectOf(text(f, "textureRect"));

@@ -18,15 +18,15 @@ class SpriteFrame {
 public:
     // `rect` is in texture pixels (top-left origin) with the frame's upright size; a rotated frame
     // occupies rect.size turned by 90 degrees clockwise in the sheet.
-    static std::shared_ptr<SpriteFrame> create(TexturePtr texture, Rect rect, bool rotated = false,
-                                               Vec2 offset = {}, Size originalSize = {});
+    static std::shared_ptr<SpriteFrame> create(TexturePtr texture, Rect rect, bool rotated = false, Vec2 offset = {},
+                                               Size originalSize = {});
     // The whole texture.
     static std::shared_ptr<SpriteFrame> create(TexturePtr texture);
 
     const TexturePtr& getTexture() const { return texture_; }
     Rect getRect() const { return rect_; }
     bool isRotated() const { return rotated_; }
-    Vec2 getOffset() const { return offset_; }       // trim offset of the centre, y up
+    Vec2 getOffset() const { return offset_; }  // trim offset of the centre, y up
     Size getOriginalSize() const { return original_; }
     // Where the trimmed image sits inside the untrimmed box (y up, bottom-left origin).
     Rect getTrimmedRect() const;

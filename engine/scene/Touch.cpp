@@ -84,8 +84,8 @@ std::vector<std::shared_ptr<EventListener>> EventDispatcher::ordered() const {
         if (Node* scene = Director::instance().getRunningScene()) rankNodes(*scene, rank, next);
     }
     struct Item {
-        int group;            // 0 fixed before, 1 scene graph, 2 fixed after
-        long long key;        // within the group
+        int group;      // 0 fixed before, 1 scene graph, 2 fixed after
+        long long key;  // within the group
         std::uint64_t order;
         std::shared_ptr<EventListener> l;
     };

@@ -59,8 +59,8 @@ private:
     friend class EventDispatcher;
     bool enabled_ = true;
     bool registered_ = false;
-    Node* node_ = nullptr;          // scene-graph listeners: the node they follow in draw order
-    int fixedPriority_ = 0;         // fixed listeners: < 0 before the scene graph, > 0 after
+    Node* node_ = nullptr;   // scene-graph listeners: the node they follow in draw order
+    int fixedPriority_ = 0;  // fixed listeners: < 0 before the scene graph, > 0 after
     std::uint64_t order_ = 0;
 };
 

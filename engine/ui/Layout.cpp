@@ -126,14 +126,26 @@ Vec2 placeInParent(const Node& c, const LayoutSettings& s, Size box) {
     float bw = bb.size.width, bh = bb.size.height;
     float x = (box.width - bw) / 2, y = (box.height - bh) / 2;
     switch (s.align) {
-    case A::TopLeft: case A::Left: case A::CenterLeft: case A::BottomLeft: x = s.marginLeft; break;
-    case A::TopRight: case A::Right: case A::CenterRight: case A::BottomRight: x = box.width - s.marginRight - bw; break;
-    default: break;
+        case A::TopLeft:
+        case A::Left:
+        case A::CenterLeft:
+        case A::BottomLeft: x = s.marginLeft; break;
+        case A::TopRight:
+        case A::Right:
+        case A::CenterRight:
+        case A::BottomRight: x = box.width - s.marginRight - bw; break;
+        default: break;
     }
     switch (s.align) {
-    case A::TopLeft: case A::Top: case A::CenterTop: case A::TopRight: y = box.height - s.marginTop - bh; break;
-    case A::BottomLeft: case A::Bottom: case A::CenterBottom: case A::BottomRight: y = s.marginBottom; break;
-    default: break;
+        case A::TopLeft:
+        case A::Top:
+        case A::CenterTop:
+        case A::TopRight: y = box.height - s.marginTop - bh; break;
+        case A::BottomLeft:
+        case A::Bottom:
+        case A::CenterBottom:
+        case A::BottomRight: y = s.marginBottom; break;
+        default: break;
     }
     return anchorAt(c, x, y, bw, bh);
 }
@@ -144,18 +156,30 @@ Vec2 placeBySibling(const Node& c, const LayoutSettings& s, const Rect& o) {
     float bw = bb.size.width, bh = bb.size.height;
     float x = o.midX() - bw / 2, y = o.midY() - bh / 2;
     switch (s.align) {
-    case A::AboveLeft: case A::BelowLeft: x = o.minX() + s.marginLeft; break;
-    case A::AboveRight: case A::BelowRight: x = o.maxX() - s.marginRight - bw; break;
-    case A::LeftOfTop: case A::LeftOfCenter: case A::LeftOfBottom: x = o.minX() - s.marginRight - bw; break;
-    case A::RightOfTop: case A::RightOfCenter: case A::RightOfBottom: x = o.maxX() + s.marginLeft; break;
-    default: break;
+        case A::AboveLeft:
+        case A::BelowLeft: x = o.minX() + s.marginLeft; break;
+        case A::AboveRight:
+        case A::BelowRight: x = o.maxX() - s.marginRight - bw; break;
+        case A::LeftOfTop:
+        case A::LeftOfCenter:
+        case A::LeftOfBottom: x = o.minX() - s.marginRight - bw; break;
+        case A::RightOfTop:
+        case A::RightOfCenter:
+        case A::RightOfBottom: x = o.maxX() + s.marginLeft; break;
+        default: break;
     }
     switch (s.align) {
-    case A::AboveLeft: case A::AboveCenter: case A::AboveRight: y = o.maxY() + s.marginBottom; break;
-    case A::BelowLeft: case A::BelowCenter: case A::BelowRight: y = o.minY() - s.marginTop - bh; break;
-    case A::LeftOfTop: case A::RightOfTop: y = o.maxY() - s.marginTop - bh; break;
-    case A::LeftOfBottom: case A::RightOfBottom: y = o.minY() + s.marginBottom; break;
-    default: break;
+        case A::AboveLeft:
+        case A::AboveCenter:
+        case A::AboveRight: y = o.maxY() + s.marginBottom; break;
+        case A::BelowLeft:
+        case A::BelowCenter:
+        case A::BelowRight: y = o.minY() - s.marginTop - bh; break;
+        case A::LeftOfTop:
+        case A::RightOfTop: y = o.maxY() - s.marginTop - bh; break;
+        case A::LeftOfBottom:
+        case A::RightOfBottom: y = o.minY() + s.marginBottom; break;
+        default: break;
     }
     return anchorAt(c, x, y, bw, bh);
 }
@@ -201,7 +225,7 @@ void Layout::arrangeRelative() {
     }
     for (Widget* w : waiting)
         engine::log().warn("relative panel \"{}\": \"{}\" cannot be placed beside \"{}\" (no such sibling, or a loop)",
-                   getName(), w->getName(), w->layoutSettings().relativeTo);
+                           getName(), w->getName(), w->layoutSettings().relativeTo);
 }
 
 void Layout::visitClipped(VisitState& st, const Mat4& parent, std::uint8_t op, Color3B col) {

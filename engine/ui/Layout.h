@@ -39,7 +39,8 @@ public:
     virtual void arrangeChildren();
     void doLayout() { ui::doLayout(*this); }
 
-    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor) override;
+    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,
+               Color3B parentColor) override;
     NodePtr createCloneInstance() const override { return create(); }
     void copyProperties(const Node& from) override;
 

@@ -53,7 +53,9 @@ public:
     bool isUnsigned() const { return type_ == Type::Unsigned; }
 
     double asDouble() const {
-        return type_ == Type::Float ? v_.d : type_ == Type::Unsigned ? static_cast<double>(v_.u) : static_cast<double>(v_.i);
+        return type_ == Type::Float      ? v_.d
+               : type_ == Type::Unsigned ? static_cast<double>(v_.u)
+                                         : static_cast<double>(v_.i);
     }
     std::int64_t asInt() const {  // of a whole number
         return type_ == Type::Unsigned ? static_cast<std::int64_t>(v_.u) : type_ == Type::Integer ? v_.i : 0;
@@ -67,7 +69,7 @@ public:
     const Item* begin() const { return isArray() || isObject() ? v_.m : nullptr; }
     const Item* end() const { return begin() + size(); }
     std::string_view key() const { return key_; }  // of an object's member
-    const Item* find(std::string_view k) const;     // nullptr when absent or not an object
+    const Item* find(std::string_view k) const;    // nullptr when absent or not an object
     bool contains(std::string_view k) const { return find(k) != nullptr; }
     const Item& operator[](std::string_view k) const { return *find(k); }  // for a key known to be there
 
@@ -269,32 +271,32 @@ private:
     }
     Item convert(const json& j) {
         switch (j.type()) {
-        case json::value_t::boolean: return Item::boolean(j.get<bool>());
-        case json::value_t::number_integer: return Item::integer(j.get<std::int64_t>());
-        case json::value_t::number_unsigned: return Item::whole(j.get<std::uint64_t>());
-        case json::value_t::number_float: return Item::real(j.get<double>());
-        case json::value_t::string: return Item::text(keep(j.get_ref<const std::string&>()));
-        case json::value_t::array:
-        case json::value_t::object: {
-            Item* members = items_.take(j.size(), kItemBlock);
-            std::size_t i = 0;
-            for (auto it = j.begin(); it != j.end(); ++it, ++i) {
-                members[i] = convert(*it);
-                if (j.is_object()) members[i].setKey(keep(it.key()));
+            case json::value_t::boolean: return Item::boolean(j.get<bool>());
+            case json::value_t::number_integer: return Item::integer(j.get<std::int64_t>());
+            case json::value_t::number_unsigned: return Item::whole(j.get<std::uint64_t>());
+            case json::value_t::number_float: return Item::real(j.get<double>());
+            case json::value_t::string: return Item::text(keep(j.get_ref<const std::string&>()));
+            case json::value_t::array:
+            case json::value_t::object: {
+                Item* members = items_.take(j.size(), kItemBlock);
+                std::size_t i = 0;
+                for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+                    members[i] = convert(*it);
+                    if (j.is_object()) members[i].setKey(keep(it.key()));
+                }
+                return Item::container(j.is_object() ? Item::Type::Object : Item::Type::Array, members,
+                                       static_cast<std::uint32_t>(i));
             }
-            return Item::container(j.is_object() ? Item::Type::Object : Item::Type::Array, members,
-                                   static_cast<std::uint32_t>(i));
-        }
-        default: return Item::scalar(Item::Type::Null);
+            default: return Item::scalar(Item::Type::Null);
         }
     }
 
     Blocks<Item> items_;
     Blocks<char> text_;
-    std::vector<Item> open_;            // members of the arrays and objects being read, innermost last
-    std::vector<std::size_t> starts_;   // where each open one's members begin in open_
+    std::vector<Item> open_;              // members of the arrays and objects being read, innermost last
+    std::vector<std::size_t> starts_;     // where each open one's members begin in open_
     std::vector<std::string_view> keys_;  // the key each open one has in its parent
-    std::string_view key_;              // the key of the value to come
+    std::string_view key_;                // the key of the value to come
     Item top_;
     std::size_t maxDepth_ = SIZE_MAX;
 };
@@ -360,7 +362,8 @@ struct Reader {
     }
     // Up to four numbers, kept on the stack: every node has a position or a size.
     std::array<float, 4> numbers(const Item& v, const char* key, std::size_t n) const {
-        if (!v.isArray() || v.size() != n) fail(std::string("\"") + key + "\" must be a list of " + std::to_string(n) + " numbers");
+        if (!v.isArray() || v.size() != n)
+            fail(std::string("\"") + key + "\" must be a list of " + std::to_string(n) + " numbers");
         std::array<float, 4> out{};
         std::size_t i = 0;
         for (auto& x : v) out[i++] = number(x, key);
@@ -393,7 +396,9 @@ struct Reader {
             const std::string_view s = v.asText();
             if ((s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                 s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
-                auto part = [&](std::size_t i) { return static_cast<std::uint8_t>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16)); };
+                auto part = [&](std::size_t i) {
+                    return static_cast<std::uint8_t>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16));
+                };
                 return {part(1), part(3), part(5), s.size() == 9 ? part(7) : std::uint8_t{255}};
             }
         }
@@ -434,9 +439,9 @@ struct Reader {
     }
 };
 
-constexpr std::string_view kCommonKeys[] = {
-    "kind", "name", "tag", "position", "anchor", "size", "scale", "rotation", "visible", "opacity", "color",
-    "z", "touch", "enabled", "bright", "layout", "children", "frames", "comment"};
+constexpr std::string_view kCommonKeys[] = {"kind",     "name",    "tag",      "position", "anchor", "size",  "scale",
+                                            "rotation", "visible", "opacity",  "color",    "z",      "touch", "enabled",
+                                            "bright",   "layout",  "children", "frames",   "comment"};
 std::span<const std::string_view> commonKeys() { return kCommonKeys; }
 bool isCommonKey(std::string_view k) {
     return std::any_of(std::begin(kCommonKeys), std::end(kCommonKeys),
@@ -444,8 +449,8 @@ bool isCommonKey(std::string_view k) {
 }
 
 const std::initializer_list<std::string_view> kPanelKeys = {
-    "layoutType", "backgroundColor", "backgroundImage", "backgroundImageSource", "backgroundScale9",
-    "backgroundCapInsets", "clipping"};
+    "layoutType",       "backgroundColor",     "backgroundImage", "backgroundImageSource",
+    "backgroundScale9", "backgroundCapInsets", "clipping"};
 
 template <class... L>
 std::vector<std::string_view> join(L... lists) {
@@ -474,16 +479,31 @@ void readLayoutSettings(const Reader& r, const Item& o, LayoutSettings& s) {
         } else if (sameKey(k, "align")) {
             using A = LayoutSettings::Align;
             s.align = r.choice<A>(v, "align",
-                                  {{"left", A::Left}, {"right", A::Right}, {"top", A::Top}, {"bottom", A::Bottom},
-                                   {"center", A::Center}, {"topLeft", A::TopLeft}, {"topRight", A::TopRight},
-                                   {"bottomLeft", A::BottomLeft}, {"bottomRight", A::BottomRight},
-                                   {"centerLeft", A::CenterLeft}, {"centerRight", A::CenterRight},
-                                   {"centerTop", A::CenterTop}, {"centerBottom", A::CenterBottom},
-                                   {"aboveLeft", A::AboveLeft}, {"above", A::AboveCenter}, {"aboveRight", A::AboveRight},
-                                   {"belowLeft", A::BelowLeft}, {"below", A::BelowCenter}, {"belowRight", A::BelowRight},
-                                   {"leftOfTop", A::LeftOfTop}, {"leftOf", A::LeftOfCenter},
-                                   {"leftOfBottom", A::LeftOfBottom}, {"rightOfTop", A::RightOfTop},
-                                   {"rightOf", A::RightOfCenter}, {"rightOfBottom", A::RightOfBottom}});
+                                  {{"left", A::Left},
+                                   {"right", A::Right},
+                                   {"top", A::Top},
+                                   {"bottom", A::Bottom},
+                                   {"center", A::Center},
+                                   {"topLeft", A::TopLeft},
+                                   {"topRight", A::TopRight},
+                                   {"bottomLeft", A::BottomLeft},
+                                   {"bottomRight", A::BottomRight},
+                                   {"centerLeft", A::CenterLeft},
+                                   {"centerRight", A::CenterRight},
+                                   {"centerTop", A::CenterTop},
+                                   {"centerBottom", A::CenterBottom},
+                                   {"aboveLeft", A::AboveLeft},
+                                   {"above", A::AboveCenter},
+                                   {"aboveRight", A::AboveRight},
+                                   {"belowLeft", A::BelowLeft},
+                                   {"below", A::BelowCenter},
+                                   {"belowRight", A::BelowRight},
+                                   {"leftOfTop", A::LeftOfTop},
+                                   {"leftOf", A::LeftOfCenter},
+                                   {"leftOfBottom", A::LeftOfBottom},
+                                   {"rightOfTop", A::RightOfTop},
+                                   {"rightOf", A::RightOfCenter},
+                                   {"rightOfBottom", A::RightOfBottom}});
         } else if (sameKey(k, "relativeTo")) {
             s.relativeTo = r.text(v, "relativeTo");
             if (s.relativeTo.empty()) r.fail("\"relativeTo\" must name a sibling");
@@ -523,8 +543,12 @@ void readFrames(Reader& r, const Item& o, const std::string& nodePath) {
         Timeline::Track t;
         t.nodePath = nodePath;
         t.property = r.choiceOf<P>(k, "frames",
-                                 {{"position", P::Position}, {"scale", P::Scale}, {"rotation", P::Rotation},
-                                  {"opacity", P::Opacity}, {"visible", P::Visible}, {"image", P::Image}});
+                                   {{"position", P::Position},
+                                    {"scale", P::Scale},
+                                    {"rotation", P::Rotation},
+                                    {"opacity", P::Opacity},
+                                    {"visible", P::Visible},
+                                    {"image", P::Image}});
         if (!v.isArray()) r.fail("keyframes of \"" + k + "\" must be a list");
         for (auto& key : v) {
             if (!key.isObject() || !key.contains("frame") || !key.contains("value"))
@@ -537,28 +561,28 @@ void readFrames(Reader& r, const Item& o, const std::string& nodePath) {
             if (kf.frame < 0) r.fail("\"frame\" must not be negative");
             const Item& val = key["value"];
             switch (t.property) {
-            case P::Position: {
-                Vec2 p = r.vec2(val, "value");
-                kf.a = p.x, kf.b = p.y;
-                break;
-            }
-            case P::Scale:
-                if (val.isNumber()) kf.a = kf.b = r.number(val, "value");
-                else {
-                    Vec2 s = r.vec2(val, "value");
-                    kf.a = s.x, kf.b = s.y;
+                case P::Position: {
+                    Vec2 p = r.vec2(val, "value");
+                    kf.a = p.x, kf.b = p.y;
+                    break;
                 }
-                break;
-            case P::Rotation: kf.a = r.number(val, "value"); break;
-            case P::Opacity: kf.a = r.number(val, "value"); break;
-            case P::Visible: kf.a = r.boolean(val, "value") ? 1 : 0, kf.ease = Timeline::Ease::Step; break;
-            case P::Image: kf.image = r.text(val, "value"), kf.ease = Timeline::Ease::Step; break;
+                case P::Scale:
+                    if (val.isNumber()) kf.a = kf.b = r.number(val, "value");
+                    else {
+                        Vec2 s = r.vec2(val, "value");
+                        kf.a = s.x, kf.b = s.y;
+                    }
+                    break;
+                case P::Rotation: kf.a = r.number(val, "value"); break;
+                case P::Opacity: kf.a = r.number(val, "value"); break;
+                case P::Visible: kf.a = r.boolean(val, "value") ? 1 : 0, kf.ease = Timeline::Ease::Step; break;
+                case P::Image: kf.image = r.text(val, "value"), kf.ease = Timeline::Ease::Step; break;
             }
             if (key.contains("ease")) {
                 using E = Timeline::Ease;
-                kf.ease = r.choice<E>(key["ease"], "ease",
-                                      {{"linear", E::Linear}, {"in", E::In}, {"out", E::Out}, {"inOut", E::InOut},
-                                       {"step", E::Step}});
+                kf.ease = r.choice<E>(
+                    key["ease"], "ease",
+                    {{"linear", E::Linear}, {"in", E::In}, {"out", E::Out}, {"inOut", E::InOut}, {"step", E::Step}});
             }
             t.keys.push_back(std::move(kf));
         }
@@ -569,10 +593,14 @@ void readFrames(Reader& r, const Item& o, const std::string& nodePath) {
 void readPanel(const Reader& r, const Item& o, Layout& l) {
     using T = Layout::Type;
     if (const Item* v = o.find("layoutType"))
-        l.setLayoutType(r.choice<T>(*v, "layoutType", {{"absolute", T::Absolute}, {"vertical", T::Vertical},
-                                                       {"horizontal", T::Horizontal}, {"relative", T::Relative}}));
+        l.setLayoutType(r.choice<T>(*v, "layoutType",
+                                    {{"absolute", T::Absolute},
+                                     {"vertical", T::Vertical},
+                                     {"horizontal", T::Horizontal},
+                                     {"relative", T::Relative}}));
     if (const Item* v = o.find("backgroundColor")) l.setBackgroundColor(r.color(*v, "backgroundColor"));
-    if (const Item* v = o.find("backgroundScale9")) l.setBackgroundImageScale9Enabled(r.boolean(*v, "backgroundScale9"));
+    if (const Item* v = o.find("backgroundScale9"))
+        l.setBackgroundImageScale9Enabled(r.boolean(*v, "backgroundScale9"));
     if (const Item* v = o.find("backgroundCapInsets")) l.setBackgroundImageCapInsets(r.rect(*v, "backgroundCapInsets"));
     if (const Item* v = o.find("backgroundImage"))
         l.setBackgroundImage(r.text(*v, "backgroundImage"), r.source(o, "backgroundImageSource") == ImageSource::Frame);
@@ -592,8 +620,7 @@ void with(const Item& o, const char* key, F f) {
 void checkKeysList(const Reader& r, const Item& o, const std::vector<std::string_view>& own) {
     for (const Item& m : o) {
         const std::string_view k = m.key();
-        if (!isCommonKey(k) &&
-            std::none_of(own.begin(), own.end(), [&k](std::string_view c) { return sameKey(k, c); }))
+        if (!isCommonKey(k) && std::none_of(own.begin(), own.end(), [&k](std::string_view c) { return sameKey(k, c); }))
             r.fail("unknown property \"" + std::string(k) + "\"");
     }
 }
@@ -616,8 +643,8 @@ NodePtr makePanel(Reader& r, const Item& o, std::string_view) {
 
 NodePtr makeButton(Reader& r, const Item& o, std::string_view) {
     auto check = [&](std::initializer_list<std::string_view> own) { r.checkKeys(o, commonKeys(), own); };
-    check({"normal", "pressed", "disabled", "imageSource", "scale9", "capInsets", "title", "titleFont",
-           "titleSize", "titleColor", "titleFitWidth", "pressedZoom"});
+    check({"normal", "pressed", "disabled", "imageSource", "scale9", "capInsets", "title", "titleFont", "titleSize",
+           "titleColor", "titleFitWidth", "pressedZoom"});
     auto b = std::make_shared<Button>();
     with(o, "scale9", [&](auto& v) { b->setScale9Enabled(r.boolean(v, "scale9")); });
     with(o, "capInsets", [&](auto& v) { b->setCapInsets(r.rect(v, "capInsets")); });
@@ -699,13 +726,16 @@ NodePtr makeRichText(Reader& r, const Item& o, std::string_view) {
             const Item* type = e.find("type");
             K k = r.choiceOf<K>(type ? r.view(*type, "type") : "text", "type",
                                 {{"text", K::Text}, {"image", K::Image}, {"newline", K::NewLine}});
-            r.checkKeys(e, {}, {"type", "text", "color", "opacity", "font", "size", "underline", "strike",
-                                "outline", "outlineColor", "tag", "image", "imageSize"});
+            r.checkKeys(e, {},
+                        {"type", "text", "color", "opacity", "font", "size", "underline", "strike", "outline",
+                         "outlineColor", "tag", "image", "imageSize"});
             RichElement el;
             el.kind = k;
             with(e, "tag", [&](auto& v) { el.tag = r.integer(v, "tag"); });
             with(e, "color", [&](auto& v) { el.color = r.color3(v, "color"); });
-            with(e, "opacity", [&](auto& v) { el.opacity = static_cast<std::uint8_t>(std::clamp(r.number(v, "opacity"), 0.f, 255.f)); });
+            with(e, "opacity", [&](auto& v) {
+                el.opacity = static_cast<std::uint8_t>(std::clamp(r.number(v, "opacity"), 0.f, 255.f));
+            });
             with(e, "text", [&](auto& v) { el.text = r.text(v, "text"); });
             with(e, "image", [&](auto& v) { el.text = r.text(v, "image"); });
             with(e, "imageSize", [&](auto& v) { el.imageSize = r.size(v, "imageSize"); });
@@ -780,18 +810,21 @@ NodePtr makeLoadingBar(Reader& r, const Item& o, std::string_view) {
 }
 
 NodePtr makeScroller(Reader& r, const Item& o, std::string_view kind) {
-    std::vector<std::string_view> own = join(kPanelKeys, std::initializer_list<std::string_view>{"direction", "bounce", "innerSize", "inertia"});
+    std::vector<std::string_view> own = join(
+        kPanelKeys, std::initializer_list<std::string_view>{"direction", "bounce", "innerSize", "inertia"});
     if (kind == "ListView") own.insert(own.end(), {"itemsMargin", "gravity"});
     if (kind == "PageView") own.insert(own.end(), {"turnThreshold"});
     checkKeysList(r, o, own);
-    std::shared_ptr<ScrollView> s = kind == "ListView"   ? std::make_shared<ListView>()
-                                    : kind == "PageView" ? std::static_pointer_cast<ScrollView>(std::make_shared<PageView>())
-                                                         : std::make_shared<ScrollView>();
+    std::shared_ptr<ScrollView> s = kind == "ListView" ? std::make_shared<ListView>()
+                                    : kind == "PageView"
+                                        ? std::static_pointer_cast<ScrollView>(std::make_shared<PageView>())
+                                        : std::make_shared<ScrollView>();
     readPanel(r, o, *s);
     using D = ScrollView::Direction;
     with(o, "direction", [&](auto& v) {
-        D d = r.choice<D>(v, "direction", {{"vertical", D::Vertical}, {"horizontal", D::Horizontal},
-                                           {"both", D::Both}, {"none", D::None}});
+        D d = r.choice<D>(
+            v, "direction",
+            {{"vertical", D::Vertical}, {"horizontal", D::Horizontal}, {"both", D::Both}, {"none", D::None}});
         if (auto* lv = dynamic_cast<ListView*>(s.get())) lv->setDirection(d);
         else s->setDirection(d);
     });
@@ -801,11 +834,16 @@ NodePtr makeScroller(Reader& r, const Item& o, std::string_view kind) {
     with(o, "itemsMargin", [&](auto& v) { static_cast<ListView&>(*s).setItemsMargin(r.number(v, "itemsMargin")); });
     with(o, "gravity", [&](auto& v) {
         using G = ListView::Gravity;
-        static_cast<ListView&>(*s).setGravity(r.choice<G>(
-            v, "gravity", {{"left", G::Left}, {"right", G::Right}, {"center", G::CenterHorizontal},
-                           {"top", G::Top}, {"bottom", G::Bottom}, {"middle", G::CenterVertical}}));
+        static_cast<ListView&>(*s).setGravity(r.choice<G>(v, "gravity",
+                                                          {{"left", G::Left},
+                                                           {"right", G::Right},
+                                                           {"center", G::CenterHorizontal},
+                                                           {"top", G::Top},
+                                                           {"bottom", G::Bottom},
+                                                           {"middle", G::CenterVertical}}));
     });
-    with(o, "turnThreshold", [&](auto& v) { static_cast<PageView&>(*s).setCustomScrollThreshold(r.number(v, "turnThreshold")); });
+    with(o, "turnThreshold",
+         [&](auto& v) { static_cast<PageView&>(*s).setCustomScrollThreshold(r.number(v, "turnThreshold")); });
     return s;
 }
 
@@ -853,8 +891,9 @@ NodePtr makeDrawNode(Reader& r, const Item& o, std::string_view) {
         if (!list.isArray()) r.fail("\"shapes\" must be a list");
         for (auto& s : list) {
             if (!s.isObject()) r.fail("each shape must be an object");
-            r.checkKeys(s, {}, {"type", "from", "to", "width", "color", "points", "fill", "borderWidth", "border",
-                                "at", "radius"});
+            r.checkKeys(
+                s, {},
+                {"type", "from", "to", "width", "color", "points", "fill", "borderWidth", "border", "at", "radius"});
             std::string type = str(r, s, "type");
             Color4B col = s.contains("color") ? r.color(s["color"], "color") : Color4B{255, 255, 255, 255};
             if (type == "line") {
@@ -868,8 +907,7 @@ NodePtr makeDrawNode(Reader& r, const Item& o, std::string_view) {
                                s.contains("borderWidth") ? r.number(s["borderWidth"], "borderWidth") : 0,
                                s.contains("border") ? r.color(s["border"], "border") : col);
             } else if (type == "dot") {
-                d->drawDot(point(s, "at"),
-                           s.contains("radius") ? r.number(s["radius"], "radius") : 4, col);
+                d->drawDot(point(s, "at"), s.contains("radius") ? r.number(s["radius"], "radius") : 4, col);
             } else {
                 r.fail("shape \"type\" is \"" + type + "\"; one of line, polygon, dot was expected");
             }
@@ -885,8 +923,8 @@ NodePtr makeProgressTimer(Reader& r, const Item& o, std::string_view) {
     auto p = ProgressTimer::create(
         makeImageNode(str(r, o, "image"), r.source(o, "imageSource") == ImageSource::Frame, false, {}, intended));
     with(o, "type", [&](auto& v) {
-        p->setType(r.choice<ProgressTimer::Type>(v, "type", {{"radial", ProgressTimer::Type::Radial},
-                                                             {"bar", ProgressTimer::Type::Bar}}));
+        p->setType(r.choice<ProgressTimer::Type>(
+            v, "type", {{"radial", ProgressTimer::Type::Radial}, {"bar", ProgressTimer::Type::Bar}}));
     });
     with(o, "percent", [&](auto& v) { p->setPercentage(r.number(v, "percent")); });
     with(o, "midpoint", [&](auto& v) { p->setMidpoint(r.vec2(v, "midpoint")); });
@@ -1066,7 +1104,8 @@ void LayoutReader::setNodeHook(NodeHook hook) { nodeHook() = std::move(hook); }
 std::string LayoutReader::fileFor(const std::string& name) {
     std::string base = name;
     for (const char* ext : {".csb", ".json"})
-        if (base.size() > std::string_view(ext).size() && base.ends_with(ext)) base.resize(base.size() - std::string_view(ext).size());
+        if (base.size() > std::string_view(ext).size() && base.ends_with(ext))
+            base.resize(base.size() - std::string_view(ext).size());
     if (base.starts_with("layouts/")) base = base.substr(8);
     return "layouts/" + base + ".json";
 }
@@ -1124,7 +1163,8 @@ LoadedLayout LayoutReader::parse(std::string_view text, const std::string& file)
                 std::string what = e.what();
                 // nlohmann's message carries its own prefix; keep the part after "parse error ...: ".
                 if (auto at = what.find(": "); at != std::string::npos) what = what.substr(at + 2);
-                throw LayoutError(file + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " + what);
+                throw LayoutError(file + ": line " + std::to_string(line) + ", column " + std::to_string(col) + ": " +
+                                  what);
             }
             throw LayoutError(file + ": " + e.what());  // a number out of range, for one
         }

@@ -24,10 +24,8 @@ public:
     void number(const char* key, float& out) const {
         if (!r_.has(key)) return;
         const Value& v = r_[key];
-        if (v.isNumber())
-            out = static_cast<float>(v.asReal());
-        else
-            bad(key, "a number");
+        if (v.isNumber()) out = static_cast<float>(v.asReal());
+        else bad(key, "a number");
     }
     void whole(const char* key, int& out) const {
         float f = static_cast<float>(out);
@@ -36,10 +34,8 @@ public:
     }
     void text(const char* key, std::string& out) const {
         if (!r_.has(key)) return;
-        if (r_[key].isText())
-            out = r_[key].asText();
-        else
-            bad(key, "a text");
+        if (r_[key].isText()) out = r_[key].asText();
+        else bad(key, "a text");
     }
     void colour(const char* key, float (&out)[4]) const {
         if (!r_.has(key)) return;
@@ -69,14 +65,12 @@ ParticleConfig ParticleConfig::fromValue(const Value& v, const std::string& sour
     ParticleReader r(v, source);
     std::string mode, blend;
     r.text("mode", mode);
-    if (mode == "radial")
-        c.mode = Mode::Radial;
+    if (mode == "radial") c.mode = Mode::Radial;
     else if (!mode.empty() && mode != "gravity")
         log().warn("particles {}: unknown mode \"{}\"; gravity is used", source, mode);
     r.text("texture", c.texture);
     r.text("blend", blend);
-    if (blend == "alpha")
-        c.blend = BlendMode::Alpha;
+    if (blend == "alpha") c.blend = BlendMode::Alpha;
     else if (!blend.empty() && blend != "additive")
         log().warn("particles {}: unknown blend \"{}\"; additive is used", source, blend);
     r.number("duration", c.duration);

@@ -248,20 +248,20 @@ void RichText::formatText() {
     for (std::size_t i = 0; i < elements_.size(); ++i) {
         const RichElement& e = elements_[i];
         switch (e.kind) {
-        case RichElement::Kind::NewLine: broken.newLine(); break;
-        case RichElement::Kind::Image: {
-            Size sz;
-            NodePtr s = richImage(e, sz);
-            broken.place({i, e.text, sz, s});
-            break;
-        }
-        case RichElement::Kind::Custom: {
-            if (!e.node) break;
-            Rect bb = e.node->getBoundingBox();
-            broken.place({i, "", bb.size, e.node});
-            break;
-        }
-        case RichElement::Kind::Text: broken.text(i, e); break;
+            case RichElement::Kind::NewLine: broken.newLine(); break;
+            case RichElement::Kind::Image: {
+                Size sz;
+                NodePtr s = richImage(e, sz);
+                broken.place({i, e.text, sz, s});
+                break;
+            }
+            case RichElement::Kind::Custom: {
+                if (!e.node) break;
+                Rect bb = e.node->getBoundingBox();
+                broken.place({i, "", bb.size, e.node});
+                break;
+            }
+            case RichElement::Kind::Text: broken.text(i, e); break;
         }
     }
     // Lines top to bottom; each as tall as its tallest piece, pieces sitting on the line's base.
@@ -271,8 +271,9 @@ void RichText::formatText() {
     float y = m.total;
     for (std::size_t l = 0; l < lines.size(); ++l) {
         float h = m.heights[l];
-        float lx = align_ == TextHAlign::Left ? 0 : align_ == TextHAlign::Center ? (boxW - m.widths[l]) / 2
-                                                                                : boxW - m.widths[l];
+        float lx = align_ == TextHAlign::Left     ? 0
+                   : align_ == TextHAlign::Center ? (boxW - m.widths[l]) / 2
+                                                  : boxW - m.widths[l];
         float base = y - h;
         for (auto& it : lines[l]) {
             const RichElement& e = elements_[it.element];

@@ -14,17 +14,17 @@ namespace engine::ui {
 struct RichElement {
     enum class Kind { Text, Image, Custom, NewLine };
     Kind kind = Kind::Text;
-    int tag = 0;                      // reported by touches on the run (0: the run takes no touches)
+    int tag = 0;  // reported by touches on the run (0: the run takes no touches)
     Color3B color = Color3B::white();
     std::uint8_t opacity = 255;
-    std::string text;                 // text runs; the image file for images
-    std::string font;                 // a TTF file, empty: the system font
+    std::string text;  // text runs; the image file for images
+    std::string font;  // a TTF file, empty: the system font
     float fontSize = 24;
     bool underline = false, strikethrough = false;
     int outlineSize = 0;
     Color4B outlineColor{0, 0, 0, 255};
-    Size imageSize;                   // images: zero takes the image's own size
-    NodePtr node;                     // custom nodes
+    Size imageSize;  // images: zero takes the image's own size
+    NodePtr node;    // custom nodes
 
     static RichElement textRun(int tag, Color3B c, std::uint8_t opacity, std::string text, std::string font,
                                float size);

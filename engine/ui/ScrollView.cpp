@@ -9,7 +9,7 @@
 namespace engine::ui {
 
 namespace {
-constexpr float kDragThreshold = 10;   // design units before a press becomes a drag
+constexpr float kDragThreshold = 10;  // design units before a press becomes a drag
 constexpr float kBounceTime = 0.3f;
 constexpr float kInertiaTime = 0.5f;
 
@@ -86,9 +86,8 @@ bool ScrollView::scrollByWheel(float notches) {
     Vec2 p = inner_->getPosition();
     const float step = notches * kWheelStep;
     if (direction_ == Direction::Vertical || direction_ == Direction::Both)
-        p.y -= step;  // towards the top: the inner container moves down
-    else
-        p.x += step;  // a horizontal view: towards the left
+        p.y -= step;   // towards the top: the inner container moves down
+    else p.x += step;  // a horizontal view: towards the left
     const Vec2 to = clampPosition(p);
     if (to == inner_->getPosition()) return false;
     moveInner(to);
@@ -276,16 +275,16 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch&
     if (sender == this || !enabled_ || !touchEnabled_) return;
     Vec2 at = touch.getLocation();
     switch (type) {
-    case TouchEventType::Began: handlePress(at, sender); break;
-    case TouchEventType::Moved:
-        if (!pressed_) break;
-        if (!dragging_ && (at - pressAt_).length() > kDragThreshold) sender->yieldTouchToParent();
-        handleMove(at);
-        break;
-    case TouchEventType::Ended:
-    case TouchEventType::Cancelled:
-        if (pressed_) handleRelease(at);
-        break;
+        case TouchEventType::Began: handlePress(at, sender); break;
+        case TouchEventType::Moved:
+            if (!pressed_) break;
+            if (!dragging_ && (at - pressAt_).length() > kDragThreshold) sender->yieldTouchToParent();
+            handleMove(at);
+            break;
+        case TouchEventType::Ended:
+        case TouchEventType::Cancelled:
+            if (pressed_) handleRelease(at);
+            break;
     }
 }
 
@@ -410,17 +409,14 @@ void ListView::removeAllItems() {
     refreshView();
 }
 
-Widget* ListView::getItem(std::size_t index) const {
-    return index < items_.size() ? items_[index].get() : nullptr;
-}
+Widget* ListView::getItem(std::size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
 
 void ListView::settleLayout() const {
     // Laying out is no change a reader of the list can see but the rows' places: done on first need.
     if (layoutDue_) const_cast<ListView*>(this)->refreshView();
 }
 
-void ListView::visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,
-                     Color3B parentColor) {
+void ListView::visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor) {
     settleLayout();
     ScrollView::visit(state, parentTransform, parentOpacity, parentColor);
 }

@@ -14,8 +14,18 @@ class ScrollView : public Layout {
 public:
     enum class Direction { None, Vertical, Horizontal, Both };
     enum class EventType {
-        ScrollToTop, ScrollToBottom, ScrollToLeft, ScrollToRight, Scrolling,
-        BounceTop, BounceBottom, BounceLeft, BounceRight, ContainerMoved, ScrollingEnded, AutoscrollEnded
+        ScrollToTop,
+        ScrollToBottom,
+        ScrollToLeft,
+        ScrollToRight,
+        Scrolling,
+        BounceTop,
+        BounceBottom,
+        BounceLeft,
+        BounceRight,
+        ContainerMoved,
+        ScrollingEnded,
+        AutoscrollEnded
     };
     using Callback = std::function<void(ScrollView*, EventType)>;
 
@@ -123,7 +133,10 @@ protected:
     bool pressed_ = false, dragging_ = false;
     Vec2 pressAt_, lastAt_;
     float time_ = 0;
-    struct Sample { Vec2 delta; float time; };
+    struct Sample {
+        Vec2 delta;
+        float time;
+    };
     std::vector<Sample> samples_;
     Widget* pressSender_ = nullptr;
     bool edgeTop_ = false, edgeBottom_ = false, edgeLeft_ = false, edgeRight_ = false;

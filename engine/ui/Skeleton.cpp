@@ -56,10 +56,8 @@ std::vector<Data::Key> keys(const json& list, Data::Property property, float& du
                 break;
         }
         const std::string curve = text(k, "curve");
-        if (curve == "stepped")
-            key.curve = Data::Curve::Stepped;
-        else if (!curve.empty() && curve != "linear")
-            throw std::runtime_error("unknown curve \"" + curve + "\"");
+        if (curve == "stepped") key.curve = Data::Curve::Stepped;
+        else if (!curve.empty() && curve != "linear") throw std::runtime_error("unknown curve \"" + curve + "\"");
         duration = std::max(duration, key.time);
         out.push_back(key);
     }
@@ -188,14 +186,10 @@ std::shared_ptr<const SkeletonData> SkeletonData::parse(const std::string& skele
                                                      "\"");
                         for (const auto& [prop, list] : props.items()) {
                             Property p;
-                            if (prop == "rotate")
-                                p = Property::Rotate;
-                            else if (prop == "translate")
-                                p = Property::Translate;
-                            else if (prop == "scale")
-                                p = Property::Scale;
-                            else
-                                throw std::runtime_error("animation \"" + name + "\" keys unknown \"" + prop + "\"");
+                            if (prop == "rotate") p = Property::Rotate;
+                            else if (prop == "translate") p = Property::Translate;
+                            else if (prop == "scale") p = Property::Scale;
+                            else throw std::runtime_error("animation \"" + name + "\" keys unknown \"" + prop + "\"");
                             anim.timelines.push_back({p, bone, keys(list, p, last)});
                         }
                     }
@@ -398,8 +392,8 @@ void SkeletonFigure::draw(VisitState& st, const Mat4& m, Color4B color) {
         if (c[3] <= 0) continue;
         const Rect& r = data_->regions.at(slot.image).rect;
         const Size size = slot.size.width > 0 ? slot.size : r.size;
-        const Affine at =
-            world_[static_cast<std::size_t>(slot.bone)] * Affine::make(slot.offset, slot.rotation, {1, 1});
+        const Affine at = world_[static_cast<std::size_t>(slot.bone)] *
+                          Affine::make(slot.offset, slot.rotation, {1, 1});
         const float w = size.width / 2, h = size.height / 2;
         const Vec2 corners[4] = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
         Quad q;

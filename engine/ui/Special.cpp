@@ -50,7 +50,8 @@ void DrawNode::drawPolygon(const std::vector<Vec2>& pts, Color4B fill, float bor
     if (fill.a > 0 && pts.size() >= 3)
         for (std::size_t i = 1; i + 1 < pts.size(); ++i) tris_.push_back({pts[0], pts[i], pts[i + 1], fill});
     if (border > 0)
-        for (std::size_t i = 0; i < pts.size(); ++i) drawSegment(pts[i], pts[(i + 1) % pts.size()], border, borderColor);
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            drawSegment(pts[i], pts[(i + 1) % pts.size()], border, borderColor);
 }
 
 void DrawNode::drawSolidRect(Vec2 o, Vec2 c, Color4B fill) { drawSolidPolygon({o, {c.x, o.y}, c, {o.x, c.y}}, fill); }
@@ -63,8 +64,8 @@ void DrawNode::drawSolidCircle(Vec2 c, float radius, Color4B color, int segments
     for (int i = 0; i < segments; ++i) {
         float a0 = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
         float a1 = 2 * std::numbers::pi_v<float> * static_cast<float>(i + 1) / static_cast<float>(segments);
-        tris_.push_back({c, c + Vec2(std::cos(a0), std::sin(a0)) * radius, c + Vec2(std::cos(a1), std::sin(a1)) * radius,
-                         color});
+        tris_.push_back(
+            {c, c + Vec2(std::cos(a0), std::sin(a0)) * radius, c + Vec2(std::cos(a1), std::sin(a1)) * radius, color});
     }
 }
 
@@ -137,8 +138,9 @@ bool pixelCut(const Texture& tex, const Rect& local, const Vec2 uv[4], float thr
     std::vector<Run> open, next;
     const float sx = local.size.width / static_cast<float>(w), sy = local.size.height / static_cast<float>(h);
     auto close = [&](const Run& r, int top) {
-        addRect(out, local.origin.x + static_cast<float>(r.from) * sx, local.origin.y + static_cast<float>(r.bottom) * sy,
-                local.origin.x + static_cast<float>(r.to) * sx, local.origin.y + static_cast<float>(top) * sy);
+        addRect(out, local.origin.x + static_cast<float>(r.from) * sx,
+                local.origin.y + static_cast<float>(r.bottom) * sy, local.origin.x + static_cast<float>(r.to) * sx,
+                local.origin.y + static_cast<float>(top) * sy);
     };
     for (int j = 0; j <= h; ++j) {
         next.clear();
@@ -149,7 +151,8 @@ bool pixelCut(const Texture& tex, const Rect& local, const Vec2 uv[4], float thr
             }
             int from = i;
             while (i < w && alphaAt(i, j) > limit) ++i;
-            auto same = std::find_if(open.begin(), open.end(), [&](const Run& r) { return r.from == from && r.to == i; });
+            auto same = std::find_if(open.begin(), open.end(),
+                                     [&](const Run& r) { return r.from == from && r.to == i; });
             if (same != open.end()) {
                 next.push_back(*same);
                 open.erase(same);
@@ -180,7 +183,7 @@ const std::vector<DrawNode::Triangle>& ClippingNode::stencilTriangles() {
         c = ImageCut{tex, local, {uv[0], uv[1], uv[2], uv[3]}, threshold_, {}};
         if (pixelCut(*tex, local, uv, threshold_, c.triangles)) return c.triangles;
         engine::log().warn("clipping node \"{}\": the pixels of stencil image '{}' cannot be read; it cuts by its box",
-                   getName(), tex->name());
+                           getName(), tex->name());
         addRect(c.triangles, local.minX(), local.minY(), local.maxX(), local.maxY());
         return c.triangles;
     }

@@ -64,7 +64,8 @@ public:
     // What cuts, in the stencil's own space.
     const std::vector<DrawNode::Triangle>& stencilTriangles();
 
-    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity, Color3B parentColor) override;
+    void visit(VisitState& state, const Mat4& parentTransform, std::uint8_t parentOpacity,
+               Color3B parentColor) override;
     NodePtr createCloneInstance() const override { return std::make_shared<ClippingNode>(); }
     void copyProperties(const Node& from) override;
 

@@ -73,7 +73,10 @@ public:
     int getMaxLength() const { return maxLength_; }
     void setPasswordEnabled(bool on);
     bool isPasswordEnabled() const { return password_; }
-    void setPasswordStyleText(const std::string& ch) { passwordChar_ = ch.empty() ? "*" : ch; refresh(); }
+    void setPasswordStyleText(const std::string& ch) {
+        passwordChar_ = ch.empty() ? "*" : ch;
+        refresh();
+    }
     // A fixed box for the text; zero: the widget follows the text.
     void setTextAreaSize(Size box);
     void setTextHorizontalAlignment(TextHAlign a) { label_->setHorizontalAlignment(a); }

@@ -101,11 +101,11 @@ void Timeline::step(float dt) {
 namespace {
 float eased(float t, Timeline::Ease e) {
     switch (e) {
-    case Timeline::Ease::In: return t * t;
-    case Timeline::Ease::Out: return 1 - (1 - t) * (1 - t);
-    case Timeline::Ease::InOut: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Timeline::Ease::Step: return 0;
-    case Timeline::Ease::Linear: break;
+        case Timeline::Ease::In: return t * t;
+        case Timeline::Ease::Out: return 1 - (1 - t) * (1 - t);
+        case Timeline::Ease::InOut: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+        case Timeline::Ease::Step: return 0;
+        case Timeline::Ease::Linear: break;
     }
     return t;
 }
@@ -125,18 +125,20 @@ void Timeline::apply(float frame) {
         float a = k0.a + (k1.a - k0.a) * u, b = k0.b + (k1.b - k0.b) * u;
         Node& n = *t.node;
         switch (t.property) {
-        case Property::Position: n.setPosition(a, b); break;
-        case Property::Scale: n.setScale(a, b); break;
-        case Property::Rotation: n.setRotation(a); break;
-        case Property::Opacity: n.setOpacity(static_cast<std::uint8_t>(std::clamp(std::lround(a), 0L, 255L))); break;
-        case Property::Visible: n.setVisible(k0.a != 0); break;
-        case Property::Image:
-            if (auto* iv = dynamic_cast<ImageView*>(&n)) {
-                if (iv->getImage() != k0.image) iv->loadTexture(k0.image, iv->getImageSource());
-            } else if (auto* s = dynamic_cast<Sprite*>(&n)) {
-                s->setSpriteFrame(k0.image);
-            }
-            break;
+            case Property::Position: n.setPosition(a, b); break;
+            case Property::Scale: n.setScale(a, b); break;
+            case Property::Rotation: n.setRotation(a); break;
+            case Property::Opacity:
+                n.setOpacity(static_cast<std::uint8_t>(std::clamp(std::lround(a), 0L, 255L)));
+                break;
+            case Property::Visible: n.setVisible(k0.a != 0); break;
+            case Property::Image:
+                if (auto* iv = dynamic_cast<ImageView*>(&n)) {
+                    if (iv->getImage() != k0.image) iv->loadTexture(k0.image, iv->getImageSource());
+                } else if (auto* s = dynamic_cast<Sprite*>(&n)) {
+                    s->setSpriteFrame(k0.image);
+                }
+                break;
         }
     }
 }

@@ -21,8 +21,8 @@ public:
     enum class Ease { Linear, In, Out, InOut, Step };
     struct Key {
         int frame = 0;
-        float a = 0, b = 0;   // number(s): x and y, sx and sy, degrees, opacity, visible (0 or 1)
-        std::string image;    // Image keys
+        float a = 0, b = 0;  // number(s): x and y, sx and sy, degrees, opacity, visible (0 or 1)
+        std::string image;   // Image keys
         Ease ease = Ease::Linear;
     };
     struct Track {

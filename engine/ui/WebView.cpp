@@ -71,16 +71,11 @@ constexpr float kDragSlop = 8;        // a touch that moves less is a tap
 std::string escapeHtml(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
     }
     return out;
 }
@@ -144,9 +139,9 @@ constexpr std::size_t kMaxNesting = 256;
 constexpr std::size_t kMaxPageBytes = 4 << 20;
 
 std::size_t nestingDepth(const std::string& html) {
-    static const char* const kFlat[] = {"area", "base", "br", "col", "dd", "dt", "embed", "hr", "img", "input", "li",
-                                        "link", "meta", "option", "p", "param", "source", "td", "th", "tr", "track",
-                                        "wbr"};
+    static const char* const kFlat[] = {"area",   "base",  "br", "col",  "dd",    "dt",     "embed", "hr",
+                                        "img",    "input", "li", "link", "meta",  "option", "p",     "param",
+                                        "source", "td",    "th", "tr",   "track", "wbr"};
     std::size_t depth = 0, deepest = 0;
     for (std::size_t i = html.find('<'); i != std::string::npos; i = html.find('<', i + 1)) {
         if (html.compare(i, 4, "<!--") == 0) {
@@ -369,10 +364,10 @@ public:
         const int ih = bg.image_size.height > 0 ? bg.image_size.height : tex->height();
         if (iw <= 0 || ih <= 0) return;
         const Color4B white = tint(litehtml::web_color(255, 255, 255), t.color);
-        const bool rx =
-            bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-        const bool ry =
-            bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+        const bool rx = bg.repeat == litehtml::background_repeat_repeat ||
+                        bg.repeat == litehtml::background_repeat_repeat_x;
+        const bool ry = bg.repeat == litehtml::background_repeat_repeat ||
+                        bg.repeat == litehtml::background_repeat_repeat_y;
         int x0 = bg.position_x, y0 = bg.position_y;
         if (rx) x0 -= ((x0 - b.x) / iw + 1) * iw;
         if (ry) y0 -= ((y0 - b.y) / ih + 1) * ih;
@@ -467,9 +462,9 @@ public:
     }
     void get_client_rect(litehtml::position& client) const override {
         const Size s = view_.getContentSize();
-        client =
-            litehtml::position(0, static_cast<int>(view_.scroll_ / view_.scale_),
-                               static_cast<int>(s.width / view_.scale_), static_cast<int>(s.height / view_.scale_));
+        client = litehtml::position(0, static_cast<int>(view_.scroll_ / view_.scale_),
+                                    static_cast<int>(s.width / view_.scale_),
+                                    static_cast<int>(s.height / view_.scale_));
     }
     std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
                                                       const std::shared_ptr<litehtml::document>&) override {

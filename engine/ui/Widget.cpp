@@ -237,10 +237,10 @@ bool Widget::isReplayable() const {
     // shapes and sweeps whose every change is told; the rest (stencils, particles, skeletons, web views, tilted
     // layers) and any subclass draw from more than that.
     static const std::unordered_set<std::type_index> kinds = {
-        typeid(Widget),   typeid(Layout),     typeid(ScrollView), typeid(ListView),   typeid(PageView),
-        typeid(Button),   typeid(ImageView),  typeid(Text),       typeid(TextBMFont), typeid(CheckBox),
-        typeid(Slider),   typeid(LoadingBar), typeid(TextField),  typeid(RichText),   typeid(DrawNode),
-        typeid(ProgressTimer)};
+        typeid(Widget),     typeid(Layout),   typeid(ScrollView), typeid(ListView),
+        typeid(PageView),   typeid(Button),   typeid(ImageView),  typeid(Text),
+        typeid(TextBMFont), typeid(CheckBox), typeid(Slider),     typeid(LoadingBar),
+        typeid(TextField),  typeid(RichText), typeid(DrawNode),   typeid(ProgressTimer)};
     return kinds.count(typeid(*this)) && renderersReplayable();
 }
 

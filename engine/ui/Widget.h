@@ -23,25 +23,49 @@ struct LayoutSettings {
     // Pins: distance from the parent's edge to the child's bounding box.
     std::optional<float> left, right, top, bottom;
     bool stretchWidth = false, stretchHeight = false;  // with both pins of that axis: fill between them
-    std::optional<Vec2> percentPosition;              // anchor point as fractions of the parent's size
-    std::optional<Size> percentSize;                  // a zero fraction leaves that side alone
+    std::optional<Vec2> percentPosition;               // anchor point as fractions of the parent's size
+    std::optional<Size> percentSize;                   // a zero fraction leaves that side alone
     bool centerX = false, centerY = false;
     // Linear and relative panels. The Above.../Below.../LeftOf.../RightOf... kinds place the child against
     // the sibling named in `relativeTo` (relative panels only): beside it on that side, the child's margin
     // on that side as the gap, and lined up with the sibling's named edge (or centre) on the other axis,
     // pushed in by the child's margin on that edge.
-    enum class Align { None, Left, Right, Top, Bottom, Center, TopLeft, TopRight, BottomLeft, BottomRight,
-                       CenterLeft, CenterRight, CenterTop, CenterBottom,
-                       AboveLeft, AboveCenter, AboveRight, BelowLeft, BelowCenter, BelowRight,
-                       LeftOfTop, LeftOfCenter, LeftOfBottom, RightOfTop, RightOfCenter, RightOfBottom };
-    Align align = Align::None;                         // linear: cross-axis gravity; relative: place in parent
-    std::string relativeTo;                            // the sibling of the sibling-relative kinds
+    enum class Align {
+        None,
+        Left,
+        Right,
+        Top,
+        Bottom,
+        Center,
+        TopLeft,
+        TopRight,
+        BottomLeft,
+        BottomRight,
+        CenterLeft,
+        CenterRight,
+        CenterTop,
+        CenterBottom,
+        AboveLeft,
+        AboveCenter,
+        AboveRight,
+        BelowLeft,
+        BelowCenter,
+        BelowRight,
+        LeftOfTop,
+        LeftOfCenter,
+        LeftOfBottom,
+        RightOfTop,
+        RightOfCenter,
+        RightOfBottom
+    };
+    Align align = Align::None;  // linear: cross-axis gravity; relative: place in parent
+    std::string relativeTo;     // the sibling of the sibling-relative kinds
     float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
     bool alignsToSibling() const { return align >= Align::AboveLeft; }
     bool empty() const {
         return !left && !right && !top && !bottom && !percentPosition && !percentSize && !centerX && !centerY &&
-               align == Align::None && relativeTo.empty() && marginLeft == 0 && marginRight == 0 &&
-               marginTop == 0 && marginBottom == 0;
+               align == Align::None && relativeTo.empty() && marginLeft == 0 && marginRight == 0 && marginTop == 0 &&
+               marginBottom == 0;
     }
 };
 

@@ -72,7 +72,8 @@ void Button::load(int which, const std::string& name, ImageSource src) {
     addRenderer(im.node, -1);
     if (which == 0) {
         Size own = im.node->getContentSize();
-        if (auto* s9 = dynamic_cast<Scale9Sprite*>(im.node.get()); s9 && !s9->isPlaceholder()) own = s9->getOriginalSize();
+        if (auto* s9 = dynamic_cast<Scale9Sprite*>(im.node.get()); s9 && !s9->isPlaceholder())
+            own = s9->getOriginalSize();
         imageSizeChanged(own);
     }
     onSizeChanged();
@@ -443,11 +444,11 @@ void CheckBox::refresh() {
         if (!nodes_[i]) continue;
         bool show = false;
         switch (i) {
-        case 0: show = !(disabled && nodes_[3]) && !(highlighted_ && !disabled && hasSel); break;
-        case 1: show = highlighted_ && !disabled; break;
-        case 2: show = selected_ && !(disabled && nodes_[4]); break;
-        case 3: show = disabled; break;
-        case 4: show = disabled && selected_; break;
+            case 0: show = !(disabled && nodes_[3]) && !(highlighted_ && !disabled && hasSel); break;
+            case 1: show = highlighted_ && !disabled; break;
+            case 2: show = selected_ && !(disabled && nodes_[4]); break;
+            case 3: show = disabled; break;
+            case 4: show = disabled && selected_; break;
         }
         nodes_[i]->setVisible(show);
     }

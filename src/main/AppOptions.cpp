@@ -53,25 +53,48 @@ const AppValued kAppValued[] = {
          o.frameTimeMs = ms;
          return {};
      }},
-    {"--screenshot", [](AppOptions& o, const std::string& v) -> std::string { o.screenshot = v; return {}; }},
+    {"--screenshot",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.screenshot = v;
+         return {};
+     }},
     {"--res",
      [](AppOptions& o, const std::string& v) -> std::string {
          o.resDir = v;
          return o.resDir.empty() ? "--res takes a folder" : "";
      }},
-    {"--writable", [](AppOptions& o, const std::string& v) -> std::string { o.writableDir = v; return {}; }},
+    {"--writable",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.writableDir = v;
+         return {};
+     }},
     {"--server",
      [](AppOptions& o, const std::string& v) -> std::string {
          o.server = v;
-         if (!isServerAddress(o.server))
-             return "--server takes an http:// or https:// address, not '" + o.server + "'";
+         if (!isServerAddress(o.server)) return "--server takes an http:// or https:// address, not '" + o.server + "'";
          while (o.server.ends_with('/')) o.server.pop_back();
          return {};
      }},
-    {"--platform", [](AppOptions& o, const std::string& v) -> std::string { o.platform = v; return {}; }},
-    {"--language-device", [](AppOptions& o, const std::string& v) -> std::string { o.deviceLanguage = v; return {}; }},
-    {"--region", [](AppOptions& o, const std::string& v) -> std::string { o.deviceRegion = v; return {}; }},
-    {"--layout", [](AppOptions& o, const std::string& v) -> std::string { o.layout = v; return {}; }},
+    {"--platform",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.platform = v;
+         return {};
+     }},
+    {"--language-device",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.deviceLanguage = v;
+         return {};
+     }},
+    {"--region",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.deviceRegion = v;
+         return {};
+     }},
+    {"--layout",
+     [](AppOptions& o, const std::string& v) -> std::string {
+         o.layout = v;
+         return {};
+     }},
     {"--auto-login",
      [](AppOptions& o, const std::string& v) -> std::string {
          o.autoLogin = v;
@@ -174,14 +197,14 @@ std::optional<AppOptions> parseAppOptions(const std::vector<std::string>& args, 
     AppOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto flag =
-            std::find_if(std::begin(kAppFlags), std::end(kAppFlags), [&](const AppFlag& e) { return a == e.name; });
+        auto flag = std::find_if(std::begin(kAppFlags), std::end(kAppFlags),
+                                 [&](const AppFlag& e) { return a == e.name; });
         if (flag != std::end(kAppFlags)) {
             o.*(flag->field) = true;
             continue;
         }
-        auto option =
-            std::find_if(std::begin(kAppValued), std::end(kAppValued), [&](const AppValued& e) { return a == e.name; });
+        auto option = std::find_if(std::begin(kAppValued), std::end(kAppValued),
+                                   [&](const AppValued& e) { return a == e.name; });
         if (option == std::end(kAppValued)) {
             error = "unknown argument '" + a + "'";
             return std::nullopt;

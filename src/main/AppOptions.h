@@ -8,19 +8,19 @@
 namespace korvane {
 
 struct AppOptions {
-    bool help = false;               // --help, -h: print the usage and stop
-    bool version = false;            // --version: print the version and stop
+    bool help = false;     // --help, -h: print the usage and stop
+    bool version = false;  // --version: print the version and stop
     bool headless = false;
-    bool debugLog = false;           // --debug: log at debug level (info otherwise)
-    std::optional<long> frames;      // stop after this many frames
+    bool debugLog = false;       // --debug: log at debug level (info otherwise)
+    std::optional<long> frames;  // stop after this many frames
     // Each frame moves the frames' clock by this many milliseconds, however long it took (0: the time that
     // passed): what a frame draws then does not depend on the machine's speed.
     long frameTimeMs = 0;
-    std::string screenshot;          // write the last frame here
+    std::string screenshot;  // write the last frame here
     std::string resDir = "res";
-    std::string writableDir;         // empty: the platform's default
-    std::string server;              // the account service's address; empty: KORVANE_SERVER, then GameConfig.json
-    std::string platform;            // empty: the host's
+    std::string writableDir;  // empty: the platform's default
+    std::string server;       // the account service's address; empty: KORVANE_SERVER, then GameConfig.json
+    std::string platform;     // empty: the host's
     std::string deviceLanguage;
     std::string deviceRegion;
     int windowWidth = 640;
@@ -30,7 +30,7 @@ struct AppOptions {
     std::string autoLogin;           // "device": start the device login once the server list is in
     // Scene view name and file: a screenshot once that scene has shown for a moment.
     std::vector<std::pair<std::string, std::string>> screenshotsAt;
-    bool listScreens = false;        // print every registered screen (name, class, layout file) and stop
+    bool listScreens = false;  // print every registered screen (name, class, layout file) and stop
 };
 
 // Parses argv; on a bad argument returns nullopt and writes the reason to `error`.

@@ -155,7 +155,7 @@ korvane::StartupOptions startupOptions(const korvane::AppOptions& opts) {
     o.loadServices = [] {
         korvane::MsgCenter::load();
         korvane::LayerManager::init();  // the start-up popup queue
-        korvane::SDK::load();  // after the message layer: it routes the platform calls through the bridge
+        korvane::SDK::load();           // after the message layer: it routes the platform calls through the bridge
     };
     o.configureEngine = [] {
         auto size = engine::Director::instance().getVisibleSize();
@@ -187,8 +187,9 @@ bool openDisplay() {
         return v && *v;
     };
     if (!asked && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "korvane: no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set);"
-                             " run with --headless to draw offscreen\n");
+        std::fprintf(stderr,
+                     "korvane: no display can be opened (neither DISPLAY nor WAYLAND_DISPLAY is set);"
+                     " run with --headless to draw offscreen\n");
         return false;
     }
     // Without a Wayland display SDL's Wayland probe would only print a line of its own before ours.
@@ -294,11 +295,12 @@ void logFrameCounts(const engine::Director& director, const RestFrames& rest) {
     auto line = [&](const engine::Director::FrameCounts& c) {
         const double n = c.frames ? static_cast<double>(c.frames) : 1.0;
         const double ms = 1000.0 * c.frameSeconds / n;
-        return fmt::format("{} frames: {} drawn whole, {} drawn in part, {} unchanged; {:.0f} pixels drawn a frame "
-                           "({:.1f} % of the screen); {:.2f} ms a frame, {:.0f} % of it visiting, {:.0f} % drawing",
-                           c.frames, c.whole, c.partial, c.unchanged, c.drawnShare / n * window.width * window.height,
-                           100.0 * c.drawnShare / n, ms, c.frameSeconds > 0 ? 100.0 * c.visitSeconds / c.frameSeconds : 0.0,
-                           c.frameSeconds > 0 ? 100.0 * c.rasterSeconds / c.frameSeconds : 0.0);
+        return fmt::format(
+            "{} frames: {} drawn whole, {} drawn in part, {} unchanged; {:.0f} pixels drawn a frame "
+            "({:.1f} % of the screen); {:.2f} ms a frame, {:.0f} % of it visiting, {:.0f} % drawing",
+            c.frames, c.whole, c.partial, c.unchanged, c.drawnShare / n * window.width * window.height,
+            100.0 * c.drawnShare / n, ms, c.frameSeconds > 0 ? 100.0 * c.visitSeconds / c.frameSeconds : 0.0,
+            c.frameSeconds > 0 ? 100.0 * c.rasterSeconds / c.frameSeconds : 0.0);
     };
     engine::log().info("frames of the run: {}", line(director.getFrameCounts()));
     engine::log().info("frames of the last scene: {}", line(director.getSceneFrameCounts()));
@@ -344,7 +346,9 @@ bool gameFilesPresent(const korvane::AppOptions& opts) {
 class ClientRun {
 public:
     ClientRun(const korvane::AppOptions& opts, std::chrono::steady_clock::time_point started)
-        : opts_(opts), started_(started), director_(engine::Director::instance()),
+        : opts_(opts),
+          started_(started),
+          director_(engine::Director::instance()),
           shownSince_(opts.screenshotsAt.size(), -1) {}
 
     // Opens the display (or the offscreen target) and the renderer; false when neither can be had.
@@ -545,8 +549,8 @@ void ClientRun::pace() {
     pacer_.noteFrame(seconds, engine::ambientMarks() == 0 || engine::livelyActionsStepped() > 0, cpu - frameCpu_,
                      unchanged == lastUnchanged_);
     lastUnchanged_ = unchanged;
-    const auto interval =
-        static_cast<Uint64>(opts_.headless ? engine::FramePacer::kBusyIntervalMs : pacer_.intervalMs(seconds));
+    const auto interval = static_cast<Uint64>(opts_.headless ? engine::FramePacer::kBusyIntervalMs
+                                                             : pacer_.intervalMs(seconds));
     if (interval > engine::FramePacer::kBusyIntervalMs) ++pacedFrames_;
     restFrames_.frame(pacer_.ambient(seconds), director_.getSceneFrameCounts());
     if (now - frameStart_ < interval) SDL_Delay(static_cast<Uint32>(interval - (now - frameStart_)));

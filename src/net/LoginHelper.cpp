@@ -52,10 +52,8 @@ void onReconnectEnterGame(EventDispatcher&, const EventDispatcher::Args&) {
     loginState().reconnectPending = false;
     OnGameRest();
     Global.guildMailRemind = engine::UserDefault::instance().getBoolForKey(_KK("guildMailRemind").c_str(), true);
-    if (auto& application = app())
-        application->run("HomeScene");
-    else
-        engine::log().error("reconnect: no application to run the main scene");
+    if (auto& application = app()) application->run("HomeScene");
+    else engine::log().error("reconnect: no application to run the main scene");
     Global.isInLoginScreen = false;
 }
 
@@ -104,8 +102,7 @@ void LoginHelper::takeSignInToken(const nlohmann::json& user) {
 void LoginHelper::keepSignInToken(const std::string& passport) {
     if (passport.empty()) return;
     auto& store = engine::CredentialStore::instance();
-    if (UtilTools::SDKSessionToken.empty())
-        store.remove(signInTokenName(passport));
+    if (UtilTools::SDKSessionToken.empty()) store.remove(signInTokenName(passport));
     else if (!store.set(signInTokenName(passport), UtilTools::SDKSessionToken))
         engine::log().warn("the sign-in of this account could not be saved; it holds for this run only");
 }
@@ -123,8 +120,7 @@ const std::string& LoginHelper::accountKey() {
         auto config = text ? engine::parseJson(*text) : nlohmann::json();
         if (config.is_object() && config.contains("accountKey") && config["accountKey"].is_string())
             *key = config["accountKey"].get<std::string>();
-        else
-            engine::log().error("res/GameConfig.json has no \"accountKey\"; account requests will be refused");
+        else engine::log().error("res/GameConfig.json has no \"accountKey\"; account requests will be refused");
     }
     return *key;
 }
@@ -203,27 +199,26 @@ void LoginHelper::doFastLogin() {
         onLoginRefused();
         return;
     }
-    UtilTools::sendHTTPRequest(
-        {Global.loginBaseUrl + "fastlogin.php",
-         formBody({{"key", accountKey()}, {"deviceid", getDeviceId()}, {"channel", "0"}}),
-         [serverId](const engine::HttpResponse& response) {
-             auto reply = replyObject(response, "device login");
-             if (!reply) {
-                 showNotice(kFastLoginFailedText);
-                 if (loginState().faildCall) loginState().faildCall();
-                 return;
-             }
-             const auto& user = reply->contains("user") ? (*reply)["user"] : nlohmann::json();
-             if (replyStatus(*reply) != "0" || !user.is_object() || !user.contains("userid")) {
-                 engine::log().warn("device login refused: status {}", replyStatus(*reply));
-                 onLoginRefused();
-                 return;
-             }
-             const auto& id = user["userid"];
-             UtilTools::userid = id.is_string() ? id.get<std::string>() : id.dump();
-             takeSignInToken(user);
-             loginWithPassport(UtilTools::userid, serverId, UtilTools::SDKSessionToken);
-         }});
+    UtilTools::sendHTTPRequest({Global.loginBaseUrl + "fastlogin.php",
+                                formBody({{"key", accountKey()}, {"deviceid", getDeviceId()}, {"channel", "0"}}),
+                                [serverId](const engine::HttpResponse& response) {
+                                    auto reply = replyObject(response, "device login");
+                                    if (!reply) {
+                                        showNotice(kFastLoginFailedText);
+                                        if (loginState().faildCall) loginState().faildCall();
+                                        return;
+                                    }
+                                    const auto& user = reply->contains("user") ? (*reply)["user"] : nlohmann::json();
+                                    if (replyStatus(*reply) != "0" || !user.is_object() || !user.contains("userid")) {
+                                        engine::log().warn("device login refused: status {}", replyStatus(*reply));
+                                        onLoginRefused();
+                                        return;
+                                    }
+                                    const auto& id = user["userid"];
+                                    UtilTools::userid = id.is_string() ? id.get<std::string>() : id.dump();
+                                    takeSignInToken(user);
+                                    loginWithPassport(UtilTools::userid, serverId, UtilTools::SDKSessionToken);
+                                }});
 }
 
 void LoginHelper::loginWithPassport(const std::string& passport, int serverId, const std::string& sessionToken) {
@@ -268,10 +263,8 @@ void LoginHelper::reConnect() {
     s.reconnect = subscribe(globalDispatcher(), svr::S2C_ENTERGAMERET, kReconnectHandler, onReconnectEnterGame, &s);
     loginState().reconnectPending = true;
     ScreenPort::instance().mask(kReconnectMaskSeconds);
-    if (Global.getLoginType() == GlobalTable::FAST_LOGIN)
-        doFastLogin();
-    else
-        loginWithPassport(UtilTools::userid, getCurSelectedServerId(), UtilTools::SDKSessionToken);
+    if (Global.getLoginType() == GlobalTable::FAST_LOGIN) doFastLogin();
+    else loginWithPassport(UtilTools::userid, getCurSelectedServerId(), UtilTools::SDKSessionToken);
 }
 
 int LoginHelper::reConnectCount() { return loginState().reconnects; }

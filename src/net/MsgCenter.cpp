@@ -36,8 +36,7 @@ void MsgCenter::load() {
     native::Msg& module = native::msg();
     module.setPortalHandler(GlobalSimplePortal);
     module.setReceiveHandler(GlobalOnReceiveProtoMessage);
-    engine::Director::instance().addFramePoller(engine::Director::Stage::Network, "msg",
-                                                [] { native::msg().poll(); });
+    engine::Director::instance().addFramePoller(engine::Director::Stage::Network, "msg", [] { native::msg().poll(); });
 }
 
 void MsgCenter::reset() {
@@ -61,8 +60,8 @@ void MsgCenter::processServerMessage(int msgType, std::string_view protoMessage)
     auto& log = engine::log();
     if (log.should_log(spdlog::level::debug)) {
         auto name = names_.find(msgType);
-        log.debug("ReceiveMessage, KeyType {} Type {} Len: {}", name == names_.end() ? "none" : name->second,
-                  msgType, protoMessage.size());
+        log.debug("ReceiveMessage, KeyType {} Type {} Len: {}", name == names_.end() ? "none" : name->second, msgType,
+                  protoMessage.size());
     }
     liftAckMask();
     branches_.process(msgType, protoMessage, Player::instance().charInfo != nullptr);

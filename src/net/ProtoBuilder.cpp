@@ -71,8 +71,8 @@ void sendMessageWrapper(int msgid, std::optional<std::string_view> buffer) {
 bool sendBody(int msgid, const google::protobuf::Message& body) {
     std::string bytes;
     if (!body.IsInitialized()) {
-        engine::log().error("request {} ({}) not sent: {} lacks {}", requestName(msgid), msgid,
-                            body.GetTypeName(), body.InitializationErrorString());
+        engine::log().error("request {} ({}) not sent: {} lacks {}", requestName(msgid), msgid, body.GetTypeName(),
+                            body.InitializationErrorString());
         return false;
     }
     if (!body.SerializeToString(&bytes)) {

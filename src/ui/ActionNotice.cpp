@@ -41,8 +41,8 @@ std::shared_ptr<ActionNotice> ActionNotice::word(const TextEntry& text) {
     notice->addChild(bar);
     notice->addChild(label);
     // Still for 1 s, then up 20 units in 0.5 s, then gone.
-    notice->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f),
-                                               engine::MoveBy::create(0.5f, {0, 20}), engine::RemoveSelf::create()));
+    notice->runAction(engine::Sequence::create(engine::DelayTime::create(1.0f), engine::MoveBy::create(0.5f, {0, 20}),
+                                               engine::RemoveSelf::create()));
     return notice;
 }
 

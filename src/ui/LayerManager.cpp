@@ -109,8 +109,7 @@ GameWorldViews* gameWorld() { return dynamic_cast<GameWorldViews*>(LayerManager:
 
 // ---- registry -------------------------------------------------------------------------------------------
 
-void LayerManager::registerScreen(const std::string& name, Factory factory, std::string layout,
-                                  std::string className) {
+void LayerManager::registerScreen(const std::string& name, Factory factory, std::string layout, std::string className) {
     state().registry[name] = Entry{std::move(factory), nullptr, std::move(layout), std::move(className)};
 }
 
@@ -408,31 +407,31 @@ engine::NodePtr LayerManager::changeScene(SceneType type) {
     auto& hooks = ViewHooks::instance();
     engine::NodePtr result;
     switch (type) {
-    case SceneType::kBase:
-        gw->changeUI("btnWorld");
-        result = gw->showView(type);
-        popChainResume();
-        break;
-    case SceneType::kOutSide:
-        gw->changeUI("btnBase");
-        result = gw->showView(type);
-        hooks.startGuideIfDue("OutSide");
-        break;
-    case SceneType::kWorld:
-        gw->changeUI("btnOutSide");
-        result = gw->showView(type);
-        if (hooks.stopMusic) hooks.stopMusic();
-        hooks.startGuideIfDue("World");
-        break;
-    case SceneType::kLegion:
-        gw->changeUI("legoin");
-        result = gw->showView(type);
-        hooks.nextHelperStep();
-        break;
-    case SceneType::kCrossWar:
-        gw->changeUI("crossWar");
-        result = gw->showView(type);
-        break;
+        case SceneType::kBase:
+            gw->changeUI("btnWorld");
+            result = gw->showView(type);
+            popChainResume();
+            break;
+        case SceneType::kOutSide:
+            gw->changeUI("btnBase");
+            result = gw->showView(type);
+            hooks.startGuideIfDue("OutSide");
+            break;
+        case SceneType::kWorld:
+            gw->changeUI("btnOutSide");
+            result = gw->showView(type);
+            if (hooks.stopMusic) hooks.stopMusic();
+            hooks.startGuideIfDue("World");
+            break;
+        case SceneType::kLegion:
+            gw->changeUI("legoin");
+            result = gw->showView(type);
+            hooks.nextHelperStep();
+            break;
+        case SceneType::kCrossWar:
+            gw->changeUI("crossWar");
+            result = gw->showView(type);
+            break;
     }
     auto& recorded = state().showSceneType;
     if (recorded && *recorded != type) {
@@ -648,11 +647,11 @@ PopChain::Step PopChain::first() {
 
 std::string_view sceneTypeName(SceneType type) {
     switch (type) {
-    case SceneType::kBase: return "baseScene";
-    case SceneType::kOutSide: return "outSideScene";
-    case SceneType::kWorld: return "worldScene";
-    case SceneType::kLegion: return "legoinScene";
-    case SceneType::kCrossWar: return "crossWarScene";
+        case SceneType::kBase: return "baseScene";
+        case SceneType::kOutSide: return "outSideScene";
+        case SceneType::kWorld: return "worldScene";
+        case SceneType::kLegion: return "legoinScene";
+        case SceneType::kCrossWar: return "crossWarScene";
     }
     return "";
 }

@@ -38,8 +38,8 @@ void registerUiScreens();
 
 class LayerManager {
 public:
-    static constexpr int kSceneZOrder = 0;     // Z_ORDER_SCENE: the game-world container
-    static constexpr int kModalZOrder = 5;     // Z_ORDER_LAYER_SHOW: every other screen and popup
+    static constexpr int kSceneZOrder = 0;  // Z_ORDER_SCENE: the game-world container
+    static constexpr int kModalZOrder = 5;  // Z_ORDER_LAYER_SHOW: every other screen and popup
     static constexpr int kBattleRootZOrder = 1;
     static constexpr int kBattleLayerZOrder = 5;
     static constexpr int kGuideNodeZOrder = 20;
@@ -150,8 +150,8 @@ public:
     // general picked, or null. `args` narrows the offer
     // (a secretary passes {resourceType}); empty offers every general.
     static std::shared_ptr<ViewBase> showChooseGeneralLayer(engine::NodePtr target,
-                                                           std::function<void(const engine::Value&)> callback,
-                                                           engine::Value args = engine::Value::record());
+                                                            std::function<void(const engine::Value&)> callback,
+                                                            engine::Value args = engine::Value::record());
     // The visible part of the world map: left -x, right screen width - x, top 1.3 x screen height - y,
     // bottom -y for the map background at (x, y). Absent without a game-world container.
     struct Boundary {

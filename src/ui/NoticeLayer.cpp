@@ -14,8 +14,6 @@
 namespace korvane {
 namespace {
 
-
-
 std::optional<std::int64_t> qualityOf(const engine::Value& v) {
     if (v.isInteger() && v.asInt() >= 1 && v.asInt() <= 6) return v.asInt();
     return std::nullopt;
@@ -75,8 +73,9 @@ NoticeLayer::NoticeLayer(const engine::Value& args)
 
     if (auto desc = child<engine::ui::Text>("labDescribe")) {
         const float size = desc->getFontSize();
-        const auto fitted = fitDescription(info["desc"].isText() ? info["desc"].asText() : std::string(),
-                                           [size](const std::string& t) { return engine::Label::measure(t, size).height; });
+        const auto fitted = fitDescription(
+            info["desc"].isText() ? info["desc"].asText() : std::string(),
+            [size](const std::string& t) { return engine::Label::measure(t, size).height; });
         desc->setString(fitted.text);
         desc->setScale(fitted.scale);
     }

@@ -78,7 +78,9 @@ void LayerManager::initPopChains() {
     if (!info) return;
     const std::int64_t day = Player::instance().getServerDay();
     if (info->ishungup())
-        popChainPush(10, [] { openThenResume("Popup11", engine::Value::record({{"str", txt::common::BaseProsperityFellZero.id()}})); });
+        popChainPush(10, [] {
+            openThenResume("Popup11", engine::Value::record({{"str", txt::common::BaseProsperityFellZero.id()}}));
+        });
     if (info->has_monthlycard() && cardRewardDue(info->monthlycard(), day))
         popChainPush(12, [] { openThenResume("PopGetMonthlyCardReward"); });
     if (info->has_weeklycard() && cardRewardDue(info->weeklycard(), day))

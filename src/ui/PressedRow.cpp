@@ -7,7 +7,8 @@
 namespace korvane {
 
 void onPressedRowTap(engine::ui::Widget& row, std::function<void()> tapped, PressedRowStyle style) {
-    onTap(row, std::move(tapped), {.pressedRow = true, .scrollThrough = style.scrollThrough, .clickSound = style.clickSound});
+    onTap(row, std::move(tapped),
+          {.pressedRow = true, .scrollThrough = style.scrollThrough, .clickSound = style.clickSound});
 }
 
 }  // namespace korvane

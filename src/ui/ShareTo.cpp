@@ -46,12 +46,11 @@ engine::NodePtr ShareTo::openMasked(int zOrder, const std::function<void(ShareTo
         });
     auto popup = create();
     fill(*popup);
-    popup->setShareFinishCall(
-        [weakMask, keepOpen = calls.keepOpen, closed = calls.closed](std::optional<int> result) {
-            if (keepOpen && keepOpen(result)) return;
-            if (auto m = weakMask.lock()) m->removeFromParent();
-            if (closed) closed(result);
-        });
+    popup->setShareFinishCall([weakMask, keepOpen = calls.keepOpen, closed = calls.closed](std::optional<int> result) {
+        if (keepOpen && keepOpen(result)) return;
+        if (auto m = weakMask.lock()) m->removeFromParent();
+        if (closed) closed(result);
+    });
     mask->addChild(popup);
     view->addChild(mask, zOrder, "shareMask");
     return mask;

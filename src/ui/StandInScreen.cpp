@@ -7,8 +7,7 @@
 namespace korvane {
 
 StandInScreen::StandInScreen(std::string name, const engine::Value& args, bool reInits, std::string slide)
-    : ViewBase("StandInScreen.csb"), name_(std::move(name)), slide_(std::move(slide)), args_(args),
-      reInits_(reInits) {
+    : ViewBase("StandInScreen.csb"), name_(std::move(name)), slide_(std::move(slide)), args_(args), reInits_(reInits) {
     if (auto title = child<engine::ui::Text>("labTitle")) title->setString(name_);
     if (auto text = child<engine::ui::Text>("labArgs")) text->setString(args_.isNull() ? "" : args_.toText());
     onTap(nodes::StandInScreen::btnClose, &StandInScreen::closeSelf);

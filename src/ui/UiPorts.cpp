@@ -32,16 +32,12 @@ void LayerManager::installPorts() {
     // What the message layer and the device bridge ask of the screens.
     auto& screens = ScreenPort::instance();
     screens.showMask = [](std::optional<float> seconds, const std::string& tag) {
-        if (tag.empty())
-            showLoading(seconds);
-        else
-            showLoadingEx(seconds, tag);
+        if (tag.empty()) showLoading(seconds);
+        else showLoadingEx(seconds, tag);
     };
     screens.removeMask = [](const std::string& tag) {
-        if (tag.empty())
-            removeLoading();
-        else
-            removeLoadingEx(tag);
+        if (tag.empty()) removeLoading();
+        else removeLoadingEx(tag);
     };
     screens.showNotice = [](const TextEntry& text, const engine::NodePtr& parent) {
         createNotice({text, "word", parent});
@@ -68,10 +64,8 @@ void LayerManager::installPorts() {
     auto& player = Player::instance();
     // Until the registry's init makes the queue, the model's steps wait in its pending list.
     player.hooks.popChainPush = [](int priority, std::function<void()> step) {
-        if (popChainReady())
-            popChainPush(priority, std::move(step));
-        else
-            Player::instance().pendingStartupSteps.emplace_back(priority, std::move(step));
+        if (popChainReady()) popChainPush(priority, std::move(step));
+        else Player::instance().pendingStartupSteps.emplace_back(priority, std::move(step));
     };
     player.hooks.showNotice = [](int textId) { createNotice({TT(textId)}); };
     player.hooks.hasModal = [](std::string_view name) { return getModal(std::string(name)) != nullptr; };

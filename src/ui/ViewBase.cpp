@@ -109,10 +109,10 @@ void ViewBase::createResourceBinding(const std::map<std::string, ResourceBinding
                 engine::log().warn("{}: \"{}\" cannot bind {} to \"{}\"", resourceFile_, nodeName, event, method);
                 continue;
             }
-            widget->addTouchEventListener([handler = it->second, method = method](engine::ui::Widget* w,
-                                                                                 engine::ui::TouchEventType t) {
-                runGuarded(method, [&] { handler(w, t); });
-            });
+            widget->addTouchEventListener(
+                [handler = it->second, method = method](engine::ui::Widget* w, engine::ui::TouchEventType t) {
+                    runGuarded(method, [&] { handler(w, t); });
+                });
         }
     }
 }

@@ -50,7 +50,8 @@ public:
     engine::ui::Widget* onTap(NodeName node, std::function<void()> action, TapOptions options = {});
     template <class V>
     engine::ui::Widget* onTap(NodeName node, void (V::*method)(), TapOptions options = {}) {
-        return onTap(node, [view = static_cast<V*>(this), method] { (view->*method)(); }, options);
+        return onTap(
+            node, [view = static_cast<V*>(this), method] { (view->*method)(); }, options);
     }
 
     // Replaces the layout root with the one from `file` and lays it out to the screen.

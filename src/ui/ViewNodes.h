@@ -29,10 +29,8 @@ inline engine::Node* findIn(engine::Node* root, const std::string& name) {
 
 // A label's text or a button's title; anything else is left alone.
 inline void setText(engine::Node* node, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(node))
-        t->setString(text);
-    else if (auto* b = dynamic_cast<engine::ui::Button*>(node))
-        b->setTitleText(text);
+    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setString(text);
+    else if (auto* b = dynamic_cast<engine::ui::Button*>(node)) b->setTitleText(text);
 }
 
 inline void setColour(engine::Node* node, Rgb c) {

@@ -81,7 +81,8 @@ protected:
             for (auto& tr : s.army.movingTroops)
                 if (tr.value("uniqid", std::int64_t{0}) == uniqid) {
                     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                         std::chrono::system_clock::now().time_since_epoch()).count();
+                                         std::chrono::system_clock::now().time_since_epoch())
+                                         .count();
                     const auto length = tr.value("endTime", now) - tr.value("startTime", now);
                     tr["startTime"] = now - length;
                     tr["endTime"] = now;
@@ -92,7 +93,8 @@ protected:
     nlohmann::json sendTo(ArmyLayer& army, int x, int y, const char* target) {
         const auto before = state();
         LayerManager::createLayer("ArmyLayer", nullptr,
-                                  engine::Value::record({{"targetType", "worldPos"}, {"target", target},
+                                  engine::Value::record({{"targetType", "worldPos"},
+                                                         {"target", target},
                                                          {"pos", engine::Value::record({{"x", x}, {"y", y}})},
                                                          {"btnName", 1844}}));
         seconds(0.4f);
@@ -123,8 +125,8 @@ TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
     auto time = std::dynamic_pointer_cast<engine::ui::Text>(row->getChildByName("labTime"));
     ASSERT_NE(time, nullptr);
     EXPECT_TRUE(std::regex_match(time->getString(), std::regex("(0[0-9])m[0-5][0-9]s"))) << time->getString();
-    auto bar =
-        std::dynamic_pointer_cast<engine::ui::LoadingBar>(row->getChildByName("imgBarBg")->getChildByName("bar"));
+    auto bar = std::dynamic_pointer_cast<engine::ui::LoadingBar>(
+        row->getChildByName("imgBarBg")->getChildByName("bar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_GE(bar->getPercent(), 0);
     EXPECT_LT(bar->getPercent(), 50);
@@ -137,8 +139,8 @@ TEST_F(ArmyLayerE2ETest, MovingTroopsPageShowsTheDefaultMarch) {
     SDL_FreeSurface(s);
 
     // The tank card from the base's tank rows, and the incoming-attack list with one enemy troop.
-    LayerManager::createModal("TankDetailLayer", engine::Value::record({{"from", "BaseLayer"}, {"id", 101},
-                                                                        {"count", 20}}));
+    LayerManager::createModal("TankDetailLayer",
+                              engine::Value::record({{"from", "BaseLayer"}, {"id", 101}, {"count", 20}}));
     seconds(0.1f);
     ASSERT_FALSE(testsupport::shootFrame(*r, "army_tank_detail.png", [&] { seconds(0.016f); }).empty());
     LayerManager::getModal("TankDetailLayer")->removeFromParent(true);
@@ -166,7 +168,8 @@ TEST_F(ArmyLayerE2ETest, MarchRecallRepairAndDefenceAreAnsweredFromTheServersSta
     // A world march to a tile 10 to the right: the server takes the tanks and the troop leaves.
     const int bx = Player::instance().charInfo->basex(), by = Player::instance().charInfo->basey();
     LayerManager::createLayer("ArmyLayer", nullptr,
-                              engine::Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
+                              engine::Value::record({{"targetType", "worldPos"},
+                                                     {"target", "Mine"},
                                                      {"pos", engine::Value::record({{"x", bx + 10}, {"y", by}})},
                                                      {"btnName", 1844}}));
     seconds(0.4f);
@@ -384,7 +387,8 @@ TEST_F(ArmyLayerE2ETest, AMarchOnABaseFightsAndItsReportReplaysTheBattleFought) 
     }));
     store.getMailDetail(mailId);
     ASSERT_TRUE(waitFor([&] { return store.getMailContent(mailId) != nullptr; }));
-    LayerManager::createLayer("MailReportLayer", nullptr, engine::Value(engine::MessagePtr(store.getMailContent(mailId))));
+    LayerManager::createLayer("MailReportLayer", nullptr,
+                              engine::Value(engine::MessagePtr(store.getMailContent(mailId))));
     seconds(0.3f);
     auto view = std::dynamic_pointer_cast<korvane::MailReportLayer>(LayerManager::live("MailReportLayer"));
     ASSERT_NE(view, nullptr);

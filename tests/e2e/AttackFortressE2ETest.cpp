@@ -83,9 +83,8 @@ TEST_F(AttackFortressE2ETest, TheTipOpensTheListAndACastleTapShowsItOnTheWorldMa
     const auto* city5 = korvane::GCfg("NpcCity").byKey(std::int64_t{5});
     ASSERT_NE(c36, nullptr);
     ASSERT_NE(city5, nullptr);
-    const std::string at36 = c36->value("castleName", std::string()) + "(" +
-                             std::to_string(c36->value("castleX", 0)) + "," + std::to_string(c36->value("castleY", 0)) +
-                             ")";
+    const std::string at36 = c36->value("castleName", std::string()) + "(" + std::to_string(c36->value("castleX", 0)) +
+                             "," + std::to_string(c36->value("castleY", 0)) + ")";
     EXPECT_EQ(text(*rows[0], "labAttackName"), "Rook");
     EXPECT_EQ(text(*rows[0], "labCorpsName"), "Steel");
     EXPECT_EQ(text(*rows[0], "labAttackPosName"), at36);

@@ -79,7 +79,7 @@ TEST_F(BattleE2ETest, TheArenaSavesTheLadderTroopListsOpponentsAndReplaysAChalle
         LayerManager::createLayer("ArenaLayer", nullptr, engine::Value::record({})));
     ASSERT_NE(arena, nullptr);
     ASSERT_EQ(arena->page(), 2);  // a new account has no ladder troop
-    arena->onSlotTap(1);  // the tank picker over the page, pictured for a look
+    arena->onSlotTap(1);          // the tank picker over the page, pictured for a look
     ASSERT_NE(arena->getChildByName("LadderTankPicker"), nullptr);
     seconds(0.3f);
     EXPECT_FALSE(testsupport::shootFrame(*r, "ladder_tank_picker.png", [&] { seconds(0.016f); }).empty());

@@ -93,22 +93,23 @@ TEST_F(CastlePanelE2ETest, ATapOnTheCastleOpensItsPanelWithHolderStageAndCountdo
     EXPECT_EQ(panel->castleId(), 1);
     // The own legion holds it; stage 1 ran out after 600 s, 400 s of stage 2's 1200 s are gone.
     ASSERT_TRUE(frames([&] { return textOf(*panel, "labHolder") == "Iron"; }));
-    EXPECT_EQ(textOf(*panel, "labStage"), korvane::TF(korvane::txt::castlepanel::Stage, {1}).text() + korvane::TT(korvane::txt::castlepanel::AttacksGrow).text());
+    EXPECT_EQ(textOf(*panel, "labStage"), korvane::TF(korvane::txt::castlepanel::Stage, {1}).text() +
+                                              korvane::TT(korvane::txt::castlepanel::AttacksGrow).text());
     const std::string countdown = textOf(*panel, "labNpcTime");
     EXPECT_NE(countdown, "--:--");
     seconds(1.2f);
     EXPECT_NE(textOf(*panel, "labNpcTime"), countdown);
     EXPECT_EQ(textOf(*panel, "labGarrison"), "2");
 
-    const std::string file =
-        testsupport::shootFrame(*r, "castle_panel.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "castle_panel.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     EXPECT_GT(e2etest::colours(std::filesystem::absolute(file).string()), 50u);
     // Further down: the levy slots, both empty, and the garrison rows of the legion's other members.
     if (auto list = panel->child<engine::ui::ListView>("lvMain")) list->scrollToBottom(0.01f);
     seconds(0.3f);
-    const std::string lower =
-        testsupport::shootFrame(*r, "castle_panel_levy.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string lower = testsupport::shootFrame(*r, "castle_panel_levy.png",
+                                                      [] { engine::Director::instance().step(0.016f); });
     EXPECT_FALSE(lower.empty());
     engine::Director::instance().setRenderer(nullptr);
 }
@@ -146,17 +147,21 @@ TEST_F(CastleAttackE2ETest, AnAttackFromThePanelTakesTheCastleForTheLegion) {
     server->game().editPlayerState(korvane::UtilTools::userid, [](testserver::PlayerState& s) {
         auto& tr = s.army.movingTroops.back();
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch()).count();
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
         tr["startTime"] = now - (tr.value("endTime", now) - tr.value("startTime", now));
         tr["endTime"] = now;
     });
-    ASSERT_TRUE(frames([&] {
-        const auto s = server->game().playerState(korvane::UtilTools::userid);
-        return s && s->world.castleHolders.size() >= 17 && s->world.castleHolders[16] == 12;
-    }, 600));
+    ASSERT_TRUE(frames(
+        [&] {
+            const auto s = server->game().playerState(korvane::UtilTools::userid);
+            return s && s->world.castleHolders.size() >= 17 && s->world.castleHolders[16] == 12;
+        },
+        600));
     ASSERT_TRUE(frames([] {
         const auto& n = LayerManager::notices();
-        return !n.empty() && n.back().find(korvane::TT(korvane::txt::common::Won).text()) != std::string::npos;  // "... won."
+        return !n.empty() &&
+               n.back().find(korvane::TT(korvane::txt::common::Won).text()) != std::string::npos;  // "... won."
     })) << (LayerManager::notices().empty() ? "" : LayerManager::notices().back());
     LayerManager::removeLayer("SuperCastleLayer");
     panel = openPanel(235, 165);

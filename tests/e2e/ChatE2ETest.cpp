@@ -27,10 +27,10 @@ protected:
         return std::dynamic_pointer_cast<ChatLayer>(LayerManager::live("ChatLayer"));
     }
     static nlohmann::json line(int sender, const std::string& name, int photos, const std::string& text) {
-        const std::string msg = nlohmann::json{{"vip", 0}, {"icon", 1},
-                                               {"msg", {{{"type", 0}, {"str", text}}}}}.dump();
-        return {{"channelType", 0}, {"sendPlayerId", sender}, {"sendPlayerName", name}, {"msg", msg},
-                {"photos", photos}, {"vip", 2}, {"flag1", 5}};
+        const std::string msg = nlohmann::json{{"vip", 0}, {"icon", 1}, {"msg", {{{"type", 0}, {"str", text}}}}}.dump();
+        return {{"channelType", 0}, {"sendPlayerId", sender}, {"sendPlayerName", name},
+                {"msg", msg},       {"photos", photos},       {"vip", 2},
+                {"flag1", 5}};
     }
 };
 

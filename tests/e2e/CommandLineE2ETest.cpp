@@ -71,7 +71,8 @@ TEST_F(CommandLineTest, AFolderWithoutTheGameFilesIsNamedAndEndsTheRun) {
         std::vector<std::string> said;
     };
     for (const auto& c : {Case{"--headless --frames 600", dir.str() + "/empty", {"'res'", "--res DIR"}},
-                          Case{"--headless --frames 600 --res " + dir.str() + "/empty", KORVANE_SOURCE,
+                          Case{"--headless --frames 600 --res " + dir.str() + "/empty",
+                               KORVANE_SOURCE,
                                {"GameConfig.json", "layouts/", "texts/", "config/"}}}) {
         const Outcome r = run(c.args, "", c.cwd);
         EXPECT_EQ(r.status, 1) << c.args << "\n" << r.out;
@@ -99,20 +100,18 @@ TEST_F(CommandLineTest, AnyFolderNameServerAddressAndAScenePictureThatNeverComes
     struct Case {
         std::string args, env, service;
     };
-    for (const auto& c : {Case{"", "", ""}, Case{"", "KORVANE_SERVER=http://127.0.0.1:9", "http://127.0.0.1:9"},
-                          Case{"--server http://127.0.0.1:7", "KORVANE_SERVER=http://127.0.0.1:9",
-                               "http://127.0.0.1:7"}}) {
+    for (const auto& c :
+         {Case{"", "", ""}, Case{"", "KORVANE_SERVER=http://127.0.0.1:9", "http://127.0.0.1:9"},
+          Case{"--server http://127.0.0.1:7", "KORVANE_SERVER=http://127.0.0.1:9", "http://127.0.0.1:7"}}) {
         const Outcome r = run("--headless --frames 2 --res " + dir.str() + "/assets " + c.args, c.env);
         EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out;
-        if (c.service.empty())
-            EXPECT_EQ(r.out.find("account service:"), std::string::npos) << r.out;
-        else
-            EXPECT_NE(r.out.find("account service: " + c.service), std::string::npos) << c.args << "\n" << r.out;
+        if (c.service.empty()) EXPECT_EQ(r.out.find("account service:"), std::string::npos) << r.out;
+        else EXPECT_NE(r.out.find("account service: " + c.service), std::string::npos) << c.args << "\n" << r.out;
     }
     EXPECT_EQ(run("--headless --frames 1", "KORVANE_SERVER=bogus").status, 2);
 
     const Outcome r = run("--headless --frames 120 --res " + dir.str() + "/assets --server http://127.0.0.1:9" +
-                      " --screenshot-at LoginScene:" + login + " --screenshot-at NoSuchScene:" + never);
+                          " --screenshot-at LoginScene:" + login + " --screenshot-at NoSuchScene:" + never);
     EXPECT_EQ(r.status, 1) << r.out;
     // The res folder's other name found the game; the login scene is pictured only once its server list is
     // in and no announcement lies over it, which an unreachable service never allows.

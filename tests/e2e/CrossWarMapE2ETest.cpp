@@ -114,8 +114,8 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
     ASSERT_GE(held, 0);
     map->moveToCrossWarMilitaryBaseById(held);
     seconds(0.7f);
-    const std::string file =
-        testsupport::shootFrame(*r, "crosswar_map.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "crosswar_map.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     const std::string path = std::filesystem::absolute(file).string();
     EXPECT_GT(e2etest::colours(path), 50u);
@@ -129,8 +129,8 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
         if (!info || !mark || info->lastwinnerguildid() <= 0) continue;
         const auto want = colourOf(
             colours->getColorWithColoridFromServer(info->colorid(), info->lastwinnerguildid()).value_or(0xFFFFFF));
-        const auto seen = pixelAt(path, mark->convertToWorldSpace({mark->getContentSize().width / 2,
-                                                                    mark->getContentSize().height / 2}));
+        const auto seen = pixelAt(
+            path, mark->convertToWorldSpace({mark->getContentSize().width / 2, mark->getContentSize().height / 2}));
         EXPECT_LT(distance2(seen, want), 40 * 40 * 3)
             << "fort " << id << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b) << " seen "
             << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
@@ -171,9 +171,8 @@ TEST_F(CrossWarMapE2ETest, TheCrossWarButtonEntersTheOnlyRoomAndTheMapShowsItsHo
     seconds(1.5f);
     EXPECT_EQ(server->game().received("C2S_MAIL_GET_LIST").size(), 1u);
     EXPECT_EQ(server->game().received("C2S_CROSS_ROOM_GET_MILITARY_INFO").size(), 1u);
-    EXPECT_FALSE(testsupport::shootFrame(*r, "crosswar_news.png", [] {
-                     engine::Director::instance().step(0.016f);
-                 }).empty());
+    EXPECT_FALSE(
+        testsupport::shootFrame(*r, "crosswar_news.png", [] { engine::Director::instance().step(0.016f); }).empty());
     tap(*news->child("btnTab2"));
     EXPECT_EQ(news->tab(), 2);
     EXPECT_TRUE(news->mailList()->isVisible());

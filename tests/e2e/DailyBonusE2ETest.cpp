@@ -79,8 +79,8 @@ TEST_F(DailyBonusE2ETest, TheQueueOffersTheDailySlotAfterLoginAndItSpinsAtTheSer
         }
     }
 
-    const std::string file =
-        testsupport::shootFrame(*r, "daily_bonus_layer.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "daily_bonus_layer.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* picture = IMG_Load(file.c_str());
     ASSERT_NE(picture, nullptr);
@@ -100,8 +100,7 @@ TEST_F(DailyBonusE2ETest, TheQueueOffersTheDailySlotAfterLoginAndItSpinsAtTheSer
         const auto s = server->game().playerState(korvane::UtilTools::userid);
         return s && s->slots.lastSpinDailySlotDay == today && s->slots.dailyResult.empty();
     }));
-    for (const auto& reel : reels)
-        EXPECT_EQ(reel->resultSymbol(), reel->symbolsArray()[2]);
+    for (const auto& reel : reels) EXPECT_EQ(reel->resultSymbol(), reel->symbolsArray()[2]);
     seconds(0.3f);
     LayerManager::removeLoadingEx("ack");
     tap(*popup->child("btnGet"));

@@ -149,8 +149,7 @@ protected:
         }
     }
     static std::shared_ptr<korvane::LoginScene> loginScene() {
-        return std::dynamic_pointer_cast<korvane::LoginScene>(
-            engine::Director::instance().findSceneView("LoginScene"));
+        return std::dynamic_pointer_cast<korvane::LoginScene>(engine::Director::instance().findSceneView("LoginScene"));
     }
     static bool inHome() { return engine::Director::instance().findSceneView("HomeScene") != nullptr; }
     static bool listIn() {
@@ -184,8 +183,8 @@ protected:
         ASSERT_TRUE(frames(listIn));
         loginScene()->onStart();
         ASSERT_TRUE(frames([] { return inHome() || korvane::LayerManager::live("InputNameLayer"); }));
-        if (auto creation =
-                std::dynamic_pointer_cast<korvane::InputNameLayer>(korvane::LayerManager::live("InputNameLayer")))
+        if (auto creation = std::dynamic_pointer_cast<korvane::InputNameLayer>(
+                korvane::LayerManager::live("InputNameLayer")))
             creation->onStart();
         ASSERT_TRUE(frames(inHome));
     }
@@ -272,7 +271,7 @@ protected:
     }
 
     testsupport::TempDir appRoot;
-    std::string resRoot;  // the shipped res/ folder unless a test gives its own copy
+    std::string resRoot;         // the shipped res/ folder unless a test gives its own copy
     bool connectionCut = false;  // set by a test that drops the connection on purpose
     std::unique_ptr<testsupport::TempDir> editedScenario;
     std::unique_ptr<testserver::TestServer> server;

@@ -115,8 +115,8 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
     EXPECT_EQ(map->districtBubbles().size(), 3u);
     EXPECT_EQ(map->colours(), (std::map<int, int>{{12, dm::kOwnColour}, {7, dm::kPalette[0]}, {31, dm::kPalette[1]}}));
 
-    std::string file =
-        testsupport::shootFrame(*r, "dominion_district.png", [] { engine::Director::instance().step(0.016f); });
+    std::string file = testsupport::shootFrame(*r, "dominion_district.png",
+                                               [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     EXPECT_GT(e2etest::colours(std::filesystem::absolute(file).string()), 50u);
     // The super castle's territory in the own legion's colour around the middle of the district.
@@ -139,8 +139,11 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
     };
     const std::vector<engine::Color3B> legions = {dm::colourOf(dm::kOwnColour), dm::colourOf(dm::kPalette[0]),
                                                   dm::colourOf(dm::kPalette[1])};
-    for (const auto& c : std::vector<Case>{{9, 5, dm::kOwnColour}, {5, 1, dm::kPalette[0]}, {5, 2, dm::kPalette[0]},
-                                           {5, 3, dm::kPalette[0]}, {5, 5, dm::kPalette[1]}}) {
+    for (const auto& c : std::vector<Case>{{9, 5, dm::kOwnColour},
+                                           {5, 1, dm::kPalette[0]},
+                                           {5, 2, dm::kPalette[0]},
+                                           {5, 3, dm::kPalette[0]},
+                                           {5, 5, dm::kPalette[1]}}) {
         auto cell = map->overviewCell(c.district, c.cell);
         ASSERT_TRUE(cell->isVisible()) << c.district << "/" << c.cell;
         // A cell's middle, or right of it where a castle stands, clear of its mark, label and title.
@@ -152,7 +155,8 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
         for (const auto& other : legions) {
             if (other == want) continue;
             EXPECT_LT(distance2DominionWarE2E(seen, want), distance2DominionWarE2E(seen, other))
-                << c.district << "/" << c.cell << " at " << at.x << "," << at.y << " seen " << int(seen.r) << "," << int(seen.g) << "," << int(seen.b);
+                << c.district << "/" << c.cell << " at " << at.x << "," << at.y << " seen " << int(seen.r) << ","
+                << int(seen.g) << "," << int(seen.b);
         }
     }
 

@@ -49,7 +49,8 @@ TEST_F(EquipLayerE2ETest, EquipmentScreenFromTheDisplaysButton) {
     for (const auto& slot : screen->equipBgs()) EXPECT_FALSE(slot.occupied) << slot.buffType;
     auto plate = std::dynamic_pointer_cast<engine::ui::Text>(screen->positionButtons()[0]->findChildByName("labPlate"));
     ASSERT_NE(plate, nullptr);
-    EXPECT_EQ(plate->getString(), korvane::TT(korvane::txt::equipment::Best).text() + korvane::TT(korvane::txt::equipment::Crit).text());  // item 1001, crit
+    EXPECT_EQ(plate->getString(), korvane::TT(korvane::txt::equipment::Best).text() +
+                                      korvane::TT(korvane::txt::equipment::Crit).text());  // item 1001, crit
 
     const std::string file = testsupport::shootFrame(*r, "equip_layer.png", [&] { seconds(0.016f); });
     ASSERT_FALSE(file.empty());
@@ -84,8 +85,10 @@ TEST_F(EquipLayerE2ETest, EquipmentScreenFromTheDisplaysButton) {
     EXPECT_FALSE(testsupport::shootFrame(*r, "suit_layer.png", [&] { seconds(0.016f); }).empty());
     if (auto suit = LayerManager::getModal("SuitLayer")) suit->removeFromParent();
     LayerManager::createModal("PopupEquipmentShardShow",
-                              engine::Value::record({{"id", engine::Value(9302)}, {"num", engine::Value(1)},
-                                                     {"prop1", engine::Value("3002:8")}, {"iconbg", engine::Value(2)},
+                              engine::Value::record({{"id", engine::Value(9302)},
+                                                     {"num", engine::Value(1)},
+                                                     {"prop1", engine::Value("3002:8")},
+                                                     {"iconbg", engine::Value(2)},
                                                      {"name", engine::Value("Green Equipment Shard")},
                                                      {"desc", engine::Value("Green Equipment Shard.")},
                                                      {"icon", engine::Value("equip_shard_2.png")}}));
@@ -130,14 +133,14 @@ TEST_F(EquipLayerE2ETest, DressSwapAutoDressAndCombineAgainstTheServer) {
     // Four white shards make item 3001.
     const auto before = korvane::PlayerRules::getCurrentEquipsNum(korvane::Player::instance());
     auto card = std::dynamic_pointer_cast<korvane::PopupEquipmentShardShow>(LayerManager::createModal(
-        "PopupEquipmentShardShow", engine::Value::record({{"id", engine::Value(9301)}, {"num", engine::Value(4)},
-                                                          {"prop1", engine::Value("3001:4")}})));
+        "PopupEquipmentShardShow",
+        engine::Value::record(
+            {{"id", engine::Value(9301)}, {"num", engine::Value(4)}, {"prop1", engine::Value("3001:4")}})));
     ASSERT_NE(card, nullptr);
     card->combine();
     ASSERT_TRUE(frames([] { return LayerManager::getModal("PopupEquipmentShardShow") == nullptr; }));
-    ASSERT_TRUE(frames([&] {
-        return korvane::PlayerRules::getCurrentEquipsNum(korvane::Player::instance()) == before + 1;
-    }));
+    ASSERT_TRUE(
+        frames([&] { return korvane::PlayerRules::getCurrentEquipsNum(korvane::Player::instance()) == before + 1; }));
     const auto& shards = korvane::Player::instance().getAllEquipmentShardsData();
     EXPECT_TRUE(std::none_of(shards.begin(), shards.end(), [](const auto& s) { return s->id == 9301; }));
 }

@@ -4,7 +4,6 @@
 
 #include <SDL_image.h>
 
-
 #include "engine/render/SdlRenderer.h"
 #include "engine/ui/Widgets.h"
 #include "src/features/buildings/FactoryLayer.h"
@@ -53,8 +52,9 @@ TEST_F(FactoryLayerE2ETest, IronFieldPageFromTheOutsideView) {
 
     // An empty field's chooser: each kind with its picture and its build time.
     LayerManager::removeLayer("FactoryLayer");
-    auto chooser = LayerManager::createLayer("BuildFieldLayer", nullptr,
-                                             engine::Value::record({{"posid", engine::Value(30)}, {"callback", engine::Value()}}));
+    auto chooser = LayerManager::createLayer(
+        "BuildFieldLayer", nullptr,
+        engine::Value::record({{"posid", engine::Value(30)}, {"callback", engine::Value()}}));
     ASSERT_NE(chooser, nullptr);
     seconds(0.6f);
     for (const char* row : {"item1", "item2", "item3"}) {

@@ -81,15 +81,14 @@ TEST_F(FirstChargeE2ETest, TheQueueOffersTheFirstRechargeRewardsAfterLogin) {
         const auto at = [&](const engine::Node* n) {
             return std::find_if(kids.begin(), kids.end(), [n](const auto& c) { return c.get() == n; }) - kids.begin();
         };
-        const auto badge = std::find_if(kids.begin(), kids.end(), [](const auto& c) {
-            return c->getName() == korvane::UtilTools::kLevelNodeName;
-        });
+        const auto badge = std::find_if(
+            kids.begin(), kids.end(), [](const auto& c) { return c->getName() == korvane::UtilTools::kLevelNodeName; });
         ASSERT_NE(badge, kids.end()) << k;
         EXPECT_GT(badge - kids.begin(), at(icon.get())) << k;
     }
 
-    const std::string file =
-        testsupport::shootFrame(*r, "first_charge_pop.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "first_charge_pop.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* picture = IMG_Load(file.c_str());
     ASSERT_NE(picture, nullptr);
@@ -126,8 +125,8 @@ TEST_F(FirstChargeE2ETest, TheHubListsTheServersRunningActivities) {
     EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Text>(badge)->getString(), "2");
     seconds(1.0f);
 
-    const std::string file =
-        testsupport::shootFrame(*r, "activity_hub.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "activity_hub.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     engine::Director::instance().setRenderer(nullptr);
 
@@ -150,8 +149,7 @@ TEST_F(FirstChargeE2ETest, OffersClaimsAndGiftCodeAgainstTheServer) {
         auto p = LayerManager::createModal(popup, engine::Value::record());
         ASSERT_NE(p, nullptr) << popup;
         seconds(0.5f);
-        const std::string shot =
-            testsupport::shootFrame(*r, file, [] { engine::Director::instance().step(0.016f); });
+        const std::string shot = testsupport::shootFrame(*r, file, [] { engine::Director::instance().step(0.016f); });
         ASSERT_FALSE(shot.empty());
         SDL_Surface* picture = IMG_Load(shot.c_str());
         ASSERT_NE(picture, nullptr);
@@ -164,8 +162,8 @@ TEST_F(FirstChargeE2ETest, OffersClaimsAndGiftCodeAgainstTheServer) {
     // The recharge centre of a player who has not paid yet: its header and its packs.
     ASSERT_NE(LayerManager::createLayer("BuyCoinLayer"), nullptr);
     seconds(0.5f);
-    EXPECT_FALSE(testsupport::shootFrame(*r, "recharge_centre.png", [] { engine::Director::instance().step(0.016f); })
-                     .empty());
+    EXPECT_FALSE(
+        testsupport::shootFrame(*r, "recharge_centre.png", [] { engine::Director::instance().step(0.016f); }).empty());
     LayerManager::removeLayer("BuyCoinLayer");
 
     auto code = std::dynamic_pointer_cast<korvane::CDKeyLayer>(LayerManager::createModal("CDKeyLayer"));
@@ -187,8 +185,8 @@ TEST_F(FirstChargeE2ETest, OffersClaimsAndGiftCodeAgainstTheServer) {
     EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::activityhub::CodeRedeemedRewardsOn).text());
     EXPECT_EQ(held(), before + 1);
     seconds(0.5f);
-    const std::string shot =
-        testsupport::shootFrame(*r, "gift_code.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string shot = testsupport::shootFrame(*r, "gift_code.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     EXPECT_FALSE(shot.empty());
     engine::Director::instance().setRenderer(nullptr);
     tap(*code->child("btnRedeem"));

@@ -100,7 +100,8 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
 
     // The science with its first technology's donation popup, from the same record of the legion.
     LayerManager::removeLoadingEx("ack");
-    auto science = std::dynamic_pointer_cast<korvane::LegionScienceLayer>(LayerManager::createLayer("LegoinScienceLayer"));
+    auto science = std::dynamic_pointer_cast<korvane::LegionScienceLayer>(
+        LayerManager::createLayer("LegoinScienceLayer"));
     ASSERT_NE(science, nullptr);
     closeStartupPopups();
     ASSERT_TRUE(frames([&] { return text(*science->row(1), "labTitle").find("Lv.2") != std::string::npos; }));
@@ -115,7 +116,9 @@ TEST_F(LegionHallE2ETest, HallFromTheLegionSceneShowsTodaysDonations) {
     donation->donate(1);
     seconds(0.2f);
     ASSERT_EQ(LayerManager::notices().size(), asked + 1);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::things::DiamondMine).text() + korvane::TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text());
+    EXPECT_EQ(LayerManager::notices().back(),
+              korvane::TT(korvane::txt::things::DiamondMine).text() +
+                  korvane::TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text());
     EXPECT_FALSE(testsupport::shootFrame(*r, "legion_science_refused.png", [&] { seconds(0.016f); }).empty());
     LayerManager::removeLayer("LegoinScienceLayer");
 

@@ -36,18 +36,33 @@ protected:
     // The player leads legion 12 of four: a senior commander, a junior soldier online and one offline.
     static json legion(std::int64_t cid, const std::string& name) {
         json members = json::array();
-        const std::tuple<std::int64_t, std::string, int, std::int64_t, int> ms[] = {
-            {cid, name, 100, 4200, 120}, {1002, "Rook", 6, 6100, 300}, {1003, "Pawn", 0, 1800, 40},
-            {1004, "Knight", 0, 900, 75}};
+        const std::tuple<std::int64_t, std::string, int, std::int64_t, int> ms[] = {{cid, name, 100, 4200, 120},
+                                                                                    {1002, "Rook", 6, 6100, 300},
+                                                                                    {1003, "Pawn", 0, 1800, 40},
+                                                                                    {1004, "Knight", 0, 900, 75}};
         for (const auto& [id, n, rank, power, contribution] : ms)
-            members.push_back({{"playerId", id}, {"playerName", n}, {"guildRank", rank}, {"playerPower", power},
-                               {"contribution", contribution}, {"playerLevel", 12},
+            members.push_back({{"playerId", id},
+                               {"playerName", n},
+                               {"guildRank", rank},
+                               {"playerPower", power},
+                               {"contribution", contribution},
+                               {"playerLevel", 12},
                                {"lastOfflineTime", id == 1004 ? 0 : 1}});
-        return {{"guildId", 12}, {"name", "Iron"}, {"level", 2}, {"exp", 1500}, {"ownerHumanId", cid},
-                {"memberCount", 4}, {"announce", "Gather at the river crossing."}, {"joinType", 1},
-                {"detail", {{"members", members}, {"ownerName", name}, {"joinReqLevel", 8},
-                            {"joinRequests", json::array({{{"playerId", 1010}, {"playerName", "Nova"},
-                                                           {"playerLevel", 9}, {"playerPower", 1300}}})}}}};
+        return {{"guildId", 12},
+                {"name", "Iron"},
+                {"level", 2},
+                {"exp", 1500},
+                {"ownerHumanId", cid},
+                {"memberCount", 4},
+                {"announce", "Gather at the river crossing."},
+                {"joinType", 1},
+                {"detail",
+                 {{"members", members},
+                  {"ownerName", name},
+                  {"joinReqLevel", 8},
+                  {"joinRequests",
+                   json::array(
+                       {{{"playerId", 1010}, {"playerName", "Nova"}, {"playerLevel", 9}, {"playerPower", 1300}}})}}}};
     }
 };
 

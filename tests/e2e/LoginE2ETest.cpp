@@ -63,8 +63,8 @@ protected:
     }
     static std::size_t count(const engine::LogCapture& log, const std::string& text) {
         auto lines = log.texts();
-        return static_cast<std::size_t>(
-            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+        return static_cast<std::size_t>(std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
     // A loopback port that was free a moment ago and has no listener now.
     static int closedPort() {
@@ -78,7 +78,6 @@ protected:
         ::close(fd);
         return ntohs(address.sin_port);
     }
-
 };
 
 TEST_F(LoginE2ETest, DeviceLoginCreatesTheCharacterAndEntersTheMainSceneOnce) {
@@ -208,10 +207,11 @@ TEST_F(LoginE2ETest, RegistrationThenOwnAccountLoginSendThePasswordUnchangedAndK
     ASSERT_TRUE(frames(listIn));
     const std::string password = "p&=+% x";
     // What the login scene gives the account screens.
-    const auto opener = engine::Value::record({{"callback", engine::Value(engine::ValueCallable([](const engine::ValueList&) {
-                                                    loginScene()->loginBack();
-                                                    return engine::Value();
-                                                }))}});
+    const auto opener = engine::Value::record(
+        {{"callback", engine::Value(engine::ValueCallable([](const engine::ValueList&) {
+              loginScene()->loginBack();
+              return engine::Value();
+          }))}});
     auto reg = std::dynamic_pointer_cast<RegisterLayer>(LayerManager::createLayer("RegisterLayer", nullptr, opener));
     ASSERT_TRUE(reg);
     type(*reg, "tfID", "pilot_1");
@@ -268,18 +268,19 @@ TEST_F(LoginE2ETest, HistoryPickerListsNewestFirstAndKeepsTheFirstPasswordOfARep
     Global.addLoginHistoryItem("older", "pw-changed");
     std::vector<std::pair<std::string, std::string>> picked;
     auto picker = std::dynamic_pointer_cast<OldIDLayer>(LayerManager::createLayer(
-        "OldIDLayer", nullptr, engine::Value::record({{"callback", engine::Value(engine::ValueCallable(
-                                                                      [&](const engine::ValueList& a) {
-                                                                          picked.emplace_back(a[0].asText(), a[1].asText());
-                                                                          return engine::Value();
-                                                                      }))}})));
+        "OldIDLayer", nullptr,
+        engine::Value::record({{"callback", engine::Value(engine::ValueCallable([&](const engine::ValueList& a) {
+                                    picked.emplace_back(a[0].asText(), a[1].asText());
+                                    return engine::Value();
+                                }))}})));
     ASSERT_TRUE(picker);
     auto list = picker->child<engine::ui::ListView>("lvOldIds");
     ASSERT_TRUE(list);
     std::vector<std::string> titles;
     for (auto& row : list->getItems())
         for (auto& node : row->getChildren())
-            if (auto button = std::dynamic_pointer_cast<engine::ui::Button>(node)) titles.push_back(button->getTitleText());
+            if (auto button = std::dynamic_pointer_cast<engine::ui::Button>(node))
+                titles.push_back(button->getTitleText());
     EXPECT_EQ(titles, (std::vector<std::string>{"newer", "older"}));
     picker->pick(1);
     ASSERT_EQ(picked.size(), 1u);
@@ -344,11 +345,13 @@ TEST_F(LoginE2ETest, ARefusedReconnectEndsInTheReconnectPrompt) {
         std::function<void()> refuse;
     };
     const Case cases[] = {
-        {"session refused", [] {
+        {"session refused",
+         [] {
              Global.setLoginType(GlobalTable::OWN_LOGIN);
              UtilTools::userid = "nobody";
          }},
-        {"device login refused", [] {
+        {"device login refused",
+         [] {
              Global.setLoginType(GlobalTable::FAST_LOGIN);
              LoginHelper::setAccountKey("ffffffffffff");
          }},

@@ -86,7 +86,8 @@ TEST_F(MailE2ETest, TheMailButtonOpensTheTabOfUnreadReports) {
     auto list = m->child<engine::ui::ListView>("list");
     ASSERT_EQ(list->getItems().size(), 5u);
     auto title = std::dynamic_pointer_cast<engine::ui::Text>(list->getItem(0)->findChildByName("labTitle"));
-    EXPECT_EQ(title->getString(), korvane::TT(korvane::txt::mail::AttackOn).text() + " " + korvane::TT(korvane::txt::things::IronMine).text() + " Lv.12");
+    EXPECT_EQ(title->getString(), korvane::TT(korvane::txt::mail::AttackOn).text() + " " +
+                                      korvane::TT(korvane::txt::things::IronMine).text() + " Lv.12");
     EXPECT_EQ(m->child<engine::ui::Text>("labUnread")->getString(), "2");
 
     const std::string file = testsupport::shootFrame(*r, "mail_layer.png", [&] { seconds(0.016f); });
@@ -146,8 +147,8 @@ TEST_F(MailE2ETest, ReadClaimDeleteAndSendAreKeptByTheServer) {
     ASSERT_TRUE(frames([] { return LayerManager::live("MailAttachmentLayer") != nullptr; }));
     seconds(0.4f);
     EXPECT_EQ(mail(3001)->value("status", -1), 1);
-    auto attachment =
-        std::dynamic_pointer_cast<korvane::MailAttachmentLayer>(LayerManager::live("MailAttachmentLayer"));
+    auto attachment = std::dynamic_pointer_cast<korvane::MailAttachmentLayer>(
+        LayerManager::live("MailAttachmentLayer"));
     EXPECT_EQ(attachment->cards().size(), 6u);
     const auto goldBefore = server->game().playerState(passport())->gold2;
     tap(*attachment->child("btnGetAtt"));
@@ -216,14 +217,14 @@ TEST_F(MailTankRewardE2ETest, ClaimedTanksReachTheBaseWithTheirGainPopup) {
     m->openRow(0, true);
     ASSERT_TRUE(frames([] { return LayerManager::live("MailAttachmentLayer") != nullptr; }));
     seconds(0.4f);
-    auto attachment =
-        std::dynamic_pointer_cast<korvane::MailAttachmentLayer>(LayerManager::live("MailAttachmentLayer"));
+    auto attachment = std::dynamic_pointer_cast<korvane::MailAttachmentLayer>(
+        LayerManager::live("MailAttachmentLayer"));
     ASSERT_NE(attachment, nullptr);
     const int before = korvane::PlayerRules::getTankNumAtBase(korvane::Player::instance(), 401);
     shown.clear();
     tap(*attachment->child("btnGetAtt"));
-    ASSERT_TRUE(frames(
-        [&] { return korvane::PlayerRules::getTankNumAtBase(korvane::Player::instance(), 401) == before + 5; }));
+    ASSERT_TRUE(
+        frames([&] { return korvane::PlayerRules::getTankNumAtBase(korvane::Player::instance(), 401) == before + 5; }));
     const auto isTank = [](const korvane::GainPopupQueue::Entry& e) {
         return e.kind == korvane::GainPopupQueue::Kind::Tank;
     };

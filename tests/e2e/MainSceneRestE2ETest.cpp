@@ -28,8 +28,7 @@ TEST_P(MainSceneRestE2ETest, OnlyAmbientMotionIsLeftOnceTheScreenSettles) {
     EXPECT_EQ(lively, 0) << "frames of two seconds in which more than ambient motion ran";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, MainSceneRestE2ETest,
-                         testing::Values("default", "veteran", "legion12", "crosswar"),
+INSTANTIATE_TEST_SUITE_P(Scenarios, MainSceneRestE2ETest, testing::Values("default", "veteran", "legion12", "crosswar"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
 
 }  // namespace

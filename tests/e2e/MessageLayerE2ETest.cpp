@@ -67,12 +67,11 @@ protected:
 
 TEST_F(MessageLayerE2ETest, ConnectLogsInOnceAndEnterGameReachesTheModelBeforeItsEvent) {
     int cidAtEvent = 0;
-    korvane::globalDispatcher().addEventListener(
-        svr::S2C_ENTERGAMERET, EventDispatcher::ListenerId::token("e2e"),
-        [&](EventDispatcher&, const EventDispatcher::Args&) {
-            const auto& record = korvane::Player::instance().charInfo;
-            cidAtEvent = record ? record->cid() : -1;
-        });
+    korvane::globalDispatcher().addEventListener(svr::S2C_ENTERGAMERET, EventDispatcher::ListenerId::token("e2e"),
+                                                 [&](EventDispatcher&, const EventDispatcher::Args&) {
+                                                     const auto& record = korvane::Player::instance().charInfo;
+                                                     cidAtEvent = record ? record->cid() : -1;
+                                                 });
     const std::string session = connectWithFreshSession();
     ASSERT_TRUE(pumpUntil([] { return native::msg().isConnected(); }));
     EXPECT_FALSE(servertest::hasAckMask()) << "the login shows no wait mask";

@@ -56,8 +56,7 @@ TEST_F(PersonalInfoE2ETest, CommanderPageFromThePortraitButton) {
     toQuietHome();
     ASSERT_TRUE(tapDisplayButton("btnHead"));
     ASSERT_NE(page(), nullptr);
-    EXPECT_EQ(engine::Director::instance().getRunningScene()->getChildByName("LoadingLayerloadingProtection"),
-              nullptr);
+    EXPECT_EQ(engine::Director::instance().getRunningScene()->getChildByName("LoadingLayerloadingProtection"), nullptr);
     EXPECT_EQ(rowText(0, "labName"), me().name());
     EXPECT_EQ(rowText(0, "labLevel"), "Lv." + std::to_string(me().lv()));
     EXPECT_EQ(rowText(1, "labTitle"), korvane::TT(korvane::txt::personalinfo::Rank).text() + "Corporal");

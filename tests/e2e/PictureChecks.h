@@ -81,10 +81,8 @@ inline std::shared_ptr<engine::SdlRenderer> useHeadlessRenderer(int height = 0) 
         const char* asked = std::getenv("KORVANE_SHOT_HEIGHT");
         height = asked ? std::atoi(asked) : 0;
     }
-    if (height > 0)
-        engine::Director::instance().setWindowSize(640, height);
-    else
-        height = 960;
+    if (height > 0) engine::Director::instance().setWindowSize(640, height);
+    else height = 960;
     engine::SdlRenderer::Options o;
     o.headless = true;
     o.height = height;

@@ -16,8 +16,8 @@
 
 namespace {
 
-using korvane::Player;
 using engine::ValueList;
+using korvane::Player;
 
 class PlayerE2ETest : public ::testing::Test {
 protected:
@@ -88,11 +88,10 @@ TEST_F(PlayerE2ETest, EnterGameThenUpdatesThroughTheSocket) {
     game.push("S2C_BUILDING_UPGRADE_FINISHED", {{"id", 2}, {"value", 5}});
     game.push("S2C_SPEEDUP_SUCCEEDED", {{"speedupType", 3}, {"target", 3}, {"endTime", techEnd - 600000}});
     game.push("S2C_BASE_TANK_COUNT_CHANGED", {{"id", 102}, {"value", 5}});
-    game.push("S2C_TANK_CREATE_FINISHED",
-              {{"values",
-                {{{"id", job.tankinfo().id()}, {"value", job.tankinfo().count()}},
-                 {{"id", job.factoryinstid()}, {"value", job.starttime()}},
-                 {{"id", 0}, {"value", job.endtime()}}}}});
+    game.push("S2C_TANK_CREATE_FINISHED", {{"values",
+                                            {{{"id", job.tankinfo().id()}, {"value", job.tankinfo().count()}},
+                                             {{"id", job.factoryinstid()}, {"value", job.starttime()}},
+                                             {{"id", 0}, {"value", job.endtime()}}}}});
     game.push("S2C_ITEM_NUM_CHANGE", {{"id", 9301}, {"value", 0}});
     game.push("S2C_ITEM_NUM_CHANGE", {{"id", 9301}, {"value", 4}, {"showFlyingReminder", true}});
     ASSERT_TRUE(pumpUntil([&] { return events.size() == 7; }));

@@ -42,10 +42,9 @@ protected:
 
     void listen(std::initializer_list<int> ids) {
         for (int id : ids)
-            korvane::globalDispatcher().addEventListener(id, korvane::EventDispatcher::ListenerId::token("e2e"),
-                                                         [this, id](korvane::EventDispatcher&, const ValueList& a) {
-                                                             events.emplace_back(id, a);
-                                                         });
+            korvane::globalDispatcher().addEventListener(
+                id, korvane::EventDispatcher::ListenerId::token("e2e"),
+                [this, id](korvane::EventDispatcher&, const ValueList& a) { events.emplace_back(id, a); });
     }
 
     testserver::TestServer server;

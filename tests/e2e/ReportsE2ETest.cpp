@@ -69,7 +69,9 @@ TEST_F(ReportsE2ETest, TheNewestBattleReportShowsBothSidesAndTheirLosses) {
     const auto lost = v->child("layLostUnits");
     const std::string self = korvane::Player::instance().charInfo->name();
     EXPECT_EQ(text(lost, "layAtkRow", "labName"), self);
-    EXPECT_EQ(text(lost, "layDefRow", "labName"), "Kestrel" + korvane::TT(korvane::txt::production::LevelSuffix).text() + korvane::TT(korvane::txt::things::IronMine).text());
+    EXPECT_EQ(text(lost, "layDefRow", "labName"), "Kestrel" +
+                                                      korvane::TT(korvane::txt::production::LevelSuffix).text() +
+                                                      korvane::TT(korvane::txt::things::IronMine).text());
     std::size_t cells = 0;
     for (const auto& c : lost->getChildren()) cells += c->getName() == "lossCell";
     EXPECT_EQ(cells, 3u + 5u);
@@ -129,7 +131,8 @@ TEST_F(ReportsE2ETest, SharingIsConfirmedAndASharedReportComesByItsId) {
     tap(*popup->child("btnGroup"));
     ASSERT_TRUE(frames([&] { return !v->awaitedShare(); }));
     const auto& notices = LayerManager::notices();
-    EXPECT_NE(std::find(notices.begin(), notices.end(), korvane::TT(korvane::txt::generals::Shared).text()), notices.end());
+    EXPECT_NE(std::find(notices.begin(), notices.end(), korvane::TT(korvane::txt::generals::Shared).text()),
+              notices.end());
     EXPECT_TRUE(server->game().playerState(korvane::UtilTools::userid)->mail.shared.contains(2001));
     LayerManager::removeLayer("MailReportLayer");
 

@@ -54,9 +54,8 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
         auto icon = displayButton("btnLimitedSale");
         return icon && icon->isVisible() && p.activityList.getLimitedActives().size() == 3;
     }));
-    EXPECT_FALSE(testsupport::shootFrame(*r, "sale_icon_home.png", [] {
-                     engine::Director::instance().step(0.016f);
-                 }).empty());
+    EXPECT_FALSE(
+        testsupport::shootFrame(*r, "sale_icon_home.png", [] { engine::Director::instance().step(0.016f); }).empty());
     ASSERT_TRUE(tapDisplayButton("btnLimitedSale"));
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("LimitedOnSale"); }));
     auto sale = std::dynamic_pointer_cast<korvane::LimitedOnSale>(LayerManager::live("LimitedOnSale"));
@@ -67,21 +66,24 @@ TEST_F(SalesE2ETest, TheSaleIconOpensTheSalesAndTheGoldPackIsBoughtAtTheServer) 
     for (const auto& b : sale->tabs()) tabs.push_back(b.id());
     EXPECT_EQ(tabs, (std::vector<int>{1706, 1506, 1606}));
     // The game's pack titles, shown in English: the build pack, the resource pack, the speed-up pack.
-    const korvane::TextId titles[] = {korvane::txt::sales::HalfPriceBuildPack, korvane::txt::sales::HalfPriceResourcePack, korvane::txt::sales::LimitedSpeedUpPack};
+    const korvane::TextId titles[] = {korvane::txt::sales::HalfPriceBuildPack,
+                                      korvane::txt::sales::HalfPriceResourcePack,
+                                      korvane::txt::sales::LimitedSpeedUpPack};
     for (int k = 0; k < 3; ++k) {
         auto tab = sale->child<engine::ui::Button>("btnTab" + std::to_string(k + 1));
         ASSERT_NE(tab, nullptr) << k;
         EXPECT_EQ(tab->getTitleText(), korvane::TT(titles[k]).text()) << k;
     }
-    EXPECT_EQ(sale->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(korvane::txt::sales::HalfPriceBuildPack).text());
+    EXPECT_EQ(sale->child<engine::ui::Text>("labTitle")->getString(),
+              korvane::TT(korvane::txt::sales::HalfPriceBuildPack).text());
     EXPECT_EQ(sale->pack().value1(), 200);
     EXPECT_FALSE(sale->pack().gotten());
     ASSERT_GE(sale->contents()->getItems().size(), 4u);
     seconds(1.0f);
     LayerManager::removeLoadingEx("ack");
 
-    const std::string file =
-        testsupport::shootFrame(*r, "limited_sale.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "limited_sale.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* picture = IMG_Load(file.c_str());
     ASSERT_NE(picture, nullptr);
@@ -116,15 +118,15 @@ TEST_F(SalesE2ETest, TheOnlineGiftOpensItsGoalList) {
     ASSERT_TRUE(frames([] { return korvane::Player::instance().activityList.getOnlineActivityBrief() != nullptr; }));
     ASSERT_TRUE(tapDisplayButton("btnOnlineGift"));
     ASSERT_TRUE(frames([] { return LayerManager::isShowing("GrandTotalRechargeLayer"); }));
-    auto goals =
-        std::dynamic_pointer_cast<korvane::GrandTotalRechargeLayer>(LayerManager::live("GrandTotalRechargeLayer"));
+    auto goals = std::dynamic_pointer_cast<korvane::GrandTotalRechargeLayer>(
+        LayerManager::live("GrandTotalRechargeLayer"));
     ASSERT_NE(goals, nullptr);
     EXPECT_EQ(goals->activityId(), 2113);
     seconds(1.0f);
     LayerManager::removeLoadingEx("ack");
     ASSERT_EQ(goals->rows().size(), 3u);
-    const std::string file =
-        testsupport::shootFrame(*r, "goal_list.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "goal_list.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* picture = IMG_Load(file.c_str());
     ASSERT_NE(picture, nullptr);
@@ -140,8 +142,8 @@ TEST_F(SalesE2ETest, TheOnlineGiftOpensItsGoalList) {
     for (const auto& b : *activities.briefs())
         if (b.id() == 1911) brief = std::make_shared<korvane::proto::NormalActivityBriefProto>(b);
     ASSERT_NE(brief, nullptr);
-    goals = std::dynamic_pointer_cast<korvane::GrandTotalRechargeLayer>(LayerManager::createLayer(
-        "GrandTotalRechargeLayer", nullptr, engine::Value(engine::MessagePtr(brief))));
+    goals = std::dynamic_pointer_cast<korvane::GrandTotalRechargeLayer>(
+        LayerManager::createLayer("GrandTotalRechargeLayer", nullptr, engine::Value(engine::MessagePtr(brief))));
     ASSERT_NE(goals, nullptr);
     ASSERT_TRUE(frames([&] { return goals->child<engine::ui::Text>("labRank")->getString() != "---"; }));
     seconds(0.5f);

@@ -84,11 +84,11 @@ TEST_F(SignInE2ETest, CumulativeCalendarFromTheDisplayTakesTheFirstEarnedDay) {
     ASSERT_NE(r, nullptr);
     toQuietHome();
     // Day 2 of the default player's two sign-in days is earned.
-    server->game().editPlayerState(korvane::UtilTools::userid, [](testserver::PlayerState& s) {
-        s.signIn.cumulativeRewardNum = 1;
-    });
-    server->game().push("S2C_CONTSIGN", {{"consecutiveNum", 1}, {"consecutiveReceiveFlag", 0}, {"cumulativeNum", 2},
-                                         {"cumulativeRewardNum", 1}});
+    server->game().editPlayerState(korvane::UtilTools::userid,
+                                   [](testserver::PlayerState& s) { s.signIn.cumulativeRewardNum = 1; });
+    server->game().push(
+        "S2C_CONTSIGN",
+        {{"consecutiveNum", 1}, {"consecutiveReceiveFlag", 0}, {"cumulativeNum", 2}, {"cumulativeRewardNum", 1}});
     ASSERT_TRUE(frames([] { return korvane::Player::instance().charInfo->contsign().cumulativerewardnum() == 1; }));
     ASSERT_TRUE(tapDisplayButton("btnLoginDays"));
     auto screen = std::dynamic_pointer_cast<korvane::OpenServiceLayer>(LayerManager::live("OpenServiceLayer"));
@@ -103,8 +103,8 @@ TEST_F(SignInE2ETest, CumulativeCalendarFromTheDisplayTakesTheFirstEarnedDay) {
     ASSERT_TRUE(frames([&] { return screen->window() == korvane::sign_in::Window{3, 7}; }));
     EXPECT_EQ(korvane::PlayerRules::getGold(korvane::Player::instance()), gold + 40);  // day 2's gold
     // Nothing more is earned: day 3 heads the window, closed.
-    EXPECT_FALSE(std::dynamic_pointer_cast<ui::Button>(screen->list()->getItems()[0]->findChildByName("btnGet"))
-                     ->isEnabled());
+    EXPECT_FALSE(
+        std::dynamic_pointer_cast<ui::Button>(screen->list()->getItems()[0]->findChildByName("btnGet"))->isEnabled());
 }
 
 TEST_F(SignInE2ETest, GrowthFundBoughtAndALevelClaimedAgainstTheServer) {
@@ -124,8 +124,7 @@ TEST_F(SignInE2ETest, GrowthFundBoughtAndALevelClaimedAgainstTheServer) {
     ASSERT_NE(ask, nullptr);
     ASSERT_NE(ask->btnSure, nullptr);
     tap(*ask->btnSure);
-    ASSERT_TRUE(
-        frames([] { return korvane::Player::instance().charInfo->growthfundation().buygrowthfundtime() > 0; }));
+    ASSERT_TRUE(frames([] { return korvane::Player::instance().charInfo->growthfundation().buygrowthfundtime() > 0; }));
     EXPECT_EQ(korvane::PlayerRules::getGold(korvane::Player::instance()), 2000 + 20 - 988);
     auto row10 = [&] {
         for (const auto& row : screen->list()->getItems())

@@ -41,8 +41,8 @@ TEST_F(SocialE2ETest, AnAcceptedFollowerBecomesAFriendAndIsBlessedOnce) {
     auto s = social();
     ASSERT_TRUE(frames([&] { return s->favoriteList()->getItems().size() == 3; }));
     // The scenario's follower, accepted.
-    auto popup =
-        std::dynamic_pointer_cast<korvane::PopupFriendApprovals>(LayerManager::createModal("PopupFriendApprovals"));
+    auto popup = std::dynamic_pointer_cast<korvane::PopupFriendApprovals>(
+        LayerManager::createModal("PopupFriendApprovals"));
     seconds(0.1f);
     ASSERT_NE(popup->rowOf(3002), nullptr);
     // A received request is answered by accepting or refusing it, not by a request of one's own.
@@ -82,14 +82,15 @@ TEST_F(SocialE2ETest, AnAcceptedFollowerBecomesAFriendAndIsBlessedOnce) {
     // The power and prosperity boards give the player the numbers the display shows.
     auto rank = std::dynamic_pointer_cast<korvane::RankingLayer>(LayerManager::live("RankingLayer"));
     const auto& me = *korvane::Player::instance().charInfo;
-    for (const auto& [board, value] : {std::pair{2, static_cast<double>(me.maxpower())},
-                                       std::pair{4, static_cast<double>(me.curprosperity())}}) {
+    for (const auto& [board, value] :
+         {std::pair{2, static_cast<double>(me.maxpower())}, std::pair{4, static_cast<double>(me.curprosperity())}}) {
         rank->switchToPage(board);
         const std::string shown = korvane::UtilTools::resFormat(value);
         EXPECT_TRUE(frames([&] {
             auto own = std::dynamic_pointer_cast<engine::ui::Text>(rank->child("labOwnValue"));
             return own && own->getString() == shown;
-        })) << "board " << board << " should show " << shown;
+        })) << "board "
+            << board << " should show " << shown;
     }
     rank->switchToPage(1);
     ASSERT_TRUE(frames([&] { return rank->list()->getItems().size() == 5; }));

@@ -48,8 +48,8 @@ TEST_F(SpeedupE2ETest, ABuildingIsShortenedByAnItemAndFinishedForGold) {
     auto& model = korvane::SpeedUpPopup::model();
     ASSERT_EQ(model.itemNum(kMinuteItem), 3);
 
-    auto dialog = std::dynamic_pointer_cast<korvane::SpeedUpPopup>(LayerManager::createModal(
-        "Popup02", engine::Value::list({engine::Value(1), engine::Value(kFactory)})));
+    auto dialog = std::dynamic_pointer_cast<korvane::SpeedUpPopup>(
+        LayerManager::createModal("Popup02", engine::Value::list({engine::Value(1), engine::Value(kFactory)})));
     ASSERT_NE(dialog, nullptr);
     ASSERT_FALSE(dialog->items().empty());
     ASSERT_EQ(dialog->items()[0].value("Id", 0), kMinuteItem);

@@ -56,12 +56,12 @@ protected:
         server = std::make_unique<testserver::TestServer>(o);
         server->start();
         // The application's folder: the shipped res/ beside a configuration naming this server.
-        appRoot.write("res/GameConfig.json", nlohmann::json{{"url", server->http().baseUrl()},
-                                                            {"regionid", "1 &2"},
-                                                            {"bugRepostUtl", server->http().baseUrl() +
-                                                                                 "/crashreport/report.php"},
-                                                            {"reportKey", "abcdef123456"}}
-                                                 .dump());
+        appRoot.write("res/GameConfig.json",
+                      nlohmann::json{{"url", server->http().baseUrl()},
+                                     {"regionid", "1 &2"},
+                                     {"bugRepostUtl", server->http().baseUrl() + "/crashreport/report.php"},
+                                     {"reportKey", "abcdef123456"}}
+                          .dump());
     }
     void TearDown() override {
         server->stop();

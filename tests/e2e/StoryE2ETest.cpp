@@ -71,8 +71,8 @@ TEST_F(StoryE2ETest, ChapterOnesOpeningStoryComesFirstAndShowsItsFirstTalk) {
     // The poster with its title, once the zoom is over.
     seconds(3.5f);
     ASSERT_TRUE(guideNode()->getPosterVisable());
-    const std::string poster =
-        testsupport::shootFrame(*r, "story_chapter1_poster.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string poster = testsupport::shootFrame(*r, "story_chapter1_poster.png",
+                                                       [] { engine::Director::instance().step(0.016f); });
     EXPECT_FALSE(poster.empty());
     ASSERT_TRUE(frames([] { return dialog() != nullptr; }, 900));
     LayerManager::removeLoadingEx("ack");
@@ -87,8 +87,8 @@ TEST_F(StoryE2ETest, ChapterOnesOpeningStoryComesFirstAndShowsItsFirstTalk) {
               row->at("storyTalk").get<std::string>());
     seconds(0.3f);
 
-    const std::string file =
-        testsupport::shootFrame(*r, "story_chapter1_talk.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "story_chapter1_talk.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* picture = IMG_Load(file.c_str());
     ASSERT_NE(picture, nullptr);
@@ -165,14 +165,14 @@ TEST_F(StoryE2ETest, ChapterClearShowsItsRewardsApartAndThenTheClosingSpeaker) {
             EXPECT_FALSE(meet(captions[i], cellBoxes[j])) << "caption " << i << " over frame " << j;
         }
     }
-    const std::string file =
-        testsupport::shootFrame(*r, "story_chapter_clear.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "story_chapter_clear.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     EXPECT_FALSE(file.empty());
     ASSERT_TRUE(frames([] { return dialog() != nullptr; }, 900));
     seconds(0.5f);
-    EXPECT_FALSE(
-        testsupport::shootFrame(*r, "story_chapter_end_talk.png", [] { engine::Director::instance().step(0.016f); })
-            .empty());
+    EXPECT_FALSE(testsupport::shootFrame(*r, "story_chapter_end_talk.png", [] {
+                     engine::Director::instance().step(0.016f);
+                 }).empty());
 }
 
 }  // namespace

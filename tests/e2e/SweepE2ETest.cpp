@@ -32,7 +32,10 @@ protected:
         return defaultScenarioWith(CampaignFlowTest::serverOptions(), [](nlohmann::json& c) {
             c["vip"]["level"] = 3;
             c["chapters"]["chapters"] = nlohmann::json::array(
-                {{{"id", 101}, {"type", 1}, {"lastFinishedInstanceId", 10101}, {"remainedTimes", 0},
+                {{{"id", 101},
+                  {"type", 1},
+                  {"lastFinishedInstanceId", 10101},
+                  {"remainedTimes", 0},
                   {"instances", nlohmann::json::array({{{"id", 10101}, {"starsNum", 3}}})}}});
         });
     }

@@ -52,7 +52,8 @@ TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
     tap(*screen->child("btnProducing"));
     seconds(0.2f);
     EXPECT_EQ(screen->shownPage(), 3);
-    EXPECT_EQ(screen->child<engine::ui::Button>("btnProducing")->getTitleText(), korvane::TT(korvane::txt::production::Queue).text());
+    EXPECT_EQ(screen->child<engine::ui::Button>("btnProducing")->getTitleText(),
+              korvane::TT(korvane::txt::production::Queue).text());
     const auto rows = screen->queueRows();
     ASSERT_EQ(rows.size(), 1u);  // the default player's 5 tanks 101
     EXPECT_EQ(rows[0]->job().tankinfo().id(), 101);
@@ -72,8 +73,8 @@ TEST_F(TankFactoryE2ETest, QueuePageOfSiteTwoAndAnOrderAnswered) {
     EXPECT_FALSE(testsupport::shootFrame(*r, "tank_factory_list.png", [&] { seconds(0.016f); }).empty());
     tap(*screen->productionList()->getItems().front()->findChildByName("btnProduce"));
     seconds(0.1f);
-    auto picker =
-        std::dynamic_pointer_cast<korvane::ChariotProduceLayer>(LayerManager::getModal("ChariotProduceLayer"));
+    auto picker = std::dynamic_pointer_cast<korvane::ChariotProduceLayer>(
+        LayerManager::getModal("ChariotProduceLayer"));
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(testsupport::shootFrame(*r, "tank_count_picker.png", [&] { seconds(0.016f); }).empty());
     tap(*picker->child("btnClose"));
@@ -111,9 +112,10 @@ TEST_F(TankFactoryE2ETest, RefitAndItemFactoryFromTheirSites) {
     const auto open = [](const char* name, int instId) {
         const auto* b = Player::instance().findBuildingWithInstId(instId);
         ASSERT_NE(b, nullptr);
-        LayerManager::createLayer(name, nullptr,
-                                  engine::Value::record({{"level", b->level()}, {"instId", b->instid()},
-                                                         {"posId", b->positionid()}, {"id", b->id()}}));
+        LayerManager::createLayer(
+            name, nullptr,
+            engine::Value::record(
+                {{"level", b->level()}, {"instId", b->instid()}, {"posId", b->positionid()}, {"id", b->id()}}));
         seconds(0.8f);
     };
     open("RefitLayer", 4);

@@ -81,9 +81,9 @@ TEST_F(TaskLayerE2ETest, TaskScreenFromTheDisplaysButtonAndItsClaims) {
 
     // Ordinary quests 1 and 2 are finished: the first tab, finished first, then by id, under their headers.
     EXPECT_EQ(screen->currentPage(), 1);
-    EXPECT_EQ(rowNames(*screen, 1), (std::vector<std::string>{"Iron Mine to Lv.1", "Diamond Mine to Lv.2",
-                                                               "Copper Mine to Lv.1", "Command Centre to Lv.2",
-                                                               "Oil Well to Lv.1"}));
+    EXPECT_EQ(rowNames(*screen, 1),
+              (std::vector<std::string>{"Iron Mine to Lv.1", "Diamond Mine to Lv.2", "Copper Mine to Lv.1",
+                                        "Command Centre to Lv.2", "Oil Well to Lv.1"}));
     const std::string file = testsupport::shootFrame(*r, "task_layer.png", [&] { seconds(0.016f); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());

@@ -145,8 +145,8 @@ TEST_F(WindowE2ETest, ClicksThroughLoginToTheMainSceneAndExitsCleanlyWhenTheWind
     start("client", "env -C " + std::string(KORVANE_SOURCE) + " DISPLAY=" + display +
                         " SDL_VIDEODRIVER=x11 LSAN_OPTIONS=detect_leaks=0 " + KORVANE_CLIENT +
                         " --res res --window 640x960 --frame-time " + std::to_string(kFrameMs) + " --writable " +
-                        dir.str() + "/w --server " + service +
-                        " --screenshot-at LoginScene:" + login + " --screenshot-at HomeScene:" + home);
+                        dir.str() + "/w --server " + service + " --screenshot-at LoginScene:" + login +
+                        " --screenshot-at HomeScene:" + home);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(waitFor([&] { return xdotool("search --name '^Korvane$'") == 0; }, 60)) << readFile(log("client"));
     const std::string windowFile = dir.str() + "/window";

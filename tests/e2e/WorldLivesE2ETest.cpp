@@ -30,7 +30,8 @@ class WorldLivesE2ETest : public e2etest::DeviceLoginTest {
 protected:
     static std::int64_t wallMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch()).count();
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
     }
     void edit(const std::function<void(testserver::PlayerState&)>& f) {
         server->game().editPlayerState(korvane::UtilTools::userid, f);

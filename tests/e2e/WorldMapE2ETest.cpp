@@ -113,8 +113,8 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
     ASSERT_NE(from, nullptr);
     EXPECT_EQ(from->getString(), TT(korvane::txt::worldmap::From).text() + ":" + name);
 
-    const std::string file =
-        testsupport::shootFrame(*r, "worldmap_castle_bonus.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "worldmap_castle_bonus.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     EXPECT_GT(busyShareWorldMapE2E(file), 0.2);
     engine::Director::instance().setRenderer(nullptr);
@@ -158,8 +158,8 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
     // The base's sub-districts belong to legion 12: its plates stand on the even tiles there.
     EXPECT_GT(bg->plateCount(), 0u);
 
-    const std::string file =
-        testsupport::shootFrame(*r, "worldmap_ground.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "worldmap_ground.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     EXPECT_GT(busyShareWorldMapE2E(file), 0.5);
 
@@ -167,8 +167,8 @@ TEST_F(WorldMapE2ETest, TheWorldSceneShowsTheGroundAroundTheBase) {
     gw->worldLayer->gotoTile(world->curTileX + 12, world->curTileY - 9);
     seconds(1.0f);
     EXPECT_GT(bg->shownTiles(), 40u);
-    const std::string panned =
-        testsupport::shootFrame(*r, "worldmap_panned.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string panned = testsupport::shootFrame(*r, "worldmap_panned.png",
+                                                       [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(panned.empty());
     EXPECT_GT(busyShareWorldMapE2E(panned), 0.5);
     engine::Director::instance().setRenderer(nullptr);

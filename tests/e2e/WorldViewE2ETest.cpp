@@ -78,14 +78,14 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
         };
         const auto plane = screenBox(*world->linePainter->line(5001)->plane);
         const auto base = screenBox(*own->rootNode->getChildByName("icon"));
-        EXPECT_FALSE(plane.intersects(base)) << "plane " << plane.origin.x << "," << plane.origin.y << " "
-                                                 << plane.size.width << "x" << plane.size.height << ", base "
-                                                 << base.origin.x << "," << base.origin.y << " " << base.size.width
-                                                 << "x" << base.size.height;
+        EXPECT_FALSE(plane.intersects(base))
+            << "plane " << plane.origin.x << "," << plane.origin.y << " " << plane.size.width << "x"
+            << plane.size.height << ", base " << base.origin.x << "," << base.origin.y << " " << base.size.width << "x"
+            << base.size.height;
     }
 
-    const std::string file =
-        testsupport::shootFrame(*r, "worldmap_view.png", [] { engine::Director::instance().step(0.016f); });
+    const std::string file = testsupport::shootFrame(*r, "worldmap_view.png",
+                                                     [] { engine::Director::instance().step(0.016f); });
     ASSERT_FALSE(file.empty());
     EXPECT_GT(e2etest::colours(std::filesystem::absolute(file).string()), 50u);
 
@@ -158,7 +158,8 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
     ASSERT_NE(ownCard, nullptr);
     seconds(0.3f);
     EXPECT_EQ(ownCard->child<engine::ui::Text>("labPower")->getString(), std::to_string(info.maxpower()));
-    const auto* rank = korvane::GCfg("MilitaryRankConfig").byPosition(static_cast<std::size_t>(info.militaryrank()) + 1);
+    const auto* rank =
+        korvane::GCfg("MilitaryRankConfig").byPosition(static_cast<std::size_t>(info.militaryrank()) + 1);
     ASSERT_NE(rank, nullptr);
     ASSERT_NE(ownCard->child<engine::ui::Text>("labRank"), nullptr);
     EXPECT_EQ(ownCard->child<engine::ui::Text>("labRank")->getString(), rank->value("rankName", std::string()));
@@ -203,7 +204,8 @@ TEST_F(WorldViewE2ETest, TheWorldSceneShowsTheBaseOnItsTileAndOpensCards) {
         ASSERT_TRUE(frames([&] {
             const auto* at = world->cell(c.x, c.y);
             return at && at->rootNode && world->queuedNodes() == 0;
-        })) << c.x << "," << c.y;
+        })) << c.x
+            << "," << c.y;
         const auto* castle = world->cell(c.x, c.y);
         EXPECT_EQ(castle->type, c.type);
         // The world tour's castle: its panel waits for the detail the map asks for when it draws the castle.
@@ -266,14 +268,14 @@ TEST_F(WorldViewE2ETest, TheWorldTourRunsItsStepsToTheEnd) {
             for (const auto& child : guide->getChildren())
                 if (std::dynamic_pointer_cast<engine::ui::Layout>(child)) overlay = child;
             return overlay != nullptr || !korvane::LayerManager::isGuideNode();
-        })) << "step " << step << " shows nothing";
+        })) << "step "
+            << step << " shows nothing";
         if (!overlay) break;
         seconds(0.2f);
         if (pictures || step == 7 || step == 12 || step == 17 || step == 18) {
             char file[40];
             std::snprintf(file, sizeof file, "world_tour_step%02d.png", step);
-            EXPECT_FALSE(testsupport::shootFrame(*r, file, [] { engine::Director::instance().step(0.016f); })
-                             .empty());
+            EXPECT_FALSE(testsupport::shootFrame(*r, file, [] { engine::Director::instance().step(0.016f); }).empty());
         }
         if (step == 12) {
             // "Go back" rings the dominion map's close button: the place the tour's table gives, centre and
@@ -305,10 +307,8 @@ TEST_F(WorldViewE2ETest, TheWorldTourRunsItsStepsToTheEnd) {
             walk(*map);
             EXPECT_EQ(under, std::vector<std::string>{});
         }
-        if (auto click = std::dynamic_pointer_cast<korvane::GuideClickLayer>(overlay))
-            tapAt(click->portCentre());
-        else
-            tapAt({320, 480});
+        if (auto click = std::dynamic_pointer_cast<korvane::GuideClickLayer>(overlay)) tapAt(click->portCentre());
+        else tapAt({320, 480});
         seconds(0.1f);
         ASSERT_EQ(overlay->getParent(), nullptr) << "step " << step << " stays after its tap";
     }

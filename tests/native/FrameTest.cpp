@@ -55,7 +55,9 @@ Decoded decodeInChunks(const std::string& bytes, std::size_t chunk, Way way = Wa
 }
 
 TEST(FrameTest, EncodesLengthOfIdAndBodyBigEndian) {
-    EXPECT_EQ(native::encodeFrame(0x01020304, "ab"), std::string("\0\0\0\x06\x01\x02\x03\x04" "ab", 10));
+    EXPECT_EQ(native::encodeFrame(0x01020304, "ab"), std::string("\0\0\0\x06\x01\x02\x03\x04"
+                                                                 "ab",
+                                                                 10));
     EXPECT_EQ(native::encodeFrame(7, ""), std::string("\0\0\0\x04\0\0\0\x07", 8));
     EXPECT_THROW(native::encodeFrame(1, std::string(native::kMaxFrameLength - 3, 'x')), std::length_error);
 }
@@ -182,8 +184,6 @@ TEST(FrameTest, PartialFrameStaysBuffered) {
     ASSERT_EQ(d.next(f), FrameDecoder::Status::Frame);
     EXPECT_EQ(f.body, "abcdef");
 }
-
-
 
 // --- FrameQueue: the client module's read path ----------------------------------------------------------
 

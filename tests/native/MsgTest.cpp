@@ -37,8 +37,9 @@ protected:
             seen.push_back({command, 0, {}});
             if (command == "ServerConnected" && loginOnConnect) sendLogin();
         });
-        msg.setReceiveHandler(
-            [this](int id, std::string_view body) { seen.push_back({"message", id, std::string(body)}); });
+        msg.setReceiveHandler([this](int id, std::string_view body) {
+            seen.push_back({"message", id, std::string(body)});
+        });
         msg.SetSessionId(session, "descrambled-" + session);
     }
 
@@ -230,7 +231,10 @@ TEST_F(MsgTest, ReconnectAfterADropLogsInAgain) {
     msg.ConnectGameServer("127.0.0.1", server.game().port());
     ASSERT_TRUE(pumpUntil([&] { return messages().size() == 2; }));
     std::vector<std::string> order;
-    for (const auto& s : seen) order.push_back(s.what == "message" ? std::string(korvane::proto::messageName(s.id, korvane::proto::Direction::ServerMessage)) : s.what);
+    for (const auto& s : seen)
+        order.push_back(s.what == "message"
+                            ? std::string(korvane::proto::messageName(s.id, korvane::proto::Direction::ServerMessage))
+                            : s.what);
     EXPECT_EQ(order, (std::vector<std::string>{"ServerConnected", "S2C_NOCHARRET", "ServerDisconnected",
                                                "ServerConnected", "S2C_NOCHARRET"}));
     const auto logins = server.game().received("C2S_LOGIN");

@@ -42,8 +42,9 @@ std::string damaged(std::mt19937& rng, const std::vector<std::string>& seeds) {
                 break;
             }
             default: {
-                static const char* bits[] = {"[", "{", "\"", "}", "]", "1e999", "-9223372036854775809", "%", "`",
-                                             "@@", "<", ">", "\\", "\xff", "<dict>", "</array>", "&#0;", "\n"};
+                static const char* bits[] = {"[",      "{",        "\"",   "}", "]", "1e999", "-9223372036854775809",
+                                             "%",      "`",        "@@",   "<", ">", "\\",    "\xff",
+                                             "<dict>", "</array>", "&#0;", "\n"};
                 s.insert(s.empty() ? 0 : rng() % s.size(), bits[rng() % (sizeof bits / sizeof *bits)]);
                 break;
             }

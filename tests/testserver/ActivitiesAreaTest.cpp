@@ -50,10 +50,10 @@ TEST(ActivitiesAreaTest, StepsAreClaimedOnceWhenReachedAndTheCountsFollow) {
         int activity, step;
         bool granted;
     };
-    const Case cases[] = {{1207, 2, true}, {1207, 2, false},  // once
-                          {1207, 3, false},                   // level 15 not reached
-                          {1102, 1, false},                   // nothing recharged
-                          {1402, 1, false},                   // not started
+    const Case cases[] = {{1207, 2, true},  {1207, 2, false},  // once
+                          {1207, 3, false},                    // level 15 not reached
+                          {1102, 1, false},                    // nothing recharged
+                          {1402, 1, false},                    // not started
                           {9999, 1, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.activity) + "/" + std::to_string(c.step));
@@ -81,8 +81,10 @@ TEST(ActivitiesAreaTest, AGiftCodeWorksOncePerAccountAndExactlyAsTyped) {
         const char* code;
         const char* answer;
     };
-    const Case cases[] = {{"WELCOME", "S2C_GET_COUPON"}, {"WELCOME", "S2C_GET_COUPON_ERROR"},
-                          {" KORVANE2026", "S2C_GET_COUPON_ERROR"}, {"KORVANE2026", "S2C_GET_COUPON"},
+    const Case cases[] = {{"WELCOME", "S2C_GET_COUPON"},
+                          {"WELCOME", "S2C_GET_COUPON_ERROR"},
+                          {" KORVANE2026", "S2C_GET_COUPON_ERROR"},
+                          {"KORVANE2026", "S2C_GET_COUPON"},
                           {"", "S2C_GET_COUPON_ERROR"}};
     for (const auto& c : cases) {
         const auto sent = areatest::run(s, "C2S_GET_COUPON", {{"value", c.code}}, kNow);

@@ -90,8 +90,8 @@ TEST(ArenaArea, AChallengeNeedsTheLadderTroopAndATokenAndFilesAReport) {
     EXPECT_TRUE(run(s, "C2S_START_LADDER_PVP_BATTLE", challenge).empty());  // no token left
     // A strong ladder troop wins the same challenge.
     s.army.staticTroops.back()["units"] = {{{"slotid", 0}, {"tankInfo", {{"id", 100305}, {"count", 60}}}},
-                                            {{"slotid", 1}, {"tankInfo", {{"id", 100205}, {"count", 60}}}},
-                                            {{"slotid", 2}, {"tankInfo", {{"id", 100105}, {"count", 60}}}}};
+                                           {{"slotid", 1}, {"tankInfo", {{"id", 100205}, {"count", 60}}}},
+                                           {{"slotid", 2}, {"tankInfo", {{"id", 100105}, {"count", 60}}}}};
     s.arena.token = 1;
     run(s, "C2S_START_LADDER_PVP_BATTLE", challenge, &report);
     EXPECT_EQ(report["result"], 0);

@@ -19,12 +19,13 @@ using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
 PlayerState playerCampaignArea() {
-    PlayerState s = PlayerState::fromEnterGame(
-        json{{"energy", 5},
-             {"tanksAtBase",
-              {{"tanks", json::array({{{"id", 100001}, {"count", 40}}, {{"id", 100101}, {"count", 8}},
-                                      {{"id", 100301}, {"count", 40}}})}}},
-             {"chapters", {{"chapters", json::array({{{"id", 101}, {"type", 1}, {"lastFinishedInstanceId", 0}}})}}}});
+    PlayerState s = PlayerState::fromEnterGame(json{
+        {"energy", 5},
+        {"tanksAtBase",
+         {{"tanks",
+           json::array(
+               {{{"id", 100001}, {"count", 40}}, {{"id", 100101}, {"count", 8}}, {{"id", 100301}, {"count", 40}}})}}},
+        {"chapters", {{"chapters", json::array({{{"id", 101}, {"type", 1}, {"lastFinishedInstanceId", 0}}})}}}});
     s.gold1 = 200;
     return s;
 }
@@ -110,7 +111,8 @@ TEST(CampaignArea, TheBattleIsFoughtByTheTroopSent) {
     for (const json& f : report["fighters"])
         (f["id"].get<int>() < 6 ? sideA : sideB).emplace_back(f["tankId"].get<int>(), f["tankCount"].get<int>());
     EXPECT_EQ(sideA, (std::vector<std::pair<int, int>>{{100301, 30}, {100001, 10}}));
-    EXPECT_EQ(sideB, (std::vector<std::pair<int, int>>{{100101, 5}, {100201, 5}, {100301, 5}, {100001, 5}, {100101, 5}}));
+    EXPECT_EQ(sideB,
+              (std::vector<std::pair<int, int>>{{100101, 5}, {100201, 5}, {100301, 5}, {100001, 5}, {100101, 5}}));
     EXPECT_FALSE(report["battleRounds"].empty());
 }
 
@@ -175,10 +177,9 @@ TEST(CampaignArea, RefusedMissionsChangeNothing) {
 
 TEST(CampaignArea, AVentureChapterSpendsAnEntryPerWinAndSellsMoreWhenUsedUp) {
     PlayerState s = playerCampaignArea();
-    s.vip = 1;  // one purchase a day
+    s.vip = 1;                                                                                    // one purchase a day
     EXPECT_TRUE(areatest::run(s, "C2S_CHAPTER_BUY_ENTER_TIME", {{"values", {201}}}, 0).empty());  // entries left
-    EXPECT_FALSE(
-        areatest::run(s, "C2S_ENTER_INSTANCE", fight(20101, {100301, 40, 100001, 40, 100101, 8}), 0).empty());
+    EXPECT_FALSE(areatest::run(s, "C2S_ENTER_INSTANCE", fight(20101, {100301, 40, 100001, 40, 100101, 8}), 0).empty());
     json& r = *s.campaign.chapter(201);
     EXPECT_EQ(r["remainedTimes"], 4);
     r["remainedTimes"] = 0;

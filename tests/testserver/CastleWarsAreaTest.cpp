@@ -28,11 +28,13 @@ PlayerState playerCastleWarsArea() {
     s.army.baseY = 325;
     s.army.energy = 10;
     s.army.tanksAtBase = {{101, 500}};
-    s.legion.full = {{"guildId", 12},
-                     {"name", "Iron"},
-                     {"level", 4},
-                     {"detail", {{"members", {{{"playerId", 500001}, {"playerName", "Tern"}},
-                                              {{"playerId", 1001}, {"playerName", "Steel"}}}}}}};
+    s.legion.full = {
+        {"guildId", 12},
+        {"name", "Iron"},
+        {"level", 4},
+        {"detail",
+         {{"members",
+           {{{"playerId", 500001}, {"playerName", "Tern"}}, {{"playerId", 1001}, {"playerName", "Steel"}}}}}}};
     testserver::seedCastleHolders(s, {{"1", 12}, {"2", 7}});
     return s;
 }
@@ -65,8 +67,9 @@ TEST(CastleWarsArea, TheNodeDetailCarriesTheCastlesStateAndGarrison) {
     EXPECT_EQ(held["movingTroops"][0]["status"], 7);
     EXPECT_EQ(held["movingTroops"][0]["senderGuildId"], 12);
     // Held longer as time goes on.
-    EXPECT_EQ(detail(s, 35, 165, kCastleWarsAreaNow + 400'000)["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]
-                    ["continueOccupyTimeToNow"],
+    EXPECT_EQ(detail(s, 35, 165,
+                     kCastleWarsAreaNow +
+                         400'000)["specialNodeInfo"]["mainBldgInfo"]["curOccupyGuildInfo"]["continueOccupyTimeToNow"],
               700'000);
     // Nobody holds castle 3: its garrison is its NPC defenders, of no legion and no player.
     const json free = detail(s, 40, 40);
@@ -92,7 +95,8 @@ TEST(CastleWarsArea, AMarchingTroopCarriesItsGeneralsCard) {
     s.generalCards.push_back(card);
     std::vector<testserver::ScenarioMessage> out;
     // Tile, one stack, general card 4 at level 6, no levy slot.
-    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {300, 300, 1, 1, 101, 50, 4, 6}}}, kCastleWarsAreaNow, &out);
+    areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {300, 300, 1, 1, 101, 50, 4, 6}}}, kCastleWarsAreaNow,
+                  &out);
     const json sent = answer(out, "S2C_TROOP_SENT_OUT");
     EXPECT_EQ(sent["generalCard"]["instId"], 4);
     EXPECT_EQ(sent["generalCard"]["staticId"], 500001);
@@ -140,7 +144,8 @@ TEST(CastleWarsArea, ALevyTroopTakesItsSlotAndItsRecallFreesIt) {
     const auto send = [&](int x, int y, int slot) {
         std::vector<testserver::ScenarioMessage> out;
         // Tile, one stack (slot 1, tank 101, 50 of them), no general, no level, the levy slot.
-        areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {x, y, 1, 1, 101, 50, 0, 0, slot}}}, kCastleWarsAreaNow, &out);
+        areatest::run(s, "C2S_MAP_SEND_TROOP_2_NODE", {{"values", {x, y, 1, 1, 101, 50, 0, 0, slot}}},
+                      kCastleWarsAreaNow, &out);
         return out;
     };
     auto out = send(35, 165, 1);
@@ -324,7 +329,8 @@ TEST(CastleWarsArea, CastlesTurnProtectedAndOpenAgainAndTheSuperCastleGoesThroug
 TEST(CastleWarsArea, TheOwnLegionsBriefIsAnswered) {
     PlayerState s = playerCastleWarsArea();
     std::vector<testserver::ScenarioMessage> out;
-    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_BRIEF_INFO", {{"value", 12}}, kCastleWarsAreaNow, &out), Names{"S2C_GUILD_BRIEF_INFO"});
+    EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_BRIEF_INFO", {{"value", 12}}, kCastleWarsAreaNow, &out),
+              Names{"S2C_GUILD_BRIEF_INFO"});
     EXPECT_EQ(answer(out, "S2C_GUILD_BRIEF_INFO")["name"], "Iron");
     EXPECT_EQ(areatest::run(s, "C2S_GET_GUILD_BRIEF_INFO", {{"value", 99}}, kCastleWarsAreaNow), Names{});
 }

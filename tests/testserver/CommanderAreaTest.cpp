@@ -19,7 +19,7 @@ constexpr std::int64_t kNowMs = 1'700'000'000'000;
 constexpr int kToday = static_cast<int>((kNowMs / 1000 + 28800) / 86400);
 
 Names runCommanderArea(PlayerState& s, const std::string& request, const json& body, json* last = nullptr,
-          std::int64_t nowMs = kNowMs) {
+                       std::int64_t nowMs = kNowMs) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
     testserver::Turn turn{s, nowMs, {}};
@@ -107,7 +107,8 @@ TEST(CommanderArea, SkillsTakeBooksAndGoldForTheMissingOnes) {
     EXPECT_EQ(done, (json{{"id", 1}, {"value", 5}}));
     EXPECT_EQ(s.itemCount(9104), 0);
     s.level = 5;
-    EXPECT_TRUE(runCommanderArea(s, "C2S_PLAYERSKILL_UPGRADE", {{"values", {1, 1}}}).empty());  // level 6 needs player 6
+    EXPECT_TRUE(
+        runCommanderArea(s, "C2S_PLAYERSKILL_UPGRADE", {{"values", {1, 1}}}).empty());  // level 6 needs player 6
     EXPECT_TRUE(runCommanderArea(s, "C2S_PLAYERSKILL_UPGRADE", {{"values", {99, 1}}}).empty());
     EXPECT_TRUE(runCommanderArea(s, "C2S_PLAYERSKILL_UPGRADE", json::array()).empty());
 }

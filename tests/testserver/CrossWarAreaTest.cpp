@@ -25,25 +25,49 @@ constexpr std::int64_t kCrossWarAreaNow = 1'700'000'000'000;
 constexpr std::int64_t kCid = 500001;
 
 json war() {
-    return {{"status", 3},
-            {"legions",
-             {{{"guildId", 12}, {"name", "Iron"}, {"serverId", 1}, {"colorid", 24}},
-              {{"guildId", 31}, {"name", "Wolves"}, {"serverId", 2}, {"colorid", 36}}}},
-            {"rooms",
-             {{{"roomid", 1}, {"status", 1}, {"startTime", kCrossWarAreaNow - 1000}, {"endTime", kCrossWarAreaNow + 3'600'000},
-               {"statusEndTime", kCrossWarAreaNow + 3'600'000}, {"minPlayerLevel", 1}, {"maxPlayerLevel", 30}},
-              {{"roomid", 2}, {"status", 0}, {"startTime", std::to_string(kCrossWarAreaNow + 60000)},
-               {"endTime", kCrossWarAreaNow + 120000}, {"minPlayerLevel", 1}, {"maxPlayerLevel", 99}}}},
-            {"holders", {{"1", {{"32", 12}, {"35", 31}}}}},
-            {"troops",
-             {{{"uniqid", 1}, {"roomid", 1}, {"targetx", 32},
-               {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 100}}}}}}},
-              {{"uniqid", 2}, {"roomid", 1}, {"status", 1}, {"startx", 0}, {"targetx", 1}, {"startTime", kCrossWarAreaNow - 5000},
-               {"endTime", kCrossWarAreaNow + 5000}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 102}, {"count", 5}}}}}}},
-              {{"uniqid", 3}, {"roomid", 1}, {"ownerid", 770001}, {"senderName", "Raider"}, {"senderGuildId", 31},
-               {"targetx", 35}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 70}}}}}}}}},
-            {"news", {{{"roomid", 1}, {"type", 2}, {"time", kCrossWarAreaNow - 9000}, {"mapNodeId", 1}}}},
-            {"mails", {{{"type", 26}, {"status", 1}, {"time", kCrossWarAreaNow - 100}, {"extraParam1", "1008"}, {"result", 1}}}}};
+    return {
+        {"status", 3},
+        {"legions",
+         {{{"guildId", 12}, {"name", "Iron"}, {"serverId", 1}, {"colorid", 24}},
+          {{"guildId", 31}, {"name", "Wolves"}, {"serverId", 2}, {"colorid", 36}}}},
+        {"rooms",
+         {{{"roomid", 1},
+           {"status", 1},
+           {"startTime", kCrossWarAreaNow - 1000},
+           {"endTime", kCrossWarAreaNow + 3'600'000},
+           {"statusEndTime", kCrossWarAreaNow + 3'600'000},
+           {"minPlayerLevel", 1},
+           {"maxPlayerLevel", 30}},
+          {{"roomid", 2},
+           {"status", 0},
+           {"startTime", std::to_string(kCrossWarAreaNow + 60000)},
+           {"endTime", kCrossWarAreaNow + 120000},
+           {"minPlayerLevel", 1},
+           {"maxPlayerLevel", 99}}}},
+        {"holders", {{"1", {{"32", 12}, {"35", 31}}}}},
+        {"troops",
+         {{{"uniqid", 1},
+           {"roomid", 1},
+           {"targetx", 32},
+           {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 100}}}}}}},
+          {{"uniqid", 2},
+           {"roomid", 1},
+           {"status", 1},
+           {"startx", 0},
+           {"targetx", 1},
+           {"startTime", kCrossWarAreaNow - 5000},
+           {"endTime", kCrossWarAreaNow + 5000},
+           {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 102}, {"count", 5}}}}}}},
+          {{"uniqid", 3},
+           {"roomid", 1},
+           {"ownerid", 770001},
+           {"senderName", "Raider"},
+           {"senderGuildId", 31},
+           {"targetx", 35},
+           {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 70}}}}}}}}},
+        {"news", {{{"roomid", 1}, {"type", 2}, {"time", kCrossWarAreaNow - 9000}, {"mapNodeId", 1}}}},
+        {"mails",
+         {{{"type", 26}, {"status", 1}, {"time", kCrossWarAreaNow - 100}, {"extraParam1", "1008"}, {"result", 1}}}}};
 }
 
 PlayerState playerCrossWarArea(int level = 10, bool inLegion = true) {
@@ -88,8 +112,8 @@ std::vector<std::int64_t> ids(const json& troops) {
 }
 
 TEST(CrossWarArea, TheScenarioSeedsTheWarAndTheSeasonFollowsTheEnterGame) {
-    const auto scenario =
-        testserver::Scenario::load(testserver::Scenario::defaultFile().parent_path() / "crosswar.json");
+    const auto scenario = testserver::Scenario::load(testserver::Scenario::defaultFile().parent_path() /
+                                                     "crosswar.json");
     ASSERT_TRUE(scenario.crossWar.is_object());
     json seeded = scenario.crossWar;
     testserver::substituteScenarioBody(seeded, std::nullopt);
@@ -101,13 +125,12 @@ TEST(CrossWarArea, TheScenarioSeedsTheWarAndTheSeasonFollowsTheEnterGame) {
     EXPECT_EQ(s.mail.mails.size(), 3u);
     // Every answer made of the scenario's records reaches the client as its message.
     s.army.cid = kCid;
-    const std::pair<const char*, json> requests[] = {
-        {"C2S_CROSS_GET_ROOM_LIST", {{"values", json::array()}}},
-        {"C2S_CROSS_OPEN_ROOM", {{"value", 1}}},
-        {"C2S_CROSS_GET_TROOPS_LIST", {{"values", {1, 4, 1}}}},
-        {"C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 35}}}},
-        {"C2S_CROSS_ROOM_GET_MILITARY_INFO", {{"value", 1}}},
-        {"C2S_MAIL_GET_LIST", {{"value", 8}}}};
+    const std::pair<const char*, json> requests[] = {{"C2S_CROSS_GET_ROOM_LIST", {{"values", json::array()}}},
+                                                     {"C2S_CROSS_OPEN_ROOM", {{"value", 1}}},
+                                                     {"C2S_CROSS_GET_TROOPS_LIST", {{"values", {1, 4, 1}}}},
+                                                     {"C2S_CROSS_GET_ROOM_NODE_INFO", {{"values", {1, 35}}}},
+                                                     {"C2S_CROSS_ROOM_GET_MILITARY_INFO", {{"value", 1}}},
+                                                     {"C2S_MAIL_GET_LIST", {{"value", 8}}}};
     for (const auto& [request, requestBody] : requests) {
         SCOPED_TRACE(request);
         Out out;
@@ -175,12 +198,8 @@ TEST(CrossWarArea, TroopListsAnswerByTagAndCarryTheTagBack) {
         std::vector<std::int64_t> troops;
     };
     const Case cases[] = {
-        {{1, 1, kCid}, {1, 2}},
-        {{1, 2, 31}, {3}},
-        {{1, 4, 1}, {1, 2, 3}},
-        {{1, 8, 3, 2}, {2, 3}},
-        {{1, 8, 77}, {}},
-        {{2, 1, kCid}, {}},  // another room
+        {{1, 1, kCid}, {1, 2}}, {{1, 2, 31}, {3}}, {{1, 4, 1}, {1, 2, 3}},
+        {{1, 8, 3, 2}, {2, 3}}, {{1, 8, 77}, {}},  {{2, 1, kCid}, {}},  // another room
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values[1]);
@@ -249,7 +268,8 @@ TEST(CrossWarArea, SendingToAnEdgeFortIsRefusedInOrderAndOtherwiseMarchesInFromO
 TEST(CrossWarArea, AMarchThatBeatsTheGarrisonTakesTheFortWithNewsAndAMail) {
     PlayerState s = playerCrossWarArea();
     areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 1}}, kCrossWarAreaNow);
-    areatest::run(s, "C2S_CROSS_SEND_TROOP_2_EDGENODE", edgeSend(3, 1), kCrossWarAreaNow);  // 80 tanks on a garrison of 40
+    areatest::run(s, "C2S_CROSS_SEND_TROOP_2_EDGENODE", edgeSend(3, 1),
+                  kCrossWarAreaNow);  // 80 tanks on a garrison of 40
     Out out = runUntil(s, kCrossWarAreaNow + 29000);
     Names names;
     for (const auto& m : out) names.push_back(m.message);
@@ -316,8 +336,9 @@ TEST(CrossWarArea, MovesFollowTheLinksOfTheFortTheTroopHolds) {
     // Troop 1 (100 tanks) holds 32; 32 links to 33 (no holder: the garrison of 100 holds) and to 47.
     PlayerState s = playerCrossWarArea();
     Out out;
-    EXPECT_EQ(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {"32", "47", "1", "1"}}}, kCrossWarAreaNow, &out),
-              Names{"S2C_CROSS_ROOM_TROOPS_CHANGED"});
+    EXPECT_EQ(
+        areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {"32", "47", "1", "1"}}}, kCrossWarAreaNow, &out),
+        Names{"S2C_CROSS_ROOM_TROOPS_CHANGED"});
     const json& moving = body(out, "S2C_CROSS_ROOM_TROOPS_CHANGED")["movingTroops"][0];
     EXPECT_EQ(moving["startx"], 32);
     EXPECT_EQ(moving["starty"], 0);
@@ -339,7 +360,8 @@ TEST(CrossWarArea, AFortHeldByAnotherLegionFallsToALargerTroopAndItsHoldersAreRe
     s.crossWar.holders[1][34] = 12;  // a fort of the own legion next to the Wolves' 35
     s.crossWar.troops[0]["targetx"] = 34;
     areatest::run(s, "C2S_CROSS_OPEN_ROOM", {{"value", 1}}, kCrossWarAreaNow);
-    ASSERT_FALSE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {34, 35, 1, 1}}}, kCrossWarAreaNow).empty());
+    ASSERT_FALSE(
+        areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {34, 35, 1, 1}}}, kCrossWarAreaNow).empty());
     Out out = runUntil(s, kCrossWarAreaNow + 20000);
     std::map<std::int64_t, std::int64_t> statuses;
     for (const auto& m : out)
@@ -350,7 +372,8 @@ TEST(CrossWarArea, AFortHeldByAnotherLegionFallsToALargerTroopAndItsHoldersAreRe
     EXPECT_EQ(body(out, "S2C_CROSS_ROOM_MAP_NODE_CHANGED")["briefs"][0]["lastWinnerGuildId"], 12);
 
     // Holding a fort of the own legion is no fight: the troop moves back and holds.
-    ASSERT_FALSE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {35, 34, 1, 1}}}, kCrossWarAreaNow + 21000).empty());
+    ASSERT_FALSE(areatest::run(s, "C2S_CROSS_MOVE_TROOP_2_NODE", {{"values", {35, 34, 1, 1}}}, kCrossWarAreaNow + 21000)
+                     .empty());
     out = runUntil(s, kCrossWarAreaNow + 41000);
     for (const auto& m : out) EXPECT_NE(m.message, "S2C_CROSS_ROOM_MAP_NODE_CHANGED");
     EXPECT_EQ(body(out, "S2C_CROSS_ROOM_TROOPS_CHANGED")["movingTroops"][0]["status"], 7);

@@ -35,16 +35,40 @@ const json& castle(int id) {
 
 json dominion() {
     return {{"marches",
-             {{{"playerId", 1003}, {"name", "Anvil"}, {"guildId", 12}, {"startx", 330}, {"starty", 340},
-               {"castleId", 37}, {"startTime", kDominionAreaNow - 20000}, {"endTime", kDominionAreaNow + 10000}},
-              {{"playerId", 1004}, {"name", "Flint"}, {"guildId", 12}, {"castleId", 36}, {"status", 3},
-               {"startTime", kDominionAreaNow - 30000}, {"endTime", kDominionAreaNow + 90000}}}},
+             {{{"playerId", 1003},
+               {"name", "Anvil"},
+               {"guildId", 12},
+               {"startx", 330},
+               {"starty", 340},
+               {"castleId", 37},
+               {"startTime", kDominionAreaNow - 20000},
+               {"endTime", kDominionAreaNow + 10000}},
+              {{"playerId", 1004},
+               {"name", "Flint"},
+               {"guildId", 12},
+               {"castleId", 36},
+               {"status", 3},
+               {"startTime", kDominionAreaNow - 30000},
+               {"endTime", kDominionAreaNow + 90000}}}},
             {"incoming",
-             {{{"castleId", 36}, {"ownerid", 2002}, {"senderName", "Rook"}, {"senderPhoto", 4}, {"senderGuildId", 7},
-               {"senderGuildName", "Steel"}, {"startx", 250}, {"starty", 470}, {"startTime", kDominionAreaNow - 60000},
+             {{{"castleId", 36},
+               {"ownerid", 2002},
+               {"senderName", "Rook"},
+               {"senderPhoto", 4},
+               {"senderGuildId", 7},
+               {"senderGuildName", "Steel"},
+               {"startx", 250},
+               {"starty", 470},
+               {"startTime", kDominionAreaNow - 60000},
                {"endTime", kDominionAreaNow + 60000}},
-              {{"castleId", 37}, {"ownerid", 0}, {"npcCityId", 5}, {"senderName", ""}, {"startx", 280},
-               {"starty", 350}, {"startTime", kDominionAreaNow - 30000}, {"endTime", kDominionAreaNow + 120000}},
+              {{"castleId", 37},
+               {"ownerid", 0},
+               {"npcCityId", 5},
+               {"senderName", ""},
+               {"startx", 280},
+               {"starty", 350},
+               {"startTime", kDominionAreaNow - 30000},
+               {"endTime", kDominionAreaNow + 120000}},
               {{"castleId", 999}, {"ownerid", 3}}}},  // no such castle: left out
             {"npcAttacks", {{"36", kDominionAreaNow - 1'300'000}, {"37", kDominionAreaNow}}}};
 }
@@ -71,8 +95,8 @@ json bodyDominionArea(const std::vector<testserver::ScenarioMessage>& out, const
 }
 
 TEST(DominionArea, TheScenarioSeedsMarchesAttacksAndTheLegionsFlag) {
-    const auto scenario =
-        testserver::Scenario::load(testserver::Scenario::defaultFile().parent_path() / "legion12.json");
+    const auto scenario = testserver::Scenario::load(testserver::Scenario::defaultFile().parent_path() /
+                                                     "legion12.json");
     ASSERT_TRUE(scenario.dominion.is_object());
     json seeded = scenario.dominion;
     testserver::substituteScenarioBody(seeded, std::nullopt);
@@ -103,11 +127,18 @@ TEST(DominionArea, MarchesTurnHomeAtTheCastleAndEndAtHome) {
     {
         PlayerState s = playerDominionArea();
         // The player's own march on a castle is a line too; one on a mine is not.
-        s.army.movingTroops.push_back({{"uniqid", 9001}, {"status", 1}, {"targetx", castle(5)["castleX"]},
-                                       {"targety", castle(5)["castleY"]}, {"startTime", kDominionAreaNow},
+        s.army.movingTroops.push_back({{"uniqid", 9001},
+                                       {"status", 1},
+                                       {"targetx", castle(5)["castleX"]},
+                                       {"targety", castle(5)["castleY"]},
+                                       {"startTime", kDominionAreaNow},
                                        {"endTime", kDominionAreaNow + 5000}});
-        s.army.movingTroops.push_back({{"uniqid", 9002}, {"status", 1}, {"targetx", 1}, {"targety", 1},
-                                       {"startTime", kDominionAreaNow}, {"endTime", kDominionAreaNow + 1}});
+        s.army.movingTroops.push_back({{"uniqid", 9002},
+                                       {"status", 1},
+                                       {"targetx", 1},
+                                       {"targety", 1},
+                                       {"startTime", kDominionAreaNow},
+                                       {"endTime", kDominionAreaNow + 1}});
         std::vector<testserver::ScenarioMessage> out;
         EXPECT_EQ(areatest::run(s, "C2S_GET_EMPIRE_TROOPS_ON_MAP", nullptr, kDominionAreaNow, &out),
                   Names{"S2C_EMPIRE_TROOPS_ON_MAP"});
@@ -173,8 +204,8 @@ TEST(DominionArea, CastleDetailsCarryTheirAttackStageAndTheTroopsOnThem) {
         std::size_t troops;
     };
     // Stage n lasts 600 n s: 1300 s after the start castle 36 is in stage 1; castle 37 began now.
-    for (const Case& c : {Case{36, kDominionAreaNow, 1, 1}, Case{37, kDominionAreaNow, 0, 1}, Case{37, kDominionAreaNow + 3'600'000, 3, 0},
-                          Case{5, kDominionAreaNow, 0, 0}}) {
+    for (const Case& c : {Case{36, kDominionAreaNow, 1, 1}, Case{37, kDominionAreaNow, 0, 1},
+                          Case{37, kDominionAreaNow + 3'600'000, 3, 0}, Case{5, kDominionAreaNow, 0, 0}}) {
         SCOPED_TRACE(c.castle);
         std::vector<testserver::ScenarioMessage> out;
         areatest::run(s, "C2S_MAP_GET_NODE_FULL_INFO",
@@ -202,17 +233,53 @@ TEST(DominionArea, RelocationsMoveTheBaseIntoADistrictOfThePlayersLevel) {
     };
     const std::vector<int> outer{1, 2, 3, 4}, middle{5, 6, 7, 8}, upper{5, 6, 7, 8, 9};
     const Case cases[] = {
-        {"free move, troops out", "C2S_USE_MOVE_BASE_TOKEN", nullptr, 1, 1, 0, 1, 0, 0, {"S2C_PLAYER_BASE_MOVED"},
+        {"free move, troops out",
+         "C2S_USE_MOVE_BASE_TOKEN",
+         nullptr,
+         1,
+         1,
+         0,
+         1,
+         0,
+         0,
+         {"S2C_PLAYER_BASE_MOVED"},
          outer},
         {"free move used up", "C2S_USE_MOVE_BASE_TOKEN", nullptr, 1, 2, 0, 0, 0, 0, {}, {}},
         {"free move never had", "C2S_USE_MOVE_BASE_TOKEN", nullptr, 1, -1, 0, 0, 0, 0, {}, {}},
-        {"item, level 25", "C2S_USE_ITEM", {9102, 1}, 25, 0, 2, 0, 0, 0,
-         {"S2C_ITEM_NUM_CHANGE", "S2C_PLAYER_BASE_MOVED", "S2C_ITEM_CONSUMED"}, middle},
+        {"item, level 25",
+         "C2S_USE_ITEM",
+         {9102, 1},
+         25,
+         0,
+         2,
+         0,
+         0,
+         0,
+         {"S2C_ITEM_NUM_CHANGE", "S2C_PLAYER_BASE_MOVED", "S2C_ITEM_CONSUMED"},
+         middle},
         {"item, troops out", "C2S_USE_ITEM", {9102, 1}, 25, 0, 2, 1, 0, 0, {}, {}},
-        {"bought, level 75 takes row 70", "C2S_BUY_AND_USE_ITEM", {406, 9102, 1}, 75, 0, 0, 0, 30, 30,
-         {"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_PLAYER_BASE_MOVED"}, upper},
-        {"bought with given gold only", "C2S_BUY_AND_USE_ITEM", {406, 9102, 1}, 1, 0, 0, 0, 0, 60,
-         {"S2C_GOLD2_CHANGE", "S2C_PLAYER_BASE_MOVED"}, outer},
+        {"bought, level 75 takes row 70",
+         "C2S_BUY_AND_USE_ITEM",
+         {406, 9102, 1},
+         75,
+         0,
+         0,
+         0,
+         30,
+         30,
+         {"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_PLAYER_BASE_MOVED"},
+         upper},
+        {"bought with given gold only",
+         "C2S_BUY_AND_USE_ITEM",
+         {406, 9102, 1},
+         1,
+         0,
+         0,
+         0,
+         0,
+         60,
+         {"S2C_GOLD2_CHANGE", "S2C_PLAYER_BASE_MOVED"},
+         outer},
         {"bought, too poor", "C2S_BUY_AND_USE_ITEM", {406, 9102, 1}, 1, 0, 0, 0, 20, 19, {}, {}},
         {"bought, troops out", "C2S_BUY_AND_USE_ITEM", {406, 9102, 1}, 1, 0, 0, 1, 30, 30, {}, {}},
         {"bought, another item", "C2S_BUY_AND_USE_ITEM", {406, 9103, 1}, 1, 0, 0, 0, 30, 30, {}, {}},

@@ -22,13 +22,13 @@
 namespace {
 
 using namespace korvane::proto;
+using nlohmann::json;
 using testserver::BuildingState;
 using testserver::PlayerState;
-using nlohmann::json;
 
 std::int64_t nowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 class GameStateTest : public ::testing::Test {
@@ -212,8 +212,8 @@ TEST_F(GameStateTest, GoldUpgradeChargesTheRowsGoldAndTheUnfreeMinutes) {
         s.buildingRefine = 1;
     });
     upgraded = askFor(svr::C2S_UPGRADE_BUILDING_USE_GOLD, 101);
-    ASSERT_EQ(ids(upgraded), (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_GOLD2_CHANGE,
-                                                svr::S2C_BUILDING_UPGRADE_FINISHED}));
+    ASSERT_EQ(ids(upgraded),
+              (std::vector<int>{svr::S2C_GOLD1_CHANGE, svr::S2C_GOLD2_CHANGE, svr::S2C_BUILDING_UPGRADE_FINISHED}));
     EXPECT_EQ(body<IntValueProto>(upgraded[0]).value(), 0);
     EXPECT_EQ(body<IntValueProto>(upgraded[1]).value(), 15);
 }
@@ -390,42 +390,95 @@ TEST_F(GameStateTest, RefusalsAreAcknowledgedAndChangeNothing) {
     };
     const std::vector<Case> cases{
         {"no free builder", nullptr, svr::C2S_BUILDING_START_UPGRADE, {101}},
-        {"short of iron", [](PlayerState& s) { s.workerSeats = 3; s.iron = 899; }, svr::C2S_BUILDING_START_UPGRADE,
+        {"short of iron",
+         [](PlayerState& s) {
+             s.workerSeats = 3;
+             s.iron = 899;
+         },
+         svr::C2S_BUILDING_START_UPGRADE,
          {101}},
-        {"command centre too low", [](PlayerState& s) { s.workerSeats = 3; s.building(101)->level = 12; },
-         svr::C2S_BUILDING_START_UPGRADE, {101}},
-        {"top level", [](PlayerState& s) { s.workerSeats = 3; s.building(1)->level = 30; },
-         svr::C2S_BUILDING_START_UPGRADE, {1}},
+        {"command centre too low",
+         [](PlayerState& s) {
+             s.workerSeats = 3;
+             s.building(101)->level = 12;
+         },
+         svr::C2S_BUILDING_START_UPGRADE,
+         {101}},
+        {"top level",
+         [](PlayerState& s) {
+             s.workerSeats = 3;
+             s.building(1)->level = 30;
+         },
+         svr::C2S_BUILDING_START_UPGRADE,
+         {1}},
         {"unknown building", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUILDING_START_UPGRADE, {999}},
-        {"gold upgrade at the command centre's level", [](PlayerState& s) { s.building(101)->level = 10; },
-         svr::C2S_UPGRADE_BUILDING_USE_GOLD, {101}},
-        {"gold upgrade short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 10; },
-         svr::C2S_UPGRADE_BUILDING_USE_GOLD, {101}},
+        {"gold upgrade at the command centre's level",
+         [](PlayerState& s) { s.building(101)->level = 10; },
+         svr::C2S_UPGRADE_BUILDING_USE_GOLD,
+         {101}},
+        {"gold upgrade short of gold",
+         [](PlayerState& s) {
+             s.gold1 = 0;
+             s.gold2 = 10;
+         },
+         svr::C2S_UPGRADE_BUILDING_USE_GOLD,
+         {101}},
         {"gold start without a free builder", nullptr, svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
-        {"gold start short of gold", [](PlayerState& s) { s.workerSeats = 3; s.gold1 = 0; s.gold2 = 10; },
-         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
-        {"gold start of an upgrading field", [](PlayerState& s) { s.workerSeats = 3; },
-         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {103}},
-        {"gold start above the command centre", [](PlayerState& s) { s.workerSeats = 3; s.building(101)->level = 12; },
-         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD, {101}},
+        {"gold start short of gold",
+         [](PlayerState& s) {
+             s.workerSeats = 3;
+             s.gold1 = 0;
+             s.gold2 = 10;
+         },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD,
+         {101}},
+        {"gold start of an upgrading field",
+         [](PlayerState& s) { s.workerSeats = 3; },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD,
+         {103}},
+        {"gold start above the command centre",
+         [](PlayerState& s) {
+             s.workerSeats = 3;
+             s.building(101)->level = 12;
+         },
+         svr::C2S_BUILDING_START_UPGRADE_USING_GOLD,
+         {101}},
         // 9 minutes left, 5 free at VIP 0: the 4 paid minutes cost 4 gold.
-        {"gold finish short of gold", [](PlayerState& s) { s.vip = 0; s.gold1 = 0; s.gold2 = 3; },
-         svr::C2S_BUILDING_SPEEDUP_UPGRADE, {2}},
+        {"gold finish short of gold",
+         [](PlayerState& s) {
+             s.vip = 0;
+             s.gold1 = 0;
+             s.gold2 = 3;
+         },
+         svr::C2S_BUILDING_SPEEDUP_UPGRADE,
+         {2}},
         {"give up without an upgrade", nullptr, svr::C2S_BUILDING_CANCEL_UPGRADE, {101}},
         {"remove a silicon plot", nullptr, svr::C2S_BUILDING_REMOVE, {105}},
         {"remove an upgrading field", nullptr, svr::C2S_BUILDING_REMOVE, {103}},
         {"build on a taken plot", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUILDING_ADD, {1, 1}},
         {"build without a free builder", nullptr, svr::C2S_BUILDING_ADD, {1, 9}},
         {"build a base building outside", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUILDING_ADD, {7, 9}},
-        {"seat beyond the VIP level", [](PlayerState& s) { s.workerSeats = 3; }, svr::C2S_BUY_BUILDING_WORKER_COUNT,
+        {"seat beyond the VIP level",
+         [](PlayerState& s) { s.workerSeats = 3; },
+         svr::C2S_BUY_BUILDING_WORKER_COUNT,
          {}},
-        {"seat without gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 0; }, svr::C2S_BUY_BUILDING_WORKER_COUNT, {}},
+        {"seat without gold",
+         [](PlayerState& s) {
+             s.gold1 = 0;
+             s.gold2 = 0;
+         },
+         svr::C2S_BUY_BUILDING_WORKER_COUNT,
+         {}},
         {"general into a locked slot", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 1}},
         {"general into a taken slot", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 0, 1}},
-        {"a card that serves already", [](PlayerState& s) { s.secretary(1)->level = 10; },
-         svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 2}},
-        {"a card the player lacks", [](PlayerState& s) { s.secretary(1)->level = 10; },
-         svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 1, 1, 77}},
+        {"a card that serves already",
+         [](PlayerState& s) { s.secretary(1)->level = 10; },
+         svr::C2S_SECRETARY_GENERAL_OPERATE,
+         {1, 1, 1, 2}},
+        {"a card the player lacks",
+         [](PlayerState& s) { s.secretary(1)->level = 10; },
+         svr::C2S_SECRETARY_GENERAL_OPERATE,
+         {1, 1, 1, 77}},
         {"a secretary the player lacks", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {1, 5, 0, 1}},
         {"take out a card that is not there", nullptr, svr::C2S_SECRETARY_GENERAL_OPERATE, {2, 1, 0, 1}},
         // The level-up request is a list: a second value makes the case send one.
@@ -434,19 +487,28 @@ TEST_F(GameStateTest, RefusalsAreAcknowledgedAndChangeNothing) {
              s.secretary(1)->level = 5;
              s.items.clear();
          },
-         svr::C2S_UPGRADE_SECRETARY, {1, 0}},
-        {"secretary at the top level", [](PlayerState& s) { s.secretary(1)->level = 100; },
-         svr::C2S_UPGRADE_SECRETARY, {1, 0}},
+         svr::C2S_UPGRADE_SECRETARY,
+         {1, 0}},
+        {"secretary at the top level",
+         [](PlayerState& s) { s.secretary(1)->level = 100; },
+         svr::C2S_UPGRADE_SECRETARY,
+         {1, 0}},
         {"research short of silicon", [](PlayerState& s) { s.si = 239; }, svr::C2S_TECH_START_UPGRADE, {1}},
-        {"research above the science centre", [](PlayerState& s) { s.tech(1)->level = 5; },
-         svr::C2S_TECH_START_UPGRADE, {1}},
-        {"research at the top level", [](PlayerState& s) { s.tech(1)->level = 20; }, svr::C2S_TECH_START_UPGRADE,
+        {"research above the science centre",
+         [](PlayerState& s) { s.tech(1)->level = 5; },
+         svr::C2S_TECH_START_UPGRADE,
          {1}},
+        {"research at the top level", [](PlayerState& s) { s.tech(1)->level = 20; }, svr::C2S_TECH_START_UPGRADE, {1}},
         {"research of a technology under way", nullptr, svr::C2S_TECH_START_UPGRADE, {3}},
         {"research beyond the queue of VIP 0", [](PlayerState& s) { s.vip = 0; }, svr::C2S_TECH_START_UPGRADE, {1}},
         {"give up no research", nullptr, svr::C2S_TECH_CANCEL_UPGRADE, {1}},
-        {"buy a research short of gold", [](PlayerState& s) { s.gold1 = 0; s.gold2 = 29; },
-         svr::C2S_TECH_SPEEDUP_UPGRADE, {3}},
+        {"buy a research short of gold",
+         [](PlayerState& s) {
+             s.gold1 = 0;
+             s.gold2 = 29;
+         },
+         svr::C2S_TECH_SPEEDUP_UPGRADE,
+         {3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -498,30 +560,52 @@ TEST(PlayerStateRecord, EveryAreaWritesBackTheFieldsItRead) {
         {"level", "lv", 7},
         {"level", "rankLv", 3},
         {"buildings", "buildingWorkerCount", 3},
-        {"buildings", "buildings",
+        {"buildings",
+         "buildings",
          {{"buildings",
-           {{{"id", 6}, {"instId", 1}, {"level", 4}, {"positionId", 1}, {"upgradeStartTime", 10},
+           {{{"id", 6},
+             {"instId", 1},
+             {"level", 4},
+             {"positionId", 1},
+             {"upgradeStartTime", 10},
              {"upgradeEndTime", 20}}}}}},
-        {"research", "technologies",
+        {"research",
+         "technologies",
          {{"techs", {{{"id", 13}, {"level", 2}, {"upgradeStartTime", 0}, {"upgradeEndTime", 0}}}}}},
-        {"secretaries", "secretaries",
+        {"secretaries",
+         "secretaries",
          {{"secretary", {{{"id", 1}, {"level", 2}, {"generals", {{{"id", 0}, {"value", 5}}}}}}}}},
         {"guides", "subguideStats", {{"values", {3, 4}}}},
         {"guides", "guideStep", 2},
-        {"equipment", "equips",
-         {{"equips", {{{"id", 1101}, {"instId", 4}, {"level", 3}, {"star", 1}, {"experience", 9}, {"starExp", 2},
-                       {"ownerPositionId", 1}}}}}},
+        {"equipment",
+         "equips",
+         {{"equips",
+           {{{"id", 1101},
+             {"instId", 4},
+             {"level", 3},
+             {"star", 1},
+             {"experience", 9},
+             {"starExp", 2},
+             {"ownerPositionId", 1}}}}}},
         {"equipment", "lastEquipBox2DrawTime", 99},
         {"shop", "items", {{"items", {{{"id", 9001}, {"num", 2}}}}}},
-        {"shop", "vip",
+        {"shop",
+         "vip",
          {{"level", 2}, {"exp", 40}, {"freeGiftIndex", {{"values", {1}}}}, {"discountGiftIndex", {{"values", {2}}}}}},
         {"shop", "monthlyCard", {{"buyDay", 5}, {"expireDay", 35}, {"lastClaimedDay", 6}}},
-        {"production", "buildingTanks",
-         {{"buildingTanks", {{{"startTime", 1}, {"endTime", 2}, {"tankInfo", {{"id", 101}, {"count", 4}}},
-                              {"factoryInstId", 8}, {"isUpgrade", 0}}}}}},
-        {"production", "itemsInBuild",
+        {"production",
+         "buildingTanks",
+         {{"buildingTanks",
+           {{{"startTime", 1},
+             {"endTime", 2},
+             {"tankInfo", {{"id", 101}, {"count", 4}}},
+             {"factoryInstId", 8},
+             {"isUpgrade", 0}}}}}},
+        {"production",
+         "itemsInBuild",
          {{"itemsInBuild", {{{"startTime", 1}, {"endTime", 2}, {"itemMadeId", 7}, {"count", 3}}}}}},
-        {"generals", "generalCards",
+        {"generals",
+         "generalCards",
          {{"generalCards", {{{"staticId", 2001}, {"instId", 3}, {"level", 2}, {"movingTroopUniqId", 0}}}},
           {"nextGeneralCardInstId", 8},
           {"todayDrawCardTimes", 1}}},
@@ -532,7 +616,8 @@ TEST(PlayerStateRecord, EveryAreaWritesBackTheFieldsItRead) {
         {"army", "energy", 7},
         {"arena", "token", 3},
         {"social", "blackList", {{"blockedPlayers", {{{"playerId", 9}}}}}},
-        {"parts", "parts",
+        {"parts",
+         "parts",
          {{"parts", {{{"instId", 2}, {"staticId", 301}, {"level", 1}, {"star", 0}, {"equippedPositionId", 0}}}}}},
         {"commander", "militaryRank", 3},
         {"commander", "playerSkills", {{"skills", {{{"id", 1}, {"level", 2}}}}}},
@@ -653,8 +738,8 @@ TEST_F(GameStateTest, StrengtheningEatsTheFodderFirstThenRaisesTheLevel) {
     // Item 2 (green, level 1, needs 20) eats the white card (50) and the white item 6 (level 1, 5).
     const auto feed = foods(2, {8, 6});
     const auto answers = ask(svr::C2S_EQUIP_STRENGTHEN, &feed);
-    ASSERT_EQ(ids(answers), (std::vector<int>{svr::S2C_EQUIP_REMOVE, svr::S2C_EQUIP_REMOVE,
-                                              svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE}));
+    ASSERT_EQ(ids(answers),
+              (std::vector<int>{svr::S2C_EQUIP_REMOVE, svr::S2C_EQUIP_REMOVE, svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE}));
     const auto level = body<EquipLevelExperienceProto>(answers[2]);
     // 55 experience: level 1 to 2 takes 20, level 2 to 3 takes 40.
     EXPECT_EQ(level.level(), 2);
@@ -738,8 +823,8 @@ TEST_F(GameStateTest, ShardsCombineIntoAnItemWhileThereIsRoom) {
     IntValuesProto v;
     v.add_values(9301);  // four white shards, four needed
     const auto answers = ask(svr::C2S_COMBINE_EQUIPMENT, &v);
-    ASSERT_EQ(ids(answers), (std::vector<int>{svr::S2C_COMBINE_EQUIPMENT_SUCCEEDED, svr::S2C_EQUIP_ADD,
-                                              svr::S2C_ITEM_NUM_CHANGE}));
+    ASSERT_EQ(ids(answers),
+              (std::vector<int>{svr::S2C_COMBINE_EQUIPMENT_SUCCEEDED, svr::S2C_EQUIP_ADD, svr::S2C_ITEM_NUM_CHANGE}));
     EXPECT_EQ(body<IntValueProto>(answers[0]).value(), 3001);
     EXPECT_EQ(body<EquipProto>(answers[1]).id(), 3001);
     EXPECT_EQ(body<VariableValueProto>(answers[2]).value(), 0);
@@ -760,8 +845,8 @@ TEST_F(GameStateTest, ItemsComingInWarnOfAFullOrNearlyFullStorage) {
         int roomBefore;
         int warning;
     };
-    const Case cases[] = {{7, 0}, {6, svr::S2C_EQUIP_ALMOST_FULL}, {2, svr::S2C_EQUIP_ALMOST_FULL},
-                          {1, svr::S2C_EQUIP_FULL}};
+    const Case cases[] = {
+        {7, 0}, {6, svr::S2C_EQUIP_ALMOST_FULL}, {2, svr::S2C_EQUIP_ALMOST_FULL}, {1, svr::S2C_EQUIP_FULL}};
     IntValuesProto once;
     once.add_values(3);
     once.add_values(1);
@@ -784,8 +869,8 @@ TEST_F(GameStateTest, ItemsComingInWarnOfAFullOrNearlyFullStorage) {
             continue;
         }
         ASSERT_EQ(std::count(after.begin(), after.end(), c.warning), 1) << c.roomBefore;
-        const auto& warning = answers[static_cast<std::size_t>(
-            std::find(names.begin(), names.end(), c.warning) - names.begin())];
+        const auto& warning =
+            answers[static_cast<std::size_t>(std::find(names.begin(), names.end(), c.warning) - names.begin())];
         EXPECT_EQ(body<IntValueProto>(warning).value(), static_cast<int>(state().equips.size())) << c.roomBefore;
     }
 
@@ -803,19 +888,29 @@ protected:
     using json = nlohmann::json;
     void SetUp() override {
         json cards = json::array();
-        for (const auto& [id, inst, usage, troop] : std::vector<std::tuple<int, int, int, int>>{
-                 {500001, 1, 1, 0}, {500002, 2, 2, 0}, {100001, 3, 0, 0}, {100001, 4, 0, 0}, {100002, 5, 0, 0},
-                 {100002, 6, 0, 0}, {100001, 7, 0, 0}, {100002, 8, 1, 5001}, {100001, 9, 0, 0}}) {
-            json card = {{"staticId", id}, {"instId", inst}, {"level", 1}, {"movingTroopUniqId", troop},
+        for (const auto& [id, inst, usage, troop] : std::vector<std::tuple<int, int, int, int>>{{500001, 1, 1, 0},
+                                                                                                {500002, 2, 2, 0},
+                                                                                                {100001, 3, 0, 0},
+                                                                                                {100001, 4, 0, 0},
+                                                                                                {100002, 5, 0, 0},
+                                                                                                {100002, 6, 0, 0},
+                                                                                                {100001, 7, 0, 0},
+                                                                                                {100002, 8, 1, 5001},
+                                                                                                {100001, 9, 0, 0}}) {
+            json card = {{"staticId", id},
+                         {"instId", inst},
+                         {"level", 1},
+                         {"movingTroopUniqId", troop},
                          {"generalUsage", {{"usage", usage}}}};
             if (usage == 2) card["secretaryBrief"] = 1;
             cards.push_back(card);
         }
-        s = PlayerState::fromEnterGame(json{{"gold1", 220}, {"gold2", 40}, {"diamondres", 1000},
-                                            {"generalCards", {{"generalCards", cards}, {"nextGeneralCardInstId", 10},
-                                                              {"todayDrawCardTimes", 0}}},
-                                            {"items", {{"items", {{{"id", 9601}, {"num", 15}},
-                                                                  {{"id", 9501}, {"num", 6}}}}}}});
+        s = PlayerState::fromEnterGame(
+            json{{"gold1", 220},
+                 {"gold2", 40},
+                 {"diamondres", 1000},
+                 {"generalCards", {{"generalCards", cards}, {"nextGeneralCardInstId", 10}, {"todayDrawCardTimes", 0}}},
+                 {"items", {{"items", {{{"id", 9601}, {"num", 15}}, {{"id", 9501}, {"num", 6}}}}}}});
     }
     std::vector<std::string> run(const std::string& request, const json& body) {
         const auto* handler = testserver::AreaHandlers::all().find(request);
@@ -839,10 +934,10 @@ protected:
 TEST_F(GeneralsArea, RecruitSpendsByTodaysDrawsAndGrantsEachCardBeforeTheResult) {
     using Names = std::vector<std::string>;
     EXPECT_TRUE(run("C2S_DRAW_GENERAL_CARD", values({1, 3})).empty());  // 1 or 5 only
-    EXPECT_EQ(run("C2S_DRAW_GENERAL_CARD", values({1, 5})),
-              (Names{"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
-                     "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
-                     "S2C_GENERAL_CARD_DRAWED"}));
+    EXPECT_EQ(
+        run("C2S_DRAW_GENERAL_CARD", values({1, 5})),
+        (Names{"S2C_GOLD1_CHANGE", "S2C_GOLD2_CHANGE", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD",
+               "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_ADD", "S2C_GENERAL_CARD_DRAWED"}));
     EXPECT_EQ(s.gold(), 10);  // five draws at 50
     EXPECT_EQ(s.todayDrawCardTimes, 5);
     EXPECT_EQ(s.generalCards.size(), 14u);

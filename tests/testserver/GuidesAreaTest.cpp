@@ -59,8 +59,8 @@ TEST(GuidesArea, TheTutorialsBattleIsWonWithoutTanksOrEnergyOnlyWhileItsPhaseIsD
     EXPECT_EQ((*s.campaign.chapter(101))["lastFinishedInstanceId"], 10101);
 
     for (int step : {2, 7}) {
-        PlayerState later =
-            PlayerState::fromEnterGame(json{{"guideStep", step}, {"energy", 5}, {"chapters", chapters}});
+        PlayerState later = PlayerState::fromEnterGame(
+            json{{"guideStep", step}, {"energy", 5}, {"chapters", chapters}});
         EXPECT_TRUE(areatest::run(later, "C2S_ENTER_INSTANCE", battle, 0).empty()) << step;
     }
     // Another mission is no tutorial battle.

@@ -92,8 +92,8 @@ public:
         while (std::chrono::steady_clock::now() < end) {
             if (!until.empty() && std::regex_search(text_, std::regex(until))) break;
             pollfd p{out_, POLLIN, 0};
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end -
+                                                                                    std::chrono::steady_clock::now());
             if (poll(&p, 1, static_cast<int>(std::max<long>(1, left.count()))) <= 0) continue;
             char buffer[4096];
             const ssize_t n = ::read(out_, buffer, sizeof buffer);
@@ -351,8 +351,8 @@ TEST(TestServerHttp, MalformedRequestsGetAClearRefusalAndTheServiceGoesOn) {
     struct Case {
         const char* name;
         std::string request;
-        std::string then;     // sent after "100 Continue"
-        std::string status;   // the answer's first line
+        std::string then;    // sent after "100 Continue"
+        std::string status;  // the answer's first line
     };
     const Case cases[] = {
         {"no request line", "GARBAGE\r\n\r\n", "", "HTTP/1.1 400 Bad Request"},
@@ -365,9 +365,8 @@ TEST(TestServerHttp, MalformedRequestsGetAClearRefusalAndTheServiceGoesOn) {
         {"endless header", "POST /services HTTP/1.1\r\nX: " + std::string(20000, 'x'), "",
          "HTTP/1.1 431 Request Header Fields Too Large"},
         {"unknown page", "GET /nothing HTTP/1.1\r\n\r\n", "", "HTTP/1.1 404 Not Found"},
-        {"body after 100 Continue",
-         "POST /services HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 10\r\n\r\n", "regionid=1",
-         "HTTP/1.1 100 Continue"},
+        {"body after 100 Continue", "POST /services HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 10\r\n\r\n",
+         "regionid=1", "HTTP/1.1 100 Continue"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -562,9 +561,10 @@ public:
     }
     void send(int id, const google::protobuf::Message* body = nullptr) {
         asio::error_code ec;
-        asio::write(socket_, asio::buffer(native::encodeFrame(static_cast<std::uint32_t>(id),
-                                                              body ? body->SerializeAsString() : "")),
-                    ec);
+        asio::write(
+            socket_,
+            asio::buffer(native::encodeFrame(static_cast<std::uint32_t>(id), body ? body->SerializeAsString() : "")),
+            ec);
         ok_ = ok_ && !ec;
     }
     // The body of the first frame of that id within `limit`; what comes before it is skipped.

@@ -181,8 +181,8 @@ TEST_F(KeptPlayersTest, APasswordIsKeptAsASaltedKeyThatStillSignsInAfterARestart
     for (const std::string wrong : {"", "tank-commander-secreT", "tank-commander-secret "})
         EXPECT_FALSE(server->accounts().login("Keeper_1", wrong)) << wrong;
     // A kept record of another form, or a damaged one, signs nobody in.
-    for (const std::string record : {"", "tank-commander-secret", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$1$zz$00",
-                                     "pbkdf2-sha256$1$00"})
+    for (const std::string record :
+         {"", "tank-commander-secret", "pbkdf2-sha256$0$00$00", "pbkdf2-sha256$1$zz$00", "pbkdf2-sha256$1$00"})
         EXPECT_FALSE(testserver::passwordMatches(record, password)) << record;
 }
 

@@ -30,10 +30,15 @@ PlayerState member(bool leader = false) {
     s.gold2 = 100;
     s.iron = 50000;
     s.diamond = 300;
-    s.legion.full = {{"guildId", 12}, {"level", 3}, {"exp", 10000}, {"ownerHumanId", leader ? kMe : 1001},
-                     {"detail", {{"techBuildingLevel", 2}, {"welfareBuildingLevel", 1},
-                                 {"members", json::array({{{"playerId", kMe}, {"contribution", 5}}})},
-                                 {"techs", json::array({{{"techId", 1}, {"level", 0}, {"exp", 490}}})}}}};
+    s.legion.full = {{"guildId", 12},
+                     {"level", 3},
+                     {"exp", 10000},
+                     {"ownerHumanId", leader ? kMe : 1001},
+                     {"detail",
+                      {{"techBuildingLevel", 2},
+                       {"welfareBuildingLevel", 1},
+                       {"members", json::array({{{"playerId", kMe}, {"contribution", 5}}})},
+                       {"techs", json::array({{{"techId", 1}, {"level", 0}, {"exp", 490}}})}}}};
     return s;
 }
 
@@ -64,7 +69,8 @@ TEST(LegionEconomyArea, HallDonationsSpendAndCountPerDay) {
     EXPECT_TRUE(areatest::run(s, "C2S_GUILD_MAKE_CONTRIB", contrib(0, 5), kLegionEconomyAreaNowMs).empty());
     // Gold goes from the bought gold first, then the given gold; VIP 0 gives no gold.
     areatest::run(s, "C2S_GUILD_MAKE_CONTRIB", contrib(0, 0), kLegionEconomyAreaNowMs);
-    EXPECT_EQ(areatest::run(s, "C2S_GUILD_MAKE_CONTRIB", contrib(0, 0), kLegionEconomyAreaNowMs).front(), "S2C_GOLD1_CHANGE");
+    EXPECT_EQ(areatest::run(s, "C2S_GUILD_MAKE_CONTRIB", contrib(0, 0), kLegionEconomyAreaNowMs).front(),
+              "S2C_GOLD1_CHANGE");
     EXPECT_EQ(s.gold1, 0);
     EXPECT_EQ(s.gold2, 85);  // 10 then 20: 15 of the second from gold2
     s.vip = 0;
@@ -76,9 +82,11 @@ TEST(LegionEconomyArea, HallDonationsSpendAndCountPerDay) {
     EXPECT_EQ(out.back().body["goldContribTimes"], 0);
     // Ten a day: the eleventh is refused.
     s.iron = 1'000'000;
-    for (int i = 0; i < 9; ++i) areatest::run(s, "C2S_GUILD_MAKE_CONTRIB", contrib(0, 1), kLegionEconomyAreaNowMs + 86'400'000);
+    for (int i = 0; i < 9; ++i)
+        areatest::run(s, "C2S_GUILD_MAKE_CONTRIB", contrib(0, 1), kLegionEconomyAreaNowMs + 86'400'000);
     EXPECT_EQ((*recordOf(s, 0))["ironContribTimes"], 10);
-    EXPECT_TRUE(areatest::run(s, "C2S_GUILD_MAKE_CONTRIB", contrib(0, 1), kLegionEconomyAreaNowMs + 86'400'000).empty());
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_GUILD_MAKE_CONTRIB", contrib(0, 1), kLegionEconomyAreaNowMs + 86'400'000).empty());
 }
 
 TEST(LegionEconomyArea, TechnologyDonationsFillLevelsInIdOrder) {
@@ -115,7 +123,8 @@ TEST(LegionEconomyArea, OnlyTheLeaderUpgradesWithLegionExperience) {
               (Names{"S2C_GUILD_UPGRADE_BLDG", "S2C_GUILD_EXP_LEVEL_CHANGED"}));
     EXPECT_EQ(out[0].body["values"], json({0, 4}));
     EXPECT_EQ(out[1].body["values"], json({4, 1000}));
-    EXPECT_TRUE(areatest::run(s, "C2S_GUILD_UPGRADE_BLDG", {{"value", 0}}, kLegionEconomyAreaNowMs).empty());  // 16000 needed
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_GUILD_UPGRADE_BLDG", {{"value", 0}}, kLegionEconomyAreaNowMs).empty());  // 16000 needed
     // The centre (level 2, 3200) and then no further than the legion's level 4.
     s.legion.full["exp"] = 20000;
     areatest::run(s, "C2S_GUILD_UPGRADE_BLDG", {{"value", 1}}, kLegionEconomyAreaNowMs, &out);
@@ -152,7 +161,8 @@ TEST(LegionEconomyArea, StoreSellsForEachPagesCurrency) {
 }
 
 TEST(LegionEconomyArea, CurrenciesAndRecordsGoIntoTheNextEnterGame) {
-    const json c = {{"guildContribution", 40}, {"guildWarContribution", "12"},
+    const json c = {{"guildContribution", 40},
+                    {"guildWarContribution", "12"},
                     {"guildContribRecords", {{"records", json::array({{{"recordType", 0}, {"lastContribDay", 5}}})}}}};
     const auto e = testserver::LegionEconomyState::fromEnterGame(c);
     EXPECT_EQ(e.contribution, 40);

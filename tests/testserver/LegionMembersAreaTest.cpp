@@ -26,12 +26,21 @@ PlayerState leading() {
     s.gold1 = 60;
     s.gold2 = 60;
     json members = json::array();
-    for (auto [id, rank, offline] : {std::tuple{kLegionMembersAreaMe, 100, 1LL}, {600001, 6, 1LL}, {600002, 4, 0LL}, {600003, 0, 1LL}})
-        members.push_back({{"playerId", id}, {"playerName", "P" + std::to_string(id)}, {"guildRank", rank},
+    for (auto [id, rank, offline] :
+         {std::tuple{kLegionMembersAreaMe, 100, 1LL}, {600001, 6, 1LL}, {600002, 4, 0LL}, {600003, 0, 1LL}})
+        members.push_back({{"playerId", id},
+                           {"playerName", "P" + std::to_string(id)},
+                           {"guildRank", rank},
                            {"lastOfflineTime", std::to_string(offline)}});
-    s.legion.full = {{"guildId", 12}, {"name", "Iron"}, {"level", 1}, {"ownerHumanId", kLegionMembersAreaMe}, {"memberCount", 4},
-                     {"detail", {{"members", members}, {"ownerName", "P500001"},
-                                 {"joinRequests", json::array({{{"playerId", 700001}, {"playerName", "Nova"}}})}}}};
+    s.legion.full = {{"guildId", 12},
+                     {"name", "Iron"},
+                     {"level", 1},
+                     {"ownerHumanId", kLegionMembersAreaMe},
+                     {"memberCount", 4},
+                     {"detail",
+                      {{"members", members},
+                       {"ownerName", "P500001"},
+                       {"joinRequests", json::array({{{"playerId", 700001}, {"playerName", "Nova"}}})}}}};
     return s;
 }
 
@@ -50,11 +59,9 @@ TEST(LegionMembersArea, RankStepsFollowTheRanksAndTheCaps) {
         int op, target, code, rank;
     };
     const Case cases[] = {
-        {0, 600001, 1, 6},  // the leader promotes nobody to leader
-        {0, 600002, 0, 6},  // 4 -> 6: the second senior commander
-        {0, 600003, 0, 2},
-        {1, 600003, 0, 0},
-        {1, 600003, 1, 0},  // the lowest rank goes no lower
+        {0, 600001, 1, 6},                                        // the leader promotes nobody to leader
+        {0, 600002, 0, 6},                                        // 4 -> 6: the second senior commander
+        {0, 600003, 0, 2}, {1, 600003, 0, 0}, {1, 600003, 1, 0},  // the lowest rank goes no lower
     };
     for (const auto& c : cases) {
         EXPECT_EQ(areatest::run(s, "C2S_GUILD_RANK_OPERATION", ops(c.op, c.target), kLegionMembersAreaNowMs, &out),
@@ -96,7 +103,8 @@ TEST(LegionMembersArea, TransferAndTakeOver) {
     PlayerState poor = leading();
     poor.legion.full["ownerHumanId"] = 600001;
     (*memberOf(poor, kLegionMembersAreaMe))["guildRank"] = 0;
-    EXPECT_TRUE(areatest::run(poor, "C2S_QUEST_GUILD_BECOME_LEADER", nullptr, kLegionMembersAreaNowMs).empty());  // online
+    EXPECT_TRUE(
+        areatest::run(poor, "C2S_QUEST_GUILD_BECOME_LEADER", nullptr, kLegionMembersAreaNowMs).empty());  // online
     (*memberOf(poor, 600001))["lastOfflineTime"] = 0;
     poor.gold1 = 99;
     poor.gold2 = 0;
@@ -111,15 +119,20 @@ TEST(LegionMembersArea, ApprovalsRulesNoticeAndRemoval) {
               (Names{"S2C_GUILD_MEMBER", "S2C_GUILD_FULL_INFO"}));
     EXPECT_EQ(s.legion.full["memberCount"], 5);
     EXPECT_TRUE(s.legion.full["detail"]["joinRequests"].empty());
-    EXPECT_TRUE(areatest::run(s, "C2S_GUILD_PROCESS_JOIN_REQUEST", {{"values", {700001, 1}}}, kLegionMembersAreaNowMs).empty());
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_GUILD_PROCESS_JOIN_REQUEST", {{"values", {700001, 1}}}, kLegionMembersAreaNowMs).empty());
     std::vector<testserver::ScenarioMessage> out;
-    EXPECT_EQ(areatest::run(s, "C2S_GUILD_MODIFY_JOIN_TYPE", {{"values", {1, 30, 5000}}}, kLegionMembersAreaNowMs, &out),
-              Names{"S2C_GUILD_FULL_INFO"});
+    EXPECT_EQ(
+        areatest::run(s, "C2S_GUILD_MODIFY_JOIN_TYPE", {{"values", {1, 30, 5000}}}, kLegionMembersAreaNowMs, &out),
+        Names{"S2C_GUILD_FULL_INFO"});
     EXPECT_EQ(out[0].body["joinType"], 1);
     EXPECT_EQ(out[0].body["detail"]["joinReqLevel"], 30);
-    EXPECT_EQ(areatest::run(s, "C2S_UPDATE_GUILD_ANNOUNCE", {{"value", std::string(150, 'a')}}, kLegionMembersAreaNowMs),
-              Names{"S2C_GUILD_FULL_INFO"});
-    EXPECT_TRUE(areatest::run(s, "C2S_UPDATE_GUILD_ANNOUNCE", {{"value", std::string(151, 'a')}}, kLegionMembersAreaNowMs).empty());
+    EXPECT_EQ(
+        areatest::run(s, "C2S_UPDATE_GUILD_ANNOUNCE", {{"value", std::string(150, 'a')}}, kLegionMembersAreaNowMs),
+        Names{"S2C_GUILD_FULL_INFO"});
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_UPDATE_GUILD_ANNOUNCE", {{"value", std::string(151, 'a')}}, kLegionMembersAreaNowMs)
+            .empty());
     EXPECT_EQ(s.legion.full["announce"], std::string(150, 'a'));
     // Commanders stay; a soldier goes.
     EXPECT_TRUE(areatest::run(s, "C2S_GUILD_REMOVE_MEMBER", {{"value", 600001}}, kLegionMembersAreaNowMs).empty());
@@ -130,19 +143,19 @@ TEST(LegionMembersArea, ApprovalsRulesNoticeAndRemoval) {
     // A member who is not the leader changes none of it.
     s.legion.full["ownerHumanId"] = 600001;
     (*memberOf(s, kLegionMembersAreaMe))["guildRank"] = 2;
-    EXPECT_TRUE(areatest::run(s, "C2S_GUILD_MODIFY_JOIN_TYPE", {{"values", {0, 0, 0}}}, kLegionMembersAreaNowMs).empty());
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_GUILD_MODIFY_JOIN_TYPE", {{"values", {0, 0, 0}}}, kLegionMembersAreaNowMs).empty());
     EXPECT_TRUE(areatest::run(s, "C2S_GUILD_REMOVE_MEMBER", {{"value", 600002}}, kLegionMembersAreaNowMs).empty());
     // Outside a legion nothing is answered.
     PlayerState none;
-    EXPECT_TRUE(areatest::run(none, "C2S_GUILD_MODIFY_JOIN_TYPE", {{"values", {0, 0, 0}}}, kLegionMembersAreaNowMs).empty());
+    EXPECT_TRUE(
+        areatest::run(none, "C2S_GUILD_MODIFY_JOIN_TYPE", {{"values", {0, 0, 0}}}, kLegionMembersAreaNowMs).empty());
 }
 
 TEST(LegionMembersArea, RenameSpendsTheItemForAValidName) {
     PlayerState s = leading();
     s.social.legions = json::array({{{"guildId", 7}, {"name", "Steel"}}});
-    const auto rename = [](const std::string& name) {
-        return json{{"itemId", 9117}, {"count", 1}, {"newName", name}};
-    };
+    const auto rename = [](const std::string& name) { return json{{"itemId", 9117}, {"count", 1}, {"newName", name}}; };
     EXPECT_TRUE(areatest::run(s, "C2S_USE_ITEM_2", rename("Cobalt"), kLegionMembersAreaNowMs).empty());  // no item
     s.setItemCount(9117, 1);
     std::vector<testserver::ScenarioMessage> out;

@@ -20,7 +20,8 @@ constexpr int kLegionWelfareAreaToday = static_cast<int>((kLegionWelfareAreaNowM
 constexpr int kLegionWelfareAreaCid = 500001;
 
 Names runLegionWelfareArea(PlayerState& s, const std::string& request, const json& body, json* last = nullptr,
-          std::int64_t nowMs = kLegionWelfareAreaNowMs, std::vector<testserver::ScenarioMessage>* all = nullptr) {
+                           std::int64_t nowMs = kLegionWelfareAreaNowMs,
+                           std::vector<testserver::ScenarioMessage>* all = nullptr) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
     testserver::Turn turn{s, nowMs, {}};
@@ -43,7 +44,8 @@ json answerOf(const std::vector<testserver::ScenarioMessage>& out, const std::st
 std::vector<std::pair<int, int>> readMarks(const std::vector<testserver::ScenarioMessage>& out) {
     std::vector<std::pair<int, int>> marks;
     for (const auto& m : out)
-        if (m.message == "S2C_GUILD_MILICIVI_READ_INFO") marks.emplace_back(m.body["id"].get<int>(), m.body["value"].get<int>());
+        if (m.message == "S2C_GUILD_MILICIVI_READ_INFO")
+            marks.emplace_back(m.body["id"].get<int>(), m.body["value"].get<int>());
     return marks;
 }
 
@@ -52,10 +54,12 @@ PlayerState memberLegionWelfareArea(int welfare = 3, int owner = kLegionWelfareA
     PlayerState s;
     s.army.cid = kLegionWelfareAreaCid;
     s.army.name = "Steel";
-    s.legion.full = {{"guildId", 12}, {"ownerHumanId", owner},
-                     {"detail", {{"welfareBuildingLevel", welfare},
-                                 {"members", json::array({{{"playerId", kLegionWelfareAreaCid}, {"playerName", "Steel"}},
-                                                          {{"playerId", 1003}, {"playerName", "Anvil"}}})}}}};
+    s.legion.full = {{"guildId", 12},
+                     {"ownerHumanId", owner},
+                     {"detail",
+                      {{"welfareBuildingLevel", welfare},
+                       {"members", json::array({{{"playerId", kLegionWelfareAreaCid}, {"playerName", "Steel"}},
+                                                {{"playerId", 1003}, {"playerName", "Anvil"}}})}}}};
     return s;
 }
 
@@ -69,14 +73,17 @@ TEST(LegionWelfareArea, OneGiftAServerDayByTheBuildingLevel) {
     PlayerState s = memberLegionWelfareArea(3);
     json claimed;
     // Level 3: 60 rank experience, 3 supply boxes and 3 speed-ups (item 9002).
-    EXPECT_EQ(runLegionWelfareArea(s, "C2S_CLAIM_GUILD_WELFARE", nullptr, &claimed).back(), "S2C_GUILD_WELFARE_CLAIMED");
+    EXPECT_EQ(runLegionWelfareArea(s, "C2S_CLAIM_GUILD_WELFARE", nullptr, &claimed).back(),
+              "S2C_GUILD_WELFARE_CLAIMED");
     EXPECT_EQ(claimed, (json{{"value", kLegionWelfareAreaToday}}));
     EXPECT_EQ(s.commander.rankExp, 60);
     EXPECT_EQ(s.itemCount(20001), 3);
     EXPECT_EQ(s.itemCount(9002), 3);
     EXPECT_EQ(s.legionWelfare.lastClaimDay, kLegionWelfareAreaToday);
     EXPECT_TRUE(runLegionWelfareArea(s, "C2S_CLAIM_GUILD_WELFARE", nullptr).empty());
-    EXPECT_FALSE(runLegionWelfareArea(s, "C2S_CLAIM_GUILD_WELFARE", nullptr, nullptr, kLegionWelfareAreaNowMs + 86'400'000).empty());
+    EXPECT_FALSE(
+        runLegionWelfareArea(s, "C2S_CLAIM_GUILD_WELFARE", nullptr, nullptr, kLegionWelfareAreaNowMs + 86'400'000)
+            .empty());
     // The claim day goes into later enter-game records and comes back from them.
     json record = json::object();
     s.applyTo(record);
@@ -90,7 +97,8 @@ TEST(LegionWelfareArea, OneGiftAServerDayByTheBuildingLevel) {
 TEST(LegionWelfareArea, OnlyTheLeaderHandsOutWithinTheStockAndAHundred) {
     PlayerState s = memberLegionWelfareArea();
     json list;
-    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_GUILD_ITEMS", {{"value", 0}}, &list), Names{"S2C_GUILD_GET_GUILD_ITEMS"});
+    EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_GUILD_ITEMS", {{"value", 0}}, &list),
+              Names{"S2C_GUILD_GET_GUILD_ITEMS"});
     EXPECT_EQ(stockIn(list, 9002), 250);
     const auto transfer = [&](json values) {
         return runLegionWelfareArea(s, "C2S_GUILD_LEADER_TRANSFER_STUFF", {{"values", std::move(values)}}, &list);
@@ -119,17 +127,20 @@ TEST(LegionWelfareArea, OnlyTheLeaderHandsOutWithinTheStockAndAHundred) {
     EXPECT_EQ(civil["infos"].back()["name1"], "Steel");
 
     PlayerState notLeader = memberLegionWelfareArea(3, 1003);
-    EXPECT_TRUE(runLegionWelfareArea(notLeader, "C2S_GUILD_LEADER_TRANSFER_STUFF", {{"values", {1, 1003, 9002, 1}}}).empty());
+    EXPECT_TRUE(
+        runLegionWelfareArea(notLeader, "C2S_GUILD_LEADER_TRANSFER_STUFF", {{"values", {1, 1003, 9002, 1}}}).empty());
 }
 
 TEST(LegionWelfareArea, TheNewsLogsAnswerOldestFirst) {
     PlayerState s = memberLegionWelfareArea();
     std::vector<testserver::ScenarioMessage> miliOut, civiOut;
     EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_MILITARY_INFO", {{"value", 0}}, nullptr, kLegionWelfareAreaNowMs,
-                                   &miliOut).front(),
+                                   &miliOut)
+                  .front(),
               "S2C_GUILD_MILITARY_INFO");
     EXPECT_EQ(runLegionWelfareArea(s, "C2S_GUILD_GET_CIVILIAN_INFO", {{"value", 0}}, nullptr, kLegionWelfareAreaNowMs,
-                                   &civiOut).front(),
+                                   &civiOut)
+                  .front(),
               "S2C_GUILD_CIVILIAN_INFO");
     const json mili = answerOf(miliOut, "S2C_GUILD_MILITARY_INFO"), civi = answerOf(civiOut, "S2C_GUILD_CIVILIAN_INFO");
     for (const json* log : {&mili, &civi}) {

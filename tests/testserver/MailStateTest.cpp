@@ -48,8 +48,8 @@ protected:
 
 TEST_F(MailStateTest, ListsComeAfterTheCountsThatChanged) {
     const auto out = ask("C2S_MAIL_GET_LIST", {{"value", 2}});
-    ASSERT_EQ(names(out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
-                                                    "S2C_MAIL_NUM_CHANGE", "S2C_MAIL_LIST"}));
+    ASSERT_EQ(names(out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
+                                                    "S2C_MAIL_LIST"}));
     EXPECT_EQ(out[0].body["unreadNum"], 0);  // the personal mail is read
     EXPECT_EQ(out[1].body["unreadNum"], 2);
     EXPECT_EQ(out[3].body["mailboxid"], 2);
@@ -80,10 +80,10 @@ TEST_F(MailStateTest, ReadingMarksReadAndAnAttachmentIsGrantedOnce) {
     // 9001, equipment 1003, general 500003 and 5000 oil.
     const std::int64_t oil = s.oil;
     out = ask("C2S_MAIL_GET_REWARD", {{"value", "3001"}});
-    EXPECT_EQ(names(out), (std::vector<std::string>{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_GENERAL_CARD_ADD",
-                                                    "S2C_GOLD2_CHANGE", "S2C_LEVELUP", "S2C_LEVELUP",
-                                                    "S2C_EXPERIENCE_CHANGE", "S2C_RESOURCE_CHANGED",
-                                                    "S2C_MAIL_GOTTEN"}));
+    EXPECT_EQ(names(out),
+              (std::vector<std::string>{"S2C_ITEM_NUM_CHANGE", "S2C_EQUIP_ADD", "S2C_GENERAL_CARD_ADD",
+                                        "S2C_GOLD2_CHANGE", "S2C_LEVELUP", "S2C_LEVELUP", "S2C_EXPERIENCE_CHANGE",
+                                        "S2C_RESOURCE_CHANGED", "S2C_MAIL_GOTTEN"}));
     EXPECT_EQ(s.gold2, 110);
     EXPECT_EQ(s.oil, oil + 5000);
     EXPECT_EQ(s.level, 3);
@@ -123,8 +123,8 @@ TEST_F(MailStateTest, TheCountsFollowEveryEnterGame) {
         // The counts come first; what other areas send after the record follows them.
         ASSERT_GE(turn.out.size(), 3u);
         turn.out.resize(3);
-        ASSERT_EQ(names(turn.out), (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE",
-                                                             "S2C_MAIL_NUM_CHANGE"}));
+        ASSERT_EQ(names(turn.out),
+                  (std::vector<std::string>{"S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE", "S2C_MAIL_NUM_CHANGE"}));
         EXPECT_EQ(turn.out[1].body, (json{{"mailboxid", 2}, {"totalNum", 5}, {"unreadNum", 2}}));
     }
 }
@@ -189,18 +189,24 @@ TEST_F(MailStateTest, AScenarioReportReplaysTheBattleItTellsOf) {
         if (r.contains("attackerGeneralCard")) {
             EXPECT_EQ(battle["leftSideGeneral"]["staticId"], r["attackerGeneralCard"]["staticId"]);
         }
-        EXPECT_NO_THROW(testserver::encodeScenarioMessage({"S2C_MAIL_INFO", ask("C2S_MAIL_GET_INFO", {{"value", c.id}}).back().body},
-                                                          std::nullopt));
+        EXPECT_NO_THROW(testserver::encodeScenarioMessage(
+            {"S2C_MAIL_INFO", ask("C2S_MAIL_GET_INFO", {{"value", c.id}}).back().body}, std::nullopt));
     }
 }
 
 // Skill points of an attachment come as skill books, which the commander's skills are raised with; silver and
 // rank experience are kept too.
 TEST_F(MailStateTest, SkillPointsSilverAndRankExperienceOfAnAttachmentAreGranted) {
-    s.mail.mails.push_back({{"mailId", 9901}, {"type", 2}, {"status", 0}, {"time", 1},
-                            {"content", {{"reward", {{"items", {{{"type", 7}, {"id", 0}, {"num", 3}},
-                                                                {{"type", 3}, {"id", 0}, {"num", 40}},
-                                                                {{"type", 5}, {"id", 0}, {"num", 25}}}}}}}}});
+    s.mail.mails.push_back({{"mailId", 9901},
+                            {"type", 2},
+                            {"status", 0},
+                            {"time", 1},
+                            {"content",
+                             {{"reward",
+                               {{"items",
+                                 {{{"type", 7}, {"id", 0}, {"num", 3}},
+                                  {{"type", 3}, {"id", 0}, {"num", 40}},
+                                  {{"type", 5}, {"id", 0}, {"num", 25}}}}}}}}});
     s.setItemCount(9104, 2);
     const auto out = ask("C2S_MAIL_GET_REWARD", {{"value", 9901}});
     EXPECT_EQ(s.itemCount(9104), 5);

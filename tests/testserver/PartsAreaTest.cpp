@@ -51,7 +51,7 @@ TEST(PartsArea, AFitTakesOffWhatItsTypeAndSlotHeld) {
     EXPECT_EQ(s.parts.find(3)->position, 1);  // another tank type keeps its part
     EXPECT_EQ(runPartsArea(s, "C2S_SPAREPART_UNDRESS", {{"value", 2}}).names, (Names{"S2C_SPAREPART_UNDRESSED"}));
     EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_UNDRESS", {{"value", 2}}).names.empty());  // not fitted
-    auto low = withParts({{1, kindOf(1, 8, 2), 0, 0, 0}}, 39);                   // slot 8 opens at 40
+    auto low = withParts({{1, kindOf(1, 8, 2), 0, 0, 0}}, 39);                            // slot 8 opens at 40
     EXPECT_TRUE(runPartsArea(low, "C2S_SPAREPART_DRESS", {{"value", 1}}).names.empty());
 }
 
@@ -73,7 +73,8 @@ TEST(PartsArea, ReinforcementSpendsDiamondsAndLuckItems) {
         auto t = withParts({{1, kindOf(1, 1, 4), r.level, 0, 0}});
         t.diamond = r.diamonds;
         t.setItemCount(9112, r.luckHeld);
-        EXPECT_TRUE(runPartsArea(t, "C2S_SPAREPART_STRENGTHEN", {{"values", {1, r.luckAsked}}}).names.empty()) << r.what;
+        EXPECT_TRUE(runPartsArea(t, "C2S_SPAREPART_STRENGTHEN", {{"values", {1, r.luckAsked}}}).names.empty())
+            << r.what;
         EXPECT_EQ(t.diamond, r.diamonds) << r.what;
     }
 }
@@ -81,7 +82,8 @@ TEST(PartsArea, ReinforcementSpendsDiamondsAndLuckItems) {
 TEST(PartsArea, TransformSpendsMaterialsAndTheGuarantee) {
     auto s = withParts({{1, kindOf(1, 1, 3), 2, 0, 0}});  // star 0 of quality 3: 1 x 9108, 2 x 9109
     for (int id : {9108, 9109}) s.setItemCount(id, 5);
-    EXPECT_TRUE(runPartsArea(s, "C2S_SPAREPART_INCREASE_STAR", {{"values", {1, 0}}}).names.empty());  // level 2, no guarantee
+    EXPECT_TRUE(
+        runPartsArea(s, "C2S_SPAREPART_INCREASE_STAR", {{"values", {1, 0}}}).names.empty());  // level 2, no guarantee
     s.setItemCount(9113, 5);
     const auto a = runPartsArea(s, "C2S_SPAREPART_INCREASE_STAR", {{"values", {1, 5}}});
     EXPECT_EQ(a.names.back(), "S2C_SPAREPART_INC_STAR_RESULT");

@@ -21,18 +21,27 @@ constexpr std::int64_t kProductionAreaNow = 1'000'000'000;
 
 // Factories 2 (level 10) and 3 (level 0), a refit factory 4 (level 10); 20 tanks 101 and 3 tanks 104 at base.
 PlayerState playerProductionArea(int vip) {
-    return PlayerState::fromEnterGame(json{
-        {"ironres", 10000}, {"oilres", 10000}, {"copperres", 10000}, {"sires", 10000}, {"diamondres", 100},
-        {"gold1", 50}, {"gold2", 0}, {"vip", {{"level", vip}}},
-        {"buildings", {{"buildings", {{{"id", 8}, {"instId", 2}, {"level", 10}, {"positionId", 2}},
-                                      {{"id", 8}, {"instId", 3}, {"level", 0}, {"positionId", 3}},
-                                      {{"id", 9}, {"instId", 4}, {"level", 10}, {"positionId", 4}}}}}},
-        {"tanksAtBase", {{"tanks", {{{"id", 101}, {"count", 20}}, {{"id", 104}, {"count", 3}}}}}},
-        {"items", {{"items", {{{"id", 9501}, {"num", 3}}}}}}});
+    return PlayerState::fromEnterGame(
+        json{{"ironres", 10000},
+             {"oilres", 10000},
+             {"copperres", 10000},
+             {"sires", 10000},
+             {"diamondres", 100},
+             {"gold1", 50},
+             {"gold2", 0},
+             {"vip", {{"level", vip}}},
+             {"buildings",
+              {{"buildings",
+                {{{"id", 8}, {"instId", 2}, {"level", 10}, {"positionId", 2}},
+                 {{"id", 8}, {"instId", 3}, {"level", 0}, {"positionId", 3}},
+                 {{"id", 9}, {"instId", 4}, {"level", 10}, {"positionId", 4}}}}}},
+             {"tanksAtBase", {{"tanks", {{{"id", 101}, {"count", 20}}, {{"id", 104}, {"count", 3}}}}}},
+             {"items", {{"items", {{{"id", 9501}, {"num", 3}}}}}}});
 }
 
-std::vector<std::string> runProductionArea(PlayerState& s, const std::string& request, const json& body, std::int64_t now = kProductionAreaNow,
-                             std::vector<testserver::ScenarioMessage>* out = nullptr) {
+std::vector<std::string> runProductionArea(PlayerState& s, const std::string& request, const json& body,
+                                           std::int64_t now = kProductionAreaNow,
+                                           std::vector<testserver::ScenarioMessage>* out = nullptr) {
     return areatest::run(s, request, body, now, out);
 }
 
@@ -60,16 +69,19 @@ TEST(ProductionArea, TankOrdersQueueCancelAndSpeedUp) {
 
     // Cancelling the running job gives back its resources and moves only the one behind it forward.
     std::vector<testserver::ScenarioMessage> out;
-    EXPECT_EQ(runProductionArea(s, "C2S_TANK_CANCEL_CREATE", {{"values", {101, 3, 2, kProductionAreaNow}}}, kProductionAreaNow + 1000, &out),
+    EXPECT_EQ(runProductionArea(s, "C2S_TANK_CANCEL_CREATE", {{"values", {101, 3, 2, kProductionAreaNow}}},
+                                kProductionAreaNow + 1000, &out),
               (Names{"S2C_RESOURCE_CHANGED", "S2C_TANK_CREATE_CANCELED", "S2C_TANK_CREATE_UPGRADE_TIME_CHANGED"}));
     EXPECT_EQ(s.iron, 10000 - 50);
     ASSERT_EQ(s.tankJobs.size(), 1u);
     EXPECT_EQ(s.tankJobs[0].startMs, kProductionAreaNow + 1000);
     EXPECT_EQ(out[2].body["values"][3]["value"], kProductionAreaNow + 1000);
-    EXPECT_TRUE(runProductionArea(s, "C2S_TANK_CANCEL_CREATE", {{"values", {101, 3, 2, kProductionAreaNow}}}).empty());  // gone already
+    EXPECT_TRUE(runProductionArea(s, "C2S_TANK_CANCEL_CREATE", {{"values", {101, 3, 2, kProductionAreaNow}}})
+                    .empty());  // gone already
 
     // The gold speed-up covers the whole time left (13.3 s: 1 gold) and ends the job at once.
-    EXPECT_EQ(runProductionArea(s, "C2S_TANK_SPEEDUP_CREATE", {{"values", {102, 1, 2, kProductionAreaNow + 1000}}}, kProductionAreaNow + 1000),
+    EXPECT_EQ(runProductionArea(s, "C2S_TANK_SPEEDUP_CREATE", {{"values", {102, 1, 2, kProductionAreaNow + 1000}}},
+                                kProductionAreaNow + 1000),
               (Names{"S2C_GOLD1_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_BASE_TANK_COUNT_CHANGED",
                      "S2C_TANK_CREATE_FINISHED"}));
     EXPECT_EQ(s.gold1, 49);
@@ -80,7 +92,8 @@ TEST(ProductionArea, TankOrdersQueueCancelAndSpeedUp) {
 TEST(ProductionArea, RefitsUseSourceTanksAndTheTimerGrantsTheResult) {
     PlayerState s = playerProductionArea(12);
     // 204 from 104 needs a tank factory of level 6: factory 2 is level 10.
-    EXPECT_TRUE(runProductionArea(s, "C2S_TANK_START_UPGRADE", {{"values", {204, 4, 4}}}).empty());  // 3 source tanks only
+    EXPECT_TRUE(
+        runProductionArea(s, "C2S_TANK_START_UPGRADE", {{"values", {204, 4, 4}}}).empty());  // 3 source tanks only
     EXPECT_EQ(runProductionArea(s, "C2S_TANK_START_UPGRADE", {{"values", {204, 3, 4}}}),
               (Names{"S2C_RESOURCE_CHANGED", "S2C_BASE_TANK_COUNT_CHANGED", "S2C_TANK_UPGRADE_STARTED"}));
     EXPECT_EQ(s.tanks(104), 0);

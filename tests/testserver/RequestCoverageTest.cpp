@@ -108,8 +108,8 @@ TEST(RequestCoverage, EveryRequestTheClientSendsHasAHandlerOrAScenarioAnswer) {
     std::string unanswered;
     for (const std::string& id : sent) {
         const auto rules = scenario.requests.find(id);
-        const bool scenarioAnswers =
-            rules != scenario.requests.end() && !rules->second.empty() && !rules->second.back().reply.empty();
+        const bool scenarioAnswers = rules != scenario.requests.end() && !rules->second.empty() &&
+                                     !rules->second.back().reply.empty();
         if (!handlers.find(id) && !scenarioAnswers) unanswered += " " + id;
     }
     EXPECT_EQ(unanswered, "") << "requests the client sends that the test server does not answer";

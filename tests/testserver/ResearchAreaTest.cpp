@@ -23,19 +23,27 @@ using areatest::run;
 // VIP 2 (two researches at once), a science centre of level 10, technologies 1 to 3 at level 0; secretary 1 at
 // level 1 with card 2 in slot 0, card 3 free, card 4 leading a troop.
 PlayerState playerResearchArea() {
-    return PlayerState::fromEnterGame(json{
-        {"ironres", 100000}, {"oilres", 100000}, {"copperres", 100000}, {"sires", 100000}, {"diamondres", 100},
-        {"gold1", 100}, {"vip", {{"level", 2}}},
-        {"buildings", {{"buildings", {{{"id", 7}, {"instId", 5}, {"level", 10}, {"positionId", 5}}}}}},
-        {"technologies",
-         {{"techs", {{{"id", 1}, {"level", 0}}, {{"id", 2}, {"level", 0}}, {{"id", 3}, {"level", 0}}}}}},
-        {"secretaries", {{"secretary", {{{"id", 1}, {"level", 1}, {"generals", {{{"id", 0}, {"value", 2}}}}}}}}},
-        {"generalCards",
-         {{"generalCards",
-           {{{"staticId", 500001}, {"instId", 2}, {"level", 1}, {"generalUsage", {{"usage", 2}}},
-             {"secretaryBrief", 1}},
-            {{"staticId", 500002}, {"instId", 3}, {"level", 1}, {"generalUsage", {{"usage", 0}}}},
-            {{"staticId", 500003}, {"instId", 4}, {"level", 1}, {"movingTroopUniqId", 77}}}}}}});
+    return PlayerState::fromEnterGame(
+        json{{"ironres", 100000},
+             {"oilres", 100000},
+             {"copperres", 100000},
+             {"sires", 100000},
+             {"diamondres", 100},
+             {"gold1", 100},
+             {"vip", {{"level", 2}}},
+             {"buildings", {{"buildings", {{{"id", 7}, {"instId", 5}, {"level", 10}, {"positionId", 5}}}}}},
+             {"technologies",
+              {{"techs", {{{"id", 1}, {"level", 0}}, {{"id", 2}, {"level", 0}}, {{"id", 3}, {"level", 0}}}}}},
+             {"secretaries", {{"secretary", {{{"id", 1}, {"level", 1}, {"generals", {{{"id", 0}, {"value", 2}}}}}}}}},
+             {"generalCards",
+              {{"generalCards",
+                {{{"staticId", 500001},
+                  {"instId", 2},
+                  {"level", 1},
+                  {"generalUsage", {{"usage", 2}}},
+                  {"secretaryBrief", 1}},
+                 {{"staticId", 500002}, {"instId", 3}, {"level", 1}, {"generalUsage", {{"usage", 0}}}},
+                 {{"staticId", 500003}, {"instId", 4}, {"level", 1}, {"movingTroopUniqId", 77}}}}}}});
 }
 
 // Technologies 1 and 2 started at kNow: 2 waits behind 1 (60 s / 1.5 = 40 s each).
@@ -57,14 +65,25 @@ TEST(ResearchArea, ResearchesBehindOneThatLeftEarlyMoveUp) {
         std::int64_t newStart;  // of technology 2
     };
     const Case cases[] = {
-        {"the running one given up", "C2S_TECH_CANCEL_UPGRADE", 1, kResearchAreaNow + 1000,
-         {"S2C_RESOURCE_CHANGED", "S2C_TECH_UPGRADE_CANCELED", "S2C_TECH_UPGRADE_TIME_CHANGED"}, kResearchAreaNow + 1000},
-        {"the running one finished for gold", "C2S_TECH_SPEEDUP_UPGRADE", 1, kResearchAreaNow + 1000,
+        {"the running one given up",
+         "C2S_TECH_CANCEL_UPGRADE",
+         1,
+         kResearchAreaNow + 1000,
+         {"S2C_RESOURCE_CHANGED", "S2C_TECH_UPGRADE_CANCELED", "S2C_TECH_UPGRADE_TIME_CHANGED"},
+         kResearchAreaNow + 1000},
+        {"the running one finished for gold",
+         "C2S_TECH_SPEEDUP_UPGRADE",
+         1,
+         kResearchAreaNow + 1000,
          {"S2C_GOLD1_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_TECH_UPGRADE_FINISHED", "S2C_TECH_UPGRADE_TIME_CHANGED"},
          kResearchAreaNow + 1000},
         // Nothing waits behind the last one: no time changes.
-        {"the waiting one given up", "C2S_TECH_CANCEL_UPGRADE", 2, kResearchAreaNow + 1000,
-         {"S2C_RESOURCE_CHANGED", "S2C_TECH_UPGRADE_CANCELED"}, 0},
+        {"the waiting one given up",
+         "C2S_TECH_CANCEL_UPGRADE",
+         2,
+         kResearchAreaNow + 1000,
+         {"S2C_RESOURCE_CHANGED", "S2C_TECH_UPGRADE_CANCELED"},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

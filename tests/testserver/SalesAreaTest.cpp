@@ -56,7 +56,8 @@ TEST(SalesArea, ThePushNamesTheRunningSalesAndTheOnlineGift) {
 TEST(SalesArea, TheGoldPackSellsOnceForItsPrice) {
     PlayerState s;
     s.gold1 = 150;
-    EXPECT_TRUE(areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", {{"values", {1706}}}, kSalesAreaNow).empty());  // poor
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", {{"values", {1706}}}, kSalesAreaNow).empty());  // poor
     s.gold2 = 100;
     std::vector<ScenarioMessage> out;
     const auto sent = areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", {{"values", {1706}}}, kSalesAreaNow, &out);
@@ -76,16 +77,19 @@ TEST(SalesArea, TheGoldPackSellsOnceForItsPrice) {
     const Case refused[] = {{{{"values", {1706}}}, "bought already"},
                             {{{"values", {1506}}}, "a store pack"},
                             {{{"values", json::array()}}, "no activity"}};
-    for (const auto& c : refused) EXPECT_TRUE(areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", c.body, kSalesAreaNow).empty()) << c.why;
+    for (const auto& c : refused)
+        EXPECT_TRUE(areatest::run(s, "C2S_BUY_LIMITED_TIME_GIFTPACK", c.body, kSalesAreaNow).empty()) << c.why;
     // The spending list counts the gold spent on it.
     areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_ITEM_LIST", {{"value", 1802}}, kSalesAreaNow, &out);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].body["items"][0]["value2"], 200);
     EXPECT_EQ(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1802}, {"value", 1}}, kSalesAreaNow).back(),
               "S2C_ACTIVITY_REWARD_COUNT");
-    EXPECT_TRUE(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1802}, {"value", 2}}, kSalesAreaNow).empty());
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1802}, {"value", 2}}, kSalesAreaNow).empty());
     // Ranking bands are never claimed.
-    EXPECT_TRUE(areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1911}, {"value", 1}}, kSalesAreaNow).empty());
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_NORMAL_ACTIVITY_GET_REWARD", {{"id", 1911}, {"value", 1}}, kSalesAreaNow).empty());
 }
 
 TEST(SalesArea, GoldPaidInAnyAreaCountsOnTheSpendingList) {
@@ -95,7 +99,9 @@ TEST(SalesArea, GoldPaidInAnyAreaCountsOnTheSpendingList) {
         json body;
         void (*prepare)(PlayerState&);
     } cases[] = {
-        {"a research finished with gold", "C2S_TECH_SPEEDUP_UPGRADE", {{"value", 1}},
+        {"a research finished with gold",
+         "C2S_TECH_SPEEDUP_UPGRADE",
+         {{"value", 1}},
          [](PlayerState& s) {
              testserver::TechState tech;
              tech.id = 1;
@@ -104,8 +110,10 @@ TEST(SalesArea, GoldPaidInAnyAreaCountsOnTheSpendingList) {
              s.techs.push_back(tech);
          }},
         {"an arena token", "C2S_BUY_TOKEN", {{"value", 1}}, [](PlayerState& s) { s.vip = 1; }},
-        {"a legion founded with gold", "C2S_CREATE_GUILD",
-         {{"name", "Ash Wardens"}, {"joinType", 0}, {"createType", 0}}, [](PlayerState& s) { s.level = 12; }},
+        {"a legion founded with gold",
+         "C2S_CREATE_GUILD",
+         {{"name", "Ash Wardens"}, {"joinType", 0}, {"createType", 0}},
+         [](PlayerState& s) { s.level = 12; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,8 +146,10 @@ TEST(SalesArea, AStorePackIsDeliveredByTheBillOfItsActivity) {
     EXPECT_EQ(s.itemCount(9003), 5);
     // Once only; the iOS form names the activity after the store id.
     EXPECT_TRUE(areatest::run(s, "C2S_GET_BILL", {{"value", pay.dump()}}, kSalesAreaNow).empty());
-    EXPECT_EQ(areatest::run(s, "C2S_GET_BILL", {{"value", "com.ostrevane.marchofcinder.giftpack60-1606"}}, kSalesAreaNow).back(),
-              "S2C_NORMAL_ACTIVITY_GOTTEN");
+    EXPECT_EQ(
+        areatest::run(s, "C2S_GET_BILL", {{"value", "com.ostrevane.marchofcinder.giftpack60-1606"}}, kSalesAreaNow)
+            .back(),
+        "S2C_NORMAL_ACTIVITY_GOTTEN");
     EXPECT_EQ(s.paidRMB, 78);
 }
 

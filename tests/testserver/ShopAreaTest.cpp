@@ -19,7 +19,7 @@ using testserver::PlayerState;
 
 // Runs a request's handler on the state; the answers' names, in order.
 std::vector<std::string> runShopArea(PlayerState& s, const std::string& request, const json& body, json* last = nullptr,
-                             std::int64_t nowMs = 1'700'000'000'000) {
+                                     std::int64_t nowMs = 1'700'000'000'000) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
     testserver::Turn turn{s, nowMs, {}};
@@ -157,8 +157,8 @@ TEST(ShopArea, VipBoxesGrantEquipmentAndTanksWhenTheStorageHasRoom) {
 TEST(ShopArea, EquipmentBoxesOpenIntoPiecesOfTheirQuality) {
     PlayerState s;
     s.maxEquipCount = 3;
-    s.items[99412] = 2;  // two purple pieces each
-    s.items[1708] = 1;   // one green piece
+    s.items[99412] = 2;                                                             // two purple pieces each
+    s.items[1708] = 1;                                                              // one green piece
     EXPECT_TRUE(runShopArea(s, "C2S_USE_ITEM", {{"values", {99412, 2}}}).empty());  // four pieces, room for three
     EXPECT_EQ(s.itemCount(99412), 2);
     EXPECT_EQ(runShopArea(s, "C2S_USE_ITEM", {{"values", {99412, 1}}}),
@@ -236,10 +236,13 @@ TEST(Rewards, TextsAndRecordsListWhatTheServerKeeps) {
     }
     // A mail's record: silver and skill points (kind 7) are kept, a kind the server knows nothing of (4) is not;
     // an entry of 0 grants nothing.
-    const json mail{{"experience", 5}, {"silver", 9}, {"items", {{{"type", 7}, {"id", 0}, {"num", 3}},
-                                                               {{"type", 4}, {"id", 0}, {"num", 3}},
-                                                               {{"type", 14}, {"id", 1}, {"num", 1}},
-                                                               {{"type", 1}, {"id", 9001}, {"num", 0}}}}};
+    const json mail{{"experience", 5},
+                    {"silver", 9},
+                    {"items",
+                     {{{"type", 7}, {"id", 0}, {"num", 3}},
+                      {{"type", 4}, {"id", 0}, {"num", 3}},
+                      {{"type", 14}, {"id", 1}, {"num", 1}},
+                      {{"type", 1}, {"id", 9001}, {"num", 0}}}}};
     const auto rewards = testserver::rewardsOfMail(mail);
     ASSERT_EQ(rewards.size(), 4u);
     EXPECT_EQ(rewards[1].kind, K::Silver);

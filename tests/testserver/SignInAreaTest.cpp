@@ -82,9 +82,11 @@ TEST(SignInArea, CumulativeRewardsGoInDayOrderUntilNoneIsEarned) {
     areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow);
     EXPECT_EQ(s.gold2, 40 + 60);  // then day 3's
     EXPECT_EQ(s.signIn.cumulativeRewardNum, 0);
-    EXPECT_TRUE(areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow).empty());
+    EXPECT_TRUE(
+        areatest::run(s, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow).empty());
     PlayerState past = signedIn(0, 0, 31, 1);  // day 31 of a 30-day table
-    EXPECT_TRUE(areatest::run(past, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow).empty());
+    EXPECT_TRUE(
+        areatest::run(past, "C2S_CONTSIGN_RECEIVE_CUMULATIVE_SIGN_REWARD", json::object(), kSignInAreaNow).empty());
     EXPECT_EQ(past.signIn.cumulativeRewardNum, 1);
 }
 
@@ -166,10 +168,10 @@ TEST(SignInArea, AnEnterGameOnALaterDayCountsAsASignIn) {
         int consecutive, flag, cumulative, earned;
     };
     const Case cases[] = {
-        {kSignInAreaNow, false, 2, 3, 5, 1},                 // the record's day
-        {kSignInAreaNow + 3'600'000, false, 2, 3, 5, 1},     // the same day again
-        {kSignInAreaNow + kDay, true, 3, 3, 6, 2},           // the next day: the run goes on
-        {kSignInAreaNow + 3 * kDay, true, 1, 0, 7, 3},       // after a gap: a new run
+        {kSignInAreaNow, false, 2, 3, 5, 1},              // the record's day
+        {kSignInAreaNow + 3'600'000, false, 2, 3, 5, 1},  // the same day again
+        {kSignInAreaNow + kDay, true, 3, 3, 6, 2},        // the next day: the run goes on
+        {kSignInAreaNow + 3 * kDay, true, 1, 0, 7, 3},    // after a gap: a new run
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);

@@ -32,7 +32,8 @@ TEST(SlotsArea, TheDailySlotSpinsOnceADayAndItsClaimGrantsOnce) {
     PlayerState s;
     s.slots.lastSpinDailySlotDay = kSlotsAreaToday - 1;
     std::vector<testserver::ScenarioMessage> out;
-    EXPECT_EQ(areatest::run(s, "C2S_SPIN_DAILY_SLOT", nullptr, kSlotsAreaNow, &out), Names{"S2C_SPIN_DAILY_SLOT_RESULT"});
+    EXPECT_EQ(areatest::run(s, "C2S_SPIN_DAILY_SLOT", nullptr, kSlotsAreaNow, &out),
+              Names{"S2C_SPIN_DAILY_SLOT_RESULT"});
     const auto& values = out[0].body["values"];
     ASSERT_EQ(values.size(), 6u);
     EXPECT_EQ(values[0], kSlotsAreaToday);
@@ -96,15 +97,12 @@ TEST(SlotsArea, TreasureDrawsSpendFreeDrawsOrGoldBeforeTheResult) {
         std::int64_t goldAfter;
     };
     const Case cases[] = {
-        {1, 0, 1, 0, true, 0, 0},      // a free normal draw
-        {1, 0, 0, 100, false, 0, 100},  // no free draw left
-        {2, 0, 2, 0, false, 2, 0},      // an expert draw needs three
-        {2, 0, 3, 0, true, 0, 0},
-        {1, 1, 0, 15, true, 0, 0},      // paid: 15 and 45 gold
-        {1, 1, 0, 14, false, 0, 14},
-        {2, 1, 5, 45, true, 5, 0},      // paid draws keep the free ones
-        {2, 1, 0, 44, false, 0, 44},
-        {3, 0, 5, 100, false, 5, 100},  // no such page
+        {1, 0, 1, 0, true, 0, 0},                                      // a free normal draw
+        {1, 0, 0, 100, false, 0, 100},                                 // no free draw left
+        {2, 0, 2, 0, false, 2, 0},                                     // an expert draw needs three
+        {2, 0, 3, 0, true, 0, 0},      {1, 1, 0, 15, true, 0, 0},      // paid: 15 and 45 gold
+        {1, 1, 0, 14, false, 0, 14},   {2, 1, 5, 45, true, 5, 0},      // paid draws keep the free ones
+        {2, 1, 0, 44, false, 0, 44},   {3, 0, 5, 100, false, 5, 100},  // no such page
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << "/" << c.paid << "/" << c.freeDraws << "/" << c.gold);
@@ -113,7 +111,8 @@ TEST(SlotsArea, TreasureDrawsSpendFreeDrawsOrGoldBeforeTheResult) {
         s.gold2 = c.gold;
         s.slots.freeTreasureDraws = c.freeDraws;
         std::vector<testserver::ScenarioMessage> out;
-        const Names names = areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {c.type, c.paid}}}, kSlotsAreaNow, &out);
+        const Names names = areatest::run(s, "C2S_DRAW_TREASURE_ITEM", {{"values", {c.type, c.paid}}}, kSlotsAreaNow,
+                                          &out);
         EXPECT_EQ(s.slots.freeTreasureDraws, c.freeAfter);
         EXPECT_EQ(s.gold2, c.goldAfter);
         if (!c.draws) {

@@ -45,8 +45,8 @@ TEST(SocialAreaTest, AScenariosLegionsComeFromItsRecordThenItsAnswersThenItsPlay
         json body;
         bool answered;
     };
-    for (const Case& c : std::vector<Case>{{{{"value", 7}}, true}, {{{"value", 12}}, true},
-                                           {{{"value", 5}}, false}, {json::object(), false}}) {
+    for (const Case& c : std::vector<Case>{
+             {{{"value", 7}}, true}, {{{"value", 12}}, true}, {{{"value", 5}}, false}, {json::object(), false}}) {
         SCOPED_TRACE(c.body.dump());
         const auto sent = areatest::run(p, "C2S_GET_GUILD_BRIEF_INFO", c.body, 0, &out);
         if (!c.answered) {

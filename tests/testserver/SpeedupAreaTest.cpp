@@ -24,12 +24,23 @@ constexpr std::int64_t kMinute = 60'000;
 // more minutes, two tank jobs in factory 2's queue (the second waits behind the first), 1- and 480-minute
 // items of each kind.
 PlayerState playerSpeedupArea() {
-    PlayerState s = PlayerState::fromEnterGame(json{
-        {"gold1", 40}, {"gold2", 0}, {"vip", {{"level", 0}}},
-        {"buildings", {{"buildings", {{{"id", 8}, {"instId", 2}, {"level", 4}, {"positionId", 2},
-                                       {"upgradeStartTime", kSpeedupAreaNow - kMinute}, {"upgradeEndTime", kSpeedupAreaNow + 30 * kMinute}}}}}},
-        {"items", {{"items", {{{"id", 9001}, {"num", 2}}, {{"id", 9006}, {"num", 1}}, {{"id", 9007}, {"num", 1}},
-                              {{"id", 9013}, {"num", 1}}}}}}});
+    PlayerState s = PlayerState::fromEnterGame(json{{"gold1", 40},
+                                                    {"gold2", 0},
+                                                    {"vip", {{"level", 0}}},
+                                                    {"buildings",
+                                                     {{"buildings",
+                                                       {{{"id", 8},
+                                                         {"instId", 2},
+                                                         {"level", 4},
+                                                         {"positionId", 2},
+                                                         {"upgradeStartTime", kSpeedupAreaNow - kMinute},
+                                                         {"upgradeEndTime", kSpeedupAreaNow + 30 * kMinute}}}}}},
+                                                    {"items",
+                                                     {{"items",
+                                                       {{{"id", 9001}, {"num", 2}},
+                                                        {{"id", 9006}, {"num", 1}},
+                                                        {{"id", 9007}, {"num", 1}},
+                                                        {{"id", 9013}, {"num", 1}}}}}}});
     testserver::TechState tech;
     tech.id = 1;
     tech.startMs = kSpeedupAreaNow - kMinute;
@@ -56,16 +67,25 @@ TEST(SpeedupArea, ItemsTakeTheirTimeOffTheJobTheyServe) {
         Names answers;
         std::int64_t newEnd;  // of the job sped up, ms after now
     } cases[] = {
-        {"a minute off the upgrade", values({9001, 1, 2}),
-         {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_ITEM_CONSUMED"}, 29 * kMinute},
-        {"two minutes for two items", values({9001, 2, 2}),
-         {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_ITEM_CONSUMED"}, 28 * kMinute},
-        {"eight hours finish the upgrade", values({9006, 1, 2}),
-         {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_BUILDING_UPGRADE_FINISHED", "S2C_ITEM_CONSUMED"}, 0},
-        {"a minute off the research", values({9013, 1, 1}),
-         {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_ITEM_CONSUMED"}, 29 * kMinute},
+        {"a minute off the upgrade",
+         values({9001, 1, 2}),
+         {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_ITEM_CONSUMED"},
+         29 * kMinute},
+        {"two minutes for two items",
+         values({9001, 2, 2}),
+         {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_ITEM_CONSUMED"},
+         28 * kMinute},
+        {"eight hours finish the upgrade",
+         values({9006, 1, 2}),
+         {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_BUILDING_UPGRADE_FINISHED", "S2C_ITEM_CONSUMED"},
+         0},
+        {"a minute off the research",
+         values({9013, 1, 1}),
+         {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_ITEM_CONSUMED"},
+         29 * kMinute},
         // The job behind it starts a minute earlier.
-        {"a minute off the tank job", values({9007, 1, kSpeedupAreaNow - kMinute}),
+        {"a minute off the tank job",
+         values({9007, 1, kSpeedupAreaNow - kMinute}),
          {"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_TANK_CREATE_UPGRADE_TIME_CHANGED", "S2C_ITEM_CONSUMED"},
          9 * kMinute},
     };
@@ -95,8 +115,13 @@ TEST(SpeedupArea, AMarchItemTakesItsShareOfTheLegOff) {
     PlayerState s = playerSpeedupArea();
     s.items[9022] = 2;  // 50 %
     s.items[9024] = 1;  // 100 %
-    s.army.movingTroops.push_back({{"uniqid", 7001}, {"type", 1}, {"status", 1}, {"startTime", kSpeedupAreaNow - 10 * kMinute},
-                                   {"endTime", kSpeedupAreaNow + 30 * kMinute}, {"targetx", 10}, {"targety", 10}});
+    s.army.movingTroops.push_back({{"uniqid", 7001},
+                                   {"type", 1},
+                                   {"status", 1},
+                                   {"startTime", kSpeedupAreaNow - 10 * kMinute},
+                                   {"endTime", kSpeedupAreaNow + 30 * kMinute},
+                                   {"targetx", 10},
+                                   {"targety", 10}});
     std::vector<testserver::ScenarioMessage> out;
     ASSERT_EQ(areatest::run(s, "C2S_USE_ITEM", values({9022, 1, 7001}), kSpeedupAreaNow, &out),
               (Names{"S2C_ITEM_NUM_CHANGE", "S2C_SPEEDUP_SUCCEEDED", "S2C_TROOP_STATUS_CHANGED", "S2C_ITEM_CONSUMED"}));

@@ -112,9 +112,9 @@ TEST_F(AccountServiceTest, ASessionIsGivenOnlyWithTheSignInsToken) {
         int result;
     };
     const std::vector<Case> cases = {
-        {passport, "", -1},                                   // the passport alone
-        {passport, second["sessiontoken"], -1},               // another account's token
-        {passport, token.substr(0, token.size() - 1), -1},    // nearly the token
+        {passport, "", -1},                                 // the passport alone
+        {passport, second["sessiontoken"], -1},             // another account's token
+        {passport, token.substr(0, token.size() - 1), -1},  // nearly the token
         {passport, token + "x", -1},
         {"", token, -1},
         {passport, token, 0},
@@ -305,8 +305,8 @@ TEST_F(DefaultScenarioTest, ANewPlayersFirstEntryMeetsTheStartUpOffersAndACastle
 
     std::map<int, bool> done;
     for (const auto& q : ch.quests().quests()) done[q.questid()] = q.finished() && q.curvalue() == q.targetvalue();
-    EXPECT_EQ(done, (std::map<int, bool>{{1, true}, {2, true}, {3, true}, {4, true}, {5, false}, {6, true},
-                                         {8, true}}));
+    EXPECT_EQ(done,
+              (std::map<int, bool>{{1, true}, {2, true}, {3, true}, {4, true}, {5, false}, {6, true}, {8, true}}));
     std::vector<int> secretaries;
     for (const auto& sec : ch.secretaries().secretary()) secretaries.push_back(sec.id());
     EXPECT_EQ(secretaries, (std::vector<int>{1, 2}));  // secretary 2 opens at command centre 10, 3 at 15
@@ -388,8 +388,8 @@ TEST(TestServerTest, AScenarioExtendsAnotherOfItsFolder) {
     testsupport::TempDir dir;
     dir.write("base.json",
               R"({"requests": {"C2S_LOGIN": [{"reply": [{"message": "S2C_ACK"}]}]}, "mailbox": {"a": 1}})");
-    const auto child =
-        testserver::Scenario::load(dir.write("child.json", R"({"extends": "base.json", "mailbox": {"b": 2}})"));
+    const auto child = testserver::Scenario::load(
+        dir.write("child.json", R"({"extends": "base.json", "mailbox": {"b": 2}})"));
     EXPECT_EQ(child.requests.count("C2S_LOGIN"), 1u);
     EXPECT_EQ(child.mailbox, json({{"a", 1}, {"b", 2}}));
     // Only a file of the same folder, and no endless chain.

@@ -17,7 +17,8 @@ using nlohmann::json;
 using testserver::PlayerState;
 using Names = std::vector<std::string>;
 
-std::vector<std::string> runWorldArea(PlayerState& s, const std::string& request, const json& body, json* last = nullptr) {
+std::vector<std::string> runWorldArea(PlayerState& s, const std::string& request, const json& body,
+                                      json* last = nullptr) {
     const auto* handler = testserver::AreaHandlers::all().find(request);
     EXPECT_NE(handler, nullptr) << request;
     testserver::Turn turn{s, 1'700'000'000'000, {}};
@@ -35,8 +36,14 @@ PlayerState playerWorldArea() {
     s.army.baseX = 312;
     s.army.baseY = 325;
     s.level = 20;
-    s.mail.players.push_back({{"playerId", 20002}, {"name", "Brannoc"}, {"level", 9}, {"photo", 2}, {"x", 316},
-                              {"y", 322}, {"prosperity", 90}, {"totalProsperity", 110}});
+    s.mail.players.push_back({{"playerId", 20002},
+                              {"name", "Brannoc"},
+                              {"level", 9},
+                              {"photo", 2},
+                              {"x", 316},
+                              {"y", 322},
+                              {"prosperity", 90},
+                              {"totalProsperity", 110}});
     s.mail.players.push_back({{"playerId", 20009}, {"name", "Far"}, {"level", 30}, {"x", 100}, {"y", 100}});
     return s;
 }
@@ -103,7 +110,8 @@ TEST(WorldArea, CastleHoldersComeFromTheScenarioWithTheNamesOfTheirLegions) {
     EXPECT_EQ(holders()[0].body["values"], json(expected));
     // Without holders nobody is named.
     PlayerState none = playerWorldArea();
-    EXPECT_EQ(runWorldArea(none, "C2S_GET_EMPIRE_OCCUPIED_INFO", json::object()), (Names{"S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO"}));
+    EXPECT_EQ(runWorldArea(none, "C2S_GET_EMPIRE_OCCUPIED_INFO", json::object()),
+              (Names{"S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO"}));
     for (const char* bad : {R"({"castleHolders": {"38": 1}})", R"({"castleHolders": {"x": 1}})",
                             R"({"castleHolders": [1]})", R"({"castleHolders": {"3": "7"}})"})
         EXPECT_THROW(testserver::Scenario::parse(json::parse(bad)), std::runtime_error) << bad;
@@ -114,11 +122,10 @@ TEST(WorldArea, BaseMovesPayWithTheItemFirstThenGoldAndNeverWithATroopOut) {
         int items, gold, troops;
         Names answers;
     };
-    for (const auto& c : std::vector<Case>{
-             {1, 0, 0, {"S2C_ITEM_NUM_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
-             {0, 88, 0, {"S2C_GOLD1_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
-             {0, 87, 0, {}},
-             {1, 500, 1, {}}}) {
+    for (const auto& c : std::vector<Case>{{1, 0, 0, {"S2C_ITEM_NUM_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
+                                           {0, 88, 0, {"S2C_GOLD1_CHANGE", "S2C_PLAYER_BASE_MOVED"}},
+                                           {0, 87, 0, {}},
+                                           {1, 500, 1, {}}}) {
         PlayerState s = playerWorldArea();
         if (c.items) s.setItemCount(9103, c.items);
         s.gold1 = c.gold;

@@ -31,13 +31,24 @@ constexpr std::int64_t kClockNow = 1'700'000'000'000, kClockMinute = 60'000;
 // A command centre of level 1 (no yield, 5000 capacity), an iron field of level 5 (1000 an hour, 25000) and a
 // storage of level 2 (10000): iron holds up to 40000.
 PlayerState playerWorldClock() {
-    PlayerState s = PlayerState::fromEnterGame(json{
-        {"cid", 500001}, {"name", "Tern"}, {"lv", 1}, {"energy", 90}, {"basex", 300}, {"basey", 300},
-        {"ironres", 1000}, {"copperres", 500}, {"oilres", 0}, {"sires", 0}, {"diamondres", 0},
-        {"buildings", {{"buildings", {{{"id", 6}, {"instId", 1}, {"level", 1}, {"positionId", 1}},
-                                      {{"id", 1}, {"instId", 101}, {"level", 5}, {"positionId", 101}},
-                                      {{"id", 11}, {"instId", 20}, {"level", 2}, {"positionId", 20}}}}}},
-        {"tanksAtBase", {{"tanks", {{{"id", 101}, {"count", 10}}}}}}});
+    PlayerState s = PlayerState::fromEnterGame(
+        json{{"cid", 500001},
+             {"name", "Tern"},
+             {"lv", 1},
+             {"energy", 90},
+             {"basex", 300},
+             {"basey", 300},
+             {"ironres", 1000},
+             {"copperres", 500},
+             {"oilres", 0},
+             {"sires", 0},
+             {"diamondres", 0},
+             {"buildings",
+              {{"buildings",
+                {{{"id", 6}, {"instId", 1}, {"level", 1}, {"positionId", 1}},
+                 {{"id", 1}, {"instId", 101}, {"level", 5}, {"positionId", 101}},
+                 {{"id", 11}, {"instId", 20}, {"level", 2}, {"positionId", 20}}}}}},
+             {"tanksAtBase", {{"tanks", {{{"id", 101}, {"count", 10}}}}}}});
     testserver::seedClock(s, {{"tickMs", kClockMinute}, {"energyEveryMs", 6 * kClockMinute}}, kClockNow);
     Turn enter{s, kClockNow};
     AreaHandlers::all().enteredGame(enter);
@@ -103,9 +114,17 @@ TEST(WorldClock, YieldsCountTheWarehousesBonuses) {
         {"none", [](PlayerState&) {}, 1000},
         {"the iron buff in effect", [](PlayerState& s) { s.clock.buffEnds[1] = kClockNow + kClockMinute; }, 1500},
         {"the iron buff run out", [](PlayerState& s) { s.clock.buffEnds[1] = kClockNow; }, 1000},
-        {"iron refine level 4", [](PlayerState& s) { s.techs.push_back({1, 4}); }, 1200},
+        {"iron refine level 4",
+         [](PlayerState& s) {
+             s.techs.push_back({1, 4});
+         },
+         1200},
         {"the iron skill level 10", [](PlayerState& s) { s.commander.skills[13] = 10; }, 1100},
-        {"another resource's refine", [](PlayerState& s) { s.techs.push_back({7, 4}); }, 1000},
+        {"another resource's refine",
+         [](PlayerState& s) {
+             s.techs.push_back({7, 4});
+         },
+         1000},
     };
     for (const Case& c : cases) {
         PlayerState s = playerWorldClock();
@@ -218,7 +237,12 @@ TEST(PlayerPower, EquipmentAndAGeneralCountOnTheStrongestTroopOnly) {
 PlayerState playerWithNeighbours(std::int64_t seed) {
     PlayerState s = playerWorldClock();
     s.mail.players = {
-        {{"playerId", 20002}, {"name", "Brannoc"}, {"level", 9}, {"x", 306}, {"y", 300}, {"prosperity", 90},
+        {{"playerId", 20002},
+         {"name", "Brannoc"},
+         {"level", 9},
+         {"x", 306},
+         {"y", 300},
+         {"prosperity", 90},
          {"totalProsperity", 110}},
         {{"playerId", 20004}, {"name", "Mira"}, {"level", 7}, {"x", 299}, {"y", 296}, {"isInNoWarProtection", true}},
         {{"playerId", 20005}, {"name", "Dravik"}, {"level", 2}, {"x", 310}, {"y", 309}}};
@@ -337,9 +361,15 @@ TEST(Neighbours, TheSeedDecidesWhoMarchesAndAHeldWorldWaits) {
 TEST(NpcCity, AMarchOnACityFightsItsTroop) {
     PlayerState s = playerWorldClock();
     s.clock.held = true;
-    json troop = {{"uniqid", "9001"}, {"type", 4}, {"status", 1}, {"targetx", 295}, {"targety", 307},
-                  {"startTime", std::to_string(kClockNow)}, {"endTime", std::to_string(kClockNow + kClockMinute)},
-                  {"marchMs", kClockMinute}, {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 10}}}}}}};
+    json troop = {{"uniqid", "9001"},
+                  {"type", 4},
+                  {"status", 1},
+                  {"targetx", 295},
+                  {"targety", 307},
+                  {"startTime", std::to_string(kClockNow)},
+                  {"endTime", std::to_string(kClockNow + kClockMinute)},
+                  {"marchMs", kClockMinute},
+                  {"units", {{{"slotid", 0}, {"tankInfo", {{"id", 101}, {"count", 10}}}}}}};
     Turn t{s, kClockNow + kClockMinute};
     ASSERT_TRUE(testserver::marchArrived(t, troop));
     const auto* notice = sent(t, "S2C_WORLDMAP_BATTLE_RESULT");
@@ -352,17 +382,21 @@ TEST(NpcCity, AMarchOnACityFightsItsTroop) {
 // A report's replay is the report's battle: its stacks start with the report's counts, end having lost what the
 // report lists, are led by its generals and end with its winner.
 TEST(ReportReplay, PlaysTheReportsTroopsLossesGeneralsAndWinner) {
-    const json report = {
-        {"attackerTankCount", 60}, {"defenderTankCount", 53},
-        {"attackerLostUnits", {{{"tankInfo", {{"id", 101}, {"count", 12}}}}, {{"tankInfo", {{"id", 201}, {"count", 5}}}},
-                               {{"tankInfo", {{"id", 102}, {"count", 3}}}}}},
-        {"defenderLostUnits", {{{"tankInfo", {{"id", 101}, {"count", 20}}}}, {{"tankInfo", {{"id", 103}, {"count", 33}}}}}},
-        {"attackerGeneralCard", {{"staticId", 500001}}}};
+    const json report = {{"attackerTankCount", 60},
+                         {"defenderTankCount", 53},
+                         {"attackerLostUnits",
+                          {{{"tankInfo", {{"id", 101}, {"count", 12}}}},
+                           {{"tankInfo", {{"id", 201}, {"count", 5}}}},
+                           {{"tankInfo", {{"id", 102}, {"count", 3}}}}}},
+                         {"defenderLostUnits",
+                          {{{"tankInfo", {{"id", 101}, {"count", 20}}}}, {{"tankInfo", {{"id", 103}, {"count", 33}}}}}},
+                         {"attackerGeneralCard", {{"staticId", 500001}}}};
     for (const bool attackerWon : {true, false}) {
         SCOPED_TRACE(attackerWon);
         korvane::proto::BattleResultProto battle;
-        ASSERT_TRUE(google::protobuf::util::JsonStringToMessage(testserver::reportBattle(report, attackerWon).dump(),
-                                                                &battle).ok());
+        ASSERT_TRUE(
+            google::protobuf::util::JsonStringToMessage(testserver::reportBattle(report, attackerWon).dump(), &battle)
+                .ok());
         EXPECT_EQ(battle.winner(), attackerWon ? 0 : 1);
         EXPECT_EQ(battle.leftsidegeneral().staticid(), 500001);
         std::map<int, std::pair<int, std::int64_t>> fighters;  // id -> tank, count at the end
@@ -393,9 +427,12 @@ TEST(OtherPlayers, EveryRequestAboutAnotherPlayerIsAnswered) {
     PlayerState s = playerWorldClock();
     s.social.relation["friends"] = json::array({{{"id", 30001}, {"name", "Wren"}, {"level", 8}, {"isFriend", true}}});
     s.social.relation["followers"] = json::array({{{"id", 30002}, {"name", "Lark"}, {"level", 3}}});
-    s.legion.full = {{"guildId", 12}, {"name", "Iron"},
-                     {"detail", {{"members", {{{"playerId", 1002}, {"playerName", "Rook"}, {"lastOfflineTime", 1}},
-                                              {{"playerId", 1003}, {"playerName", "Pawn"}, {"lastOfflineTime", 0}}}}}}};
+    s.legion.full = {{"guildId", 12},
+                     {"name", "Iron"},
+                     {"detail",
+                      {{"members",
+                        {{{"playerId", 1002}, {"playerName", "Rook"}, {"lastOfflineTime", 1}},
+                         {{"playerId", 1003}, {"playerName", "Pawn"}, {"lastOfflineTime", 0}}}}}}};
     std::vector<testserver::ScenarioMessage> out;
     struct Case {
         std::int64_t id;
@@ -403,7 +440,8 @@ TEST(OtherPlayers, EveryRequestAboutAnotherPlayerIsAnswered) {
     };
     for (const Case c : {Case{30001, "Wren"}, Case{1002, "Rook"}, Case{99999, ""}}) {
         EXPECT_EQ(areatest::run(s, "C2S_LOOKAT_OTHERPLAYERINFO", {{"value", c.id}}, kClockNow, &out),
-                  Names{"S2C_OTHERPLAYERINFO"}) << c.id;
+                  Names{"S2C_OTHERPLAYERINFO"})
+            << c.id;
         EXPECT_EQ(out[0].body["id"], c.id);
         EXPECT_EQ(out[0].body["name"], c.name);
     }

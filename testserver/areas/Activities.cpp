@@ -34,8 +34,13 @@ constexpr int kRecharge = 1102, kLevels = 1207, kTankSlot = 1304, kLater = 1402;
 std::vector<json> stepItems(const Step* steps, std::size_t n, int type, int firstId) {
     std::vector<json> items;
     for (std::size_t i = 0; i < n; ++i)
-        items.push_back({{"id", firstId + static_cast<int>(i)}, {"type", type}, {"title", ""},
-                         {"value1", steps[i].goal}, {"value2", 0}, {"gotten", false}, {"gold", steps[i].gold}});
+        items.push_back({{"id", firstId + static_cast<int>(i)},
+                         {"type", type},
+                         {"title", ""},
+                         {"value1", steps[i].goal},
+                         {"value2", 0},
+                         {"gotten", false},
+                         {"gold", steps[i].gold}});
     return items;
 }
 
@@ -44,14 +49,29 @@ void seedActivityState(PlayerState& s, std::int64_t nowMs) {
     if (a.seeded) return seedSales(s, nowMs);
     a.seeded = true;
     a.briefs = {
-        {{"id", kRecharge}, {"type", 1}, {"title", "Recharge Rewards"}, {"icon", "actRecharge.png"},
-         {"startTime", nowMs - kActivityDayMs}, {"endTime", nowMs + 6 * kActivityDayMs}},
-        {{"id", kLevels}, {"type", 7}, {"title", "Command Centre Goals"}, {"icon", "actBuildLevel.png"},
+        {{"id", kRecharge},
+         {"type", 1},
+         {"title", "Recharge Rewards"},
+         {"icon", "actRecharge.png"},
+         {"startTime", nowMs - kActivityDayMs},
+         {"endTime", nowMs + 6 * kActivityDayMs}},
+        {{"id", kLevels},
+         {"type", 7},
+         {"title", "Command Centre Goals"},
+         {"icon", "actBuildLevel.png"},
          {"startTime", nowMs - 2 * kActivityDayMs}},
-        {{"id", kTankSlot}, {"type", 6}, {"title", "Tank Slot"}, {"icon", "actTankSlot.png"},
-         {"startTime", nowMs - kActivityDayMs}, {"endTime", nowMs + 2 * kActivityDayMs}},
-        {{"id", kLater}, {"type", 1}, {"title", "Next Week"}, {"icon", "actRecharge.png"},
-         {"startTime", nowMs + 2 * kActivityDayMs}, {"endTime", nowMs + 9 * kActivityDayMs}},
+        {{"id", kTankSlot},
+         {"type", 6},
+         {"title", "Tank Slot"},
+         {"icon", "actTankSlot.png"},
+         {"startTime", nowMs - kActivityDayMs},
+         {"endTime", nowMs + 2 * kActivityDayMs}},
+        {{"id", kLater},
+         {"type", 1},
+         {"title", "Next Week"},
+         {"icon", "actRecharge.png"},
+         {"startTime", nowMs + 2 * kActivityDayMs},
+         {"endTime", nowMs + 9 * kActivityDayMs}},
     };
     a.items[kRecharge] = stepItems(kRechargeSteps, std::size(kRechargeSteps), 1, 1);
     a.items[kLevels] = stepItems(kLevelSteps, std::size(kLevelSteps), 7, 1);
@@ -124,7 +144,8 @@ void activityRewardRequest(const json& body, Turn& t) {
     if (!b || !activityRunning(*b, t.nowMs)) return t.refuse(name, "activity not running");
     auto it = t.state.activities.items.find(id);
     if (it == t.state.activities.items.end()) return t.refuse(name, "no steps");
-    auto item = std::find_if(it->second.begin(), it->second.end(), [&](const json& i) { return num(i, "id") == itemId; });
+    auto item = std::find_if(it->second.begin(), it->second.end(),
+                             [&](const json& i) { return num(i, "id") == itemId; });
     if (item == it->second.end()) return t.refuse(name, "no such step");
     if (item->value("gotten", false)) return t.refuse(name, "claimed already");
     const auto done = progress(t.state, id, t.nowMs);
@@ -154,8 +175,8 @@ void couponRequest(const json& body, Turn& t) {
     }
     used.push_back(code);
     grantRewards(t, {{Reward::Kind::Item, coupon->itemId, coupon->itemCount}, {Reward::Kind::Gold, 0, coupon->gold}});
-    t.send("S2C_GET_COUPON", {{"gold", coupon->gold},
-                              {"items", {{{"type", 1}, {"id", coupon->itemId}, {"num", coupon->itemCount}}}}});
+    t.send("S2C_GET_COUPON",
+           {{"gold", coupon->gold}, {"items", {{{"type", 1}, {"id", coupon->itemId}, {"num", coupon->itemCount}}}}});
 }
 
 }  // namespace

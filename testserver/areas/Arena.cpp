@@ -65,15 +65,22 @@ void opponentsRequest(const json&, Turn& t) {
     };
     std::vector<Row> rows;
     const std::int64_t cid = s.army.cid;
-    const json own{{"rank", s.arena.ownRank}, {"playerid", cid}, {"name", s.army.name}, {"level", s.level},
+    const json own{{"rank", s.arena.ownRank},
+                   {"playerid", cid},
+                   {"name", s.army.name},
+                   {"level", s.level},
                    {"rankValue", rankingValue(s, 2)}};
     rows.push_back({s.arena.ownRank, own});
     for (const auto& [id, rank] : s.arena.ranks) {
         const json* p = player(s, id);
         const std::int64_t level = p ? num(*p, "level") : 1;
         // The fight column shows the power the player's card shows.
-        rows.push_back({rank, {{"rank", rank}, {"playerid", id}, {"name", p ? (*p)["name"] : json("")},
-                               {"level", level}, {"rankValue", p ? otherPlayerPower(*p) : 0}}});
+        rows.push_back({rank,
+                        {{"rank", rank},
+                         {"playerid", id},
+                         {"name", p ? (*p)["name"] : json("")},
+                         {"level", level},
+                         {"rankValue", p ? otherPlayerPower(*p) : 0}}});
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rank < b.rank; });
     json list = json::array();
@@ -95,7 +102,8 @@ BattleSide ladderSide(const PlayerState& s) {
     for (const json& u : troop ? (*troop)["units"] : json::array()) {
         const json info = u.value("tankInfo", json::object());
         if (num(info, "count") > 0)
-            stacks.push_back({static_cast<int>(num(u, "slotid")), static_cast<int>(num(info, "id")), num(info, "count")});
+            stacks.push_back(
+                {static_cast<int>(num(u, "slotid")), static_cast<int>(num(info, "id")), num(info, "count")});
     }
     const json general = troop ? troop->value("generalCard", json::object()) : json::object();
     return playerSide(s, stacks, static_cast<int>(num(general, "instId")));
@@ -163,8 +171,13 @@ void challengeRequest(const json& body, Turn& t) {
     json defended = report;
     defended["isAttacking"] = false;
     defended["result"] = won ? 1 : 0;
-    deliverMail(s, it->first, {{"type", 11}, {"status", 0}, {"time", t.nowMs}, {"extraParam1", s.army.name},
-                               {"extraParam2", defender}, {"content", {{"report", {{"pvpBattleReport", defended}}}}}});
+    deliverMail(s, it->first,
+                {{"type", 11},
+                 {"status", 0},
+                 {"time", t.nowMs},
+                 {"extraParam1", s.army.name},
+                 {"extraParam2", defender},
+                 {"content", {{"report", {{"pvpBattleReport", defended}}}}}});
     t.send("S2C_LADDER_PVP_BATTLE_FINISHED", report);
 }
 

@@ -21,8 +21,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kOnWay2Target = 1, kCollecting = 2, kOnWayBackBase = 3, kAllDead = 6, kHolding = 7,
-              kCastleCollecting = 8, kRemoved = 1000;
+constexpr int kOnWay2Target = 1, kCollecting = 2, kOnWayBackBase = 3, kAllDead = 6, kHolding = 7, kCastleCollecting = 8,
+              kRemoved = 1000;
 constexpr const char* kCarried[5] = {"iron", "copper", "oil", "si", "diamond"};
 constexpr int kNormal = 1;
 constexpr int kUsageFree = 0, kUsageNormalTroop = 1;
@@ -135,8 +135,8 @@ json* troop(ArmyState& a, std::int64_t uniqid) {
 // the time of the last amount update.
 void sendStatus(Turn& t, const json& tr) {
     std::vector<std::int64_t> v;
-    for (const char* k : {"uniqid", "status", "startTime", "endTime", "iron", "copper", "oil", "si", "diamond",
-                          "collectCapacity"})
+    for (const char* k :
+         {"uniqid", "status", "startTime", "endTime", "iron", "copper", "oil", "si", "diamond", "collectCapacity"})
         v.push_back(num(tr, k));
     const json list = tr.value("units", json::array());
     v.push_back(static_cast<std::int64_t>(list.size()));
@@ -154,10 +154,10 @@ void sendStatus(Turn& t, const json& tr) {
 // The troop turns home now, taking as long as it has been out (a march), or a march back (elsewhere).
 void turnHome(Turn& t, json& tr) {
     const std::int64_t start = num(tr, "startTime");
-    const std::int64_t back = num(tr, "status") == kOnWay2Target
-                                  ? std::max<std::int64_t>(0, t.nowMs - start)
-                                  : marchSeconds(t.state, static_cast<int>(num(tr, "targetx")),
-                                                 static_cast<int>(num(tr, "targety"))) * 1000;
+    const std::int64_t back =
+        num(tr, "status") == kOnWay2Target
+            ? std::max<std::int64_t>(0, t.nowMs - start)
+            : marchSeconds(t.state, static_cast<int>(num(tr, "targetx")), static_cast<int>(num(tr, "targety"))) * 1000;
     tr["status"] = kOnWayBackBase;
     tr["startTime"] = t.nowMs;
     tr["endTime"] = t.nowMs + back;
@@ -201,17 +201,26 @@ void sendTroopRequest(const json& body, Turn& t) {
         load += tankField(u.tank, "load") * static_cast<double>(u.count);
         sendBaseCount(t, u.tank);
     }
-    json tr{{"uniqid", a.nextUniqid++}, {"type", kNormal}, {"status", kOnWay2Target}, {"startTime", t.nowMs},
-            {"endTime", t.nowMs + marchSeconds(s, x, y) * 1000}, {"targetx", x}, {"targety", y},
-            {"targetType", nodeType}, {"targetLevel", nodeLevel}, {"collectCapacity", static_cast<std::int64_t>(load)},
+    json tr{{"uniqid", a.nextUniqid++},
+            {"type", kNormal},
+            {"status", kOnWay2Target},
+            {"startTime", t.nowMs},
+            {"endTime", t.nowMs + marchSeconds(s, x, y) * 1000},
+            {"targetx", x},
+            {"targety", y},
+            {"targetType", nodeType},
+            {"targetLevel", nodeLevel},
+            {"collectCapacity", static_cast<std::int64_t>(load)},
             {"units", unitsJson(*list)}};
     if (card) {
         // The troop's card as the client draws it: which general, at which level. The card is busy while it
         // marches, so that no other troop takes it.
         card->movingTroopUniqId = num(tr, "uniqid");
         card->usage = kUsageNormalTroop;
-        tr["generalCard"] = {{"instId", general}, {"movingTroopUniqId", num(tr, "uniqid")},
-                             {"staticId", card->staticId}, {"level", card->level}};
+        tr["generalCard"] = {{"instId", general},
+                             {"movingTroopUniqId", num(tr, "uniqid")},
+                             {"staticId", card->staticId},
+                             {"level", card->level}};
         t.send("S2C_GENERAL_CARD_STATE_CHANGED", card->toJson());
     }
     if (slot != kBenefitSlotNull)
@@ -378,7 +387,8 @@ void finishDueMarches(Turn& t) {
             home.push_back(num(tr, "uniqid"));
         }
     }
-    std::erase_if(a.movingTroops, [&](const json& m) { return std::count(dead.begin(), dead.end(), num(m, "uniqid")) > 0; });
+    std::erase_if(a.movingTroops,
+                  [&](const json& m) { return std::count(dead.begin(), dead.end(), num(m, "uniqid")) > 0; });
     for (std::int64_t uniqid : home) {
         json* tr = troop(a, uniqid);
         if (!tr) continue;

@@ -252,14 +252,16 @@ void BuildingsState::applyTo(json& c) const {
     c["buildingWorkerCount"] = workerSeats;
     json list = json::array();
     for (const BuildingState& b : buildings)
-        list.push_back({{"id", b.id}, {"instId", b.instId}, {"level", b.level}, {"positionId", b.positionId},
-                        {"upgradeStartTime", b.startMs}, {"upgradeEndTime", b.endMs}});
+        list.push_back({{"id", b.id},
+                        {"instId", b.instId},
+                        {"level", b.level},
+                        {"positionId", b.positionId},
+                        {"upgradeStartTime", b.startMs},
+                        {"upgradeEndTime", b.endMs}});
     c["buildings"] = {{"buildings", std::move(list)}};
 }
 
-BuildingState* BuildingsState::building(int instId) {
-    return recordWith(buildings, &BuildingState::instId, instId);
-}
+BuildingState* BuildingsState::building(int instId) { return recordWith(buildings, &BuildingState::instId, instId); }
 
 const BuildingState* BuildingsState::buildingAt(int type, int positionId) const {
     // Fields (types 1 to 5) share the outside plots; base buildings have positions of their own.

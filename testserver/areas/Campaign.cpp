@@ -71,7 +71,10 @@ std::int64_t countIn(const std::vector<std::pair<int, std::int64_t>>& list, int 
 // The record of a chapter, made when the player first enters it.
 json& recordOf(CampaignState& c, int chapterId, int type) {
     if (json* r = c.chapter(chapterId)) return *r;
-    json r{{"id", chapterId}, {"type", type}, {"lastFinishedInstanceId", 0}, {"instances", json::array()},
+    json r{{"id", chapterId},
+           {"type", type},
+           {"lastFinishedInstanceId", 0},
+           {"instances", json::array()},
            {"starsAchieved", 0}};
     if (type != 1) {
         r["remainedTimes"] = kEntriesADay;
@@ -277,18 +280,19 @@ void enterInstance(const json& body, Turn& t) {
     t.send("S2C_CHAPTER_STATUS_CHANGED", record);
     t.send("S2C_ENERGY_CHANGE", {{"value", s.army.energy}});
     const std::int64_t lostTotal = campaignMoveLosses(t, stacks, battle);
-    json finished{{"result", won ? 0 : 1},
-                  {"reward", campaignGrantReward(t, *mission, won)},
-                  {"star", stars},
-                  // Percentages, as the result page shows them: losses to one decimal.
-                  {"lostPercent", battle.attackerTanks > 0
-                                      ? std::round(1000.0 * static_cast<double>(lostTotal) /
-                                                   static_cast<double>(battle.attackerTanks)) / 10
-                                      : 0.0},
-                  {"critRate", 25},
-                  {"dodgeRate", 0},
-                  {"attackerTankCount", battle.attackerTanks},
-                  {"defenderTankCount", battle.defenderTanks}};
+    json finished{
+        {"result", won ? 0 : 1},
+        {"reward", campaignGrantReward(t, *mission, won)},
+        {"star", stars},
+        // Percentages, as the result page shows them: losses to one decimal.
+        {"lostPercent",
+         battle.attackerTanks > 0
+             ? std::round(1000.0 * static_cast<double>(lostTotal) / static_cast<double>(battle.attackerTanks)) / 10
+             : 0.0},
+        {"critRate", 25},
+        {"dodgeRate", 0},
+        {"attackerTankCount", battle.attackerTanks},
+        {"defenderTankCount", battle.defenderTanks}};
     // A player who asked to skip the playback (and every sweep round) gets the outcome without the report, so the
     // client goes straight to the result.
     if (v[1] != 1) finished["battleResult"] = std::move(battle.report);

@@ -25,7 +25,7 @@ constexpr int kSuper = 37;
 constexpr int kProtected = 0, kPreparing = 1, kOpenNoBattle = 2;
 constexpr std::int64_t kProtectMs = 600 * 1000, kPrepareMs = 3600 * 1000, kOpenMs = 2 * 3600 * 1000;
 constexpr std::int64_t kSuperWarMs = 21600 * 1000;
-constexpr std::int64_t kHeldForMs = 300 * 1000;   // the seeded holders took their castles five minutes ago
+constexpr std::int64_t kHeldForMs = 300 * 1000;    // the seeded holders took their castles five minutes ago
 constexpr std::int64_t kLevyStayMs = 3600 * 1000;  // a levy troop gathers for an hour after it arrives
 constexpr int kHolding = 7, kCastleCollecting = 8, kAllDead = 6;
 constexpr int kLocalEmpire = 3;
@@ -54,10 +54,13 @@ json castleRecord(int id, int holder, std::int64_t now, std::int64_t heldFor = k
     const bool super = id == kSuper;
     const std::int64_t lasts = super ? kPrepareMs : kOpenMs;
     json occupy = {{"guildId", holder}};
-    if (holder > 0)
-        occupy.update({{"lastOccupiedTimeStamp", now - heldFor}, {"continueOccupyTimeToNow", heldFor}});
-    json r = {{"castleId", id}, {"status", super ? kPreparing : kOpenNoBattle}, {"curStatusStartTime", now},
-              {"curStatusEndTime", now + lasts}, {"curOccupyGuildInfo", occupy}, {"lastWinnerGuildId", 0}};
+    if (holder > 0) occupy.update({{"lastOccupiedTimeStamp", now - heldFor}, {"continueOccupyTimeToNow", heldFor}});
+    json r = {{"castleId", id},
+              {"status", super ? kPreparing : kOpenNoBattle},
+              {"curStatusStartTime", now},
+              {"curStatusEndTime", now + lasts},
+              {"curOccupyGuildInfo", occupy},
+              {"lastWinnerGuildId", 0}};
     if (!super) {
         r["tributeNumber"] = holder > 0 && heldFor > 0 ? 3 : 0;  // a castle just taken has paid no tribute yet
         r["tributeKeyTime"] = now - 600 * 1000;
@@ -139,9 +142,14 @@ json garrisonOf(const PlayerState& s, int id, int holder, std::int64_t now) {
         for (const json& m : s.legion.full["detail"].value("members", json::array()))
             if (num(m, "playerId") != s.army.cid) senders.emplace_back(num(m, "playerId"), m.value("playerName", ""));
     for (int k = 0; k < 2; ++k) {
-        json tr = {{"uniqid", 880000 + 10 * id + k}, {"type", kLocalEmpire}, {"status", kHolding},
-                   {"startTime", now - kHeldForMs}, {"endTime", now + (k + 1) * 1800 * 1000},
-                   {"senderGuildId", holder}, {"senderPhoto", 2 + k}, {"senderSubPhoto", k}};
+        json tr = {{"uniqid", 880000 + 10 * id + k},
+                   {"type", kLocalEmpire},
+                   {"status", kHolding},
+                   {"startTime", now - kHeldForMs},
+                   {"endTime", now + (k + 1) * 1800 * 1000},
+                   {"senderGuildId", holder},
+                   {"senderPhoto", 2 + k},
+                   {"senderSubPhoto", k}};
         const json units = json::array({{{"slotid", 1}, {"tankInfo", {{"id", 101 + k}, {"count", 40 + 25 * k}}}},
                                         {{"slotid", 2}, {"tankInfo", {{"id", 201}, {"count", 15}}}}});
         tr["units"] = units;
@@ -167,9 +175,15 @@ std::vector<json> npcDefenders(int id, std::int64_t now) {
         for (int slot = 0; slot < 3; ++slot)
             units.push_back({{"slotid", slot},
                              {"tankInfo", {{"id", 100 * tier + 1 + (slot + k) % 4}, {"count", 2 * level + 5 * k}}}});
-        troops.push_back({{"uniqid", 890000 + 10 * id + k}, {"type", kLocalEmpire}, {"status", kHolding},
-                          {"startTime", now - kHeldForMs}, {"endTime", now + (k + 1) * 3600 * 1000},
-                          {"senderGuildId", 0}, {"ownerid", 0}, {"senderPhoto", k}, {"units", units}});
+        troops.push_back({{"uniqid", 890000 + 10 * id + k},
+                          {"type", kLocalEmpire},
+                          {"status", kHolding},
+                          {"startTime", now - kHeldForMs},
+                          {"endTime", now + (k + 1) * 3600 * 1000},
+                          {"senderGuildId", 0},
+                          {"ownerid", 0},
+                          {"senderPhoto", k},
+                          {"units", units}});
     }
     return troops;
 }
@@ -180,7 +194,9 @@ std::vector<json>& garrison(PlayerState& s, int id, std::int64_t now) {
     auto it = all.find(id);
     if (it == all.end()) {
         const int holder = holderOf(s, id);
-        it = all.emplace(id, holder > 0 ? garrisonOf(s, id, holder, now).get<std::vector<json>>() : npcDefenders(id, now)).first;
+        it = all.emplace(id,
+                         holder > 0 ? garrisonOf(s, id, holder, now).get<std::vector<json>>() : npcDefenders(id, now))
+                 .first;
     }
     return it->second;
 }
@@ -192,7 +208,9 @@ std::vector<json> ownHolding(const PlayerState& s, int x, int y) {
         if (num(m, "status") == kHolding && num(m, "targetx") == x && num(m, "targety") == y) {
             json tr = m;
             tr.erase("marchMs");
-            tr.update({{"ownerid", s.army.cid}, {"senderName", s.army.name}, {"senderGuildId", ownLegion(s)},
+            tr.update({{"ownerid", s.army.cid},
+                       {"senderName", s.army.name},
+                       {"senderGuildId", ownLegion(s)},
                        {"senderPhoto", s.army.photo}});
             out.push_back(std::move(tr));
         }
@@ -204,7 +222,9 @@ json levyTroop(const PlayerState& s, const json& troop, std::int64_t now) {
     json tr = troop;
     tr.erase("marchMs");
     const std::int64_t arrive = num(troop, "endTime");
-    tr.update({{"ownerid", s.army.cid}, {"senderName", s.army.name}, {"senderGuildId", castleWarLegion(s)},
+    tr.update({{"ownerid", s.army.cid},
+               {"senderName", s.army.name},
+               {"senderGuildId", castleWarLegion(s)},
                {"senderPhoto", s.army.photo}});
     if (num(troop, "status") == 1 && arrive <= now) {
         tr["status"] = kCastleCollecting;
@@ -257,7 +277,8 @@ void castleWarNodeDetail(Turn& t, int castleId, json& detail) {
     for (const json& g : garrison(t.state, castleId, t.nowMs)) troops.push_back(g);
     const json* row = castleRow(castleId);
     if (row)
-        for (json& own : ownHolding(t.state, static_cast<int>(num(*row, "castleX")), static_cast<int>(num(*row, "castleY"))))
+        for (json& own :
+             ownHolding(t.state, static_cast<int>(num(*row, "castleX")), static_cast<int>(num(*row, "castleY"))))
             troops.push_back(std::move(own));
     if (r.contains("benefitTroops"))
         for (json& slot : r["benefitTroops"]) {
@@ -411,8 +432,11 @@ void mailCastleBattle(Turn& t, json& report, const json* row, int id, int holder
     PlayerState& s = t.state;
     const std::string castleName = row ? row->value("castleName", "") : "";
     report.update({{"defenderName", holder > 0 ? legionName(s, holder) : "system"},
-                   {"defenderGuildName", legionName(s, holder)}, {"location", castleName},
-                   {"defenderParam1", 0}, {"defenderParam2", 0}, {"defenderParam3", 0}});
+                   {"defenderGuildName", legionName(s, holder)},
+                   {"location", castleName},
+                   {"defenderParam1", 0},
+                   {"defenderParam2", 0},
+                   {"defenderParam3", 0}});
     fileMail(t, castleMail(kAttackCastle, id, t.nowMs, report));
     json defence = report;
     defence["result"] = won ? 1 : 0;
@@ -482,14 +506,17 @@ void castleStayOver(Turn& t, json& troop) {
             }
             // The levy of the stay at the stage's rate of the slot, within the troop's load.
             const std::string field = std::string(k == 0 ? "First" : "Second") + "PayTaxes" + std::to_string(stage);
-            const double rate = row && row->contains(field) && (*row)[field].is_number() ? (*row)[field].get<double>() : 0;
-            const double seconds = static_cast<double>(num(troop, "endTime") - num(troop, "lastResourceUpdateTime")) / 1000;
-            const std::int64_t levy =
-                std::min(num(troop, "collectCapacity"), static_cast<std::int64_t>(std::floor(rate * std::max(0.0, seconds))));
+            const double rate = row && row->contains(field) && (*row)[field].is_number() ? (*row)[field].get<double>()
+                                                                                         : 0;
+            const double seconds = static_cast<double>(num(troop, "endTime") - num(troop, "lastResourceUpdateTime")) /
+                                   1000;
+            const std::int64_t levy = std::min(num(troop, "collectCapacity"),
+                                               static_cast<std::int64_t>(std::floor(rate * std::max(0.0, seconds))));
             std::int64_t kind = 2;
             if (row && row->contains("PayTaxesType")) {
                 const json& type = (*row)["PayTaxesType"];
-                kind = type.is_string() ? std::strtoll(type.get<std::string>().c_str(), nullptr, 10) : num(*row, "PayTaxesType");
+                kind = type.is_string() ? std::strtoll(type.get<std::string>().c_str(), nullptr, 10)
+                                        : num(*row, "PayTaxesType");
             }
             const char* kinds[5] = {"iron", "copper", "oil", "si", "diamond"};
             const char* resource = kinds[std::clamp<std::int64_t>(kind, 1, 5) - 1];
@@ -498,7 +525,10 @@ void castleStayOver(Turn& t, json& troop) {
             push(t, id);
             json settled = {{"castleId", id}, {"iron", 0}, {"copper", 0}, {"oil", 0}, {"si", 0}, {"diamond", 0}};
             settled[resource] = levy;
-            fileMail(t, {{"type", kLevyHome}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs},
+            fileMail(t, {{"type", kLevyHome},
+                         {"subtype", 0},
+                         {"status", 0},
+                         {"time", t.nowMs},
                          {"content", {{"report", {{"resourceSettlementReport", settled}}}}}});
             return;
         }

@@ -159,8 +159,13 @@ void ClockState::applyTo(json& c) const {
 }
 
 json ClockState::toJson() const {
-    return {{"held", held}, {"tickMs", tickMs}, {"energyEveryMs", energyEveryMs}, {"energyMax", energyMax},
-            {"grownAtMs", grownAtMs}, {"energyAtMs", energyAtMs}, {"prosperityEveryMs", prosperityEveryMs},
+    return {{"held", held},
+            {"tickMs", tickMs},
+            {"energyEveryMs", energyEveryMs},
+            {"energyMax", energyMax},
+            {"grownAtMs", grownAtMs},
+            {"energyAtMs", energyAtMs},
+            {"prosperityEveryMs", prosperityEveryMs},
             {"prosperityAtMs", prosperityAtMs},
             {"carry", {carry[0], carry[1], carry[2], carry[3], carry[4]}}};
 }
@@ -176,7 +181,8 @@ void ClockState::readJson(const json& saved) {
     prosperityEveryMs = saved.value("prosperityEveryMs", prosperityEveryMs);
     prosperityAtMs = saved.value("prosperityAtMs", prosperityAtMs);
     if (saved.contains("carry") && saved["carry"].is_array() && saved["carry"].size() == 5)
-        for (std::size_t i = 0; i < 5; ++i) carry[i] = saved["carry"][i].is_number() ? saved["carry"][i].get<double>() : 0;
+        for (std::size_t i = 0; i < 5; ++i)
+            carry[i] = saved["carry"][i].is_number() ? saved["carry"][i].get<double>() : 0;
 }
 
 void holdNewClocks(bool held) { newClocksHeld = held; }
@@ -189,7 +195,8 @@ void seedClock(PlayerState& state, const json& clock, std::int64_t) {
     c.tickMs = std::max<std::int64_t>(1000, num(clock, "tickMs") > 0 ? num(clock, "tickMs") : c.tickMs);
     if (clock.contains("energyEveryMs")) c.energyEveryMs = num(clock, "energyEveryMs");
     if (clock.contains("energyMax")) c.energyMax = static_cast<int>(num(clock, "energyMax"));
-    if (clock.contains("prosperityEveryMs")) c.prosperityEveryMs = std::max<std::int64_t>(0, num(clock, "prosperityEveryMs"));
+    if (clock.contains("prosperityEveryMs"))
+        c.prosperityEveryMs = std::max<std::int64_t>(0, num(clock, "prosperityEveryMs"));
 }
 
 double yieldPerHour(const PlayerState& s, int resource, std::int64_t nowMs) {
@@ -198,7 +205,8 @@ double yieldPerHour(const PlayerState& s, int resource, std::int64_t nowMs) {
     for (const BuildingState& b : s.buildings)
         if (b.id == resource) base += rowOf(resource, b.level, "yield");
     double rate = 1;
-    if (const auto it = s.clock.buffEnds.find(resource); it != s.clock.buffEnds.end() && nowMs < it->second) rate += 0.5;
+    if (const auto it = s.clock.buffEnds.find(resource); it != s.clock.buffEnds.end() && nowMs < it->second)
+        rate += 0.5;
     rate += 0.05 * techLevel(s, kRefineTech[resource - 1]);
     if (superCastleWon(s)) rate += 1;
     if (const auto it = s.commander.skills.find(resource + 12); it != s.commander.skills.end() && it->second > 0)

@@ -117,16 +117,28 @@ json garrison(int roomId, int fort) {
     const std::int64_t tank = tanks.is_array() && !tanks.empty() ? num(tanks[0], "id") : 1;
     const json* row = fortRow(fort);
     const std::int64_t count = 4 * (row ? std::max<std::int64_t>(num(*row, "Score"), 1) : 10);
-    return {{"uniqid", 900000 + roomId * 100 + fort}, {"type", kCrossNormal}, {"status", kCrossWarHolding},
-            {"startx", fort}, {"targetx", fort}, {"ownerid", 0}, {"senderName", ""},
+    return {{"uniqid", 900000 + roomId * 100 + fort},
+            {"type", kCrossNormal},
+            {"status", kCrossWarHolding},
+            {"startx", fort},
+            {"targetx", fort},
+            {"ownerid", 0},
+            {"senderName", ""},
             {"units", {{{"slotid", 0}, {"tankInfo", {{"id", tank}, {"count", count}}}}}}};
 }
 
 json troopLine(const json& t) {
-    return {{"uniqid", num(t, "uniqid")},   {"startx", num(t, "startx")},       {"starty", num(t, "starty")},
-            {"targetx", num(t, "targetx")}, {"targety", 0},                     {"status", num(t, "status")},
-            {"playerId", num(t, "ownerid")}, {"guildId", num(t, "senderGuildId")}, {"startTime", num(t, "startTime")},
-            {"endTime", num(t, "endTime")}, {"name", t.value("senderName", std::string())}};
+    return {{"uniqid", num(t, "uniqid")},
+            {"startx", num(t, "startx")},
+            {"starty", num(t, "starty")},
+            {"targetx", num(t, "targetx")},
+            {"targety", 0},
+            {"status", num(t, "status")},
+            {"playerId", num(t, "ownerid")},
+            {"guildId", num(t, "senderGuildId")},
+            {"startTime", num(t, "startTime")},
+            {"endTime", num(t, "endTime")},
+            {"name", t.value("senderName", std::string())}};
 }
 
 // A troop record as the client gets it: the room's record without the room id the server files it under.
@@ -153,7 +165,10 @@ void pushTroop(Turn& t, const json& troop) {
 
 void addNews(PlayerState& s, int roomId, int type, std::int64_t at, int fort, const json& troop) {
     const auto l = legionOf(s, num(troop, "senderGuildId"));
-    s.crossWar.news[roomId].push_back({{"type", type}, {"infoType", type}, {"time", at}, {"mapNodeId", fort},
+    s.crossWar.news[roomId].push_back({{"type", type},
+                                       {"infoType", type},
+                                       {"time", at},
+                                       {"mapNodeId", fort},
                                        {"attackerName", troop.value("senderName", std::string())},
                                        {"attackerGuildName", troop.value("senderGuildName", l.name)},
                                        {"attackerServerId", num(troop, "si")}});
@@ -182,8 +197,9 @@ void fileMail(Turn& t, int type, int roomId, int fort, int result, const json& a
     if (npc) defence.push_back(&fortGarrison);
     std::int64_t defenderTanks = 0;
     for (const json* d : defence) defenderTanks += tanksOf(*d);
-    const std::string defenderName =
-        npc ? "system" : (defenders.empty() ? holderLegion.name : defenders.front()->value("senderName", std::string()));
+    const std::string defenderName = npc ? "system"
+                                         : (defenders.empty() ? holderLegion.name
+                                                              : defenders.front()->value("senderName", std::string()));
     json report = {{"attackerName", attacker.value("senderName", std::string())},
                    {"defenderName", defenderName},
                    {"attackerGuildName", attacker.value("senderGuildName", std::string())},
@@ -203,8 +219,13 @@ void fileMail(Turn& t, int type, int roomId, int fort, int result, const json& a
     counted["attackerTankCount"] = tanksOf(attacker);
     counted["defenderTankCount"] = defenderTanks;
     report["battleResult"] = reportBattle(counted, attackerWon);
-    m.mails.push_back({{"mailId", id}, {"type", type}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs},
-                       {"extraParam1", std::to_string(roomId * 1000 + fort)}, {"result", result},
+    m.mails.push_back({{"mailId", id},
+                       {"type", type},
+                       {"subtype", 0},
+                       {"status", 0},
+                       {"time", t.nowMs},
+                       {"extraParam1", std::to_string(roomId * 1000 + fort)},
+                       {"result", result},
                        {"content", {{"title", fortName(fort)}, {"report", {{"mapBattleReport", report}}}}}});
     int total = 0, unread = 0;
     for (const json& one : m.mails) {
@@ -237,8 +258,8 @@ void arrive(Turn& t, json& troop) {
     std::vector<json*> defenders;
     std::int64_t defence = 0;
     for (json& d : w.troops)
-        if (&d != &troop && num(d, "roomid") == roomId && num(d, "targetx") == fort && num(d, "status") == kCrossWarHolding &&
-            num(d, "senderGuildId") != legion) {
+        if (&d != &troop && num(d, "roomid") == roomId && num(d, "targetx") == fort &&
+            num(d, "status") == kCrossWarHolding && num(d, "senderGuildId") != legion) {
             defenders.push_back(&d);
             defence += tanksOf(d);
         }
@@ -541,8 +562,8 @@ void seedCrossWar(PlayerState& s, const json& crossWar, const json& enterGameCha
             continue;
         }
         json room = r;
-        for (const char* k : {"roomid", "status", "startTime", "endTime", "statusEndTime", "minPlayerLevel",
-                              "maxPlayerLevel"})
+        for (const char* k :
+             {"roomid", "status", "startTime", "endTime", "statusEndTime", "minPlayerLevel", "maxPlayerLevel"})
             room[k] = num(r, k);
         w.rooms.push_back(room);
     }
@@ -593,7 +614,8 @@ void seedCrossWar(PlayerState& s, const json& crossWar, const json& enterGameCha
             json& report = mail["content"]["report"]["mapBattleReport"];
             // The battle the report tells of: its losses, tank counts and generals, ending as its result says.
             const bool attackerWon = (num(mail, "type") == kAttackReport) == (num(report, "result") == 0);
-            if (report.value("battleResult", json()) == "sample") report["battleResult"] = reportBattle(report, attackerWon);
+            if (report.value("battleResult", json()) == "sample")
+                report["battleResult"] = reportBattle(report, attackerWon);
         }
         s.mail.mails.push_back(mail);
     }

@@ -19,15 +19,15 @@ constexpr int kRelocationItem = 9102;
 // The dominion map buys the relocation under this shop reference; it costs what the item's gold row asks.
 constexpr std::int64_t kRelocationOffer = 406;
 constexpr int kDominionOnWay = 1, kDominionOnWayBackBase = 3;  // TroopStatus
-constexpr int kAccessible = 1, kUsedUp = 2;           // FreeMoveBaseStatus
-constexpr int kTopEmpire = 2, kDominionLocalEmpire = 3;       // MovingTroopType
+constexpr int kAccessible = 1, kUsedUp = 2;                    // FreeMoveBaseStatus
+constexpr int kTopEmpire = 2, kDominionLocalEmpire = 3;        // MovingTroopType
 constexpr int kSuperCastle = 37;
 constexpr int kAttackOver = 2;  // S2C_ATTACK_IS_COMING: any value but 0, 1 and 3 clears the legion's flag
 constexpr int kLastReviveRow = 70;
 constexpr int kDistrictMargin = 10;  // relocated bases keep this far from their district's edges
 // The lowest tile of each district 1 to 9.
-constexpr std::pair<int, int> kDistrictOffset[10] = {{0, 0},     {0, 0},     {400, 0},   {0, 400}, {400, 400},
-                                                     {200, 0},   {0, 200},   {400, 200}, {200, 400}, {200, 200}};
+constexpr std::pair<int, int> kDistrictOffset[10] = {{0, 0},   {0, 0},   {400, 0},   {0, 400},   {400, 400},
+                                                     {200, 0}, {0, 200}, {400, 200}, {200, 400}, {200, 200}};
 
 std::int64_t whole(const json& v) { return num(json{{"v", v}}, "v"); }
 
@@ -53,8 +53,7 @@ std::vector<int> suitedDistricts(int level) {
     const json* row = nullptr;
     if (rows.is_array() && level >= 1 && static_cast<std::size_t>(level) <= rows.size())
         row = &rows[static_cast<std::size_t>(level - 1)];
-    else if (rows.is_array() && rows.size() >= kLastReviveRow)
-        row = &rows[kLastReviveRow - 1];
+    else if (rows.is_array() && rows.size() >= kLastReviveRow) row = &rows[kLastReviveRow - 1];
     std::vector<int> out;
     if (row && row->contains("scatterAreaID") && (*row)["scatterAreaID"].is_string()) {
         std::stringstream list((*row)["scatterAreaID"].get<std::string>());
@@ -134,10 +133,10 @@ std::optional<std::int64_t> nextEndDominion(const PlayerState& s) {
 }
 
 json lineOfAttack(const json& a) {
-    return {{"uniqid", num(a, "uniqid")}, {"startx", num(a, "startx")}, {"starty", num(a, "starty")},
-            {"targetx", num(a, "targetx")}, {"targety", num(a, "targety")}, {"status", kDominionOnWay},
-            {"playerId", num(a, "ownerid")}, {"guildId", num(a, "senderGuildId")},
-            {"startTime", num(a, "startTime")}, {"endTime", num(a, "endTime")}, {"name", a.value("senderName", "")}};
+    return {{"uniqid", num(a, "uniqid")},    {"startx", num(a, "startx")},         {"starty", num(a, "starty")},
+            {"targetx", num(a, "targetx")},  {"targety", num(a, "targety")},       {"status", kDominionOnWay},
+            {"playerId", num(a, "ownerid")}, {"guildId", num(a, "senderGuildId")}, {"startTime", num(a, "startTime")},
+            {"endTime", num(a, "endTime")},  {"name", a.value("senderName", "")}};
 }
 
 void troopsOnMapRequest(const json&, Turn& t) {
@@ -151,10 +150,17 @@ void troopsOnMapRequest(const json&, Turn& t) {
         const auto status = num(troop, "status");
         const bool marching = status == kDominionOnWay || status == kDominionOnWayBackBase;
         if (!marching || !castleAtTile(num(troop, "targetx"), num(troop, "targety"))) continue;
-        lines.push_back({{"uniqid", num(troop, "uniqid")}, {"startx", s.army.baseX}, {"starty", s.army.baseY},
-                         {"targetx", num(troop, "targetx")}, {"targety", num(troop, "targety")}, {"status", status},
-                         {"playerId", s.army.cid}, {"guildId", legionId(s)}, {"startTime", num(troop, "startTime")},
-                         {"endTime", num(troop, "endTime")}, {"name", s.army.name}});
+        lines.push_back({{"uniqid", num(troop, "uniqid")},
+                         {"startx", s.army.baseX},
+                         {"starty", s.army.baseY},
+                         {"targetx", num(troop, "targetx")},
+                         {"targety", num(troop, "targety")},
+                         {"status", status},
+                         {"playerId", s.army.cid},
+                         {"guildId", legionId(s)},
+                         {"startTime", num(troop, "startTime")},
+                         {"endTime", num(troop, "endTime")},
+                         {"name", s.army.name}});
     }
     t.send("S2C_EMPIRE_TROOPS_ON_MAP", {{"lines", lines}});
 }
@@ -217,8 +223,9 @@ std::pair<std::int64_t, std::int64_t> startOf(const PlayerState& s, const json& 
 // The castle a scenario entry marches on ("castleId"), or null with a log line.
 const json* targetOf(const json& entry, const char* what) {
     const json* row = castleRow(num(entry, "castleId"));
-    if (!row) engine::log().warn("testserver: dominion {} on castle {} has no castle row; left out", what,
-                                 num(entry, "castleId"));
+    if (!row)
+        engine::log().warn("testserver: dominion {} on castle {} has no castle row; left out", what,
+                           num(entry, "castleId"));
     return row;
 }
 
@@ -266,11 +273,16 @@ void seedDominion(PlayerState& s, const json& dominion, const json& enterGameCha
         const json* castle = targetOf(m, "march");
         if (!castle) continue;
         const auto [x, y] = startOf(s, m, "playerId");
-        d.marches.push_back({{"uniqid", d.nextUniqid++}, {"startx", x}, {"starty", y},
-                             {"targetx", num(*castle, "castleX")}, {"targety", num(*castle, "castleY")},
+        d.marches.push_back({{"uniqid", d.nextUniqid++},
+                             {"startx", x},
+                             {"starty", y},
+                             {"targetx", num(*castle, "castleX")},
+                             {"targety", num(*castle, "castleY")},
                              {"status", m.contains("status") ? num(m, "status") : kDominionOnWay},
-                             {"playerId", num(m, "playerId")}, {"guildId", num(m, "guildId")},
-                             {"startTime", num(m, "startTime")}, {"endTime", num(m, "endTime")},
+                             {"playerId", num(m, "playerId")},
+                             {"guildId", num(m, "guildId")},
+                             {"startTime", num(m, "startTime")},
+                             {"endTime", num(m, "endTime")},
                              {"name", m.value("name", "")}});
     }
     for (const json& a : dominion.value("incoming", json::array())) {

@@ -232,8 +232,8 @@ void equipStrengthen(const json& body, Turn& t) {
     item = t.state.equip(target);
     item->experience += gained;
     const int q = quality(*item);
-    for (int need = expField(q, item->level, "EquipExp"); need > 0 && item->experience >= need &&
-                                                           item->level < levelCap();
+    for (int need = expField(q, item->level, "EquipExp");
+         need > 0 && item->experience >= need && item->level < levelCap();
          need = expField(q, item->level, "EquipExp")) {
         item->experience -= need;
         ++item->level;
@@ -314,16 +314,19 @@ void EquipmentState::applyTo(json& c) const {
     c["maxEquipCount"] = maxEquipCount;
     json list = json::array();
     for (const EquipState& e : equips)
-        list.push_back({{"id", e.id}, {"instId", e.instId}, {"level", e.level}, {"star", e.star},
-                        {"experience", e.experience}, {"starExp", e.starExp}, {"ownerPositionId", e.position}});
+        list.push_back({{"id", e.id},
+                        {"instId", e.instId},
+                        {"level", e.level},
+                        {"star", e.star},
+                        {"experience", e.experience},
+                        {"starExp", e.starExp},
+                        {"ownerPositionId", e.position}});
     c["equips"] = {{"equips", std::move(list)}};
     for (int box = 0; box < 3; ++box) c[drawTimeKey(box)] = lastEquipBoxDrawMs[box];
     c["canGetPurpleEquipCount"] = canGetPurpleEquipCount;
 }
 
-EquipState* EquipmentState::equip(int instId) {
-    return recordWith(equips, &EquipState::instId, instId);
-}
+EquipState* EquipmentState::equip(int instId) { return recordWith(equips, &EquipState::instId, instId); }
 
 void registerEquipment(AreaHandlers& table) {
     table.on("C2S_DRESS_EQUIP", [](const json& body, Turn& t) {

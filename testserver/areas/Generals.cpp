@@ -72,8 +72,7 @@ std::vector<std::pair<int, std::int64_t>> itemList(const json* row, const char* 
         if (std::getline(fields, kind, ':') && std::getline(fields, id, ':') && std::getline(fields, count, ':')) {
             try {
                 out.emplace_back(std::stoi(id), std::stoll(count));
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
     }
     return out;
@@ -132,8 +131,8 @@ void drawRequest(const json& body, Turn& t) {
     if (v.size() < 2 || (v[0] != kGold && v[0] != kDiamond)) return t.refuse(name, "needs a pay type and a count");
     const int count = v[1];
     if (count != 1 && count != 5) return t.refuse(name, "draws 1 or 5");
-    const std::int64_t price =
-        priceOf(v[0] == kGold ? tables().goldPrices : tables().diamondPrices, s.todayDrawCardTimes, count);
+    const std::int64_t price = priceOf(v[0] == kGold ? tables().goldPrices : tables().diamondPrices,
+                                       s.todayDrawCardTimes, count);
     if (v[0] == kGold ? s.gold() < price : s.diamond < price) return t.refuse(name, "cannot pay");
     if (drawnGeneral(0) == 0) return t.refuse(name, "no generals to draw");
     if (v[0] == kGold) {

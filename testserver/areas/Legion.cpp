@@ -42,16 +42,11 @@ json& legionDetail(json& full) {
 }
 
 json selfMember(const PlayerState& s, int rank) {
-    return {{"playerId", s.army.cid},
-            {"playerName", s.army.name},
-            {"guildRank", rank},
-            {"lastOfflineTime", kOnline},
-            {"playerLevel", s.level},
-            {"playerPower", std::to_string(s.legion.maxPower)},
-            {"contribution", 0},
-            {"photo", s.army.photo},
-            {"x", s.army.baseX},
-            {"y", s.army.baseY}};
+    return {{"playerId", s.army.cid}, {"playerName", s.army.name},
+            {"guildRank", rank},      {"lastOfflineTime", kOnline},
+            {"playerLevel", s.level}, {"playerPower", std::to_string(s.legion.maxPower)},
+            {"contribution", 0},      {"photo", s.army.photo},
+            {"x", s.army.baseX},      {"y", s.army.baseY}};
 }
 
 std::int64_t memberPower(const json& full) {
@@ -118,7 +113,7 @@ json fullFromBrief(const PlayerState& s, const json& brief, int rank) {
                  {"exp", 0},
                  {"ownerHumanId", owner},
                  {"memberCount", rank == kLegionLeader ? std::max<std::int64_t>(1, num(brief, "memberCount"))
-                                                 : num(brief, "memberCount") + 1},
+                                                       : num(brief, "memberCount") + 1},
                  {"announce", brief.value("announce", std::string())},
                  {"joinType", num(brief, "joinType")},
                  {"allMemberPower", std::to_string(num(brief, "allMemberPower"))},
@@ -195,10 +190,16 @@ void createRequest(const json& body, Turn& t) {
     std::int64_t id = 100;
     if (s.social.legions.is_array())
         for (const json& l : s.social.legions) id = std::max(id, num(l, "guildId") + 1);
-    json brief = {{"guildId", id},         {"name", name},      {"level", 1},
-                  {"memberCount", 1},      {"allMemberPower", std::to_string(s.legion.maxPower)},
-                  {"ownerName", s.army.name}, {"joinType", joinType}, {"joinReqLevel", 0},
-                  {"joinReqMaxPower", "0"}, {"announce", ""}};
+    json brief = {{"guildId", id},
+                  {"name", name},
+                  {"level", 1},
+                  {"memberCount", 1},
+                  {"allMemberPower", std::to_string(s.legion.maxPower)},
+                  {"ownerName", s.army.name},
+                  {"joinType", joinType},
+                  {"joinReqLevel", 0},
+                  {"joinReqMaxPower", "0"},
+                  {"announce", ""}};
     s.legion.full = fullFromBrief(s, brief, kLegionLeader);
     if (!s.social.legions.is_array()) s.social.legions = json::array();
     s.social.legions.push_back(briefOf(s.legion.full));

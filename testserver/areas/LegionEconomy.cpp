@@ -15,8 +15,8 @@ using nlohmann::json;
 
 constexpr int kHall = 0, kCentre = 1, kWelfare = 2;
 // The record's count fields by material (0 gold, 1 iron, 2 copper, 3 oil, 4 silicon, 5 diamond).
-constexpr std::array<const char*, 6> kCountField{"goldContribTimes",   "ironContribTimes", "copperContribTimes",
-                                                 "oilContribTimes",    "siContribTimes",   "diamondContribTimes"};
+constexpr std::array<const char*, 6> kCountField{"goldContribTimes", "ironContribTimes", "copperContribTimes",
+                                                 "oilContribTimes",  "siContribTimes",   "diamondContribTimes"};
 constexpr int kLastMaterial = 5;
 constexpr std::int64_t kMostAtOnce = 100;
 
@@ -161,7 +161,9 @@ void upgradeBuilding(const json& body, Turn& t) {
     json& d = detailOf(full);
     const std::int64_t legionLevel = num(full, "level");
     const char* levelKey = type == kCentre ? "techBuildingLevel" : "welfareBuildingLevel";
-    const char* table = type == kHall ? "LegionHallLvRef" : type == kCentre ? "LegionTechCenterLvRef" : "legionGiftConfig";
+    const char* table = type == kHall     ? "LegionHallLvRef"
+                        : type == kCentre ? "LegionTechCenterLvRef"
+                                          : "legionGiftConfig";
     if (type != kHall && type != kCentre && type != kWelfare) return t.refuse(name, "no such building");
     const std::int64_t level = type == kHall ? legionLevel : num(d, levelKey);
     const json* row = levelRow(table, level);
@@ -170,10 +172,8 @@ void upgradeBuilding(const json& body, Turn& t) {
     const std::int64_t need = num(*row, "needScore");
     if (num(full, "exp") < need) return t.refuse(name, "not enough legion experience");
     full["exp"] = num(full, "exp") - need;
-    if (type == kHall)
-        full["level"] = level + 1;
-    else
-        d[levelKey] = level + 1;
+    if (type == kHall) full["level"] = level + 1;
+    else d[levelKey] = level + 1;
     t.send("S2C_GUILD_UPGRADE_BLDG", {{"values", {type, level + 1}}});
     t.send("S2C_GUILD_EXP_LEVEL_CHANGED", expLevel(full));
 }

@@ -212,8 +212,7 @@ void processJoinRequest(const json& body, Turn& t) {
     if (it == requests.end()) return t.refuse(name, "no such request");
     if (*accept == 1) {
         // A full hall keeps the request waiting.
-        if (static_cast<int>(members(*o->full).size()) >= hallCap(*o->full))
-            return t.refuse(name, "the hall is full");
+        if (static_cast<int>(members(*o->full).size()) >= hallCap(*o->full)) return t.refuse(name, "the hall is full");
         json joined = {{"playerId", *target},
                        {"playerName", it->value("playerName", std::string())},
                        {"guildRank", 0},
@@ -297,7 +296,8 @@ void renameLegion(const json& body, Turn& t) {
         return;
     }
     t.state.setItemCount(kLegionMembersRenameItem, t.state.itemCount(kLegionMembersRenameItem) - 1);
-    t.send("S2C_ITEM_NUM_CHANGE", {{"id", kLegionMembersRenameItem}, {"value", t.state.itemCount(kLegionMembersRenameItem)}});
+    t.send("S2C_ITEM_NUM_CHANGE",
+           {{"id", kLegionMembersRenameItem}, {"value", t.state.itemCount(kLegionMembersRenameItem)}});
     (*o->full)["name"] = wanted;
     // The legion's public record, which briefs and name lists answer from, takes the name too.
     for (json& g : t.state.social.legions)

@@ -24,7 +24,9 @@ constexpr std::int64_t kHourMs = 3600 * 1000;
 constexpr int kJoin = 1, kBuildingUp = 4, kTechUp = 5, kLegionWelfareWelfare = 6, kIncome = 7;
 constexpr int kAttackCastle = 1, kDefendCastle = 3, kAttackPlayer = 6, kDefendPlayer = 7, kAttackNpc = 8;
 
-const json* ownLegionLegionWelfare(const PlayerState& s) { return s.legion.full.is_object() ? &s.legion.full : nullptr; }
+const json* ownLegionLegionWelfare(const PlayerState& s) {
+    return s.legion.full.is_object() ? &s.legion.full : nullptr;
+}
 
 bool leads(const PlayerState& s) {
     const json* l = ownLegionLegionWelfare(s);
@@ -59,7 +61,8 @@ void seedWelfare(Turn& t) {
     w.militaryUnread = w.civilUnread = true;
     w.stock = {{20001, 12}, {9002, 250}, {9301, 3}, {9501, 40}};
     std::vector<std::string> names;
-    if (const json* l = ownLegionLegionWelfare(t.state); l && l->contains("detail") && (*l)["detail"].contains("members"))
+    if (const json* l = ownLegionLegionWelfare(t.state);
+        l && l->contains("detail") && (*l)["detail"].contains("members"))
         for (const json& m : (*l)["detail"]["members"]) names.push_back(nameOf(m));
     while (names.size() < 3) names.push_back("Scout " + std::to_string(names.size() + 1));
     const std::int64_t start = t.nowMs - 10 * kHourMs;
@@ -74,10 +77,22 @@ void seedWelfare(Turn& t) {
     });
     w.military = json::array({
         {{"infoType", kAttackCastle}, {"time", at(2)}, {"castleId", 3}},
-        {{"infoType", kAttackPlayer}, {"time", at(5)}, {"attackerName", names[0]}, {"defenderName", "Rook"},
-         {"attackerx", bx}, {"attackery", by}, {"defenderx", 290}, {"defendery", 310}},
-        {{"infoType", kDefendPlayer}, {"time", at(6)}, {"defenderName", names[1]}, {"attackerName", "Rook"},
-         {"defenderx", bx + 4}, {"defendery", by - 3}, {"attackerx", 290}, {"attackery", 310}},
+        {{"infoType", kAttackPlayer},
+         {"time", at(5)},
+         {"attackerName", names[0]},
+         {"defenderName", "Rook"},
+         {"attackerx", bx},
+         {"attackery", by},
+         {"defenderx", 290},
+         {"defendery", 310}},
+        {{"infoType", kDefendPlayer},
+         {"time", at(6)},
+         {"defenderName", names[1]},
+         {"attackerName", "Rook"},
+         {"defenderx", bx + 4},
+         {"defendery", by - 3},
+         {"attackerx", 290},
+         {"attackery", 310}},
         {{"infoType", kDefendCastle}, {"time", at(7)}, {"castleId", 3}},
         {{"infoType", kAttackNpc}, {"time", at(8)}, {"castleId", 5}, {"attackerId", 2}},
     });
@@ -160,7 +175,10 @@ void transferRequest(const json& body, Turn& t) {
     const std::int64_t held = it == w.stock.end() ? 0 : it->second;
     if (count <= 0 || count > kHandOutCap || count > held) return t.refuse(name, "count out of bounds");
     it->second -= count;
-    json mail = {{"type", kTransferMailType}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs},
+    json mail = {{"type", kTransferMailType},
+                 {"subtype", 0},
+                 {"status", 0},
+                 {"time", t.nowMs},
                  {"content", {{"description", std::to_string(itemId) + ":" + std::to_string(count)}}}};
     MailState& m = t.state.mail;
     mail["mailId"] = m.nextId++;
@@ -170,7 +188,8 @@ void transferRequest(const json& body, Turn& t) {
     } else {
         m.delivered[static_cast<int>(memberId)].push_back(std::move(mail));
     }
-    w.civil.push_back({{"infoType", kLegionWelfareWelfare}, {"time", t.nowMs}, {"name1", nameOf(*member)}, {"instanceId", itemId}});
+    w.civil.push_back(
+        {{"infoType", kLegionWelfareWelfare}, {"time", t.nowMs}, {"name1", nameOf(*member)}, {"instanceId", itemId}});
     t.send("S2C_GUILD_GET_GUILD_ITEMS", itemListLegionWelfare(w));
     tellNewsUnread(t, 2, true);
 }

@@ -16,9 +16,12 @@ namespace {
 using nlohmann::json;
 
 const std::set<int>& typesOf(int box) {
-    static const std::map<int, std::set<int>> boxes{
-        {1, {1, 12}}, {2, {3, 4, 5, 6, 7, 8, 9, 13, 20, 21, 22, 23, 24, 27}}, {3, {2, 19}},
-        {4, {10, 11}}, {5, {14, 15, 16, 17, 18}}, {8, {25, 26}}};
+    static const std::map<int, std::set<int>> boxes{{1, {1, 12}},
+                                                    {2, {3, 4, 5, 6, 7, 8, 9, 13, 20, 21, 22, 23, 24, 27}},
+                                                    {3, {2, 19}},
+                                                    {4, {10, 11}},
+                                                    {5, {14, 15, 16, 17, 18}},
+                                                    {8, {25, 26}}};
     static const std::set<int> none;
     const auto it = boxes.find(box);
     return it == boxes.end() ? none : it->second;
@@ -48,8 +51,11 @@ json mailBrief(const json& m) {
 }
 
 json mailDetail(const json& m) {
-    json d = {{"mailId", num(m, "mailId")}, {"type", num(m, "type")}, {"subtype", num(m, "subtype")},
-              {"status", num(m, "status")}, {"time", num(m, "time")}};
+    json d = {{"mailId", num(m, "mailId")},
+              {"type", num(m, "type")},
+              {"subtype", num(m, "subtype")},
+              {"status", num(m, "status")},
+              {"time", num(m, "time")}};
     if (m.contains("content")) d["content"] = m["content"];
     return d;
 }
@@ -223,14 +229,20 @@ void sendMailRequest(const json& body, Turn& t) {
     if (receipts.size() > 6) return t.refuse(name, "more than six receivers");
     for (int id : receipts) {
         const bool known = id == s.cid || std::any_of(s.players.begin(), s.players.end(),
-                                                       [&](const json& p) { return num(p, "playerId") == id; });
+                                                      [&](const json& p) { return num(p, "playerId") == id; });
         if (!known) return t.refuse(name, "no player " + std::to_string(id));
     }
     const std::string title = body.value("title", std::string()), text = body.value("description", std::string());
     s.sent.push_back({{"title", title}, {"description", text}, {"receipts", receipts}});
-    json mail = {{"type", 12}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs}, {"extraParam2", s.name},
-                 {"content", {{"title", title}, {"description", text},
-                              {"report", {{"userSenderInfo", {{"senderId", s.cid}, {"senderName", s.name}}}}}}}};
+    json mail = {{"type", 12},
+                 {"subtype", 0},
+                 {"status", 0},
+                 {"time", t.nowMs},
+                 {"extraParam2", s.name},
+                 {"content",
+                  {{"title", title},
+                   {"description", text},
+                   {"report", {{"userSenderInfo", {{"senderId", s.cid}, {"senderName", s.name}}}}}}}};
     bool toSelf = false;
     for (int id : receipts) {
         json one = mail;
@@ -246,9 +258,7 @@ void sendMailRequest(const json& body, Turn& t) {
     else t.send("S2C_ACK");
 }
 
-void favoritesRequest(const json&, Turn& t) {
-    t.send("S2C_FAVORITE_LIST", {{"favorites", t.state.mail.favorites}});
-}
+void favoritesRequest(const json&, Turn& t) { t.send("S2C_FAVORITE_LIST", {{"favorites", t.state.mail.favorites}}); }
 
 }  // namespace
 

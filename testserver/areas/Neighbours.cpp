@@ -57,20 +57,32 @@ void setOut(Turn& t) {
     json units = json::array();
     int slot = 0;
     for (const json& u : levelGarrison(level)) {
-        const std::int64_t count = std::max<std::int64_t>(1, num(u["tankInfo"], "count") / 2 + n.attacks * 2 +
-                                                                  static_cast<std::int64_t>(draw(n.random) % 5));
+        const std::int64_t count = std::max<std::int64_t>(
+            1, num(u["tankInfo"], "count") / 2 + n.attacks * 2 + static_cast<std::int64_t>(draw(n.random) % 5));
         units.push_back({{"slotid", slot++}, {"tankInfo", {{"id", num(u["tankInfo"], "id")}, {"count", count}}}});
     }
     ++n.attacks;
     const std::int64_t start = t.nowMs;
-    t.state.army.incoming.push_back(
-        {{"uniqid", std::to_string(s.dominion.nextUniqid++)}, {"type", kTroopNormal}, {"status", kOnWay},
-         {"startTime", std::to_string(start)}, {"endTime", std::to_string(start + kMarchMs)},
-         {"targetx", s.army.baseX}, {"targety", s.army.baseY}, {"targetType", 100}, {"targetLevel", s.level},
-         {"targetName", s.army.name}, {"units", units}, {"senderName", p.value("name", "")},
-         {"senderLevel", level}, {"senderPhoto", num(p, "photo")}, {"senderSubPhoto", num(p, "subphoto")},
-         {"ownerid", num(p, "playerId")}, {"senderGuildId", num(p, "guildId")},
-         {"senderGuildName", p.value("guildName", "")}, {"sourcex", num(p, "x")}, {"sourcey", num(p, "y")}});
+    t.state.army.incoming.push_back({{"uniqid", std::to_string(s.dominion.nextUniqid++)},
+                                     {"type", kTroopNormal},
+                                     {"status", kOnWay},
+                                     {"startTime", std::to_string(start)},
+                                     {"endTime", std::to_string(start + kMarchMs)},
+                                     {"targetx", s.army.baseX},
+                                     {"targety", s.army.baseY},
+                                     {"targetType", 100},
+                                     {"targetLevel", s.level},
+                                     {"targetName", s.army.name},
+                                     {"units", units},
+                                     {"senderName", p.value("name", "")},
+                                     {"senderLevel", level},
+                                     {"senderPhoto", num(p, "photo")},
+                                     {"senderSubPhoto", num(p, "subphoto")},
+                                     {"ownerid", num(p, "playerId")},
+                                     {"senderGuildId", num(p, "guildId")},
+                                     {"senderGuildName", p.value("guildName", "")},
+                                     {"sourcex", num(p, "x")},
+                                     {"sourcey", num(p, "y")}});
     engine::log().info("testserver: {} marches on the base of {}", p.value("name", ""), s.army.name);
     t.send("S2C_ATTACK_IS_COMING", {{"value", 1}});
 }
@@ -102,8 +114,13 @@ json playerOf(const PlayerState& s, std::int64_t id) {
 }
 
 json reportOf(int type, json report, std::int64_t now, const std::string& param1, const std::string& param2) {
-    return {{"type", type}, {"subtype", 0}, {"status", 0}, {"time", now}, {"extraParam1", param1},
-            {"extraParam2", param2}, {"content", {{"report", {{"mapBattleReport", std::move(report)}}}}}};
+    return {{"type", type},
+            {"subtype", 0},
+            {"status", 0},
+            {"time", now},
+            {"extraParam1", param1},
+            {"extraParam2", param2},
+            {"content", {{"report", {{"mapBattleReport", std::move(report)}}}}}};
 }
 
 void arrive(Turn& t, const json& troop) {
@@ -129,16 +146,34 @@ void arrive(Turn& t, const json& troop) {
     }
     const std::string name = troop.value("senderName", "");
     const std::int64_t level = num(troop, "senderLevel");
-    json r{{"attackerName", name}, {"attackerMapX", num(troop, "sourcex")}, {"attackerMapY", num(troop, "sourcey")},
-           {"mapx", s.army.baseX}, {"mapy", s.army.baseY}, {"attackerParam1", num(p, "prosperity")},
-           {"attackerParam2", num(p, "totalProsperity")}, {"attackerParam3", level},
-           {"attackerVip", num(p, "vip")}, {"defenderName", s.army.name}, {"location", s.army.name},
-           {"defenderParam1", s.commander.curProsperity}, {"defenderParam2", s.commander.totalProsperity},
-           {"defenderParam3", s.level}, {"defenderVip", s.vip}, {"attackerProsperityChange", 0},
-           {"defenderProsperityChange", 0}, {"time", t.nowMs}, {"result", o.attackerWon ? 0 : 1},
-           {"honorChange", 0}, {"attackerLostUnits", lostUnits(attacker.stacks, o.attackerLost)},
-           {"defenderLostUnits", lostUnits(defender.stacks, o.defenderLost)}, {"iron", 0}, {"copper", 0},
-           {"oil", 0}, {"si", 0}, {"diamond", 0}, {"battleResult", o.report}};
+    json r{{"attackerName", name},
+           {"attackerMapX", num(troop, "sourcex")},
+           {"attackerMapY", num(troop, "sourcey")},
+           {"mapx", s.army.baseX},
+           {"mapy", s.army.baseY},
+           {"attackerParam1", num(p, "prosperity")},
+           {"attackerParam2", num(p, "totalProsperity")},
+           {"attackerParam3", level},
+           {"attackerVip", num(p, "vip")},
+           {"defenderName", s.army.name},
+           {"location", s.army.name},
+           {"defenderParam1", s.commander.curProsperity},
+           {"defenderParam2", s.commander.totalProsperity},
+           {"defenderParam3", s.level},
+           {"defenderVip", s.vip},
+           {"attackerProsperityChange", 0},
+           {"defenderProsperityChange", 0},
+           {"time", t.nowMs},
+           {"result", o.attackerWon ? 0 : 1},
+           {"honorChange", 0},
+           {"attackerLostUnits", lostUnits(attacker.stacks, o.attackerLost)},
+           {"defenderLostUnits", lostUnits(defender.stacks, o.defenderLost)},
+           {"iron", 0},
+           {"copper", 0},
+           {"oil", 0},
+           {"si", 0},
+           {"diamond", 0},
+           {"battleResult", o.report}};
     if (const std::string g = troop.value("senderGuildName", ""); !g.empty()) r["attackerGuildName"] = g;
     if (s.legion.full.is_object() && s.legion.full.contains("name")) r["defenderGuildName"] = s.legion.full["name"];
     if (defender.general)
@@ -207,7 +242,10 @@ void move(Turn& t) {
 }  // namespace
 
 json NeighbourState::toJson() const {
-    return {{"held", held}, {"nextAttackMs", nextAttackMs}, {"everyMs", everyMs}, {"random", std::to_string(random)},
+    return {{"held", held},
+            {"nextAttackMs", nextAttackMs},
+            {"everyMs", everyMs},
+            {"random", std::to_string(random)},
             {"attacks", attacks}};
 }
 
@@ -217,7 +255,8 @@ void NeighbourState::readJson(const json& saved) {
     nextAttackMs = saved.value("nextAttackMs", nextAttackMs);
     everyMs = saved.value("everyMs", everyMs);
     attacks = saved.value("attacks", attacks);
-    if (saved.contains("random") && saved["random"].is_string()) random = std::stoull(saved["random"].get<std::string>());
+    if (saved.contains("random") && saved["random"].is_string())
+        random = std::stoull(saved["random"].get<std::string>());
 }
 
 void seedNeighbours(PlayerState& state, const json& neighbours, std::int64_t nowMs) {
@@ -227,7 +266,8 @@ void seedNeighbours(PlayerState& state, const json& neighbours, std::int64_t now
     if (!neighbours.is_object()) return;
     n.held = held || neighbours.value("held", false);
     n.random = static_cast<std::uint64_t>(num(neighbours, "seed"));
-    if (neighbours.contains("firstAttackAfterMs")) n.nextAttackMs = nowMs + std::max<std::int64_t>(0, num(neighbours, "firstAttackAfterMs"));
+    if (neighbours.contains("firstAttackAfterMs"))
+        n.nextAttackMs = nowMs + std::max<std::int64_t>(0, num(neighbours, "firstAttackAfterMs"));
     n.everyMs = std::max<std::int64_t>(0, num(neighbours, "everyMs"));
 }
 

@@ -71,8 +71,8 @@ const json* partItemRow(int id) { return rowById("ItemConfig", "Id", id); }
 
 const json* partLevelRow(const std::string& table, const char* levelKey, const json& kind, int level) {
     for (const json& row : GameData::instance().rows(table))
-        if (wholeParts(row, "part") == wholeParts(kind, "part") && wholeParts(row, "quality") == wholeParts(kind, "quality") &&
-            wholeParts(row, levelKey) == level)
+        if (wholeParts(row, "part") == wholeParts(kind, "part") &&
+            wholeParts(row, "quality") == wholeParts(kind, "quality") && wholeParts(row, levelKey) == level)
             return &row;
     return nullptr;
 }
@@ -322,9 +322,7 @@ void PartsState::applyTo(json& c) const {
     c["parts"] = {{"parts", std::move(list)}};
 }
 
-PartsState::Part* PartsState::find(int instId) {
-    return recordWith(parts, &Part::instId, instId);
-}
+PartsState::Part* PartsState::find(int instId) { return recordWith(parts, &Part::instId, instId); }
 
 void registerParts(AreaHandlers& table) {
     table.on("C2S_SPAREPART_DRESS", dressRequest);

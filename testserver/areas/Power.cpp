@@ -22,10 +22,10 @@ struct Bonus {
 
 double typeFactor(int type) {
     switch (type) {
-    case 2: return 3.2;
-    case 3: return 2.1;
-    case 4: return 6.7;
-    default: return 1;
+        case 2: return 3.2;
+        case 3: return 2.1;
+        case 4: return 6.7;
+        default: return 1;
     }
 }
 
@@ -34,8 +34,7 @@ const json* tankRow(int tank) { return GameData::instance().row("TankPropertyCon
 double basePower(const json& t) {
     const double f = typeFactor(static_cast<int>(num(t, "type")));
     return realNum(t, "atk") * 0.5 * f + realNum(t, "maxHp") * 0.1 +
-           (realNum(t, "hitRate") + realNum(t, "dodgeRate") + realNum(t, "critRate") +
-            realNum(t, "deCritRate")) * 100 +
+           (realNum(t, "hitRate") + realNum(t, "dodgeRate") + realNum(t, "critRate") + realNum(t, "deCritRate")) * 100 +
            (realNum(t, "spear") + realNum(t, "armor")) * 10;
 }
 
@@ -92,13 +91,13 @@ Bonus equipAt(const PlayerState& s, int position) {
             return (realNum(*row, base) + realNum(*row, factor) * l) / 100;
         };
         switch (num(*row, "equipBuffType")) {
-        case 1: b.crit += grow("cri", "CRIGrow"); break;
-        case 2: b.hp += grow("baselife", "lifefactor"); break;
-        case 3: b.atk += grow("baseattack", "attackfactor"); break;
-        case 4: b.hit += grow("hit", "HITGrow"); break;
-        case 5: b.dodge += grow("dod", "DODGrow"); break;
-        case 6: b.deCrit += grow("deCri", "DeCriGrow"); break;
-        default: break;
+            case 1: b.crit += grow("cri", "CRIGrow"); break;
+            case 2: b.hp += grow("baselife", "lifefactor"); break;
+            case 3: b.atk += grow("baseattack", "attackfactor"); break;
+            case 4: b.hit += grow("hit", "HITGrow"); break;
+            case 5: b.dodge += grow("dod", "DODGrow"); break;
+            case 6: b.deCrit += grow("deCri", "DeCriGrow"); break;
+            default: break;
         }
     }
     return b;
@@ -132,7 +131,8 @@ Bonus generalOf(int staticId) {
     while (at <= text.size()) {
         const std::size_t bar = std::min(text.find('|', at), text.size());
         try {
-            if (const json* p = GameData::instance().row("GeneralProperty", "id", std::stoll(text.substr(at, bar - at)))) {
+            if (const json* p = GameData::instance().row("GeneralProperty", "id",
+                                                         std::stoll(text.substr(at, bar - at)))) {
                 const std::string kind = p->value("propertyType", "");
                 const double v = realNum(*p, "propertyValue");
                 if (kind == "Atk") b.atk += v;
@@ -142,8 +142,7 @@ Bonus generalOf(int staticId) {
                 else if (kind == "CritRate") b.crit += v;
                 else if (kind == "DefRate") b.deCrit += v;
             }
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         at = bar + 1;
     }
     return b;
@@ -165,7 +164,8 @@ std::map<int, std::int64_t> fielded(const PlayerState& s) {
     for (const json& troop : s.army.movingTroops)
         if (troop.contains("units") && troop["units"].is_array())
             for (const json& u : troop["units"])
-                if (u.contains("tankInfo")) pool[static_cast<int>(num(u["tankInfo"], "id"))] += num(u["tankInfo"], "count");
+                if (u.contains("tankInfo"))
+                    pool[static_cast<int>(num(u["tankInfo"], "id"))] += num(u["tankInfo"], "count");
     return pool;
 }
 

@@ -71,8 +71,10 @@ void addItems(Turn& t, int itemId, int delta) {
 }
 
 json tankJobBody(const TankJobState& j) {
-    return {{"values", {{{"id", j.tankId}, {"value", j.count}}, {{"id", j.factoryInstId}, {"value", j.startMs}},
-                        {{"value", j.endMs}}}}};
+    return {{"values",
+             {{{"id", j.tankId}, {"value", j.count}},
+              {{"id", j.factoryInstId}, {"value", j.startMs}},
+              {{"value", j.endMs}}}}};
 }
 
 json itemJobBody(const ItemJobState& j) {
@@ -95,9 +97,12 @@ void closeTankQueue(Turn& t, int factory, bool refit) {
     for (TankJobState& j : t.state.tankJobs)
         if (sameQueue(j, factory, refit)) queue.push_back(&j);
     closeQueue(std::move(queue), t.nowMs, [&t](const TankJobState& j, std::int64_t oldStart, std::int64_t oldEnd) {
-        t.send("S2C_TANK_CREATE_UPGRADE_TIME_CHANGED",
-               {{"values", {{{"id", j.tankId}, {"value", j.count}}, {{"id", j.factoryInstId}, {"value", oldStart}},
-                            {{"value", oldEnd}}, {{"value", j.startMs}}, {{"value", j.endMs}}}}});
+        t.send("S2C_TANK_CREATE_UPGRADE_TIME_CHANGED", {{"values",
+                                                         {{{"id", j.tankId}, {"value", j.count}},
+                                                          {{"id", j.factoryInstId}, {"value", oldStart}},
+                                                          {{"value", oldEnd}},
+                                                          {{"value", j.startMs}},
+                                                          {{"value", j.endMs}}}}});
     });
 }
 
@@ -105,9 +110,12 @@ void closeItemQueue(Turn& t) {
     std::vector<ItemJobState*> queue;
     for (ItemJobState& j : t.state.itemJobs) queue.push_back(&j);
     closeQueue(std::move(queue), t.nowMs, [&t](const ItemJobState& j, std::int64_t oldStart, std::int64_t oldEnd) {
-        t.send("S2C_BUFFITEM_CREATE_TIME_CHANGED",
-               {{"values", {{{"id", j.itemMadeId}, {"value", j.count}}, {{"value", oldStart}}, {{"value", oldEnd}},
-                            {{"value", j.startMs}}, {{"value", j.endMs}}}}});
+        t.send("S2C_BUFFITEM_CREATE_TIME_CHANGED", {{"values",
+                                                     {{{"id", j.itemMadeId}, {"value", j.count}},
+                                                      {{"value", oldStart}},
+                                                      {{"value", oldEnd}},
+                                                      {{"value", j.startMs}},
+                                                      {{"value", j.endMs}}}}});
     });
 }
 
@@ -352,7 +360,8 @@ bool shortenTankJob(Turn& t, std::int64_t startMs, std::int64_t ms) {
 }
 
 bool tankJobAt(const PlayerState& s, std::int64_t startMs) {
-    return std::any_of(s.tankJobs.begin(), s.tankJobs.end(), [&](const TankJobState& j) { return j.startMs == startMs; });
+    return std::any_of(s.tankJobs.begin(), s.tankJobs.end(),
+                       [&](const TankJobState& j) { return j.startMs == startMs; });
 }
 
 ProductionState ProductionState::fromEnterGame(const json& c) {

@@ -53,9 +53,11 @@ void closeResearchQueue(Turn& t) {
     for (TechState& tech : t.state.techs)
         if (tech.researching()) queue.push_back(&tech);
     closeQueue(std::move(queue), t.nowMs, [&t](const TechState& tech, std::int64_t oldStart, std::int64_t oldEnd) {
-        t.send("S2C_TECH_UPGRADE_TIME_CHANGED",
-               {{"values", {{{"id", tech.id}, {"value", oldStart}}, {{"value", oldEnd}}, {{"value", tech.startMs}},
-                            {{"value", tech.endMs}}}}});
+        t.send("S2C_TECH_UPGRADE_TIME_CHANGED", {{"values",
+                                                  {{{"id", tech.id}, {"value", oldStart}},
+                                                   {{"value", oldEnd}},
+                                                   {{"value", tech.startMs}},
+                                                   {{"value", tech.endMs}}}}});
     });
 }
 
@@ -73,7 +75,8 @@ void startRequest(const json& body, Turn& t) {
     for (int k = 0; k < 5; ++k)
         if (*stock(s, k) < tableNumber(*row, kCosts[k])) return t.refuse(name, "not enough resources");
     const auto busy = std::count_if(s.techs.begin(), s.techs.end(), [](const auto& one) { return one.researching(); });
-    if (busy >= kResearchQueue[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))]) return t.refuse(name, "the queue is full");
+    if (busy >= kResearchQueue[static_cast<std::size_t>(std::clamp(s.vip, 0, 12))])
+        return t.refuse(name, "the queue is full");
     for (int k = 0; k < 5; ++k) {
         tech->spent[k] = tableNumber(*row, kCosts[k]);
         *stock(s, k) -= tech->spent[k];
@@ -166,14 +169,12 @@ ResearchState ResearchState::fromEnterGame(const json& c) {
 void ResearchState::applyTo(json& c) const {
     json list = json::array();
     for (const TechState& t : techs)
-        list.push_back({{"id", t.id}, {"level", t.level}, {"upgradeStartTime", t.startMs},
-                        {"upgradeEndTime", t.endMs}});
+        list.push_back(
+            {{"id", t.id}, {"level", t.level}, {"upgradeStartTime", t.startMs}, {"upgradeEndTime", t.endMs}});
     c["technologies"] = {{"techs", std::move(list)}};
 }
 
-TechState* ResearchState::tech(int id) {
-    return recordWith(techs, &TechState::id, id);
-}
+TechState* ResearchState::tech(int id) { return recordWith(techs, &TechState::id, id); }
 
 void registerResearch(AreaHandlers& table) {
     table.on("C2S_TECH_START_UPGRADE", startRequest);

@@ -24,19 +24,24 @@ json entry(int type, int id, int count) { return {{"type", type}, {"id", id}, {"
 
 json brief(int id, int type, const char* title, const char* icon, std::int64_t start, std::int64_t end, int value1,
            int firstItem) {
-    return {{"id", id},       {"type", type},   {"title", title},   {"icon", icon},
+    return {{"id", id},           {"type", type},   {"title", title},   {"icon", icon},
             {"startTime", start}, {"endTime", end}, {"value1", value1}, {"firstItemId", firstItem}};
 }
 
 json pack(int type, const char* title, int price, int fullPrice, json contents) {
-    return {{"id", 1},       {"type", type},          {"title", title}, {"value1", price},
-            {"value2", fullPrice}, {"gotten", false}, {"reward", std::move(contents)}};
+    return {{"id", 1},
+            {"type", type},
+            {"title", title},
+            {"value1", price},
+            {"value2", fullPrice},
+            {"gotten", false},
+            {"reward", std::move(contents)}};
 }
 
 // Steps of a goal list: {id, type, title, value1 goal, gotten, reward}.
 json step(int id, int type, const std::string& title, std::int64_t goal, json contents) {
-    return {{"id", id}, {"type", type}, {"title", title}, {"value1", goal}, {"gotten", false},
-            {"reward", std::move(contents)}};
+    return {{"id", id},       {"type", type},    {"title", title},
+            {"value1", goal}, {"gotten", false}, {"reward", std::move(contents)}};
 }
 
 const json* findBrief(const PlayerState& s, int id) {
@@ -120,13 +125,14 @@ void seedSales(PlayerState& s, std::int64_t nowMs) {
     briefs.push_back(brief(kSpeedPack, 4, speedTitle, "actSalePack.png", start, end + 2 * kHourMs, 60, 1));
     briefs.push_back(brief(kGoldPack, 8, goldTitle, "actSalePack.png", start, end, 200, 1));
     items[kResourcePack] = {pack(4, resourceTitle, 18, 60,
-                                 reward(0, 0, 0, {entry(9, 0, 50000), entry(10, 0, 50000), entry(11, 0, 50000),
-                                                  entry(12, 0, 20000), entry(1, 9003, 5)}))};
-    items[kSpeedPack] = {pack(4, speedTitle, 60, 128,
-                              reward(200, 0, 0, {entry(1, 9004, 5), entry(1, 9010, 5), entry(2, 0, 300)}))};
-    items[kGoldPack] = {pack(8, goldTitle, 200, 400,
-                             reward(100, 500, 10, {entry(1, 9002, 10), entry(8, 0, 5000), entry(6, 101, 5),
-                                                   entry(0, 1, 1)}))};
+                                 reward(0, 0, 0,
+                                        {entry(9, 0, 50000), entry(10, 0, 50000), entry(11, 0, 50000),
+                                         entry(12, 0, 20000), entry(1, 9003, 5)}))};
+    items[kSpeedPack] = {
+        pack(4, speedTitle, 60, 128, reward(200, 0, 0, {entry(1, 9004, 5), entry(1, 9010, 5), entry(2, 0, 300)}))};
+    items[kGoldPack] = {
+        pack(8, goldTitle, 200, 400,
+             reward(100, 500, 10, {entry(1, 9002, 10), entry(8, 0, 5000), entry(6, 101, 5), entry(0, 1, 1)}))};
 
     const std::int64_t weekEnd = nowMs + 6 * kDayMs;
     briefs.push_back(brief(kSpending, 2, "Gold Spending", "actSpending.png", nowMs - kDayMs, weekEnd, 0, 1));
@@ -138,7 +144,8 @@ void seedSales(PlayerState& s, std::int64_t nowMs) {
         step(1, 11, "1", 0, reward(1000, 0, 0, {entry(15, 500001, 1), entry(1, 9006, 5), entry(8, 0, 50000)})),
         step(2, 11, "2-3", 0, reward(500, 0, 0, {entry(1, 9005, 5), entry(8, 0, 30000)})),
         step(3, 11, "4-10", 0, reward(200, 0, 0, {entry(1, 9004, 5)}))};
-    briefs.push_back(brief(kLegionRank, 12, "Legion Power Ranking", "actLegionRank.png", nowMs - kDayMs, weekEnd, 0, 1));
+    briefs.push_back(
+        brief(kLegionRank, 12, "Legion Power Ranking", "actLegionRank.png", nowMs - kDayMs, weekEnd, 0, 1));
     items[kLegionRank] = {step(1, 12, "1", 0, reward(800, 0, 0, {entry(1, 9006, 3), entry(14, 1, 1)})),
                           step(2, 12, "2-5", 0, reward(300, 0, 0, {entry(1, 9005, 3)}))};
     briefs.push_back(brief(kOnline, 13, "Online Gift", "actOnline.png", nowMs - kDayMs, weekEnd, 0, 1));

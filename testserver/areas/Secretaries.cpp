@@ -172,9 +172,7 @@ void SecretariesState::applyTo(json& c) const {
     c["secretaries"] = {{"secretary", std::move(list)}};
 }
 
-SecretaryState* SecretariesState::secretary(int id) {
-    return recordWith(secretaries, &SecretaryState::id, id);
-}
+SecretaryState* SecretariesState::secretary(int id) { return recordWith(secretaries, &SecretaryState::id, id); }
 
 void registerSecretaries(AreaHandlers& table) {
     table.on("C2S_SECRETARY_GENERAL_OPERATE", operateRequest);

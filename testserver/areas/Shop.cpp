@@ -87,8 +87,8 @@ struct ShopData {
 };
 
 // Cumulative VIP experience of each level 0 to 12.
-constexpr std::array<int, 13> kVipExp{0, 50, 380, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000,
-                                      1000000};
+constexpr std::array<int, 13> kVipExp{0,     50,    380,    1000,   2000,   5000,   10000,
+                                      20000, 50000, 100000, 200000, 500000, 1000000};
 
 void changeItem(Turn& t, int id, std::int64_t by, bool fly) {
     std::int64_t& held = t.state.items[id];
@@ -109,7 +109,13 @@ json vipRecord(const PlayerState& s) {
 // Equipment boxes and the pieces each holds; a box gives equipment of its own quality.
 int boxPieces(int itemId) {
     switch (itemId) {
-        case 1708: case 1709: case 1714: case 99031: case 99032: case 99402: case 99502: return 1;
+        case 1708:
+        case 1709:
+        case 1714:
+        case 99031:
+        case 99032:
+        case 99402:
+        case 99502: return 1;
         case 99412: return 2;
         case 99512: return 5;
         default: return 0;
@@ -240,9 +246,9 @@ struct Product {
 // By the store id's tail.
 const std::map<std::string, Product>& products() {
     static const std::map<std::string, Product> table{
-        {"gold1", {1, 6, 60, 6}},          {"gold2", {2, 30, 300, 30}},     {"gold3", {3, 98, 980, 107}},
-        {"gold4", {4, 198, 1980, 218}},    {"gold5", {5, 328, 3280, 370}},  {"gold6", {6, 648, 6480, 745}},
-        {"gold30", {7, 25, 300, 0}},       {"gold40", {69, 18, 0, 0}},
+        {"gold1", {1, 6, 60, 6}},       {"gold2", {2, 30, 300, 30}},    {"gold3", {3, 98, 980, 107}},
+        {"gold4", {4, 198, 1980, 218}}, {"gold5", {5, 328, 3280, 370}}, {"gold6", {6, 648, 6480, 745}},
+        {"gold30", {7, 25, 300, 0}},    {"gold40", {69, 18, 0, 0}},
     };
     return table;
 }
@@ -329,8 +335,8 @@ void claimCard(Turn& t, bool monthly) {
     if (monthly) {
         grantRewards(t, {{K::Gold, 0, 120}});
     } else {
-        grantRewards(t, {{K::Copper, 0, 3090}, {K::Iron, 0, 6180}, {K::Oil, 0, 4630}, {K::Si, 0, 1550},
-                         {K::Diamond, 0, 1550}});
+        grantRewards(
+            t, {{K::Copper, 0, 3090}, {K::Iron, 0, 6180}, {K::Oil, 0, 4630}, {K::Si, 0, 1550}, {K::Diamond, 0, 1550}});
     }
     card.lastClaimedDay = today;
     t.send(monthly ? "S2C_MONTHLY_CARD_CHANGED" : "S2C_WEEKLY_CARD_CHANGED",
@@ -377,7 +383,7 @@ ShopState ShopState::fromEnterGame(const json& c) {
         s.vip = static_cast<int>(num(v, "level"));
         s.vipExp = static_cast<int>(num(v, "exp"));
         const std::pair<const char*, std::vector<int>*> lists[] = {{"freeGiftIndex", &s.freeGifts},
-                                                                    {"discountGiftIndex", &s.discountGifts}};
+                                                                   {"discountGiftIndex", &s.discountGifts}};
         for (const auto& [key, list] : lists)
             for (const json& l : recordList(v, key, "values"))
                 if (l.is_number_integer()) list->push_back(l.get<int>());

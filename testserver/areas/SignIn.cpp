@@ -44,9 +44,7 @@ json block(const SignInState& s) {
             {"cumulativeRewardNum", s.cumulativeRewardNum}};
 }
 
-json fund(const SignInState& s) {
-    return {{"buyGrowthFundTime", s.fundBoughtMs}, {"growthFundGotten", s.fundClaimed}};
-}
+json fund(const SignInState& s) { return {{"buyGrowthFundTime", s.fundBoughtMs}, {"growthFundGotten", s.fundClaimed}}; }
 
 void claimConsecutive(const json& body, Turn& t) {
     const char* name = "C2S_CONTSIGN_RECEIVE_CONSECUTIVE_SIGN_REWARD";

@@ -188,8 +188,8 @@ void drawTreasure(const json& body, Turn& t) {
         if (num(row, "isValuables") == 1) valuable.push_back(&row);
         else if (num(row, "isValuables") == 0) ordinary.push_back(&row);
     }
-    const bool rare = !valuable.empty() && (ordinary.empty() || std::uniform_int_distribution<int>(1, 100)(random()) <=
-                                                                    kValuableChance);
+    const bool rare = !valuable.empty() &&
+                      (ordinary.empty() || std::uniform_int_distribution<int>(1, 100)(random()) <= kValuableChance);
     const auto& pool = rare ? valuable : ordinary;
     if (pool.empty()) return t.refuse(name, "no rows for the level");
     const json& won = *pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random())];

@@ -36,7 +36,7 @@ bool removeId(json& entries, std::int64_t id, const char* key = "id") {
 
 json brief(const json& p, bool isFriend) {
     json b = {{"id", num(p, "playerId")}, {"name", p.value("name", std::string())}, {"level", num(p, "level")},
-              {"photo", num(p, "photo")}, {"subphoto", num(p, "subphoto")}, {"isFriend", isFriend}};
+              {"photo", num(p, "photo")}, {"subphoto", num(p, "subphoto")},         {"isFriend", isFriend}};
     if (p.contains("guildName")) b["guildName"] = p["guildName"];
     return b;
 }
@@ -56,8 +56,13 @@ void talkRequest(const json& body, Turn& t) {
         return t.refuse(name, "no such channel");
     }
     const ArmyState& a = t.state.army;
-    t.send("S2C_TALK", {{"channelType", channel}, {"sendPlayerId", a.cid}, {"recvPlayerId", target},
-                        {"sendPlayerName", a.name}, {"msg", body["msg"]}, {"photos", a.photo}, {"vip", t.state.vip}});
+    t.send("S2C_TALK", {{"channelType", channel},
+                        {"sendPlayerId", a.cid},
+                        {"recvPlayerId", target},
+                        {"sendPlayerName", a.name},
+                        {"msg", body["msg"]},
+                        {"photos", a.photo},
+                        {"vip", t.state.vip}});
 }
 
 void sendBlackList(Turn& t) { t.send("S2C_BLACK_LIST", t.state.social.blackList); }
@@ -67,7 +72,9 @@ void blockRequest(const json& body, Turn& t) {
     if (id == 0 || id == t.state.army.cid) return t.refuse("C2S_ADD_2_BLACKLIST", "no player to block");
     json& blocked = list(t.state.social.blackList, "blockedPlayers");
     if (!findId(blocked, id, "playerid"))
-        blocked.push_back({{"playerid", id}, {"level", num(body, "level")}, {"playerIcon", num(body, "playerIcon")},
+        blocked.push_back({{"playerid", id},
+                           {"level", num(body, "level")},
+                           {"playerIcon", num(body, "playerIcon")},
                            {"name", body.value("name", std::string())}});
     sendBlackList(t);
 }
@@ -156,8 +163,7 @@ void blessRequest(const json& body, Turn& t) {
 
 void collectRequest(const json& body, Turn& t) {
     const auto id = bodyValue(body).value_or(0);
-    t.send(collect(t.state.social, id) ? "S2C_SOCIAL_GET_BLESS_SUCCEED" : "S2C_SOCIAL_GET_BLESS_FAILED",
-           {{"id", id}});
+    t.send(collect(t.state.social, id) ? "S2C_SOCIAL_GET_BLESS_SUCCEED" : "S2C_SOCIAL_GET_BLESS_FAILED", {{"id", id}});
 }
 
 void blessBatchRequest(const json&, Turn& t) {
@@ -221,8 +227,11 @@ void rankingRequest(const json& body, Turn& t) {
         const auto rank = static_cast<std::int64_t>(i);
         if (board[i].id == s.army.cid) own = {{"rank", rank}, {"level", board[i].level}, {"rankValue", board[i].value}};
         if (rank >= v[1] && rank < v[1] + v[2])
-            rows.push_back({{"rank", rank}, {"playerid", board[i].id}, {"name", board[i].name},
-                            {"level", board[i].level}, {"rankValue", board[i].value}});
+            rows.push_back({{"rank", rank},
+                            {"playerid", board[i].id},
+                            {"name", board[i].name},
+                            {"level", board[i].level},
+                            {"rankValue", board[i].value}});
     }
     t.send("S2C_RANKING_LIST", {{"lists", rows}, {"playerEntry", own}});
 }
@@ -253,16 +262,24 @@ std::optional<json> knownOtherPlayer(PlayerState& s, std::int64_t id) {
     if (s.legion.full.is_object() && s.legion.full.contains("detail") && s.legion.full["detail"].is_object())
         for (const json& m : s.legion.full["detail"].value("members", json::array()))
             if (num(m, "playerId") == id && id != s.army.cid)
-                return json{{"playerId", id}, {"name", m.value("playerName", std::string())},
-                            {"level", num(m, "playerLevel")}, {"photo", num(m, "photo")},
-                            {"power", num(m, "playerPower")}, {"inGame", num(m, "lastOfflineTime") == 1},
-                            {"guildName", s.legion.full.value("name", std::string())}, {"x", num(m, "x")},
+                return json{{"playerId", id},
+                            {"name", m.value("playerName", std::string())},
+                            {"level", num(m, "playerLevel")},
+                            {"photo", num(m, "photo")},
+                            {"power", num(m, "playerPower")},
+                            {"inGame", num(m, "lastOfflineTime") == 1},
+                            {"guildName", s.legion.full.value("name", std::string())},
+                            {"x", num(m, "x")},
                             {"y", num(m, "y")}};
     for (const char* key : {"friends", "followers", "concerns"})
         if (json* e = findId(list(s.social.relation, key), id))
-            return json{{"playerId", id}, {"name", e->value("name", std::string())}, {"level", num(*e, "level")},
-                        {"photo", num(*e, "photo")}, {"subphoto", num(*e, "subphoto")},
-                        {"isFriend", std::string(key) == "friends"}, {"inGame", e->value("inGame", false)},
+            return json{{"playerId", id},
+                        {"name", e->value("name", std::string())},
+                        {"level", num(*e, "level")},
+                        {"photo", num(*e, "photo")},
+                        {"subphoto", num(*e, "subphoto")},
+                        {"isFriend", std::string(key) == "friends"},
+                        {"inGame", e->value("inGame", false)},
                         {"guildName", e->value("guildName", std::string())}};
     return std::nullopt;
 }

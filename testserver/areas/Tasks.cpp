@@ -107,8 +107,8 @@ json storyRecords(int chapter) {
     json list = json::array();
     list.push_back({{"questId", chapter}, {"finished", false}, {"curValue", 0}, {"targetValue", kStoryQuests}});
     for (int i = 1; i <= kStoryQuests; ++i)
-        list.push_back({{"questId", chapter * 1000 + i}, {"finished", i == 1}, {"curValue", i == 1 ? 1 : 0},
-                        {"targetValue", 1}});
+        list.push_back(
+            {{"questId", chapter * 1000 + i}, {"finished", i == 1}, {"curValue", i == 1 ? 1 : 0}, {"targetValue", 1}});
     return list;
 }
 

@@ -23,7 +23,7 @@ constexpr int kPlayerBase = 100, kNpcCityNode = 6;
 constexpr int kAttackMine = 3, kAttackBase = 4, kDefendMine = 6, kDefendBase = 7, kReturnOnFreeSpace = 8,
               kReturnOnProtected = 13;
 
-constexpr int kReach = 9;        // an area answer covers the tiles this far from its centre
+constexpr int kReach = 9;  // an area answer covers the tiles this far from its centre
 constexpr int kNearbyReach = 30;
 constexpr int kMoveItem = 9103;
 constexpr int kMovePrice = 88;
@@ -39,7 +39,8 @@ int spyCost(int level) {
 json baseGarrisonOfLevel(std::int64_t level) {
     json units = json::array();
     for (int slot = 0; slot < 3; ++slot)
-        units.push_back({{"slotid", slot}, {"tankInfo", {{"id", 101 + slot}, {"count", 10 * std::max<std::int64_t>(level, 1)}}}});
+        units.push_back(
+            {{"slotid", slot}, {"tankInfo", {{"id", 101 + slot}, {"count", 10 * std::max<std::int64_t>(level, 1)}}}});
     return units;
 }
 
@@ -54,8 +55,8 @@ void seed(PlayerState& s) {
     const struct {
         int dx, dy, type, level;
         bool held;
-    } mines[] = {{2, -2, 1, 5, false}, {-3, 2, 3, 8, true}, {4, 4, 5, 10, false}, {-6, -5, 2, 3, false},
-                 {7, 1, 4, 6, false}};
+    } mines[] = {
+        {2, -2, 1, 5, false}, {-3, 2, 3, 8, true}, {4, 4, 5, 10, false}, {-6, -5, 2, 3, false}, {7, 1, 4, 6, false}};
     const json* nearest = nullptr;
     double best = 0;
     for (const json& p : s.mail.players) {
@@ -73,7 +74,8 @@ void seed(PlayerState& s) {
             const std::int64_t level = std::max<std::int64_t>(1, num(*nearest, "level"));
             w.heldMines[{bx + m.dx, by + m.dy}] = {{"ownerid", num(*nearest, "playerId")},
                                                    {"senderName", nearest->value("name", "")},
-                                                   {"level", level}, {"units", baseGarrisonOfLevel(level)}};
+                                                   {"level", level},
+                                                   {"units", baseGarrisonOfLevel(level)}};
         }
     }
     if (onMap(bx - 5, by + 7))
@@ -91,17 +93,29 @@ json& garrisonOf(PlayerState& s, const json& player) {
 }
 
 json ownBaseNode(const PlayerState& s) {
-    return {{"x", s.army.baseX}, {"y", s.army.baseY}, {"type", 100}, {"playerid", s.army.cid},
-            {"playername", s.army.name}, {"playerlevel", s.level}, {"playerprosperity", s.commander.curProsperity},
-            {"playerTotalProsperity", s.commander.totalProsperity}, {"isInNoWarProtection", false},
+    return {{"x", s.army.baseX},
+            {"y", s.army.baseY},
+            {"type", 100},
+            {"playerid", s.army.cid},
+            {"playername", s.army.name},
+            {"playerlevel", s.level},
+            {"playerprosperity", s.commander.curProsperity},
+            {"playerTotalProsperity", s.commander.totalProsperity},
+            {"isInNoWarProtection", false},
             {"playerGuildId", 0}};
 }
 
 json playerBaseNode(const json& p) {
-    return {{"x", num(p, "x")}, {"y", num(p, "y")}, {"type", 100}, {"playerid", num(p, "playerId")},
-            {"playername", p.value("name", "")}, {"playerlevel", num(p, "level")},
-            {"playerprosperity", num(p, "prosperity")}, {"playerTotalProsperity", num(p, "totalProsperity")},
-            {"isInNoWarProtection", p.value("isInNoWarProtection", false)}, {"playerGuildId", num(p, "guildId")}};
+    return {{"x", num(p, "x")},
+            {"y", num(p, "y")},
+            {"type", 100},
+            {"playerid", num(p, "playerId")},
+            {"playername", p.value("name", "")},
+            {"playerlevel", num(p, "level")},
+            {"playerprosperity", num(p, "prosperity")},
+            {"playerTotalProsperity", num(p, "totalProsperity")},
+            {"isInNoWarProtection", p.value("isInNoWarProtection", false)},
+            {"playerGuildId", num(p, "guildId")}};
 }
 
 int castleNodeTypeOf(const json& row) { return castleNodeType(static_cast<int>(num(row, "castleId"))); }
@@ -113,8 +127,8 @@ std::vector<json> allNodes(const PlayerState& s) {
         if (p.contains("x") && p.contains("y")) out.push_back(playerBaseNode(p));
     for (const json& n : s.world.nodes) out.push_back(n);
     for (const json& row : GameData::instance().rows("castleConfig"))
-        out.push_back({{"x", num(row, "castleX")}, {"y", num(row, "castleY")}, {"type", castleNodeTypeOf(row)},
-                       {"prop", 1}});
+        out.push_back(
+            {{"x", num(row, "castleX")}, {"y", num(row, "castleY")}, {"type", castleNodeTypeOf(row)}, {"prop", 1}});
     for (const auto& [x, y] : s.world.freed) out.push_back({{"x", x}, {"y", y}, {"type", 0}, {"prop", 0}});
     return out;
 }
@@ -124,10 +138,17 @@ bool near(const json& node, std::int64_t x, std::int64_t y, int reach) {
 }
 
 json lineOf(const PlayerState& s, const json& troop) {
-    return {{"uniqid", num(troop, "uniqid")}, {"startx", s.army.baseX}, {"starty", s.army.baseY},
-            {"targetx", num(troop, "targetx")}, {"targety", num(troop, "targety")}, {"status", num(troop, "status")},
-            {"playerId", s.army.cid}, {"guildId", 0}, {"startTime", num(troop, "startTime")},
-            {"endTime", num(troop, "endTime")}, {"name", s.army.name}};
+    return {{"uniqid", num(troop, "uniqid")},
+            {"startx", s.army.baseX},
+            {"starty", s.army.baseY},
+            {"targetx", num(troop, "targetx")},
+            {"targety", num(troop, "targety")},
+            {"status", num(troop, "status")},
+            {"playerId", s.army.cid},
+            {"guildId", 0},
+            {"startTime", num(troop, "startTime")},
+            {"endTime", num(troop, "endTime")},
+            {"name", s.army.name}};
 }
 
 void areaRequest(const json& body, Turn& t) {
@@ -152,8 +173,11 @@ void nodeDetailRequest(const json& body, Turn& t) {
         const int holder = id >= 1 && id <= static_cast<int>(t.state.world.castleHolders.size())
                                ? t.state.world.castleHolders[static_cast<std::size_t>(id - 1)]
                                : 0;
-        json main = {{"castleId", id}, {"status", 0}, {"curStatusStartTime", t.nowMs},
-                     {"curStatusEndTime", t.nowMs + 2 * 3600 * 1000}, {"curOccupyGuildInfo", {{"guildId", holder}}}};
+        json main = {{"castleId", id},
+                     {"status", 0},
+                     {"curStatusStartTime", t.nowMs},
+                     {"curStatusEndTime", t.nowMs + 2 * 3600 * 1000},
+                     {"curOccupyGuildInfo", {{"guildId", holder}}}};
         detail["castleId"] = id;
         detail["specialNodeInfo"] = {{"attackStage", 0}, {"lastStageChangedTime", t.nowMs}, {"mainBldgInfo", main}};
         dominionNodeDetail(t, id, detail);
@@ -197,12 +221,16 @@ void otherPlayerRequest(const json& body, Turn& t) {
     const std::int64_t id = num(body, "value");
     if (id == t.state.army.cid) {
         // The own card shows the figures of the own record: its power and rank.
-        t.send("S2C_OTHERPLAYERINFO", {{"id", id}, {"name", t.state.army.name}, {"level", t.state.level},
-                                       {"photo", t.state.army.photo}, {"isFriend", false},
+        t.send("S2C_OTHERPLAYERINFO", {{"id", id},
+                                       {"name", t.state.army.name},
+                                       {"level", t.state.level},
+                                       {"photo", t.state.army.photo},
+                                       {"isFriend", false},
                                        {"power", t.state.legion.maxPower},
                                        {"militaryRank", t.state.commander.militaryRank},
                                        {"curProsperity", t.state.commander.curProsperity},
-                                       {"totalProsperity", t.state.commander.totalProsperity}, {"inGame", true}});
+                                       {"totalProsperity", t.state.commander.totalProsperity},
+                                       {"inGame", true}});
         return;
     }
     const auto known = knownOtherPlayer(t.state, id);
@@ -217,12 +245,18 @@ void otherPlayerRequest(const json& body, Turn& t) {
     bool isFriend = p.value("isFriend", false);
     for (const json& f : t.state.social.relation.value("friends", json::array()))
         if (num(f, "id") == id) isFriend = true;
-    t.send("S2C_OTHERPLAYERINFO",
-           {{"id", id}, {"name", p.value("name", "")}, {"level", num(p, "level")}, {"photo", num(p, "photo")},
-            {"subphoto", num(p, "subphoto")}, {"isFriend", isFriend}, {"power", otherPlayerPower(p)},
-            {"guildName", p.value("guildName", "")}, {"militaryRank", num(p, "militaryRank")},
-            {"curProsperity", num(p, "prosperity")}, {"totalProsperity", num(p, "totalProsperity")},
-            {"inGame", p.value("inGame", false)}});
+    t.send("S2C_OTHERPLAYERINFO", {{"id", id},
+                                   {"name", p.value("name", "")},
+                                   {"level", num(p, "level")},
+                                   {"photo", num(p, "photo")},
+                                   {"subphoto", num(p, "subphoto")},
+                                   {"isFriend", isFriend},
+                                   {"power", otherPlayerPower(p)},
+                                   {"guildName", p.value("guildName", "")},
+                                   {"militaryRank", num(p, "militaryRank")},
+                                   {"curProsperity", num(p, "prosperity")},
+                                   {"totalProsperity", num(p, "totalProsperity")},
+                                   {"inGame", p.value("inGame", false)}});
 }
 
 bool occupied(const PlayerState& s, std::int64_t x, std::int64_t y) {
@@ -276,7 +310,8 @@ void nearbyRequest(const json& body, Turn& t) {
         found.push_back(std::move(e));
     }
     auto distance = [&](const json& e) { return std::hypot(num(e, "x") - v[0], num(e, "y") - v[1]); };
-    std::stable_sort(found.begin(), found.end(), [&](const json& a, const json& b) { return distance(a) < distance(b); });
+    std::stable_sort(found.begin(), found.end(),
+                     [&](const json& a, const json& b) { return distance(a) < distance(b); });
     t.send("S2C_MAP_NEARBY_NODES", {{"nearByNodes", found}});
 }
 
@@ -294,10 +329,8 @@ void favoriteRequest(const json& body, Turn& t) {
         }
     const auto it = std::find_if(list.begin(), list.end(),
                                  [&](const json& f) { return num(f, "x") == v[0] && num(f, "y") == v[1]; });
-    if (it != list.end())
-        *it = entry;
-    else
-        list.push_back(entry);
+    if (it != list.end()) *it = entry;
+    else list.push_back(entry);
     t.send("S2C_FAVORITE_LIST", {{"favorites", list}});
 }
 
@@ -321,8 +354,9 @@ void spyRequest(const json& body, Turn& t) {
     t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond}}});
     const std::string what = type == 100 ? target->value("playername", "") : "mine level " + std::to_string(level);
     // What the spy saw: a base's prosperity, stores and garrison (by its owner's level), or a mine's level.
-    json spy = {{"nodeType", type}, {"location", what}, {"time", t.nowMs}, {"mapx", v[0]}, {"mapy", v[1]},
-                {"param1", type == 100 ? num(*target, "playerprosperity") : level}};
+    json spy = {{"nodeType", type}, {"location", what},
+                {"time", t.nowMs},  {"mapx", v[0]},
+                {"mapy", v[1]},     {"param1", type == 100 ? num(*target, "playerprosperity") : level}};
     if (type == 100) {
         spy["param2"] = num(*target, "playerTotalProsperity");
         spy["param3"] = level;
@@ -342,11 +376,16 @@ void spyRequest(const json& body, Turn& t) {
         for (const json& p : s.mail.players)
             if (num(p, "playerId") == num(held->second, "ownerid")) spy["guildName"] = p.value("guildName", "");
     }
-    json mail = {{"mailId", s.mail.nextId++}, {"type", 5}, {"status", 1}, {"time", t.nowMs},
-                 {"extraParam1", std::to_string(level)}, {"extraParam2", type == 100 ? what : std::to_string(type)},
-                 {"content", {{"title", "Spy report"},
-                              {"description", what + " at (" + std::to_string(v[0]) + "," + std::to_string(v[1]) + ")"},
-                              {"report", {{"spyReport", spy}}}}}};
+    json mail = {{"mailId", s.mail.nextId++},
+                 {"type", 5},
+                 {"status", 1},
+                 {"time", t.nowMs},
+                 {"extraParam1", std::to_string(level)},
+                 {"extraParam2", type == 100 ? what : std::to_string(type)},
+                 {"content",
+                  {{"title", "Spy report"},
+                   {"description", what + " at (" + std::to_string(v[0]) + "," + std::to_string(v[1]) + ")"},
+                   {"report", {{"spyReport", spy}}}}}};
     // The report is filed in the report box too, so that the view's delete finds it.
     s.mail.mails.push_back(mail);
     json sent = mail;
@@ -401,8 +440,13 @@ void sendTroopHome(json& troop) {
 namespace {
 
 json reportMail(int type, json report, std::int64_t now, const std::string& param1, const std::string& param2) {
-    return {{"type", type}, {"subtype", 0}, {"status", 0}, {"time", now}, {"extraParam1", param1},
-            {"extraParam2", param2}, {"content", {{"report", {{"mapBattleReport", std::move(report)}}}}}};
+    return {{"type", type},
+            {"subtype", 0},
+            {"status", 0},
+            {"time", now},
+            {"extraParam1", param1},
+            {"extraParam2", param2},
+            {"content", {{"report", {{"mapBattleReport", std::move(report)}}}}}};
 }
 
 // The defender's copy of a report: the same battle, the result from the other side.
@@ -424,8 +468,12 @@ bool baseBattle(Turn& t, json& troop, json& player) {
     const std::string name = player.value("name", "");
     const std::int64_t id = num(player, "playerId"), level = std::max<std::int64_t>(1, num(player, "level"));
     if (player.value("isInNoWarProtection", false)) {
-        fileMail(t, {{"type", kReturnOnProtected}, {"subtype", 0}, {"status", 0}, {"time", t.nowMs},
-                     {"extraParam1", std::to_string(level)}, {"extraParam2", name}});
+        fileMail(t, {{"type", kReturnOnProtected},
+                     {"subtype", 0},
+                     {"status", 0},
+                     {"time", t.nowMs},
+                     {"extraParam1", std::to_string(level)},
+                     {"extraParam2", name}});
         sendTroopHome(troop);
         return true;
     }
@@ -436,15 +484,19 @@ bool baseBattle(Turn& t, json& troop, json& player) {
     takeLosses(garrison, b.outcome.defenderLost);
     const bool won = b.outcome.attackerWon;
     json& r = b.report;
-    r.update({{"defenderName", name}, {"location", name}, {"defenderParam1", num(player, "prosperity")},
-              {"defenderParam2", num(player, "totalProsperity")}, {"defenderParam3", level},
+    r.update({{"defenderName", name},
+              {"location", name},
+              {"defenderParam1", num(player, "prosperity")},
+              {"defenderParam2", num(player, "totalProsperity")},
+              {"defenderParam3", level},
               {"defenderVip", num(player, "vip")}});
     if (player.contains("guildName") && player["guildName"].is_string() && !player["guildName"].empty())
         r["defenderGuildName"] = player["guildName"];
     if (won) {
         const std::int64_t store = 1500 * level, want[5] = {store / 4, store / 4, store / 4, store / 4, store / 200};
         const std::int64_t wanted = want[0] + want[1] + want[2] + want[3] + want[4];
-        const double share = std::min(1.0, static_cast<double>(num(troop, "collectCapacity")) / static_cast<double>(wanted));
+        const double share = std::min(1.0,
+                                      static_cast<double>(num(troop, "collectCapacity")) / static_cast<double>(wanted));
         const char* kinds[5] = {"iron", "copper", "oil", "si", "diamond"};
         for (int k = 0; k < 5; ++k) {
             const auto carried = static_cast<std::int64_t>(std::floor(static_cast<double>(want[k]) * share));
@@ -475,8 +527,11 @@ bool mineBattle(Turn& t, json& troop, const json& node, json& holder) {
     const bool won = b.outcome.attackerWon;
     const std::string name = holder.value("senderName", "");
     json& r = b.report;
-    r.update({{"defenderName", name}, {"location", std::to_string(level)}, {"defenderParam1", level},
-              {"defenderParam2", type}, {"defenderParam3", num(holder, "level")}});
+    r.update({{"defenderName", name},
+              {"location", std::to_string(level)},
+              {"defenderParam1", level},
+              {"defenderParam2", type},
+              {"defenderParam3", num(holder, "level")}});
     fileMail(t, reportMail(kAttackMine, r, t.nowMs, std::to_string(level), std::to_string(type)));
     deliverMail(s, num(holder, "ownerid"),
                 reportMail(kDefendMine, defenderSide(r), t.nowMs, std::to_string(s.level), s.army.name));
@@ -536,7 +591,6 @@ void seedCastleHolders(PlayerState& state, const json& holders) {
     for (const auto& [castle, guild] : holders.items())
         state.world.castleHolders[static_cast<std::size_t>(std::stoi(castle) - 1)] = guild.get<int>();
 }
-
 
 void registerWorld(AreaHandlers& table) {
     table.on("C2S_MAP_GET_AREA_INFO", areaRequest);

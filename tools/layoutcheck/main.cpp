@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     if (names.empty()) {
         std::error_code ec;
         for (auto& e : fs::directory_iterator(res / "layouts", ec))
-            if (e.is_regular_file() && e.path().extension() == ".json") names.push_back(e.path().stem().string() + ".csb");
+            if (e.is_regular_file() && e.path().extension() == ".json")
+                names.push_back(e.path().stem().string() + ".csb");
         if (ec) {
             std::fprintf(stderr, "layoutcheck: cannot read %s: %s\n", (res / "layouts").string().c_str(),
                          ec.message().c_str());

@@ -39,8 +39,9 @@ struct Folder {
 struct Raw {
     explicit Raw(const fs::path& file) {
         sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                         "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY NOT NULL, value)",
+        sqlite3_exec(db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                     "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY NOT NULL, value)",
                      nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db,
                            "INSERT INTO data(key, value) VALUES(?1, ?2) "

@@ -150,8 +150,12 @@ void BM_FrameNullRenderer(benchmark::State& state) {
     state.counters["sprite_bytes"] = sizeof(Sprite);
     d.reset();
 }
-BENCHMARK(BM_FrameNullRenderer)->ArgNames({"sprites", "moving"})->ArgsProduct({{10000, 40000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)->Repetitions(3)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FrameNullRenderer)
+    ->ArgNames({"sprites", "moving"})
+    ->ArgsProduct({{10000, 40000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
 
 // The world map's shape: 2,400 ground tiles and 600 marching troops (a body and a flag each) on a map
 // layer that the camera pans every frame, while every troop moves. Baseline: the same compositions in a
@@ -253,7 +257,9 @@ void BM_WorldMapScene(benchmark::State& state) {
     auto tex = smallTexture();
     WorldMap world(tex);
     WorldMapPlain plain(world);
-    state.counters["ratio"] = korvanebench::alternating(state, [&] { world.step(); }, [&] { plain.round(); }).ratio();
+    state.counters["ratio"] = korvanebench::alternating(
+                                  state, [&] { world.step(); }, [&] { plain.round(); })
+                                  .ratio();
     const RenderStats& stats = d.getRenderer().stats();
     state.counters["quads"] = static_cast<double>(stats.quads) / static_cast<double>(stats.frames);
     state.counters["nodes"] = WorldMap::kTiles + 3 * WorldMap::kTroops;

@@ -29,7 +29,11 @@ void BM_WrapLongWord(benchmark::State& state) {
     state.counters["ratio"] = wrapped / plain;
     state.counters["doubling"] = seconds(twice, wrap, 3) / wrapped;
 }
-BENCHMARK(BM_WrapLongWord)->Args({2000, 200})->Args({8000, 200})->Args({1000, 1000000})->Args({2000, 1000000})
+BENCHMARK(BM_WrapLongWord)
+    ->Args({2000, 200})
+    ->Args({8000, 200})
+    ->Args({1000, 1000000})
+    ->Args({2000, 1000000})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -49,7 +49,8 @@ void BM_TiltedGround(benchmark::State& state) {
                              seen(x0, y0 + span, 0, 0)});
             std::vector<std::uint32_t> p(kPiece * kPiece);
             for (auto& texel : p) texel = random() | 0xff000000u;
-            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPiece, kPiece);
+            SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPiece,
+                                               kPiece);
             SDL_UpdateTexture(t, nullptr, p.data(), kPiece * 4);
             SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
             pixels.push_back(std::move(p));

@@ -82,9 +82,17 @@ void BM_SmokeBlend(benchmark::State& state) {
     for (int i = 0; i < 45; ++i) {
         const int size = 70 + (i * 37) % 120;
         const engine::blend::PixelRect at{(i * 97) % 560 - 40, 300 + (i * 61) % 520, size, size};
-        jobs.push_back({dot.data(), kSide, kSide, spans.data(), at, {0, 0, kWidth, kHeight},
-                        {200, 190, static_cast<std::uint32_t>(150 + i)}, static_cast<std::uint32_t>(30 + i * 4),
-                        i % 3 == 0, true, false});
+        jobs.push_back({dot.data(),
+                        kSide,
+                        kSide,
+                        spans.data(),
+                        at,
+                        {0, 0, kWidth, kHeight},
+                        {200, 190, static_cast<std::uint32_t>(150 + i)},
+                        static_cast<std::uint32_t>(30 + i * 4),
+                        i % 3 == 0,
+                        true,
+                        false});
     }
     std::vector<std::uint32_t> frame(kWidth * kHeight, 0x302820), copy(frame.size());
     auto blendAll = [&](auto&& loop) {

@@ -141,8 +141,7 @@ private:
         ro.headless = true;
         renderer_ = engine::SdlRenderer::create(ro);
         if (!renderer_) return fail("no headless renderer");
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("korvane-busy-bench-" + std::to_string(getpid()));
+        const auto folder = std::filesystem::temp_directory_path() / ("korvane-busy-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         engine::FileUtils::instance().setWritablePath(folder.string() + "/");
         auto& director = engine::Director::instance();
@@ -275,7 +274,14 @@ void BM_WorldMapPan(benchmark::State& state) {
     korvanebench::BareScreen bare;
     FrameSamples samples;
     const auto times = korvanebench::alternating(
-        state, [&] { samples.time([&] { finger.frame(); Client::step(); }); }, [&] { bare.draw(); });
+        state,
+        [&] {
+            samples.time([&] {
+                finger.frame();
+                Client::step();
+            });
+        },
+        [&] { bare.draw(); });
     samples.report(state, times);
     shoot(*client, "busy_world_pan.png");
     state.counters["cells"] = static_cast<double>(view->cellCount());
@@ -369,7 +375,8 @@ FloodTimes flood(benchmark::State& state, Empty&& empty, Path&& path, Bare&& bar
         for (int k = 0; k < 2; ++k) {
             const bool runPath = (k == 0) == pathFirst;
             const auto t0 = Steady::now();
-            if (runPath) path(); else bare();
+            if (runPath) path();
+            else bare();
             (runPath ? t.pathSeconds : t.bareSeconds) += korvanebench::since(t0);
         }
         pathFirst = !pathFirst;
@@ -398,8 +405,8 @@ void BM_MailListIntoOpenMailbox(benchmark::State& state) {
         b->set_extraparam2("Commander " + std::to_string(i));
     }
     const std::string body = list.SerializeAsString(), empty = none.SerializeAsString();
-    auto mailbox =
-        std::dynamic_pointer_cast<korvane::MailLayer>(LayerManager::createLayer("MailLayer", nullptr, engine::Value::record({})));
+    auto mailbox = std::dynamic_pointer_cast<korvane::MailLayer>(
+        LayerManager::createLayer("MailLayer", nullptr, engine::Value::record({})));
     if (!mailbox) return state.SkipWithError("the mailbox did not open");
     Client::seconds(1.0);
     mailbox->switchToPage(korvane::MailLayer::REP_LIST);
@@ -481,15 +488,33 @@ struct AreaScreen {
     bool record;  // a record of arguments (empty) or none
 };
 constexpr AreaScreen kAreaScreens[] = {
-    {"ChapterLayer", true},       {"ArmyLayer", true},           {"EquipLayer", true},
-    {"MilitarySchoolLayer", false}, {"MailLayer", true},         {"PackageLayer", true},
-    {"TaskLayer", true},          {"SocialityLayer", true},      {"BufferLayer", true},
-    {"RankingLayer", true},       {"SettingLayer", true},        {"ShopLayer", true},
-    {"VipLayer", true},           {"ActivityLayer", true},       {"PersonalInfoLayer", true},
-    {"LegoinLayer", true},        {"PartsLayer", true},          {"ArenaLayer", true},
-    {"TechnologyLayer", true},    {"ChatLayer", true},           {"CrossWarSelectRoom", true},
-    {"DominionWar", false},       {"PopupLittleHelper", true},   {"AttackFortressLayer", true},
-    {"GeneralRecruitLayer", true}, {"EquipStorageLayer", true},  {"BuyCoinLayer", true},
+    {"ChapterLayer", true},
+    {"ArmyLayer", true},
+    {"EquipLayer", true},
+    {"MilitarySchoolLayer", false},
+    {"MailLayer", true},
+    {"PackageLayer", true},
+    {"TaskLayer", true},
+    {"SocialityLayer", true},
+    {"BufferLayer", true},
+    {"RankingLayer", true},
+    {"SettingLayer", true},
+    {"ShopLayer", true},
+    {"VipLayer", true},
+    {"ActivityLayer", true},
+    {"PersonalInfoLayer", true},
+    {"LegoinLayer", true},
+    {"PartsLayer", true},
+    {"ArenaLayer", true},
+    {"TechnologyLayer", true},
+    {"ChatLayer", true},
+    {"CrossWarSelectRoom", true},
+    {"DominionWar", false},
+    {"PopupLittleHelper", true},
+    {"AttackFortressLayer", true},
+    {"GeneralRecruitLayer", true},
+    {"EquipStorageLayer", true},
+    {"BuyCoinLayer", true},
 };
 
 void BM_ResidentAfterEveryArea(benchmark::State& state) {

@@ -38,8 +38,8 @@ std::unique_ptr<Program> client(const std::vector<std::string>& extra) {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("korvane-bench-" + std::to_string(getpid()) + "-" + std::to_string(run++));
     std::filesystem::create_directories(folder);
-    std::vector<std::string> args{KORVANE_CLIENT, "--headless", "--res", "res", "--writable", folder.string(),
-                                  "--server", service()};
+    std::vector<std::string> args{KORVANE_CLIENT, "--headless",    "--res",    "res",
+                                  "--writable",   folder.string(), "--server", service()};
     args.insert(args.end(), extra.begin(), extra.end());
     return std::make_unique<Program>(args);
 }
@@ -102,9 +102,7 @@ void startUp(benchmark::State& state, const std::string& scene, const std::vecto
 void BM_StartUpToTheLoginFrame(benchmark::State& state) { startUp(state, "LoginScene", {}); }
 BENCHMARK(BM_StartUpToTheLoginFrame)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_StartUpToTheMainScene(benchmark::State& state) {
-    startUp(state, "HomeScene", {"--auto-login", "device"});
-}
+void BM_StartUpToTheMainScene(benchmark::State& state) { startUp(state, "HomeScene", {"--auto-login", "device"}); }
 BENCHMARK(BM_StartUpToTheMainScene)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The bare cost of drawing the screen once, a frame.

@@ -133,7 +133,8 @@ void BM_DispatchOverParse(benchmark::State& state) {
     setUp();
     LogLevel release(spdlog::level::info);
     const int only = static_cast<int>(state.range(0));
-    const auto times = korvanebench::alternating(state, [&] { dispatchMix(only); }, [&] { parseMix(only); });
+    const auto times = korvanebench::alternating(
+        state, [&] { dispatchMix(only); }, [&] { parseMix(only); });
     state.counters["ratio"] = times.ratio();
 }
 
@@ -141,7 +142,11 @@ BENCHMARK(BM_ParseOnly);
 BENCHMARK(BM_Dispatch);
 BENCHMARK(BM_Dispatch_DebugLog);
 BENCHMARK(BM_DispatchOverParse)
-    ->Arg(0)->Arg(svr::S2C_RESOURCE_CHANGED)->Arg(svr::S2C_TROOP_STATUS_CHANGED)->Arg(svr::S2C_TALK)
-    ->Repetitions(3)->DisplayAggregatesOnly(true);
+    ->Arg(0)
+    ->Arg(svr::S2C_RESOURCE_CHANGED)
+    ->Arg(svr::S2C_TROOP_STATUS_CHANGED)
+    ->Arg(svr::S2C_TALK)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace

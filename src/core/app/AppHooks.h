@@ -31,7 +31,7 @@ struct AppHooksTable {
     std::function<void()> screensEnterBackground = [] {};  // every open screen, bottom first
     std::function<void(std::int64_t)> screensEnterForeground = [](std::int64_t) {};
     std::function<void()> worldMapEnterForeground = [] {};  // the world map view, when it exists
-    std::function<void()> showAnnouncement = [] {};  // the login screen's announcement, when it is there
+    std::function<void()> showAnnouncement = [] {};         // the login screen's announcement, when it is there
 
     // The game reset's three steps; each skips itself when its object does not exist.
     std::function<void()> layerManagerReSet = [] {};
@@ -40,12 +40,12 @@ struct AppHooksTable {
 
     // The Android side's one bridge method (method name, parameter text).
     std::function<void(const std::string&, const std::string&)> callPlatform = [](const std::string&,
-                                                                                 const std::string&) {};
+                                                                                  const std::string&) {};
     std::function<void()> shutIME = [] {};
     // The in-app browser and the back key: 0 no browser open, 1 it went back a page, 2 it was closed.
     std::function<int()> htmlViewBack = [] { return 0; };
     std::function<void(int)> showNotice = [](int) {};  // a "word" notice of a text id on the running scene
-    std::function<void()> endApplication = [] {};  // stops the frame loop
+    std::function<void()> endApplication = [] {};      // stops the frame loop
 
     // The world map view's tile geometry, while that view exists (absent otherwise).
     std::function<std::optional<std::pair<double, double>>(double, double)> tileToScreen = [](double, double) {

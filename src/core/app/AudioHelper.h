@@ -27,10 +27,19 @@ inline constexpr std::string_view unitReady = "jianzaochenggong.mp3";
 
 // Every role with its file, for preloading and for playing a sound by role name.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 14> all{{
-    {"basePlane", basePlane}, {"building", building}, {"click", click},
-    {"constructionComplete", constructionComplete}, {"electricPower", electricPower}, {"getItem", getItem},
-    {"levelUp", levelUp}, {"missionComplete", missionComplete}, {"newTechnologyAcquire", newTechnologyAcquire},
-    {"powerUp", powerUp}, {"putStar", putStar}, {"selectTarget", selectTarget}, {"training", training},
+    {"basePlane", basePlane},
+    {"building", building},
+    {"click", click},
+    {"constructionComplete", constructionComplete},
+    {"electricPower", electricPower},
+    {"getItem", getItem},
+    {"levelUp", levelUp},
+    {"missionComplete", missionComplete},
+    {"newTechnologyAcquire", newTechnologyAcquire},
+    {"powerUp", powerUp},
+    {"putStar", putStar},
+    {"selectTarget", selectTarget},
+    {"training", training},
     {"unitReady", unitReady},
 }};
 

@@ -22,17 +22,13 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array<FaceInfo, kFaceCount> kFaces{{
-    {"#笑", "btnxiao", "face_1.png"},       {"#呲牙", "btnciya", "face_16.png"},
-    {"#撇嘴", "btnpiezui", "face_3.png"},   {"#哭", "btnku", "face_10.png"},
-    {"#坏笑", "btnhuaixiao", "face_11.png"}, {"#调皮", "btntiaopi", "face_12.png"},
-    {"#呆", "btndai", "face_13.png"},       {"#惊呆", "btnjingdai", "face_14.png"},
-    {"#色", "btnse", "face_15.png"},        {"#可爱", "btnkeai", "face_17.png"},
-    {"#惊恐", "btnjingkong", "face_18.png"}, {"#流汗", "btnliuhan", "face_19.png"},
-    {"#莫言", "btnmoyan", "face_2.png"},    {"#鬼脸", "btnguilian", "face_20.png"},
-    {"#泪奔", "btnleiben", "face_21.png"},  {"#亲", "btnqin", "face_4.png"},
-    {"#困", "btnkun", "face_5.png"},        {"#晕", "btnyun", "face_6.png"},
-    {"#糗", "btnqiu", "face_7.png"},        {"#怒", "btnnu", "face_8.png"},
-    {"#欺诈", "btnqizha", "face_9.png"},
+    {"#笑", "btnxiao", "face_1.png"},    {"#呲牙", "btnciya", "face_16.png"},     {"#撇嘴", "btnpiezui", "face_3.png"},
+    {"#哭", "btnku", "face_10.png"},     {"#坏笑", "btnhuaixiao", "face_11.png"}, {"#调皮", "btntiaopi", "face_12.png"},
+    {"#呆", "btndai", "face_13.png"},    {"#惊呆", "btnjingdai", "face_14.png"},  {"#色", "btnse", "face_15.png"},
+    {"#可爱", "btnkeai", "face_17.png"}, {"#惊恐", "btnjingkong", "face_18.png"}, {"#流汗", "btnliuhan", "face_19.png"},
+    {"#莫言", "btnmoyan", "face_2.png"}, {"#鬼脸", "btnguilian", "face_20.png"},  {"#泪奔", "btnleiben", "face_21.png"},
+    {"#亲", "btnqin", "face_4.png"},     {"#困", "btnkun", "face_5.png"},         {"#晕", "btnyun", "face_6.png"},
+    {"#糗", "btnqiu", "face_7.png"},     {"#怒", "btnnu", "face_8.png"},          {"#欺诈", "btnqizha", "face_9.png"},
 }};
 
 constexpr TextId kGuildWantedText = txt::common::LegionRecruitingTapSee;
@@ -269,22 +265,18 @@ std::string handleSendMsg(std::string_view line) {
 nlohmann::json toJson(const ChatElement& e) {
     json j{{"type", e.type}};
     switch (e.type) {
-    case Text:
-        j["str"] = e.str;
-        break;
-    case Face:
-        j["faceId"] = e.faceId;
-        break;
-    case PlayerLink:
-    case ScreenLink:
-        j["str"] = e.str;
-        j["info"] = e.info.is_object() ? e.info : json::object();
-        break;
-    default:  // kinds we do not know show nothing; keep what they carried
-        if (!e.str.empty()) j["str"] = e.str;
-        if (!e.faceId.empty()) j["faceId"] = e.faceId;
-        if (e.info.is_object()) j["info"] = e.info;
-        break;
+        case Text: j["str"] = e.str; break;
+        case Face: j["faceId"] = e.faceId; break;
+        case PlayerLink:
+        case ScreenLink:
+            j["str"] = e.str;
+            j["info"] = e.info.is_object() ? e.info : json::object();
+            break;
+        default:  // kinds we do not know show nothing; keep what they carried
+            if (!e.str.empty()) j["str"] = e.str;
+            if (!e.faceId.empty()) j["faceId"] = e.faceId;
+            if (e.info.is_object()) j["info"] = e.info;
+            break;
     }
     return j;
 }
@@ -309,8 +301,7 @@ std::optional<std::string> tableToJson(const std::optional<ChatMessage>& message
 }
 
 std::optional<std::string> refusedChatText(std::string_view text) {
-    if (text.size() > kMaxChatTextBytes)
-        return fmt::format("{} bytes, longer than {}", text.size(), kMaxChatTextBytes);
+    if (text.size() > kMaxChatTextBytes) return fmt::format("{} bytes, longer than {}", text.size(), kMaxChatTextBytes);
     if (engine::jsonNestsDeeperThan(text, engine::kJsonMaxDepth))
         return fmt::format("nests deeper than {} levels", engine::kJsonMaxDepth);
     return std::nullopt;
@@ -322,9 +313,8 @@ std::optional<ChatMessage> jsonToTable(std::optional<std::string_view> text) {
         engine::log().warn("chat: text refused ({}), shown as the placeholder", *why);
         return placeholderMessage();
     }
-    json j = parseCarried(*text, [](const json& v) {
-        return v.is_object() && v.contains("msg") && v["msg"].is_array();
-    });
+    json j = parseCarried(*text,
+                          [](const json& v) { return v.is_object() && v.contains("msg") && v["msg"].is_array(); });
     if (j.is_discarded()) {
         reportUndecodable(*text, isJson(*text) ? Undecodable::MessageOtherJson : Undecodable::MessageNotJson);
         return placeholderMessage();
@@ -431,35 +421,34 @@ ChatRichText createChatRichText(const ChatBody& body) {
     ChatRichText rt;
     for (const auto& e : body) {
         switch (e.type) {
-        case Text: {
-            RichPiece p;
-            p.text = e.str;
-            p.maxWidth = kLabelWidth;
-            rt.pieces.push_back(std::move(p));
-            break;
-        }
-        case Face: {
-            auto image = faceImgs(e.faceId);
-            if (!image) break;  // not a face of ours: takes no room
-            RichPiece p;
-            p.kind = RichPiece::Kind::Image;
-            p.image = std::string(*image);
-            rt.pieces.push_back(std::move(p));
-            break;
-        }
-        case PlayerLink:
-            rt.links.push_back({rt.pieces.size(), e});
-            rt.pieces.push_back(linkPiece(e, CLR::BLUE));
-            break;
-        case ScreenLink: {
-            RichPiece p = linkPiece(e, CLR::GREEN);
-            p.wrapWidth = kScreenLinkWrap;
-            rt.links.push_back({rt.pieces.size(), e});
-            rt.pieces.push_back(std::move(p));
-            break;
-        }
-        default:
-            break;
+            case Text: {
+                RichPiece p;
+                p.text = e.str;
+                p.maxWidth = kLabelWidth;
+                rt.pieces.push_back(std::move(p));
+                break;
+            }
+            case Face: {
+                auto image = faceImgs(e.faceId);
+                if (!image) break;  // not a face of ours: takes no room
+                RichPiece p;
+                p.kind = RichPiece::Kind::Image;
+                p.image = std::string(*image);
+                rt.pieces.push_back(std::move(p));
+                break;
+            }
+            case PlayerLink:
+                rt.links.push_back({rt.pieces.size(), e});
+                rt.pieces.push_back(linkPiece(e, CLR::BLUE));
+                break;
+            case ScreenLink: {
+                RichPiece p = linkPiece(e, CLR::GREEN);
+                p.wrapWidth = kScreenLinkWrap;
+                rt.links.push_back({rt.pieces.size(), e});
+                rt.pieces.push_back(std::move(p));
+                break;
+            }
+            default: break;
         }
     }
     return rt;

@@ -68,8 +68,8 @@ struct OwnLegion {
 };
 struct Hooks {
     std::function<void(const std::string& message)> logInformation2Server;  // default: a log line
-    std::function<Sender()> sender;                                          // default: vip 0, head 0
-    std::function<OwnLegion()> ownGuild;                                      // default: no legion
+    std::function<Sender()> sender;                                         // default: vip 0, head 0
+    std::function<OwnLegion()> ownGuild;                                    // default: no legion
     // Default for both senders: a log line, nothing sent.
     std::function<void(int channelType, const std::string& chatMsg, int targetPlayerId)> sendC2STalk;
     std::function<void(std::int64_t mailId)> sendC2SShareMailReport;

@@ -129,13 +129,11 @@ void GlobalTable::readGameConfig() {
     url = config.value("url", "");
     const std::string configured = url;
     if (!serviceAddressOverride.empty()) url = serviceAddressOverride;
-    regionid = config.contains("regionid") && config["regionid"].is_number()
-                   ? config["regionid"].dump()
-                   : config.value("regionid", "");
+    regionid = config.contains("regionid") && config["regionid"].is_number() ? config["regionid"].dump()
+                                                                             : config.value("regionid", "");
     if (auto it = config.find("announcementUrl"); it != config.end() && it->is_string())
         announcementUrl = rebaseAddress(it->get<std::string>(), configured, url);
-    else
-        announcementUrl.reset();
+    else announcementUrl.reset();
 }
 
 void GlobalTable::getServiceList() {
@@ -145,8 +143,7 @@ void GlobalTable::getServiceList() {
 
 void GlobalTable::onServiceList(const engine::HttpResponse& response) {
     if (!UtilTools::httpSucceeded(response)) {
-        engine::log().warn("server list request failed: readyState {} status {}", response.readyState,
-                           response.status);
+        engine::log().warn("server list request failed: readyState {} status {}", response.readyState, response.status);
         return;
     }
     auto reply = engine::parseJson(response.responseText);
@@ -218,10 +215,8 @@ void GlobalTable::load() {
         auto record = engine::parseJson(stored);
         bool listed = std::any_of(servicesTable.begin(), servicesTable.end(),
                                   [&](const nlohmann::json& s) { return sameServer(s, record); });
-        if (listed)
-            latelyService = record;
-        else
-            latelyService = servicesTable.empty() ? nlohmann::json::object() : servicesTable.back();
+        if (listed) latelyService = record;
+        else latelyService = servicesTable.empty() ? nlohmann::json::object() : servicesTable.back();
     }
     lastLoginName = store.getStringForKey(kLastLoginNameKey, "");
     lastLoginPassport = store.getStringForKey(kLastLoginPassportKey, "");

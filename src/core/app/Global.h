@@ -64,7 +64,7 @@ public:
     std::optional<std::string> announcementUrl;
     std::string loginBaseUrl;  // empty until the server list names it
     std::string billingBaseUrl;
-    nlohmann::json servicesTable = nlohmann::json::array();  // highest id first
+    nlohmann::json servicesTable = nlohmann::json::array();   // highest id first
     nlohmann::json latelyService = nlohmann::json::object();  // the selected server; {} when none
     std::function<void()> initComplete;
     std::optional<int> loginType;
@@ -86,10 +86,10 @@ public:
     bool channelSupportsUserCenter = false;
 
     // --- start-up and lifecycle -----------------------------------------------------------------
-    std::map<std::string, TextureRes> textureResList;        // frame name to sheet and texture
-    std::map<std::string, engine::Value> textureFramesMap;    // sheet file to its "frames"
-    std::optional<std::int64_t> enterBackgroundTime;          // server seconds
-    std::optional<std::int64_t> lastHeartBeatTime;            // server seconds
+    std::map<std::string, TextureRes> textureResList;       // frame name to sheet and texture
+    std::map<std::string, engine::Value> textureFramesMap;  // sheet file to its "frames"
+    std::optional<std::int64_t> enterBackgroundTime;        // server seconds
+    std::optional<std::int64_t> lastHeartBeatTime;          // server seconds
     double ZEYE = 0;
     double EYE2GROUNDCENTER = 0;
 

@@ -148,8 +148,7 @@ bool postReportAsync(const std::string& address, const ErrorReport& report) {
     }
     try {
         reportInFlight() = engine::HttpClient::instance().post(
-            address, std::move(body), [](const engine::HttpResponse&) { reportInFlight() = 0; },
-            kReportTimeoutSeconds);
+            address, std::move(body), [](const engine::HttpResponse&) { reportInFlight() = 0; }, kReportTimeoutSeconds);
     } catch (const std::exception& e) {
         reportInFlight() = 0;
         engine::log().warn("report not sent: {}", e.what());
@@ -255,12 +254,9 @@ void quitApplication() {
 
 BackKeyHandler::Outcome BackKeyHandler::onBackReleased(double now) {
     switch (AppHooks.htmlViewBack()) {
-    case 1:
-        return Outcome::BrowserBack;
-    case 2:
-        return Outcome::BrowserClosed;
-    default:
-        break;
+        case 1: return Outcome::BrowserBack;
+        case 2: return Outcome::BrowserClosed;
+        default: break;
     }
     if (Global.loginType == GlobalTable::VARSEL_LOGIN) {
         AppHooks.callPlatform("exit", "");

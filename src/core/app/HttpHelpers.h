@@ -18,13 +18,13 @@ struct HttpResponse;
 namespace korvane::UtilTools {
 
 // Login state that the account flow fills; a game reset leaves it alone.
-inline std::string userid;          // passport of the signed-in account
+inline std::string userid;  // passport of the signed-in account
 inline std::string username;
 inline std::string SDKSessionToken;  // a secret: never logged, never reported
 
 struct HttpRequest {
     std::string url;
-    std::string value;  // the form body, already encoded by the caller
+    std::string value;                                         // the form body, already encoded by the caller
     std::function<void(const engine::HttpResponse&)> handler;  // runs under the error handler
 };
 // Starts the POST and returns at once; the handler runs from the frame loop's HTTP poll.

@@ -40,17 +40,77 @@
 namespace korvane {
 
 const std::array<std::string_view, 71> kResourceFolders{
-    "/ActivityUI", "/ArmyEquip", "/ArmyUI", "/audio", "/app/HTML", "/battle", "/battle/ship", "/battle/WarImage",
-    "/battle/sfx", "/chaptertexture", "/config", "/ChariotProduce", "/CityBuildings", "/CityPlane", "/CustomWidget",
-    "/EquipmentUI", "/ExtractEquip", "/Fonts", "/general", "/GlobalImage", "/HomeLayerUI", "/homeScene", "/icon1",
-    "/InputNameLayer", "/legion", "/login", "/maps", "/Particles", "/Section", "/selectMission", "/StoreUI", "/UI",
-    "/Welfarehouse", "/WorldSpaceUI", "/photos", "/ChatLayerUI", "/parts", "/OldTextures", "/server", "/troopsUI",
-    "/TankFactory", "/configTW", "/temp", "/configEN", "/buttons", "/panelAndBar", "/logos",
-    "/popExtensionPicture", "/saleAnimations", "/normalActivity", "/Secretary", "/DailyBonusLayerUI",
-    "/positionCfg", "/battleGeneralAni2Res", "/spine", "/car_res", "/car_res/NewFolder", "/animations", "/cloud",
-    "/guideImages", "/loadingSceneAni", "/CrossWar", "/storyTask", "/en_edition/activity_en",
-    "/en_edition/battle_en", "/en_edition/crosssvr_en", "/en_edition/developFund_en", "/en_edition/task_en",
-    "/en_edition/world_en", "/en_edition/others_en/", "/en_edition/photos_en/",
+    "/ActivityUI",
+    "/ArmyEquip",
+    "/ArmyUI",
+    "/audio",
+    "/app/HTML",
+    "/battle",
+    "/battle/ship",
+    "/battle/WarImage",
+    "/battle/sfx",
+    "/chaptertexture",
+    "/config",
+    "/ChariotProduce",
+    "/CityBuildings",
+    "/CityPlane",
+    "/CustomWidget",
+    "/EquipmentUI",
+    "/ExtractEquip",
+    "/Fonts",
+    "/general",
+    "/GlobalImage",
+    "/HomeLayerUI",
+    "/homeScene",
+    "/icon1",
+    "/InputNameLayer",
+    "/legion",
+    "/login",
+    "/maps",
+    "/Particles",
+    "/Section",
+    "/selectMission",
+    "/StoreUI",
+    "/UI",
+    "/Welfarehouse",
+    "/WorldSpaceUI",
+    "/photos",
+    "/ChatLayerUI",
+    "/parts",
+    "/OldTextures",
+    "/server",
+    "/troopsUI",
+    "/TankFactory",
+    "/configTW",
+    "/temp",
+    "/configEN",
+    "/buttons",
+    "/panelAndBar",
+    "/logos",
+    "/popExtensionPicture",
+    "/saleAnimations",
+    "/normalActivity",
+    "/Secretary",
+    "/DailyBonusLayerUI",
+    "/positionCfg",
+    "/battleGeneralAni2Res",
+    "/spine",
+    "/car_res",
+    "/car_res/NewFolder",
+    "/animations",
+    "/cloud",
+    "/guideImages",
+    "/loadingSceneAni",
+    "/CrossWar",
+    "/storyTask",
+    "/en_edition/activity_en",
+    "/en_edition/battle_en",
+    "/en_edition/crosssvr_en",
+    "/en_edition/developFund_en",
+    "/en_edition/task_en",
+    "/en_edition/world_en",
+    "/en_edition/others_en/",
+    "/en_edition/photos_en/",
 };
 
 const std::array<std::string_view, 5> kCodeSubFolders{"/particles", "/protobuf", "/server", "/audio", "/app/HTML"};
@@ -65,9 +125,7 @@ bool searched(std::string_view folder, std::string_view dataFolder) {
     return !folder.starts_with("/config") || folder == dataFolder;
 }
 
-std::string codeFolderOfApp() {
-    return native::msg().CallCStringFunc(native::Msg::kCodeFolderQuery, "dummy");
-}
+std::string codeFolderOfApp() { return native::msg().CallCStringFunc(native::Msg::kCodeFolderQuery, "dummy"); }
 
 // The sheets of the index with their property lists, in the index's order; nothing (logged) without an index.
 using SheetLists = std::vector<std::pair<std::string, engine::Value>>;
@@ -90,7 +148,8 @@ std::optional<SheetLists> readSheetIndex() {
     std::vector<std::future<void>> parts;
     for (std::size_t p = 0; p < kParts; ++p)
         parts.push_back(std::async(std::launch::async, [&sheets, p] {
-            for (std::size_t i = p; i < sheets.size(); i += kParts) sheets[i].second = engine::readValueMapFile(sheets[i].first);
+            for (std::size_t i = p; i < sheets.size(); i += kParts)
+                sheets[i].second = engine::readValueMapFile(sheets[i].first);
         }));
     for (auto& part : parts) part.get();
     return sheets;
@@ -207,8 +266,7 @@ void buildTextureIndex() {
     std::optional<SheetLists> sheets;
     if (ahead.read && ahead.searchPaths == engine::FileUtils::instance().searchPaths())
         sheets = std::move(ahead.sheets);
-    else
-        sheets = readSheetIndex();
+    else sheets = readSheetIndex();
     ahead.read = false;
     ahead.sheets.reset();
     if (!sheets) return;
@@ -299,10 +357,8 @@ void applicationWillEnterForeground() {
         if (away <= kHeartBeatKeepSeconds && Global.lastHeartBeatTime) Global.lastHeartBeatTime = now;
         AppHooks.screensEnterForeground(away);
         if (Global.isInLoginScreen) return;
-        if (away > kReconnectAfterSeconds && engine::Device::instance().isAndroid())
-            AppHooks.reConnect();
-        else if (!AppHooks.reconnectPromptUp())
-            AppHooks.sendClientEnterForeground();
+        if (away > kReconnectAfterSeconds && engine::Device::instance().isAndroid()) AppHooks.reConnect();
+        else if (!AppHooks.reconnectPromptUp()) AppHooks.sendClientEnterForeground();
     });
 }
 

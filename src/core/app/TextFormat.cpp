@@ -98,15 +98,24 @@ std::string specFor(const Placeholder& p, bool numeric, bool withPrecision, char
 std::string render(const Placeholder& p, const engine::Value& v) {
     try {
         switch (p.conv) {
-            case 'd': case 'i': case 'u': {
+            case 'd':
+            case 'i':
+            case 'u': {
                 if (auto n = integerOf(v)) return fmt::format(fmt::runtime(specFor(p, true, false, 'd')), *n);
                 break;
             }
-            case 'x': case 'X': case 'o': {
+            case 'x':
+            case 'X':
+            case 'o': {
                 if (auto n = integerOf(v)) return fmt::format(fmt::runtime(specFor(p, true, false, p.conv)), *n);
                 break;
             }
-            case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
+            case 'f':
+            case 'F':
+            case 'e':
+            case 'E':
+            case 'g':
+            case 'G': {
                 if (auto d = numberOf(v)) {
                     Placeholder q = p;
                     if (q.precision < 0 && p.conv != 'g' && p.conv != 'G') q.precision = 6;
@@ -124,8 +133,7 @@ std::string render(const Placeholder& p, const engine::Value& v) {
                 return fmt::format(fmt::runtime(specFor(p, false, false, 0)), t);
             }
         }
-    } catch (const fmt::format_error&) {
-    }
+    } catch (const fmt::format_error&) {}
     // A value that does not fit the conversion is shown as it is.
     return plainText(v);
 }
@@ -167,8 +175,8 @@ bool PlaceholderFiller::fill(std::string& text) {
 
 void PlaceholderFiller::reportMissing(std::string_view what) const {
     if (missing_ > 0)
-        engine::log().warn("text {}: {} placeholder(s) without a value, left empty ({} value(s) given)", what,
-                           missing_, values_.size());
+        engine::log().warn("text {}: {} placeholder(s) without a value, left empty ({} value(s) given)", what, missing_,
+                           values_.size());
 }
 
 std::string formatText(std::string_view text, const TextArgs& values) {

@@ -171,9 +171,7 @@ void SegmentCall::run(const Segment& segment) const {
 
 TextEntry::TextEntry(RichList items) : v_(std::move(items)) { rejoin(); }
 TextEntry::TextEntry(ColourRunList runs) : v_(std::move(runs)) { rejoin(); }
-TextEntry::TextEntry(PageList pages, PagePieces pieces) : v_(std::move(pages)), pieces_(std::move(pieces)) {
-    rejoin();
-}
+TextEntry::TextEntry(PageList pages, PagePieces pieces) : v_(std::move(pages)), pieces_(std::move(pieces)) { rejoin(); }
 
 const RichList& TextEntry::rich() const { return form() == Form::Rich ? std::get<RichList>(v_) : kNoRich; }
 const ColourRunList& TextEntry::colourRuns() const {
@@ -185,8 +183,8 @@ void TextEntry::rejoin() {
     joined_.clear();
     if (auto* r = std::get_if<RichList>(&v_)) {
         for (auto& item : *r)
-            joined_ +=
-                std::holds_alternative<std::string>(item) ? std::get<std::string>(item) : std::get<Segment>(item).text;
+            joined_ += std::holds_alternative<std::string>(item) ? std::get<std::string>(item)
+                                                                 : std::get<Segment>(item).text;
     } else if (auto* c = std::get_if<ColourRunList>(&v_)) {
         for (auto& run : *c) joined_ += run.text;
     } else if (auto* p = std::get_if<PageList>(&v_)) {
@@ -270,9 +268,9 @@ bool TextTables::loadFromText(const std::string& language, std::string_view json
     for (auto& [key, value] : doc["texts"].items()) {
         int id = 0;
         auto [ptr, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
-        std::variant<TextEntry, std::string> parsed =
-            (ec != std::errc() || ptr != key.data() + key.size() || id <= 0) ? std::string("the key is not a text id")
-                                                                               : parseEntry(value);
+        std::variant<TextEntry, std::string> parsed = (ec != std::errc() || ptr != key.data() + key.size() || id <= 0)
+                                                          ? std::string("the key is not a text id")
+                                                          : parseEntry(value);
         if (auto* e = std::get_if<TextEntry>(&parsed)) {
             s.entries.insert_or_assign(id, std::move(*e));
         } else if (bad++ == 0) {
@@ -304,10 +302,14 @@ void TextTables::usePageTexts() {
     engine::ui::WebView::PageTexts t;
     auto& s = textState();
     t.lang = s.language == "cn" || s.language == "tw" ? "zh" : "en";
-    const std::pair<int, std::string*> ids[] = {
-        {kPageLoading, &t.loading},         {kPageCannotShow, &t.cannotShow}, {kPageNotAllowed, &t.notAllowed},
-        {kPageMissing, &t.missing},         {kPageServerAnswered, &t.serverAnswered},
-        {kPageNoAnswer, &t.noAnswer},       {kPageTooLarge, &t.tooLarge},     {kPageTooDeep, &t.tooDeep}};
+    const std::pair<int, std::string*> ids[] = {{kPageLoading, &t.loading},
+                                                {kPageCannotShow, &t.cannotShow},
+                                                {kPageNotAllowed, &t.notAllowed},
+                                                {kPageMissing, &t.missing},
+                                                {kPageServerAnswered, &t.serverAnswered},
+                                                {kPageNoAnswer, &t.noAnswer},
+                                                {kPageTooLarge, &t.tooLarge},
+                                                {kPageTooDeep, &t.tooDeep}};
     for (auto [id, text] : ids) {
         auto it = s.entries.find(id);
         if (it != s.entries.end() && !it->second.text().empty()) *text = it->second.text();

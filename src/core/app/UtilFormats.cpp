@@ -27,9 +27,7 @@ long long whole(double v) {
 
 std::string levelText(std::int64_t level) { return "Lv." + std::to_string(level); }
 
-std::string tileText(std::int64_t x, std::int64_t y) {
-    return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
-}
+std::string tileText(std::int64_t x, std::int64_t y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
 
 std::string resFormat(double value) {
     if (std::isnan(value)) return "0";

@@ -134,9 +134,9 @@ const proto::BuildingProto* getInfoById(int buildingType);
 std::optional<std::string> getNameById(const nlohmann::json& rows, int id);
 
 struct EquipBonusText {
-    std::string text;               // the bonus's text
-    std::string shown;              // "+10%"
-    std::optional<double> value;    // none for an experience card
+    std::string text;             // the bonus's text
+    std::string shown;            // "+10%"
+    std::optional<double> value;  // none for an experience card
 };
 // The bonus of an equipment row at a level, plus a suit bonus; none for a type without a bonus.
 std::optional<EquipBonusText> getEquipType(const nlohmann::json& row, int level, double suit = 0);
@@ -190,12 +190,12 @@ enum Value : int { all = 0, white = 1, green = 2, blue = 3, purple = 4, orange =
 }
 // By equipment quality 1 to 8.
 inline constexpr std::array<std::string_view, 8> equipExpKey{
-    "WhiteEquipExp", "GreenEquipExp", "BlueEquipExp", "PurpleEquipExp",
-    "OrangeEquipExp", "RedEquipExp", "BlackEquipExp", "DiamondEquipExp",
+    "WhiteEquipExp",  "GreenEquipExp", "BlueEquipExp",  "PurpleEquipExp",
+    "OrangeEquipExp", "RedEquipExp",   "BlackEquipExp", "DiamondEquipExp",
 };
 inline constexpr std::array<std::string_view, 8> equipEatedExpKey{
-    "WhiteEquipEatedExp", "GreenEquipEatedExp", "BlueEquipEatedExp", "PurpleEquipEatedExp",
-    "OrangeEquipEatedExp", "RedEquipEatedExp", "BlackEquipEatedExp", "DiamondEquipEatedExp",
+    "WhiteEquipEatedExp",  "GreenEquipEatedExp", "BlueEquipEatedExp",  "PurpleEquipEatedExp",
+    "OrangeEquipEatedExp", "RedEquipEatedExp",   "BlackEquipEatedExp", "DiamondEquipEatedExp",
 };
 
 // ---- Tank build rows ----

@@ -22,7 +22,7 @@ std::optional<T> byQuality(const std::array<T, N>& table, std::int64_t quality) 
 }  // namespace
 
 std::optional<Rgb> TankQuality(std::int64_t quality) {
-    static constexpr std::array<Rgb, 6> table{ColorConfig::WHITE, ColorConfig::GREEN,  ColorConfig::BLUE,
+    static constexpr std::array<Rgb, 6> table{ColorConfig::WHITE,  ColorConfig::GREEN,  ColorConfig::BLUE,
                                               ColorConfig::PURPLE, ColorConfig::ORANGE, ColorConfig::RED};
     return byQuality(table, quality);
 }
@@ -73,8 +73,8 @@ std::uint32_t hsl2rgbid(double hue, double saturation, double lightness) {
     if (saturation == 0) {
         r = g = b = channel(lightness);
     } else {
-        const double q =
-            lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - saturation * lightness;
+        const double q = lightness < 0.5 ? lightness * (1 + saturation)
+                                         : lightness + saturation - saturation * lightness;
         const double p = 2 * lightness - q;
         r = channel(hue2rgb(p, q, hue + 1.0 / 3.0));
         g = channel(hue2rgb(p, q, hue));

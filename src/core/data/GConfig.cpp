@@ -97,16 +97,19 @@ constexpr std::array<TableSpec, 63> kTables{{
 
 // The list fields of a fight effect record.
 constexpr std::array<std::string_view, 10> kFightEffectLists{
-    "headAttackAnimation", "headAttackAnimationDelayTime", "bodyAttackAnimation", "bodyAttackAnimationDelayTime",
-    "leftWingAttackAnimation", "leftWingAttackAnimationDelayTime", "rightWingAttackAnimation",
-    "rightWingAttackAnimationDelayTime", "hitOneTargetAnimationDelayTime", "hitTargetAnimation",
+    "headAttackAnimation",          "headAttackAnimationDelayTime",      "bodyAttackAnimation",
+    "bodyAttackAnimationDelayTime", "leftWingAttackAnimation",           "leftWingAttackAnimationDelayTime",
+    "rightWingAttackAnimation",     "rightWingAttackAnimationDelayTime", "hitOneTargetAnimationDelayTime",
+    "hitTargetAnimation",
 };
 
 const json kEmptyRows = json::array();
 
 // The fields of a row that its table's keys are made of: the default key's, then a derived key's two.
 using KeyFields = std::array<const json*, 3>;
-std::array<std::string_view, 3> keyFieldNames(const TableSpec& spec) { return {spec.defaultKey, spec.first, spec.second}; }
+std::array<std::string_view, 3> keyFieldNames(const TableSpec& spec) {
+    return {spec.defaultKey, spec.first, spec.second};
+}
 
 struct ConfigState {
     bool inited = false;
@@ -147,7 +150,7 @@ const TableSpec* specOf(std::string_view name) {
 std::optional<std::int64_t> wholeNumber(const json& v) {
     if (v.is_number_unsigned())
         return v.get<std::uint64_t>() <= std::uint64_t(INT64_MAX) ? std::optional(std::int64_t(v.get<std::uint64_t>()))
-                                                                   : std::nullopt;
+                                                                  : std::nullopt;
     if (v.is_number_integer()) return v.get<std::int64_t>();
     if (v.is_number_float()) {
         double d = v.get<double>();
@@ -317,7 +320,8 @@ std::shared_ptr<const json> readDocument(const std::string& file) {
     }
     // The rows stay where they were read: the document is moved by its top value only.
     auto doc = std::make_shared<const json>(std::move(*parsed));
-    reader.eachTable([&](const TableSpec& spec, std::vector<KeyFields> rows) { s.keyFields[spec.name] = std::move(rows); });
+    reader.eachTable(
+        [&](const TableSpec& spec, std::vector<KeyFields> rows) { s.keyFields[spec.name] = std::move(rows); });
     s.docs.emplace(file, doc);
     return doc;
 }

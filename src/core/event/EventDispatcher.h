@@ -56,8 +56,8 @@ public:
     void addEventListener(Key event, void (T::*method)(EventDispatcher&, const Args&), T* owner,
                           std::optional<double> priority = std::nullopt) {
         addEventListener(
-            event, ListenerId::of(method), [owner, method](EventDispatcher& d, const Args& a) { (owner->*method)(d, a); },
-            owner, priority);
+            event, ListenerId::of(method),
+            [owner, method](EventDispatcher& d, const Args& a) { (owner->*method)(d, a); }, owner, priority);
     }
     template <class T>
     void removeEventListener(Key event, void (T::*method)(EventDispatcher&, const Args&), T* owner) {

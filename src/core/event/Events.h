@@ -36,20 +36,21 @@ KORVANE_EVENT(svr::S2C_LEVELUP, void(int level));
 KORVANE_EVENT(svr::S2C_VIP_CHANGE, void(const proto::VipProto& vip, std::int64_t levelChange));
 
 // Possessions. `showFlying` is null when the message did not say.
-KORVANE_EVENT(svr::S2C_ITEM_NUM_CHANGE, void(int item, int count, std::int64_t change, const engine::Value& showFlying));
+KORVANE_EVENT(svr::S2C_ITEM_NUM_CHANGE,
+              void(int item, int count, std::int64_t change, const engine::Value& showFlying));
 KORVANE_EVENT(svr::S2C_EQUIP_ADD, void(int equip, std::int64_t instId, int level, int star));
 KORVANE_EVENT(svr::S2C_SPAREPART_ADDED, void(const proto::SparePartProto& part));
 // `card`: the model's copy of the card, null when the model has none.
-KORVANE_EVENT(svr::S2C_GENERAL_CARD_ADD, void(int general, int level, std::int64_t instId, std::int64_t troopId,
-                                              const engine::Value& card));
+KORVANE_EVENT(svr::S2C_GENERAL_CARD_ADD,
+              void(int general, int level, std::int64_t instId, std::int64_t troopId, const engine::Value& card));
 
 // Buildings, research and production.
 KORVANE_EVENT(svr::S2C_BUILDING_UPGRADE_FINISHED, void(std::int64_t building, int newLevel, int oldLevel));
 KORVANE_EVENT(svr::S2C_TECH_UPGRADE_FINISHED, void(int tech, int level));
-KORVANE_EVENT(svr::S2C_TANK_CREATE_FINISHED, void(int tank, int count, int factory, std::int64_t start,
-                                                  std::int64_t end));
-KORVANE_EVENT(svr::S2C_TANK_UPGRADE_FINISHED, void(int tank, int count, int factory, std::int64_t start,
-                                                   std::int64_t end));
+KORVANE_EVENT(svr::S2C_TANK_CREATE_FINISHED,
+              void(int tank, int count, int factory, std::int64_t start, std::int64_t end));
+KORVANE_EVENT(svr::S2C_TANK_UPGRADE_FINISHED,
+              void(int tank, int count, int factory, std::int64_t start, std::int64_t end));
 KORVANE_EVENT(svr::S2C_SPEEDUP_SUCCEEDED, void(int kind, std::int64_t target, std::int64_t end, std::int64_t change));
 KORVANE_EVENT(svr::S2C_SHOW_TANK_COUNT_REMINDER, void(int tank, int count, int flag));
 

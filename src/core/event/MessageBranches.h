@@ -58,7 +58,9 @@ struct RecordAllocator {
         ::operator delete(p);
     }
     template <class U>
-    bool operator==(const RecordAllocator<U>&) const { return true; }
+    bool operator==(const RecordAllocator<U>&) const {
+        return true;
+    }
 
 private:
     static constexpr std::size_t kKept = 64;

@@ -97,8 +97,9 @@ public:
     template <class T>
     void on(Key event, void (T::*method)(EventDispatcher&, const Args&), T* owner,
             std::optional<double> priority = std::nullopt) {
-        keep(event, EventDispatcher::ListenerId::of(method),
-             [owner, method](EventDispatcher& d, const Args& a) { (owner->*method)(d, a); }, owner, priority);
+        keep(
+            event, EventDispatcher::ListenerId::of(method),
+            [owner, method](EventDispatcher& d, const Args& a) { (owner->*method)(d, a); }, owner, priority);
     }
     void on(Key event, EventDispatcher::ListenerId id, EventDispatcher::Listener listener, const void* owner = nullptr,
             std::optional<double> priority = std::nullopt) {

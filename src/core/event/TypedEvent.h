@@ -27,10 +27,10 @@ struct EventOf {
     using Signature = void();
 };
 
-#define KORVANE_EVENT(id, signature)          \
-    template <>                               \
-    struct EventOf<id> {                      \
-        using Signature = signature;          \
+#define KORVANE_EVENT(id, signature) \
+    template <>                      \
+    struct EventOf<id> {             \
+        using Signature = signature; \
     }
 
 namespace event_detail {
@@ -145,7 +145,8 @@ struct Params<void(P...)> {
                 return;
             }
             f(std::get<I>(values)...);
-        }(std::make_index_sequence<n>{});
+        }
+        (std::make_index_sequence<n>{});
     }
 
     template <class... A>

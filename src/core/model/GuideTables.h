@@ -8,13 +8,26 @@ namespace korvane {
 
 namespace GuideType {
 enum Value : int {
-    GUIDE_SUBGUIDE_COMMANDLAYER = 1, GUIDE_SUBGUIDE_FACTORYLAYER = 2, GUIDE_SUBGUIDE_MANUFACTORYLAYER = 3,
-    GUIDE_SUBGUIDE_TANKFACTORYLAYER = 4, GUIDE_SUBGUIDE_PARTSLAYER = 5, GUIDE_SUBGUIDE_EQUIPLAYER = 6,
-    GUIDE_SUBGUIDE_REFITLAYER = 7, GUIDE_SUBGUIDE_TECHNOLOGYLAYER = 8, GUIDE_SUBGUIDE_ARENALAYER = 9,
-    GUIDE_SUBGUIDE_MILITARYSCHOOLLAYER = 10, GUIDE_SUBGUIDE_ARMYGROUPLAYER = 11, GUIDE_SUBGUIDE_LEGIONHALLLAYER = 12,
-    GUIDE_SUBGUIDE_LEGIONSCIENCELAYER = 13, GUIDE_SUBGUIDE_LEGIONNEWSLAYER = 14, GUIDE_SUBGUIDE_LEGIONSTORELAYER = 15,
-    GUIDE_SUBGUIDE_LEGIONWELFARELAYER = 16, GUIDE_SUBGUIDE_LEGIONINSTANCELAYER = 17, GUIDE_SUBGUIDE_WORLD = 18,
-    GUIDE_SUBGUIDE_OUTSIDE = 19, GUIDE_SUBGUIDE_MAX = 20,
+    GUIDE_SUBGUIDE_COMMANDLAYER = 1,
+    GUIDE_SUBGUIDE_FACTORYLAYER = 2,
+    GUIDE_SUBGUIDE_MANUFACTORYLAYER = 3,
+    GUIDE_SUBGUIDE_TANKFACTORYLAYER = 4,
+    GUIDE_SUBGUIDE_PARTSLAYER = 5,
+    GUIDE_SUBGUIDE_EQUIPLAYER = 6,
+    GUIDE_SUBGUIDE_REFITLAYER = 7,
+    GUIDE_SUBGUIDE_TECHNOLOGYLAYER = 8,
+    GUIDE_SUBGUIDE_ARENALAYER = 9,
+    GUIDE_SUBGUIDE_MILITARYSCHOOLLAYER = 10,
+    GUIDE_SUBGUIDE_ARMYGROUPLAYER = 11,
+    GUIDE_SUBGUIDE_LEGIONHALLLAYER = 12,
+    GUIDE_SUBGUIDE_LEGIONSCIENCELAYER = 13,
+    GUIDE_SUBGUIDE_LEGIONNEWSLAYER = 14,
+    GUIDE_SUBGUIDE_LEGIONSTORELAYER = 15,
+    GUIDE_SUBGUIDE_LEGIONWELFARELAYER = 16,
+    GUIDE_SUBGUIDE_LEGIONINSTANCELAYER = 17,
+    GUIDE_SUBGUIDE_WORLD = 18,
+    GUIDE_SUBGUIDE_OUTSIDE = 19,
+    GUIDE_SUBGUIDE_MAX = 20,
 };
 }  // namespace GuideType
 
@@ -45,9 +58,25 @@ inline constexpr std::string_view LegionInstanceLayer = "LegoinInstanceLayer";
 
 // The screen guides in sub-guide type order (1 to 17), then the world and outside guides (18, 19).
 inline constexpr std::array<std::string_view, 19> withSubGuide{
-    CommandLayer, FactoryLayer, ManuFactoryLayer, TankFactoryLayer, PartsLayer, EquipLayer, RefitLayer,
-    TechnologyLayer, ArenaLayer, MilitarySchoolLayer, LegionListLayer, LegionHallLayer, LegionScienceLayer,
-    LegionNewsLayer, LegionStoreLayer, LegionWelfareLayer, LegionInstanceLayer, World, OutSide,
+    CommandLayer,
+    FactoryLayer,
+    ManuFactoryLayer,
+    TankFactoryLayer,
+    PartsLayer,
+    EquipLayer,
+    RefitLayer,
+    TechnologyLayer,
+    ArenaLayer,
+    MilitarySchoolLayer,
+    LegionListLayer,
+    LegionHallLayer,
+    LegionScienceLayer,
+    LegionNewsLayer,
+    LegionStoreLayer,
+    LegionWelfareLayer,
+    LegionInstanceLayer,
+    World,
+    OutSide,
 };
 
 constexpr bool contains(std::string_view name) {

@@ -11,9 +11,7 @@
 
 namespace korvane {
 
-std::shared_ptr<PlayerLegion::Intelligence> PlayerLegion::newIntelligence() {
-    return std::make_shared<Intelligence>();
-}
+std::shared_ptr<PlayerLegion::Intelligence> PlayerLegion::newIntelligence() { return std::make_shared<Intelligence>(); }
 
 namespace {
 
@@ -80,9 +78,7 @@ void PlayerLegion::onGuildBuildingLevelChanged(int buildingType, int level) {
     switch (buildingType) {
         case mdl::GuildBLDGType::GuildHall: fullInfo_->set_level(level); break;
         case mdl::GuildBLDGType::GuildTechBLDG: fullInfo_->mutable_detail()->set_techbuildinglevel(level); break;
-        case mdl::GuildBLDGType::GuildWelfareBLDG:
-            fullInfo_->mutable_detail()->set_welfarebuildinglevel(level);
-            break;
+        case mdl::GuildBLDGType::GuildWelfareBLDG: fullInfo_->mutable_detail()->set_welfarebuildinglevel(level); break;
         default: break;
     }
 }
@@ -133,8 +129,7 @@ void PlayerLegion::onGuildRankOperationRet(int operation, int resultCode, int ta
         return;
     }
     if (newRank < 0) {
-        engine::log().warn("legion rank operation {}: no new rank for member {}; rank kept", operation,
-                           targetPlayerId);
+        engine::log().warn("legion rank operation {}: no new rank for member {}; rank kept", operation, targetPlayerId);
         return;
     }
     it->second->set_guildrank(newRank);

@@ -28,9 +28,9 @@ public:
     PlayerLegion& operator=(const PlayerLegion&) = delete;
     // What the record needs of the player model and the request builders.
     struct PlayerView {
-        std::function<std::optional<int>()> cid;         // Player.charInfo.cid; absent without a record
-        std::function<std::optional<int>()> guildId;     // Player.charInfo.guildId; absent without a record
-        std::function<double()> serverTime;              // Player:getServerTime, seconds
+        std::function<std::optional<int>()> cid;      // Player.charInfo.cid; absent without a record
+        std::function<std::optional<int>()> guildId;  // Player.charInfo.guildId; absent without a record
+        std::function<double()> serverTime;           // Player:getServerTime, seconds
         // Player.mapEmpireNodeOccupiedInfo: the holder's legion id per castle, 0 for none; absent before
         // the first occupation message.
         std::function<std::optional<std::vector<int>>()> castleHolders;

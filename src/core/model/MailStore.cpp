@@ -10,8 +10,8 @@ namespace korvane {
 
 namespace {
 
-constexpr int kBoxIds[] = {mdl::MailBoxId::Normal, mdl::MailBoxId::Report,    mdl::MailBoxId::System,
-                           mdl::MailBoxId::PvpReport, mdl::MailBoxId::Guild, mdl::MailBoxId::CrossWar};
+constexpr int kBoxIds[] = {mdl::MailBoxId::Normal,    mdl::MailBoxId::Report, mdl::MailBoxId::System,
+                           mdl::MailBoxId::PvpReport, mdl::MailBoxId::Guild,  mdl::MailBoxId::CrossWar};
 constexpr int kLastMailType = mdl::MailType::Report;
 
 std::set<int> typesOfBox(int boxId) {
@@ -163,9 +163,7 @@ void MailManager::requestMailList(std::optional<int> boxId) {
     send(senders_.sendC2SGetMailList, "the mail list", boxId);
 }
 
-void MailManager::requestGlobalPVPInfoList() {
-    send(senders_.sendC2SGetGlobalPVPHistoryList, "the arena report list");
-}
+void MailManager::requestGlobalPVPInfoList() { send(senders_.sendC2SGetGlobalPVPHistoryList, "the arena report list"); }
 
 bool MailManager::onEnterGame(const std::string& accountKey) {
     const bool other = account_.enter(accountKey);

@@ -37,7 +37,6 @@ std::optional<int> asId(std::int64_t v) {
     return static_cast<int>(v);
 }
 
-
 // Count upsert by id: the change of the count; an entry leaves at 0 or less; a new one is appended.
 template <class E, class Get, class Set>
 std::int64_t upsertCount(RepeatedPtrField<E>* list, int id, int count, Get get, Set set) {
@@ -122,9 +121,7 @@ Player& Player::instance() {
 }
 
 Player::Player() {
-    auto cid = [this]() -> std::optional<int> {
-        return charInfo ? std::optional<int>(charInfo->cid()) : std::nullopt;
-    };
+    auto cid = [this]() -> std::optional<int> { return charInfo ? std::optional<int>(charInfo->cid()) : std::nullopt; };
     talkMgr.playerView().cid = cid;
     talkMgr.playerView().isInBlackList = [this](int playerId) { return isInBlackList(playerId); };
     auto& guild = guildInfo.playerView();
@@ -143,10 +140,8 @@ void Player::onEnterGameRet(std::shared_ptr<CharInfoProto> enterGameChar) {
         engine::log().error("Player: enter-game reply without a player record");
         return;
     }
-    if (charInfo->has_currenttime())
-        serverTimeDelta = floorDiv(charInfo->currenttime(), 1000) - deviceSeconds();
-    else
-        engine::log().warn("Player: enter-game record without currentTime; the server clock stays as it was");
+    if (charInfo->has_currenttime()) serverTimeDelta = floorDiv(charInfo->currenttime(), 1000) - deviceSeconds();
+    else engine::log().warn("Player: enter-game record without currentTime; the server clock stays as it was");
     if (charInfo->has_parts() && charInfo->parts().parts_size() > 1) sortParts();
     init();
     queueChapterStory();
@@ -217,10 +212,8 @@ void Player::onStartupQueueCleared() {
 }
 
 void Player::pushStartupStep(int priority, std::function<void()> step) {
-    if (hooks.popChainPush)
-        hooks.popChainPush(priority, std::move(step));
-    else
-        pendingStartupSteps.emplace_back(priority, std::move(step));
+    if (hooks.popChainPush) hooks.popChainPush(priority, std::move(step));
+    else pendingStartupSteps.emplace_back(priority, std::move(step));
 }
 
 std::int64_t Player::getServerTime() const { return deviceSeconds() + serverTimeDelta.value_or(0); }
@@ -337,26 +330,25 @@ std::int64_t Player::onSpeedupSucceeded(int speedupType, std::int64_t target, st
     std::int64_t change = 0;
     const auto id = asId(target);
     switch (speedupType) {
-    case mdl::SpeedupType::Building:
-        if (auto* b = id ? findBuildingWithInstId(*id) : nullptr) {
-            change = changeOf(endTime, b->upgradeendtime());
-            b->set_upgradeendtime(endTime);
-        }
-        break;
-    case mdl::SpeedupType::Plane:
-        if (auto* job = findBuildingTanksWithStartTime(target)) {
-            change = changeOf(endTime, job->endtime());
-            job->set_endtime(endTime);
-        }
-        break;
-    case mdl::SpeedupType::Tech:
-        if (auto* t = id ? findTechWithId(*id) : nullptr) {
-            change = changeOf(endTime, t->upgradeendtime());
-            t->set_upgradeendtime(endTime);
-        }
-        break;
-    default:
-        break;
+        case mdl::SpeedupType::Building:
+            if (auto* b = id ? findBuildingWithInstId(*id) : nullptr) {
+                change = changeOf(endTime, b->upgradeendtime());
+                b->set_upgradeendtime(endTime);
+            }
+            break;
+        case mdl::SpeedupType::Plane:
+            if (auto* job = findBuildingTanksWithStartTime(target)) {
+                change = changeOf(endTime, job->endtime());
+                job->set_endtime(endTime);
+            }
+            break;
+        case mdl::SpeedupType::Tech:
+            if (auto* t = id ? findTechWithId(*id) : nullptr) {
+                change = changeOf(endTime, t->upgradeendtime());
+                t->set_upgradeendtime(endTime);
+            }
+            break;
+        default: break;
     }
     return change;
 }
@@ -552,10 +544,8 @@ void Player::onGrowthFundRewardGottenInfo(const proto::GrowthFundProto& growthFu
 
 void Player::onSaleActivities(const RepeatedPtrField<proto::VariableValueProto>& values) {
     saleActivities.emplace(values.begin(), values.end());
-    if (hooks.requestNormalActivityList)
-        hooks.requestNormalActivityList();
-    else
-        engine::log().warn("Player: no request sender for the normal activity list");
+    if (hooks.requestNormalActivityList) hooks.requestNormalActivityList();
+    else engine::log().warn("Player: no request sender for the normal activity list");
 }
 
 bool Player::hasSaleActivities() const { return saleActivities && !saleActivities->empty(); }
@@ -637,8 +627,7 @@ void Player::onEquipsFull(int) { showStoreFullBox(9827); }
 
 // ---- Generals and secretaries ----
 
-proto::GeneralCardProto* Player::onGeneralCardAdded(int staticId, int level, int instId,
-                                                    std::int64_t movingTroopUniqId,
+proto::GeneralCardProto* Player::onGeneralCardAdded(int staticId, int level, int instId, std::int64_t movingTroopUniqId,
                                                     const proto::GeneralUsageProto* generalUsage) {
     if (!charInfo) return nullptr;
     auto* card = charInfo->mutable_generalcards()->add_generalcards();
@@ -673,14 +662,10 @@ proto::GeneralCardProto* Player::onGeneralCardChanged(int, int level, int instId
     if (!card) return nullptr;
     card->set_level(level);
     card->set_movingtroopuniqid(movingTroopUniqId);
-    if (secretaryBrief)
-        card->set_secretarybrief(*secretaryBrief);
-    else
-        card->clear_secretarybrief();
-    if (generalUsage)
-        card->mutable_generalusage()->CopyFrom(*generalUsage);
-    else
-        card->clear_generalusage();
+    if (secretaryBrief) card->set_secretarybrief(*secretaryBrief);
+    else card->clear_secretarybrief();
+    if (generalUsage) card->mutable_generalusage()->CopyFrom(*generalUsage);
+    else card->clear_generalusage();
     return card;
 }
 
@@ -694,10 +679,8 @@ void Player::onGeneralCardDrawed(const proto::GeneralCardsProto& cards) {
 void Player::secretaryUpsert(const proto::SecretaryProto& secretary, bool* wasNew) {
     auto* list = charInfo->mutable_secretaries()->mutable_secretary();
     auto* found = findFirst(list, [&](const auto& s) { return s.id() == secretary.id(); });
-    if (found)
-        found->CopyFrom(secretary);
-    else
-        list->Add()->CopyFrom(secretary);
+    if (found) found->CopyFrom(secretary);
+    else list->Add()->CopyFrom(secretary);
     std::sort(list->pointer_begin(), list->pointer_end(),
               [](const auto* a, const auto* b) { return a->id() < b->id(); });
     if (wasNew) *wasNew = !found;

@@ -133,45 +133,48 @@ BuffList getBuff(const Player& p, int buffType, std::optional<int> x, std::optio
     const int baseX = c.basex();
     const int baseY = c.basey();
     switch (buffType) {
-    case BT::IronYieldUp: case BT::CopperYieldUp: case BT::OilYieldUp: case BT::SiYieldUp: case BT::DiamondYieldUp: {
-        out.item(buffType, 0.5);
-        out.tech(kYield[static_cast<std::size_t>(buffType - 1)].refineTech);
-        out.empireMain(1);
-        out.castle(baseX, baseY, "productionSpeed");
-        if (const auto skill = p.isBuffInSkill(buffType); skill && *skill > 0) out.add(0.01 * *skill, Value::Skill);
-        if (const auto secretary = isBuffInSecretary(p, buffType)) out.add(*secretary, Value::Secretary);
-        break;
-    }
-    case BT::IncreaseMapSpeed: {
-        out.item(buffType, 1);
-        const int vip = c.has_vip() ? c.vip().level() : 0;
-        if (vip >= 8) out.add(0.4, Value::Vip);
-        else if (vip >= 2) out.add(0.2, Value::Vip);
-        out.tech(mdl::TechType::EngineRefine);
-        out.guildTech(mdl::GuildTechType::IncreaseTroopAidSpeed);
-        out.empireMain(0.5);
-        break;
-    }
-    case BT::CollectRateUp: {
-        if (const auto rate = vipRate(c, kCollectVipRates); rate && *rate > 0) out.add(*rate, Value::Vip);
-        out.empireMain(0.5);
-        out.castle(x.value_or(baseX), y.value_or(baseY), "acquisitionSpeed");
-        break;
-    }
-    case BT::ResourceProtection: {
-        out.tech(mdl::TechType::StorageRefine);
-        out.guildTech(mdl::GuildTechType::IncreaseStorage);
-        // Castles grant resource protection through their shelter figure.
-        out.castle(baseX, baseY, "shelterQuantity");
-        break;
-    }
-    case BT::ProsperityHurt: {
-        if (const auto rate = vipRate(c, kProsperityVipRates)) out.add(*rate, Value::Vip);
-        out.castle(baseX, baseY, "boomReduce");
-        break;
-    }
-    default:
-        break;
+        case BT::IronYieldUp:
+        case BT::CopperYieldUp:
+        case BT::OilYieldUp:
+        case BT::SiYieldUp:
+        case BT::DiamondYieldUp: {
+            out.item(buffType, 0.5);
+            out.tech(kYield[static_cast<std::size_t>(buffType - 1)].refineTech);
+            out.empireMain(1);
+            out.castle(baseX, baseY, "productionSpeed");
+            if (const auto skill = p.isBuffInSkill(buffType); skill && *skill > 0) out.add(0.01 * *skill, Value::Skill);
+            if (const auto secretary = isBuffInSecretary(p, buffType)) out.add(*secretary, Value::Secretary);
+            break;
+        }
+        case BT::IncreaseMapSpeed: {
+            out.item(buffType, 1);
+            const int vip = c.has_vip() ? c.vip().level() : 0;
+            if (vip >= 8) out.add(0.4, Value::Vip);
+            else if (vip >= 2) out.add(0.2, Value::Vip);
+            out.tech(mdl::TechType::EngineRefine);
+            out.guildTech(mdl::GuildTechType::IncreaseTroopAidSpeed);
+            out.empireMain(0.5);
+            break;
+        }
+        case BT::CollectRateUp: {
+            if (const auto rate = vipRate(c, kCollectVipRates); rate && *rate > 0) out.add(*rate, Value::Vip);
+            out.empireMain(0.5);
+            out.castle(x.value_or(baseX), y.value_or(baseY), "acquisitionSpeed");
+            break;
+        }
+        case BT::ResourceProtection: {
+            out.tech(mdl::TechType::StorageRefine);
+            out.guildTech(mdl::GuildTechType::IncreaseStorage);
+            // Castles grant resource protection through their shelter figure.
+            out.castle(baseX, baseY, "shelterQuantity");
+            break;
+        }
+        case BT::ProsperityHurt: {
+            if (const auto rate = vipRate(c, kProsperityVipRates)) out.add(*rate, Value::Vip);
+            out.castle(baseX, baseY, "boomReduce");
+            break;
+        }
+        default: break;
     }
     return std::move(out).result();
 }

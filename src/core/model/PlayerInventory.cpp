@@ -22,7 +22,15 @@ constexpr int kGeneralComposeItem = 9601;
 
 // Box item id -> equipment added per box.
 constexpr std::array<std::pair<int, int>, 9> kEquipsPerBox{{
-    {1708, 1}, {1709, 1}, {1714, 1}, {99031, 1}, {99032, 1}, {99402, 1}, {99502, 1}, {99412, 2}, {99512, 5},
+    {1708, 1},
+    {1709, 1},
+    {1714, 1},
+    {99031, 1},
+    {99032, 1},
+    {99402, 1},
+    {99502, 1},
+    {99412, 2},
+    {99512, 5},
 }};
 
 template <class List>
@@ -224,10 +232,9 @@ int getActRewardNum(const Player& p, const std::vector<proto::VariableValueProto
                 return clampedServerValue<std::int64_t>(c.value(), -kMaxRewardCount, kMaxRewardCount, "reward count");
         return 0;
     };
-    const std::int64_t all =
-        counts.empty() ? 0
-                       : clampedServerValue<std::int64_t>(counts.front().value(), -kMaxRewardCount, kMaxRewardCount,
-                                                          "reward count");
+    const std::int64_t all = counts.empty() ? 0
+                                            : clampedServerValue<std::int64_t>(counts.front().value(), -kMaxRewardCount,
+                                                                               kMaxRewardCount, "reward count");
     std::int64_t limited = 0;
     for (const auto& brief : p.activityList.getLimitedActives()) limited += countOf(brief.id());
     const auto badge = all - limited + unclaimedSignInDays(p) + p.charInfo->contsign().cumulativerewardnum() +

@@ -38,10 +38,8 @@ std::unique_ptr<E> takeFirst(google::protobuf::RepeatedPtrField<E>* list, Pred p
 // Puts the record in place of the first match, else appends it.
 template <class E, class Pred>
 void replaceOrAppend(google::protobuf::RepeatedPtrField<E>* list, const E& record, Pred pred) {
-    if (E* found = findFirst(list, pred))
-        found->CopyFrom(record);
-    else
-        list->Add()->CopyFrom(record);
+    if (E* found = findFirst(list, pred)) found->CopyFrom(record);
+    else list->Add()->CopyFrom(record);
 }
 
 }  // namespace korvane::listops

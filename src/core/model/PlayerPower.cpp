@@ -74,10 +74,10 @@ double partAmount(const json& row, const proto::SparePartProto& part, Stat stat)
 
 void addStat(AttrTable& t, Stat stat, double amount) {
     switch (stat) {
-    case Stat::Hp: t.hpIncPercent += amount; break;
-    case Stat::Atk: t.atkIncPercent += amount; break;
-    case Stat::Armor: t.armorInc += amount; break;
-    case Stat::Spear: t.spearInc += amount; break;
+        case Stat::Hp: t.hpIncPercent += amount; break;
+        case Stat::Atk: t.atkIncPercent += amount; break;
+        case Stat::Armor: t.armorInc += amount; break;
+        case Stat::Spear: t.spearInc += amount; break;
     }
 }
 
@@ -93,8 +93,11 @@ int tankTypeOf(int tankId) {
 // The fields of a tank row that the formulas read, read once.
 struct PowerHelper::TankStats {
     explicit TankStats(const json& tank)
-        : type(static_cast<int>(rowNumber(tank, "type"))), factor(typeFactor(type)), atk(rowNumber(tank, "atk")),
-          maxHp(rowNumber(tank, "maxHp")), load(rowNumber(tank, "load")) {
+        : type(static_cast<int>(rowNumber(tank, "type"))),
+          factor(typeFactor(type)),
+          atk(rowNumber(tank, "atk")),
+          maxHp(rowNumber(tank, "maxHp")),
+          load(rowNumber(tank, "load")) {
         // Its own stats as a bonus table: 100 % of its attack and life, its rates, spear and armor.
         own.atkIncPercent = 1;
         own.hpIncPercent = 1;
@@ -116,11 +119,11 @@ struct PowerHelper::TankStats {
 double PowerHelper::typeFactor(int tankType) {
     using namespace mdl::PowerBaseParams;
     switch (tankType) {
-    case 1: return Type1Factor;
-    case 2: return Type2Factor;
-    case 3: return Type3Factor;
-    case 4: return Type4Factor;
-    default: return 0;
+        case 1: return Type1Factor;
+        case 2: return Type2Factor;
+        case 3: return Type3Factor;
+        case 4: return Type4Factor;
+        default: return 0;
     }
 }
 
@@ -154,8 +157,8 @@ AttrTable PowerHelper::getTechSkillAttrTable(int tankType) const {
         t.hpIncPercent = techLevel(*c, ids.lifeTech) * 0.05 + skillLevel(*c, ids.lifeSkill) * 0.01;
     }
     for (const auto& b : kRateBonus)
-        t.*b.rate =
-            skillLevel(*c, b.skill) * 0.01 + PlayerRules::getGuildTechBuffAsDoublePercent(*player_, b.guildTech);
+        t.*b.rate = skillLevel(*c, b.skill) * 0.01 +
+                    PlayerRules::getGuildTechBuffAsDoublePercent(*player_, b.guildTech);
     return t;
 }
 
@@ -172,13 +175,13 @@ AttrTable PowerHelper::getEquipAttrTable(int position) const {
         if (!bonus) continue;
         const double amount = bonus->figure / 100;
         switch (bonus->type) {
-        case mdl::EquipBuffType::IncreaseCrit: t.critRateInc += amount; break;
-        case mdl::EquipBuffType::IncreaseLife: t.hpIncPercent += amount; break;
-        case mdl::EquipBuffType::IncreaseAttack: t.atkIncPercent += amount; break;
-        case mdl::EquipBuffType::IncreaseHit: t.hitRateInc += amount; break;
-        case mdl::EquipBuffType::IncreaseDodge: t.dodgeRateInc += amount; break;
-        case mdl::EquipBuffType::IncreaseDeCrit: t.deCritRateInc += amount; break;
-        default: break;
+            case mdl::EquipBuffType::IncreaseCrit: t.critRateInc += amount; break;
+            case mdl::EquipBuffType::IncreaseLife: t.hpIncPercent += amount; break;
+            case mdl::EquipBuffType::IncreaseAttack: t.atkIncPercent += amount; break;
+            case mdl::EquipBuffType::IncreaseHit: t.hitRateInc += amount; break;
+            case mdl::EquipBuffType::IncreaseDodge: t.dodgeRateInc += amount; break;
+            case mdl::EquipBuffType::IncreaseDeCrit: t.deCritRateInc += amount; break;
+            default: break;
         }
     }
     return t;
@@ -281,10 +284,10 @@ TroopPower PowerHelper::getTroopsPower(std::span<const proto::TroopUnitProto> un
         const auto typeSlot = static_cast<std::size_t>(std::clamp(type, 0, 4));
         const auto positionSlot = static_cast<std::size_t>(std::clamp(position, 0, 7));
         const double base = powerOf(stats, n, stats.own);
-        const double equipPower =
-            powerOf(stats, n, once(equip[positionSlot], [&] { return getEquipAttrTable(position); }));
-        const double techSkillPower =
-            powerOf(stats, n, once(techSkill[typeSlot], [&] { return getTechSkillAttrTable(type); }));
+        const double equipPower = powerOf(stats, n,
+                                          once(equip[positionSlot], [&] { return getEquipAttrTable(position); }));
+        const double techSkillPower = powerOf(stats, n,
+                                              once(techSkill[typeSlot], [&] { return getTechSkillAttrTable(type); }));
         const double partPower = powerOf(stats, n, once(parts[typeSlot], [&] { return getSparePartAttrTable(type); }));
         const double generalPower = withGeneral ? powerOf(stats, n, general) : 0;
         total.basePower += base;

@@ -130,10 +130,8 @@ bool Player::isInBlackList(int playerId) const {
 // ---- Names and the legion ----
 
 void Player::notice(int textId) {
-    if (hooks.showNotice)
-        hooks.showNotice(textId);
-    else
-        engine::log().info("Player: notice {} with no screen layer to show it", textId);
+    if (hooks.showNotice) hooks.showNotice(textId);
+    else engine::log().info("Player: notice {} with no screen layer to show it", textId);
 }
 
 void Player::onHumanNameChanged(int status, const std::string& newName) {
@@ -173,10 +171,8 @@ void Player::onGuildMember(const proto::GuildMemberProto& member) {
 }
 
 void Player::onGuildMiliCiviReadInfo(int kind, std::int64_t flag) {
-    if (kind == 1)
-        hasUnreadMilitaryInfo = flag != 0;
-    else
-        hasUnreadCivilianInfo = flag != 0;
+    if (kind == 1) hasUnreadMilitaryInfo = flag != 0;
+    else hasUnreadCivilianInfo = flag != 0;
 }
 
 void Player::onLeftGuild() {

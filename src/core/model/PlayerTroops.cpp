@@ -121,10 +121,8 @@ void Player::onMapEmpireNodeOccupiedInfo(std::vector<int> info) {
     for (int id : info)
         if (id > 0 && std::find(guildIds.begin(), guildIds.end(), id) == guildIds.end()) guildIds.push_back(id);
     mapEmpireNodeOccupiedInfo = std::move(info);
-    if (hooks.seekGuildNames)
-        hooks.seekGuildNames(guildIds);
-    else
-        engine::log().warn("Player: no request sender for the names of {} legions", guildIds.size());
+    if (hooks.seekGuildNames) hooks.seekGuildNames(guildIds);
+    else engine::log().warn("Player: no request sender for the names of {} legions", guildIds.size());
 }
 
 void Player::onGuildNameList(const proto::GuildNameListProto& list) {
@@ -137,10 +135,8 @@ void Player::onGuildNameList(const proto::GuildNameListProto& list) {
 
 void Player::onAttackIsComing(int value) {
     if (!charInfo) return;
-    if (value == 0 || value == 1)
-        charInfo->set_attackiscoming(value == 1);
-    else
-        guildInfo.onAttackIsComing(value);
+    if (value == 0 || value == 1) charInfo->set_attackiscoming(value == 1);
+    else guildInfo.onAttackIsComing(value);
 }
 
 bool Player::onEmpireMainBldgInfo(const proto::EmpireMainBldgNodeProto& info) {

@@ -53,11 +53,8 @@ bool TalkManager::addTalkMessage(const TalkMessagePtr& message) {
             append(worldList_, message);
             ++systemUnreadNum_;
             break;
-        case mdl::TalkChannelType::PRIVATECHANNEL:
-            filePrivate(message, *partner, received);
-            break;
-        default:
-            break;
+        case mdl::TalkChannelType::PRIVATECHANNEL: filePrivate(message, *partner, received); break;
+        default: break;
     }
     raiseUnreadChange();
     return true;
@@ -162,8 +159,6 @@ void TalkManager::clean() {
     privateUnreadNum_.clear();
 }
 
-void TalkManager::raiseUnreadChange() {
-    globalDispatcher().dispatch(EventChatUnreadNumChange, engine::Value());
-}
+void TalkManager::raiseUnreadChange() { globalDispatcher().dispatch(EventChatUnreadNumChange, engine::Value()); }
 
 }  // namespace korvane

@@ -37,8 +37,8 @@ public:
 
     // What the store needs of the player model.
     struct PlayerView {
-        std::function<std::optional<int>()> cid;               // Player.charInfo.cid; absent without a record
-        std::function<bool(int playerId)> isInBlackList;       // Player:isInBlackList
+        std::function<std::optional<int>()> cid;          // Player.charInfo.cid; absent without a record
+        std::function<bool(int playerId)> isInBlackList;  // Player:isInBlackList
     };
 
     PlayerView& playerView() { return view_; }

@@ -190,8 +190,8 @@ std::vector<std::string> MapBackGroundData::gidFrameNames() const {
         }
         const int last = std::min(first + set.value("tilecount", 0) - 1, kLastGroundGid);
         for (int gid = std::max(first, 1); gid <= last; ++gid)
-            out[static_cast<std::size_t>(gid)] =
-                gid <= 98 ? fmt::format("maptile_{}.png", gid) : fmt::format("mapground_{}.png", gid);
+            out[static_cast<std::size_t>(gid)] = gid <= 98 ? fmt::format("maptile_{}.png", gid)
+                                                           : fmt::format("mapground_{}.png", gid);
     }
     return out;
 }

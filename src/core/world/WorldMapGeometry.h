@@ -24,7 +24,7 @@ public:
     static constexpr double kTileHeight = 512.0 / 3;
     // The map's 600 tiles and a margin of one on every side.
     static constexpr int kWorldMaxSize = 602;
-    static constexpr MapPoint kMapSize{kWorldMaxSize * kTileWidth, kWorldMaxSize * kTileHeight};
+    static constexpr MapPoint kMapSize{kWorldMaxSize * kTileWidth, kWorldMaxSize* kTileHeight};
     // The bottom vertex of tile (0, 0).
     static constexpr MapPoint kMapOrigin{kMapSize.x / 2, kTileHeight};
     static constexpr int kMaxReserveLocalZOrder = 2500;

@@ -41,9 +41,9 @@ struct Fixed {
     int id;
     const char* image;
 };
-constexpr Fixed kFixed[] = {{loginGift, "lianxudenglu.png"},     {monthlyGift, "leijidenglu.png"},
-                            {growthFund, "fazhanjijin.png"},     {drawEquipment, "chouzhuangbei.png"},
-                            {luckDrawBox, "tanbao.png"},         {redeemReward, "duihuanma.png"}};
+constexpr Fixed kFixed[] = {{loginGift, "lianxudenglu.png"}, {monthlyGift, "leijidenglu.png"},
+                            {growthFund, "fazhanjijin.png"}, {drawEquipment, "chouzhuangbei.png"},
+                            {luckDrawBox, "tanbao.png"},     {redeemReward, "duihuanma.png"}};
 
 template <class T>
 std::shared_ptr<T> part(const ui::Widget& entry, const char* name) {
@@ -257,10 +257,8 @@ void ActivityLayer::onGetNormalActivityList(EventDispatcher&, const EventDispatc
         if (!remains) removeEntryAt(i);
     }
     for (const auto& b : activityInfoList_) {
-        if (const auto at = getItemEntry(b.id()))
-            updateEntry(*at, b);
-        else
-            pushNewEntry(b);
+        if (const auto at = getItemEntry(b.id())) updateEntry(*at, b);
+        else pushNewEntry(b);
     }
     runItemActionLater();
 }
@@ -308,12 +306,15 @@ void ActivityLayer::onNormalActivityItemList(EventDispatcher&, const EventDispat
         if (b.id() == reply->id()) brief = &b;
     switch (activities::itemListOpens(*reply)) {
         case activities::Opens::RewardList: {
-            auto arg = brief ? engine::Value(engine::MessagePtr(std::make_shared<proto::NormalActivityBriefProto>(*brief)))
+            auto arg = brief ? engine::Value(
+                                   engine::MessagePtr(std::make_shared<proto::NormalActivityBriefProto>(*brief)))
                              : engine::Value();
             LayerManager::createLayer("GrandTotalRechargeLayer", nullptr, arg);
             break;
         }
-        case activities::Opens::Sale: LayerManager::createLayer("LimitedOnSale", nullptr, engine::Value(reply->id())); break;
+        case activities::Opens::Sale:
+            LayerManager::createLayer("LimitedOnSale", nullptr, engine::Value(reply->id()));
+            break;
         case activities::Opens::None: break;
     }
 }
@@ -334,8 +335,9 @@ void ActivityLayer::onStableItemChanged(EventDispatcher&, const EventDispatcher:
 
 void ActivityLayer::showActivitySlot(const proto::NormalActivityBriefProto& brief, int slotType) {
     onEnterSubActivity();
-    const engine::Value args(engine::ValueList{
-        engine::Value(slotType), engine::Value(engine::MessagePtr(std::make_shared<proto::NormalActivityBriefProto>(brief)))});
+    const engine::Value args(
+        engine::ValueList{engine::Value(slotType),
+                          engine::Value(engine::MessagePtr(std::make_shared<proto::NormalActivityBriefProto>(brief)))});
     auto popup = LayerManager::createModal("PopupSlot3X3", args);
     if (!popup) return;
     const auto at = popup->getPosition();

@@ -22,9 +22,9 @@ namespace StableItemId {
 inline constexpr int loginGift = -5, monthlyGift = -4, growthFund = -3, drawEquipment = -2, luckDrawBox = -1,
                      redeemReward = -6;
 }
-inline constexpr int kFixedEntries[6] = {StableItemId::loginGift,     StableItemId::monthlyGift,
-                                         StableItemId::growthFund,    StableItemId::drawEquipment,
-                                         StableItemId::luckDrawBox,   StableItemId::redeemReward};
+inline constexpr int kFixedEntries[6] = {StableItemId::loginGift,   StableItemId::monthlyGift,
+                                         StableItemId::growthFund,  StableItemId::drawEquipment,
+                                         StableItemId::luckDrawBox, StableItemId::redeemReward};
 
 // The activity's kind code: its id's last two decimal digits.
 int kindCode(int activityId);

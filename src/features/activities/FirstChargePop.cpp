@@ -132,8 +132,8 @@ void SecondDayLogin::showCountdown() {
     label->setVisible(rest.has_value());
     if (!rest) return;
     label->setString(ui::CountTo::formatValue(static_cast<double>(*rest), ui::CountTo::Format::Clock, false));
-    label->runAction(ui::CountTo::create(static_cast<float>(*rest), static_cast<double>(*rest), 0,
-                                         ui::CountTo::Format::Clock));
+    label->runAction(
+        ui::CountTo::create(static_cast<float>(*rest), static_cast<double>(*rest), 0, ui::CountTo::Format::Clock));
 }
 
 }  // namespace korvane

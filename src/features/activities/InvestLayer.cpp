@@ -23,7 +23,9 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr TextId kInvestTitle = txt::signin::GrowthFund, kRecharge = txt::shop::Recharge, kLevelLine = txt::signin::CommandCentreLevel, kNeedLine = txt::signin::ClaimableCommandCentreLevel, kGoldName = txt::things::Gold, kGoldDesc = txt::campaign::GoldBuysSpeedUps;
+constexpr TextId kInvestTitle = txt::signin::GrowthFund, kRecharge = txt::shop::Recharge,
+                 kLevelLine = txt::signin::CommandCentreLevel, kNeedLine = txt::signin::ClaimableCommandCentreLevel,
+                 kGoldName = txt::things::Gold, kGoldDesc = txt::campaign::GoldBuysSpeedUps;
 
 const proto::GrowthFundProto* record() {
     const auto& c = Player::instance().charInfo;
@@ -58,9 +60,8 @@ InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
         auto title = child<ui::Button>(nodes::InvestLayer::btnTitle);
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("InvestLayer");
     });
-    onTap(nodes::InvestLayer::btnBuy, [this] {
-        LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({}));
-    });
+    onTap(nodes::InvestLayer::btnBuy,
+          [this] { LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({})); });
     onTap(nodes::InvestLayer::btnGetCoin, [this] { buy(); });
     initRewardView();
     setLanguageImages();
@@ -114,16 +115,17 @@ void InvestLayer::initRewardView() {
             const std::int64_t gold = shop::number(data, "gold");
             UtilTools::createSpecsNode(std::to_string(gold), CLR::GOLDEN, award);
             const Rgb white = UtilTools::TankQuality(1).value_or(CLR::WHITE);
-            const Value card = Value::record({{"itemName", Value(TT(kGoldName).text())},
-                                              {"count", Value(gold)},
-                                              {"desc", Value(TT(kGoldDesc).text())},
-                                              {"iconBg", Value(std::string("gWhite.png"))},
-                                              {"icon", Value(std::string("jinbi1.png"))},
-                                              {"color", Value(engine::ValueList{Value(white.r), Value(white.g),
-                                                                                Value(white.b)})},
-                                              {"isEffect", Value(0)}});
-            korvane::onTap(*award,
-                           [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
+            const Value card = Value::record(
+                {{"itemName", Value(TT(kGoldName).text())},
+                 {"count", Value(gold)},
+                 {"desc", Value(TT(kGoldDesc).text())},
+                 {"iconBg", Value(std::string("gWhite.png"))},
+                 {"icon", Value(std::string("jinbi1.png"))},
+                 {"color", Value(engine::ValueList{Value(white.r), Value(white.g), Value(white.b)})},
+                 {"isEffect", Value(0)}});
+            korvane::onTap(*award, [card] {
+                LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}}));
+            });
         }
         if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"))) {
             showState(*get, sign_in::fundRow(level, fund, centre));
@@ -149,12 +151,8 @@ void InvestLayer::buy() {
     const auto& p = Player::instance();
     const auto vip = p.charInfo && p.charInfo->has_vip() ? std::optional<int>(p.charInfo->vip().level()) : std::nullopt;
     switch (sign_in::buyStep(vip, PlayerRules::getGold(p))) {
-        case sign_in::BuyStep::VipLow:
-            LayerManager::createNotice({TT(sign_in::kVipLow)});
-            return;
-        case sign_in::BuyStep::GoldShort:
-            LayerManager::createModal("GoldNotEnoughLayer", Value::record({}));
-            return;
+        case sign_in::BuyStep::VipLow: LayerManager::createNotice({TT(sign_in::kVipLow)}); return;
+        case sign_in::BuyStep::GoldShort: LayerManager::createModal("GoldNotEnoughLayer", Value::record({})); return;
         case sign_in::BuyStep::Confirm: {
             MessageBox::Params ask;
             ask.str = Value(formatText(TT(sign_in::kAskBuy).text(), {Value(sign_in::kFundPrice)}));

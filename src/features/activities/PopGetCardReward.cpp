@@ -96,10 +96,8 @@ void PopGetCardReward::onEnter() {
 void PopGetCardReward::confirm() {
     auto self = shared_from_this();  // alive until the tap is handled
     if (!viewOnly_) {
-        if (weekly_)
-            ProtoBuilder::sendC2SClaimWeeklyCard();
-        else
-            ProtoBuilder::sendC2SClaimMonthlyCard();
+        if (weekly_) ProtoBuilder::sendC2SClaimWeeklyCard();
+        else ProtoBuilder::sendC2SClaimMonthlyCard();
     }
     if (exit_) exit_();
     removeFromParent();

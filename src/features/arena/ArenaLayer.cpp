@@ -59,27 +59,21 @@ ArenaLayer::ArenaLayer(const engine::Value&) : ViewClass("ArenaLayer") {
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("ArenaLayer");
     });
     onTap(nodes::ArenaLayer::btnChallenge, [this] {
-        if (hasPvpTroops())
-            switchToPage(1);
-        else
-            notice(txt::battle::SaveArenaTroopFirst);
+        if (hasPvpTroops()) switchToPage(1);
+        else notice(txt::battle::SaveArenaTroopFirst);
     });
     onTap(nodes::ArenaLayer::btnFormation, [this] { switchToPage(2); });
     onTap(nodes::ArenaLayer::btnAddTimes, [this] { buyToken(); });
     onTap(nodes::ArenaLayer::btnTips, [] { ViewHooks::instance().runGuide("ArenaLayer", true); });
     for (auto node : {nodes::ArenaLayer::btnVCR, nodes::ArenaLayer::btnRecord})
-        onTap(node, [this] {
-            LayerManager::createLayer("ArenaReportBox", shared_from_this(), engine::Value::record({}));
-        });
-    onTap(nodes::ArenaLayer::btnExchange, [this] {
-        LayerManager::createLayer("PVPExchangeLayer", shared_from_this(), engine::Value::record({}));
-    });
-    onTap(nodes::ArenaLayer::btnGetReward, [this] {
-        LayerManager::createLayer("PVPClaimRewardLayer", shared_from_this(), engine::Value::record({}));
-    });
-    onTap(nodes::ArenaLayer::btnEquip, [this] {
-        LayerManager::createLayer("EquipLayer", shared_from_this(), engine::Value::record({}));
-    });
+        onTap(node,
+              [this] { LayerManager::createLayer("ArenaReportBox", shared_from_this(), engine::Value::record({})); });
+    onTap(nodes::ArenaLayer::btnExchange,
+          [this] { LayerManager::createLayer("PVPExchangeLayer", shared_from_this(), engine::Value::record({})); });
+    onTap(nodes::ArenaLayer::btnGetReward,
+          [this] { LayerManager::createLayer("PVPClaimRewardLayer", shared_from_this(), engine::Value::record({})); });
+    onTap(nodes::ArenaLayer::btnEquip,
+          [this] { LayerManager::createLayer("EquipLayer", shared_from_this(), engine::Value::record({})); });
     onTap(nodes::ArenaLayer::btnParts, &ArenaLayer::openParts);
     onTap(nodes::ArenaLayer::btnMaxFight, [this] { fillMaxPower(); });
     onTap(nodes::ArenaLayer::btnSave, [this] { save(); });
@@ -95,9 +89,16 @@ ArenaLayer::~ArenaLayer() = default;
 
 void ArenaLayer::preparePage1() {
     engine::Node* page = findIn(this, "pChallenge");
-    const std::pair<const char*, int> captions[] = {
-        {"labTimes", txt::battle::Challenges}, {"labRank", txt::battle::Rank},     {"labName", txt::battle::Name}, {"labLevel", txt::dialogs::Level},    {"labFight", txt::battle::Points},
-        {"labScore", txt::battle::ArenaPoints}, {"labLastRank", txt::battle::YesterdayRank}, {"btnVCR", txt::battle::Reports},  {"btnExchange", txt::battle::PointsShop}, {"btnGetReward", txt::dialogs::Claim}};
+    const std::pair<const char*, int> captions[] = {{"labTimes", txt::battle::Challenges},
+                                                    {"labRank", txt::battle::Rank},
+                                                    {"labName", txt::battle::Name},
+                                                    {"labLevel", txt::dialogs::Level},
+                                                    {"labFight", txt::battle::Points},
+                                                    {"labScore", txt::battle::ArenaPoints},
+                                                    {"labLastRank", txt::battle::YesterdayRank},
+                                                    {"btnVCR", txt::battle::Reports},
+                                                    {"btnExchange", txt::battle::PointsShop},
+                                                    {"btnGetReward", txt::dialogs::Claim}};
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
     setText(findIn(page, "labLastRanking"), TT(txt::battle::NotRanked).text());
     showTokens();
@@ -133,11 +134,19 @@ void ArenaLayer::preparePage1() {
 
 void ArenaLayer::preparePage2() {
     engine::Node* page = findIn(this, "lay2");
-    const std::pair<const char*, int> captions[] = {
-        {"labTarget", txt::army::Target2},    {"labTargetName", txt::battle::ArenaTroop}, {"labBaseFight", txt::army::BasePower},  {"labEquipFight", txt::army::Equipment},
-        {"labArmyCount", txt::army::Tanks}, {"labSkillS", txt::army::TechSkills},     {"labPartsFight", txt::army::Parts}, {"labSirFight", txt::army::General},
-        {"btnEquip", txt::army::Equip},     {"btnParts", txt::army::Parts2},      {"btnRecord", txt::battle::Reports},     {"btnMaxFight", txt::army::AutoFill},
-        {"btnSave", txt::army::Save}};
+    const std::pair<const char*, int> captions[] = {{"labTarget", txt::army::Target2},
+                                                    {"labTargetName", txt::battle::ArenaTroop},
+                                                    {"labBaseFight", txt::army::BasePower},
+                                                    {"labEquipFight", txt::army::Equipment},
+                                                    {"labArmyCount", txt::army::Tanks},
+                                                    {"labSkillS", txt::army::TechSkills},
+                                                    {"labPartsFight", txt::army::Parts},
+                                                    {"labSirFight", txt::army::General},
+                                                    {"btnEquip", txt::army::Equip},
+                                                    {"btnParts", txt::army::Parts2},
+                                                    {"btnRecord", txt::battle::Reports},
+                                                    {"btnMaxFight", txt::army::AutoFill},
+                                                    {"btnSave", txt::army::Save}};
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
     setText(findIn(page, "LabTips"), stringAutoWrap(TT(txt::battle::ArenaFightsTroopNever).text(), 330));
     troops_ = createTroopsView();
@@ -162,7 +171,8 @@ void ArenaLayer::onEnter() {
     };
     on(svr::S2C_LADDER_PVP_OPPONENTS, "arena.opponents", &ArenaLayer::onOpponents);
     on(svr::S2C_PVP_LADDER_SELFINFO, "arena.self", &ArenaLayer::onSelfInfo);
-    events_.on<svr::S2C_TOKEN_CHANGE>("arena.token", [this] { showTokens(); }, this);
+    events_.on<svr::S2C_TOKEN_CHANGE>(
+        "arena.token", [this] { showTokens(); }, this);
     on(svr::S2C_LADDER_PVP_BATTLE_FINISHED, "arena.battle", &ArenaLayer::onBattleFinished);
     on(svr::S2C_OTHERPLAYERINFO, "arena.player", &ArenaLayer::onOtherPlayer);
     on(svr::S2C_STATIC_TROOP_WAS_SET, "arena.troop", &ArenaLayer::onTroopSaved);
@@ -221,8 +231,7 @@ void ArenaLayer::onOpponents(const EventDispatcher::Args& args) {
         const std::size_t i = rowEntries_.size();
         if (!ownChanged && i < previous.size() && previous[i]->SerializeAsString() == e.SerializeAsString())
             rowEntries_.push_back(previous[i]);
-        else
-            rowEntries_.push_back(std::make_shared<const proto::RankEntryProto>(e));
+        else rowEntries_.push_back(std::make_shared<const proto::RankEntryProto>(e));
     }
     if (rows_) rows_->show(rowEntries_.size());
     LayerManager::removeLoading();
@@ -259,8 +268,7 @@ void ArenaLayer::challenge(const proto::RankEntryProto& entry) {
     const auto& p = Player::instance();
     if (p.charInfo && p.charInfo->token() >= 1)
         ProtoBuilder::sendC2SStartLadderPVPBattle(entry.playerid(), entry.rank());
-    else
-        buyToken();
+    else buyToken();
 }
 
 void ArenaLayer::buyToken() {
@@ -269,7 +277,8 @@ void ArenaLayer::buyToken() {
     const int vip = p.charInfo ? std::clamp(p.charInfo->vip().level(), 0, kTopVip) : 0;
     const int bought = p.charInfo ? p.charInfo->todayboughtpvptokentimes() : 0;
     if (token >= kTokenCap) return notice(txt::battle::HoldChallengesAlready);
-    if (kBuyLimit[vip] <= bought) return notice(vip < kTopVip ? txt::battle::TodayPurchasesUsedUp : txt::battle::TodayPurchasesUsedUp2, false);
+    if (kBuyLimit[vip] <= bought)
+        return notice(vip < kTopVip ? txt::battle::TodayPurchasesUsedUp : txt::battle::TodayPurchasesUsedUp2, false);
     MessageBox::Params params;
     params.str = engine::Value(TF(txt::common::BuyOneArenaChallenge, {engine::Value(kTokenPrice)}).text());
     params.btnVisible = true;
@@ -285,8 +294,9 @@ void ArenaLayer::onSelfInfo(const EventDispatcher::Args& args) {
     pvpdata_.yesterdayRanking = args[1].asInt() + 1;
     pvpdata_.canClaimYesterdayReward = args[2].asInt();
     setText(findIn(this, "labCurrentScore"), std::to_string(pvpdata_.pvpPoints));
-    setText(findIn(this, "labLastRanking"),
-            pvpdata_.yesterdayRanking >= kNotRanked ? TT(txt::battle::NotRanked).text() : std::to_string(pvpdata_.yesterdayRanking));
+    setText(findIn(this, "labLastRanking"), pvpdata_.yesterdayRanking >= kNotRanked
+                                                ? TT(txt::battle::NotRanked).text()
+                                                : std::to_string(pvpdata_.yesterdayRanking));
 }
 
 void ArenaLayer::onBattleFinished(const EventDispatcher::Args& args) {
@@ -360,9 +370,9 @@ void ArenaLayer::onTroopsInSlotChange() {
     if (!troops_) return;
     const auto slots = troops_->getShowingTroops();
     const auto shownGeneral = troops_->getShowingGeneralStaticId();
-    const auto power =
-        PowerHelper(Player::instance())
-            .getTroopsPower(slots, shownGeneral ? std::optional<int>(static_cast<int>(*shownGeneral)) : std::nullopt);
+    const auto power = PowerHelper(Player::instance())
+                           .getTroopsPower(slots, shownGeneral ? std::optional<int>(static_cast<int>(*shownGeneral))
+                                                               : std::nullopt);
     engine::Node* page = findIn(this, "lay2");
     setText(findIn(page, "bmFPower"), TT(txt::army::TroopPower).text() + compact(power.fullPower));
     setText(findIn(page, "labBFCount"), compact(power.basePower));
@@ -415,7 +425,8 @@ void ArenaLayer::onGeneralTap() {
         const std::int64_t instId = chosen.isRecord() ? chosen["instId"].asInt(-1) : chosen.asInt(-1);
         const auto* card = instId >= 0 ? heldCard(static_cast<int>(instId)) : nullptr;
         if (!card) {
-            LayerManager::createNotice({TT(txt::battle::GeneralNoFreeCard), "word", LayerManager::live("MilitarySchoolLayer")});
+            LayerManager::createNotice(
+                {TT(txt::battle::GeneralNoFreeCard), "word", LayerManager::live("MilitarySchoolLayer")});
             return;
         }
         general_ = *card;
@@ -468,8 +479,7 @@ void ArenaLayer::openParts() {
     const auto& p = Player::instance();
     if (p.charInfo && p.charInfo->lv() >= 18)
         LayerManager::createLayer("PartsLayer", shared_from_this(), engine::Value::record({}));
-    else
-        notice(txt::home::TankPartsOpenLevel);
+    else notice(txt::home::TankPartsOpenLevel);
 }
 
 }  // namespace korvane

@@ -75,7 +75,8 @@ std::shared_ptr<engine::ui::Widget> takeModel(engine::ui::ListView* list) {
 
 void addListener(Subscriptions& events, int id, const char* key, void* owner,
                  std::function<void(const EventDispatcher::Args&)> fn) {
-    events.on(id, Id::token(key), [fn](EventDispatcher&, const EventDispatcher::Args& a) { fn(a); }, owner);
+    events.on(
+        id, Id::token(key), [fn](EventDispatcher&, const EventDispatcher::Args& a) { fn(a); }, owner);
 }
 
 // The info card of an item row: a copy of the row with its frame, colour, name and count.
@@ -125,18 +126,24 @@ ArenaReportBox::~ArenaReportBox() = default;
 
 void ArenaReportBox::onEnter() {
     ViewClass::onEnter();
-    events_.on<svr::S2C_MAIL_INFO>("reports.info", [this](const proto::MailProto& m) { openScreen(m); }, this);
+    events_.on<svr::S2C_MAIL_INFO>(
+        "reports.info", [this](const proto::MailProto& m) { openScreen(m); }, this);
     events_.on<svr::S2C_GLOBAL_PVP_GET_INFO>(
         "reports.ginfo", [this](const proto::MailProto& m) { openScreen(m); }, this);
-    events_.on<svr::S2C_MAIL_LIST>("reports.list", [this] { reloadOwn(); }, this);
-    events_.on<svr::S2C_MAIL_REMOVE>("reports.remove", [this] { reloadOwn(); }, this);
-    events_.on<svr::S2C_GLOBAL_PVP_GET_LIST>("reports.glist", [this](const engine::ValueList& briefs) {
-        global_.clear();
-        for (const auto& v : briefs)
-            if (auto b = v.template messageAs<proto::MailBriefProto>()) global_.push_back(*b);
-        fillRows();
-        LayerManager::removeLoading();
-    }, this);
+    events_.on<svr::S2C_MAIL_LIST>(
+        "reports.list", [this] { reloadOwn(); }, this);
+    events_.on<svr::S2C_MAIL_REMOVE>(
+        "reports.remove", [this] { reloadOwn(); }, this);
+    events_.on<svr::S2C_GLOBAL_PVP_GET_LIST>(
+        "reports.glist",
+        [this](const engine::ValueList& briefs) {
+            global_.clear();
+            for (const auto& v : briefs)
+                if (auto b = v.template messageAs<proto::MailBriefProto>()) global_.push_back(*b);
+            fillRows();
+            LayerManager::removeLoading();
+        },
+        this);
     showTab(1);
 }
 
@@ -150,10 +157,8 @@ void ArenaReportBox::showTab(int n) {
     if (t1 && t2) ViewsHelper::labelBtnSwitch(n == 1 ? *t1 : *t2, {t1.get(), t2.get()});
     listType_ = n == 1 ? "personal" : "all";
     if (rows_) rows_->show(0);
-    if (n == 1)
-        Player::instance().mailMgr.requestMailList(mdl::MailBoxId::PvpReport);
-    else
-        Player::instance().mailMgr.requestGlobalPVPInfoList();
+    if (n == 1) Player::instance().mailMgr.requestMailList(mdl::MailBoxId::PvpReport);
+    else Player::instance().mailMgr.requestGlobalPVPInfoList();
     LayerManager::showLoading();
     if (auto b = child("layBottom1")) b->setVisible(n == 1);
     if (auto b = child("layBottom2")) b->setVisible(n == 2);
@@ -265,8 +270,7 @@ std::vector<PVPClaimRewardLayer::RewardEntry> PVPClaimRewardLayer::parseReward(c
             RewardEntry e{entry.substr(0, a), 0, entry.substr(b + 1)};
             try {
                 if (b > a + 1) e.id = std::stoll(entry.substr(a + 1, b - a - 1));
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
             out.push_back(std::move(e));
         }
         start = end + 1;
@@ -296,7 +300,8 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
     for (const Band& band : bands()) {
         auto row = std::dynamic_pointer_cast<engine::ui::Widget>(model->cloneWidget());
         row->setName("band" + std::to_string(++index));
-        setText(findIn(row.get(), "labRewardTo"), TT(txt::battle::Rank2).text() + band.ranking + TT(txt::battle::RankSuffix).text());
+        setText(findIn(row.get(), "labRewardTo"),
+                TT(txt::battle::Rank2).text() + band.ranking + TT(txt::battle::RankSuffix).text());
         const auto entries = parseReward(band.reward);
         for (std::size_t i = 0; i < 4; ++i) {
             engine::Node* cell = findIn(row.get(), "cell" + std::to_string(i + 1));
@@ -311,8 +316,12 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
             if (e.kind == "score") {
                 setText(findIn(cell, "labName"), TT(txt::battle::ArenaPoints2).text());
                 setText(num, e.amount);
-                nlohmann::json info{{"icon", "JJC1.png"},      {"iconBg", "gWhite.png"},      {"color", 1},
-                                    {"name", TT(txt::battle::ArenaPoints2).text()}, {"itemName", TT(txt::battle::ArenaPoints2).text()}, {"count", e.amount},
+                nlohmann::json info{{"icon", "JJC1.png"},
+                                    {"iconBg", "gWhite.png"},
+                                    {"color", 1},
+                                    {"name", TT(txt::battle::ArenaPoints2).text()},
+                                    {"itemName", TT(txt::battle::ArenaPoints2).text()},
+                                    {"count", e.amount},
                                     {"desc", TT(txt::battle::PointsSpendInArena).text()}};
                 card = engine::Value::record({{"Info", engine::Value::fromJson(info)}});
             } else {
@@ -333,8 +342,7 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
                 double amount = 0;
                 try {
                     amount = std::stod(e.amount);
-                } catch (const std::exception&) {
-                }
+                } catch (const std::exception&) {}
                 setText(num, UtilTools::resFormat(amount));
                 setColourArenaScreens(num, qualityColour(q));
                 card = itemCard(*item, e.amount);
@@ -356,7 +364,8 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
 
 void PVPClaimRewardLayer::onEnter() {
     ViewClass::onEnter();
-    addListener(events_, svr::S2C_PVP_LADDER_SELFINFO, "rankreward.self", this, [this](const auto& a) { onSelfInfo(a); });
+    addListener(events_, svr::S2C_PVP_LADDER_SELFINFO, "rankreward.self", this,
+                [this](const auto& a) { onSelfInfo(a); });
     ProtoBuilder::sendC2SGetPvPLadderSelfInfo();
 }
 

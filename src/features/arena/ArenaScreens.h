@@ -84,7 +84,6 @@ public:
     void onExit() override;
 
 protected:
-
 private:
     void onSelfInfo(const EventDispatcher::Args& args);
     std::int64_t pvpPoints_ = 0;

@@ -60,10 +60,15 @@ engine::ui::WidgetPtr takeTemplate(const std::shared_ptr<engine::ui::ListView>& 
 struct StatusText {
     int status, word, caption;
 };
-constexpr StatusText kStatusTexts[] = {{TS::OnWay2Target, txt::army::Marching, txt::army::ArrivesIn},       {TS::CollectingResource, txt::army::Gathering, txt::army::GatheringEndsIn},
-                                       {TS::OnWayBackBase, txt::army::Returning, txt::army::HomeIn},      {TS::CollectFull, txt::army::Full, txt::army::GatheringEndsIn},
-                                       {TS::TroopIsFighting, txt::army::Fighting, txt::army::Fighting},    {TS::AllDead, txt::army::Destroyed, txt::army::Destroyed},
-                                       {TS::OnHoldInNodeWait4Battle, txt::army::WaitingBattle, txt::army::WaitingBattle}, {TS::CastleCollecting, txt::army::CollectingTax, txt::army::TaxEndsIn}};
+constexpr StatusText kStatusTexts[] = {
+    {TS::OnWay2Target, txt::army::Marching, txt::army::ArrivesIn},
+    {TS::CollectingResource, txt::army::Gathering, txt::army::GatheringEndsIn},
+    {TS::OnWayBackBase, txt::army::Returning, txt::army::HomeIn},
+    {TS::CollectFull, txt::army::Full, txt::army::GatheringEndsIn},
+    {TS::TroopIsFighting, txt::army::Fighting, txt::army::Fighting},
+    {TS::AllDead, txt::army::Destroyed, txt::army::Destroyed},
+    {TS::OnHoldInNodeWait4Battle, txt::army::WaitingBattle, txt::army::WaitingBattle},
+    {TS::CastleCollecting, txt::army::CollectingTax, txt::army::TaxEndsIn}};
 
 }  // namespace
 
@@ -77,7 +82,8 @@ TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("T
     });
     setText(child("labTitle"), TT(txt::army::TroopDetails));
     const char* captions[] = {"labPower", "labCount", "labLoad", "labState", "labTime", "labYield"};
-    const TextId texts[] = {txt::army::Power, txt::army::Tanks2, txt::army::Load2, txt::army::State, txt::army::TimeText, txt::army::YieldLimit};
+    const TextId texts[] = {txt::army::Power, txt::army::Tanks2,   txt::army::Load2,
+                            txt::army::State, txt::army::TimeText, txt::army::YieldLimit};
     for (int i = 0; i < 6; ++i) setText(child(captions[i]), TT(texts[i]));
     const std::int64_t uniqid = args.isRecord() ? args["uniqid"].asInt() : args.asInt();
     const auto* found = PlayerRules::getTroopFromUniqid(Player::instance(), uniqid);
@@ -198,11 +204,12 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
         bool percent;
         int bonus;  // place in the bonus list
     };
-    static constexpr Stat kStats[] = {{"atk", txt::equipment::Attack, false, 0},      {"maxHp", txt::production::Life, false, 1},
-                                      {"hitRate", txt::equipment::Hit, true, 3},   {"dodgeRate", txt::equipment::Dodge, true, 4},
-                                      {"critRate", txt::equipment::Crit, true, 5},  {"deCritRate", txt::equipment::AntiCrit, true, 6},
-                                      {"spear", txt::army::Spear, false, 7},    {"armor", txt::things::Defence, false, 8},
-                                      {"load", txt::production::Load, false, 2}};
+    static constexpr Stat kStats[] = {
+        {"atk", txt::equipment::Attack, false, 0},   {"maxHp", txt::production::Life, false, 1},
+        {"hitRate", txt::equipment::Hit, true, 3},   {"dodgeRate", txt::equipment::Dodge, true, 4},
+        {"critRate", txt::equipment::Crit, true, 5}, {"deCritRate", txt::equipment::AntiCrit, true, 6},
+        {"spear", txt::army::Spear, false, 7},       {"armor", txt::things::Defence, false, 8},
+        {"load", txt::production::Load, false, 2}};
     for (std::size_t i = 0; i < std::size(kStats); ++i) {
         const auto& s = kStats[i];
         const std::string n = std::to_string(i + 1);
@@ -211,7 +218,8 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
         setText(child("labStatValue" + n), plainArmyDetails(base) + (s.percent ? "%" : ""));
         if (auto c = child("labStat" + n)) UtilTools::resetLabelPos(c, child("labStatValue" + n));
         const double bonus = bonuses_[static_cast<std::size_t>(s.bonus)];
-        setText(child("labStatBonus" + n), bonus == 0 ? std::string() : "+" + plainArmyDetails(bonus) + (s.percent ? "%" : ""));
+        setText(child("labStatBonus" + n),
+                bonus == 0 ? std::string() : "+" + plainArmyDetails(bonus) + (s.percent ? "%" : ""));
         setColour(child("labStatBonus" + n), CLR::GREEN);
         if (auto v = child("labStatValue" + n)) UtilTools::resetLabelPos(v, child("labStatBonus" + n));
     }
@@ -324,8 +332,8 @@ void EnemyStrikeLayer::onExit() {
 }
 
 void EnemyStrikeLayer::openArmyOnPage(int page) {
-    auto army =
-        std::dynamic_pointer_cast<ArmyLayer>(LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record()));
+    auto army = std::dynamic_pointer_cast<ArmyLayer>(
+        LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record()));
     if (army) army->pageAtIndex(page);
 }
 
@@ -362,8 +370,8 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
         const std::size_t index = rows_.size();
         if (auto info = std::dynamic_pointer_cast<Button>(row->getChildByName("btnInfo")))
             korvane::onTap(*info, [this, index] {
-                LayerManager::createModal("TankDetailLayer", engine::Value::record({{"id", rows_[index].id},
-                                                                                    {"count", rows_[index].count}}));
+                LayerManager::createModal(
+                    "TankDetailLayer", engine::Value::record({{"id", rows_[index].id}, {"count", rows_[index].count}}));
             });
         rows_.push_back({id, 0, row});
         setCount(index, 0);

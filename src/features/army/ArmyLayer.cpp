@@ -42,9 +42,11 @@ namespace TS = mdl::TroopStatus;
 constexpr const char* kPanels[] = {"", "pSetArmy", "pDoTask", "pFixTank", "pSetForm"};
 constexpr const char* kArmyTabs[] = {"", "btnSetArmy", "btnDoTask", "btnFixTank", "btnSetForm"};
 constexpr int kArmyTabTexts[] = {0, txt::army::Dispatch, txt::army::Marching2, txt::army::Repair2, txt::army::Template};
-constexpr const char* kArmyCaptions[] = {"labTarget", "labTime",  "labCount", "labWeight", "labBasis",
-                                     "labEquip",  "labSirdar", "labSkill", "labParts"};
-constexpr TextId kCaptionTexts[] = {txt::army::Target2, txt::army::MarchTime, txt::army::Tanks, txt::army::Load, txt::army::BasePower, txt::army::Equipment, txt::army::General, txt::army::TechSkills, txt::army::Parts};
+constexpr const char* kArmyCaptions[] = {"labTarget", "labTime",   "labCount", "labWeight", "labBasis",
+                                         "labEquip",  "labSirdar", "labSkill", "labParts"};
+constexpr TextId kCaptionTexts[] = {txt::army::Target2, txt::army::MarchTime,  txt::army::Tanks,
+                                    txt::army::Load,    txt::army::BasePower,  txt::army::Equipment,
+                                    txt::army::General, txt::army::TechSkills, txt::army::Parts};
 constexpr engine::Color4B kLightYellow{252, 252, 126, 255};
 constexpr engine::Color4B kRepairGreen{16, 244, 16, 255};
 
@@ -108,7 +110,7 @@ engine::ui::WidgetPtr button(const std::string& name, const std::string& image, 
 }
 
 std::shared_ptr<Text> labelArmy(const std::string& name, const std::string& s, float size, engine::Vec2 at,
-                            engine::Vec2 anchor = {0.5f, 0.5f}) {
+                                engine::Vec2 anchor = {0.5f, 0.5f}) {
     auto t = Text::create(s, "", size);
     t->setName(name);
     t->setAnchorPoint(anchor);
@@ -226,8 +228,8 @@ void ArmyLayer::reInitLayer(const engine::Value& args) {
     } else if (targetType_ == army::ArmTgtTyp::WorldPos) {
         worldTarget_ = args["target"].toText();
         if (args["target"].isNull()) worldTarget_.clear();
-        if (args["pos"].isRecord()) pos_ = {static_cast<int>(args["pos"]["x"].asInt()),
-                                           static_cast<int>(args["pos"]["y"].asInt())};
+        if (args["pos"].isRecord())
+            pos_ = {static_cast<int>(args["pos"]["x"].asInt()), static_cast<int>(args["pos"]["y"].asInt())};
         else engine::log().error("ArmyLayer: a world target without pos");
         noWarProtection_ = args["isInNoWarProtection"].asBool();
         btnName_ = args["btnName"].isNumber() ? TT(static_cast<int>(args["btnName"].asInt())).text()
@@ -343,7 +345,8 @@ void ArmyLayer::makeFormationView(int pageIndex) {
 
 void ArmyLayer::buildDispatch() {
     makeFormationView(1);
-    for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) setText(inPanel(1, kArmyCaptions[i]), TT(kCaptionTexts[i]));
+    for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i)
+        setText(inPanel(1, kArmyCaptions[i]), TT(kCaptionTexts[i]));
     setText(inPanel(1, "labTargetInfo"), "---");
     if (auto t = findAs<Text>(panel(1), "labTips")) {
         t->setString(TT(txt::army::TapSlotFillEmpty).text());
@@ -393,7 +396,8 @@ void ArmyLayer::refreshEquipBadge() {
 
 void ArmyLayer::buildTemplate() {
     makeFormationView(4);
-    for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i) setText(inPanel(4, kArmyCaptions[i]), TT(kCaptionTexts[i]));
+    for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i)
+        setText(inPanel(4, kArmyCaptions[i]), TT(kCaptionTexts[i]));
     setText(inPanel(4, "labTips"), TT(txt::army::TemplateTroopLoadTemplate));
     setTitleArmy(inPanel(4, "btnMax"), txt::army::AutoFill);
     setTitleArmy(inPanel(4, "btnDef"), txt::army::Save);
@@ -546,7 +550,8 @@ void ArmyLayer::onGeneralTap(int pageIndex) {
         const std::int64_t instId = chosen.isRecord() ? chosen["instId"].asInt(-1) : chosen.asInt(-1);
         const auto* card = instId >= 0 ? heldCardArmy(static_cast<int>(instId)) : nullptr;
         if (!card) {
-            LayerManager::createNotice({TT(txt::army::EveryCardGeneralBusy), "word", LayerManager::live("MilitarySchoolLayer")});
+            LayerManager::createNotice(
+                {TT(txt::army::EveryCardGeneralBusy), "word", LayerManager::live("MilitarySchoolLayer")});
             return;
         }
         chooseCard(pageIndex, *card);
@@ -667,12 +672,11 @@ void ArmyLayer::sweep() {
     for (const auto& u : troop)
         units.push_back(
             engine::Value::record({{"slotid", u.slotid}, {"tankid", u.tankid}, {"tankcount", u.tankcount}}));
-    LayerManager::createModal(
-        "PopupSweepResult",
-        engine::Value::list({missionData_["instanceId"], engine::Value(units),
-                             engine::Value::record({{"staticid", army_.general.staticid},
-                                                    {"level", army_.general.level}}),
-                             engine::Value(rounds)}));
+    LayerManager::createModal("PopupSweepResult",
+                              engine::Value::list({missionData_["instanceId"], engine::Value(units),
+                                                   engine::Value::record({{"staticid", army_.general.staticid},
+                                                                          {"level", army_.general.level}}),
+                                                   engine::Value(rounds)}));
 }
 
 void ArmyLayer::sendHome() {
@@ -758,9 +762,9 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     }
     std::string line;
     if (r.type == mdl::MovingTroopType::Normal)
-        line = std::to_string(r.targetLevel) + TT(txt::production::LevelSuffix).text() + r.targetName + UtilTools::levelText(r.targetLevel);
-    else
-        line = r.targetName;
+        line = std::to_string(r.targetLevel) + TT(txt::production::LevelSuffix).text() + r.targetName +
+               UtilTools::levelText(r.targetLevel);
+    else line = r.targetName;
     line += UtilTools::tileText(r.targetx, r.targety);
     if (army::isEmpireTroop(r.type) && r.status == TS::CastleCollecting) line += TT(txt::army::Tax).text();
     auto desc = labelArmy("troopDescription", line, 20, {105, 105}, {0, 0.5f});
@@ -845,8 +849,8 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     if (army::isEmpireTroop(r.type) && r.status == TS::OnHoldInNodeWait4Battle) back->setBright(false);
     const std::int64_t uniqid = r.uniqid;
     korvane::onTap(*speed, [uniqid] {
-        LayerManager::createModal("Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Troop),
-                                                                  engine::Value(uniqid)}));
+        LayerManager::createModal("Popup02",
+                                  engine::Value::list({engine::Value(mdl::SpeedupType::Troop), engine::Value(uniqid)}));
     });
     korvane::onTap(*back, [this, index] { recall(index); });
     korvane::onTap(*info, [this, uniqid] {
@@ -950,7 +954,8 @@ void ArmyLayer::refreshRepair() {
         auto name = labelArmy("labName", r.name, 22, {120, 78}, {0, 0.5f});
         UtilTools::scaleInWidth(name, 150.0f);  // ends short of the coin at 280
         row->addChild(name);
-        auto count = labelArmy("labCount", UtilTools::resFormat(static_cast<double>(r.count)), 20, {120, 36}, {0, 0.5f});
+        auto count = labelArmy("labCount", UtilTools::resFormat(static_cast<double>(r.count)), 20, {120, 36},
+                               {0, 0.5f});
         count->setTextColor(kRepairGreen);
         row->addChild(count);
         auto coin = ImageView::create("goldcoin.png", ImageSource::Frame);
@@ -963,7 +968,7 @@ void ArmyLayer::refreshRepair() {
         jewel->setPosition({300, 36});
         row->addChild(jewel);
         auto crystal = labelArmy("labCrystal", UtilTools::resFormat(static_cast<double>(r.crystal)), 20, {325, 36},
-                             {0, 0.5f});
+                                 {0, 0.5f});
         crystal->setTextColor(kRepairGreen);
         row->addChild(crystal);
         for (const auto& [btnName, at, useGold] :
@@ -1008,9 +1013,8 @@ void ArmyLayer::repairOne(std::size_t index, bool gold) {
     } else {
         if (p.charInfo && p.charInfo->diamondres() >= r.crystal) ProtoBuilder::sendC2SRepairTank(r.id, false);
         else
-            LayerManager::createModal("UseResLayer", engine::Value::record(
-                                                         {{"buffid", mdl::BuildingType::DiamondFactory},
-                                                          {"bufftype", 2}}));
+            LayerManager::createModal(
+                "UseResLayer", engine::Value::record({{"buffid", mdl::BuildingType::DiamondFactory}, {"bufftype", 2}}));
     }
 }
 

@@ -76,8 +76,8 @@ protected:
 private:
     struct Formation {
         std::shared_ptr<TroopsView> view;
-        TroopGeneral general;                  // the chosen card: instance id and level
-        std::string toggle = "maxFighting";    // the next auto fill
+        TroopGeneral general;                // the chosen card: instance id and level
+        std::string toggle = "maxFighting";  // the next auto fill
         bool touchStarted = false;
     };
     Formation& formation(int pageIndex) { return pageIndex == 4 ? form_ : army_; }

@@ -65,7 +65,7 @@ std::string nameOfTarget(const proto::MovingTroopProto& t) {
 
 std::string taxPicture(int x, int y) {
     static constexpr const char* kTax[] = {"worldIron2.png", "worldLead2.png", "worldOil2.png", "worldTitanium2.png",
-                                          "worldCrys2.png"};
+                                           "worldCrys2.png"};
     const int kind = static_cast<int>(number(castleRow(x, y), "PayTaxesType"));
     return kind >= 1 && kind <= 5 ? kTax[kind - 1] : std::string();
 }

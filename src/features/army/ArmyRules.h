@@ -48,15 +48,15 @@ struct MovingRow {
     std::int64_t uniqid = 0;
     int type = 0, status = 0;
     int targetx = 0, targety = 0, targetLevel = 0, targetType = 0;
-    double total = 0;          // what the troop gathers in all
-    double rate = 0;           // per second
-    double current = 0;        // carried at the last update (collecting)
-    std::int64_t end = 0;      // seconds; 0 once a march counted down
-    std::int64_t length = 0;   // seconds
+    double total = 0;                         // what the troop gathers in all
+    double rate = 0;                          // per second
+    double current = 0;                       // carried at the last update (collecting)
+    std::int64_t end = 0;                     // seconds; 0 once a march counted down
+    std::int64_t length = 0;                  // seconds
     std::int64_t lastResourceUpdateTime = 0;  // ms
     std::string targetName;
-    std::string picture;       // empty: none
-    double collected = -1;     // the refresh's last amount; -1 before the first
+    std::string picture;    // empty: none
+    double collected = -1;  // the refresh's last amount; -1 before the first
 };
 MovingRow makeMovingRow(const proto::MovingTroopProto& t);
 bool isEmpireTroop(int type);

@@ -32,10 +32,12 @@ using engine::Value;
 
 constexpr const char* kTabs[] = {"btnLabAll", "btnLabRes", "btnLabBuffer", "btnLabOther"};
 constexpr TextId kTabTexts[] = {txt::shop::All, txt::shop::Resources, txt::homelayer::Items, txt::shop::Other};
-constexpr TextId kTitle = txt::shop::Bag, kUse = txt::dialogs::Use, kUsedHead = txt::shop::Use, kUsedTail = txt::shop::Done;
+constexpr TextId kTitle = txt::shop::Bag, kUse = txt::dialogs::Use, kUsedHead = txt::shop::Use,
+                 kUsedTail = txt::shop::Done;
 constexpr TextId kCount = txt::dialogs::Owned;
 constexpr TextId kMoveAsk = txt::shop::MoveBase, kMoveRefused = txt::shop::TroopsOnMoveBase;
-constexpr TextId kStorageFull = txt::equipment::EquipmentStorageFull, kStorageFullSmall = txt::equipment::EquipmentStorageFullExpand;
+constexpr TextId kStorageFull = txt::equipment::EquipmentStorageFull,
+                 kStorageFullSmall = txt::equipment::EquipmentStorageFullExpand;
 constexpr TextId kPopTitle = txt::shop::UseItems, kPopNone = txt::shop::ChooseHowManyUse;
 constexpr TextId kPopCount = txt::shop::Count2;
 constexpr int kLargestStorage = 500;
@@ -163,16 +165,15 @@ void BagLayer::drawRow(std::size_t position) {
         }
         // A release on the row opens the item card, which plays the click itself.
         std::weak_ptr<ui::Widget> weakRow = row;
-        korvane::onTap(
-            *row,
-            [this, weakRow] {
-                auto r = weakRow.lock();
-                if (!r || !list()) return;
-                const auto& items = list()->getItems();
-                const auto it = std::find(items.begin(), items.end(), r);
-                if (it != items.end()) tapRow(static_cast<std::size_t>(it - items.begin()));
-            },
-            {.pressedRow = true, .scrollThrough = true, .clickSound = false});
+        korvane::onTap(*row,
+                       [this, weakRow] {
+                           auto r = weakRow.lock();
+                           if (!r || !list()) return;
+                           const auto& items = list()->getItems();
+                           const auto it = std::find(items.begin(), items.end(), r);
+                           if (it != items.end()) tapRow(static_cast<std::size_t>(it - items.begin()));
+                       },
+                       {.pressedRow = true, .scrollThrough = true, .clickSound = false});
         l->pushBackCustomItem(row);
     }
     const auto& row = l->getItems()[position];

@@ -43,7 +43,6 @@ public:
     bool filling() const { return nextStartIndex_ < itemdatas_.size(); }
 
 protected:
-
 private:
     void fill();
     void fillStep();

@@ -26,7 +26,8 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr TextId kUseResTitle = txt::shop::UseItems, kHeld = txt::dialogs::Count, kUse = txt::shop::Use, kBuyUse = txt::dialogs::BuyUse, kAsk = txt::shop::Spend, kAskTail = txt::shop::Gold;
+constexpr TextId kUseResTitle = txt::shop::UseItems, kHeld = txt::dialogs::Count, kUse = txt::shop::Use,
+                 kBuyUse = txt::dialogs::BuyUse, kAsk = txt::shop::Spend, kAskTail = txt::shop::Gold;
 constexpr TextId kUseResBought = txt::shop::PurchaseComplete, kUsed = txt::shop::ItemUsed;
 constexpr float kUseResRowWidth = 560, kUseResRowHeight = 200, kUseResDescWidth = 250, kTextHeight = 170;
 

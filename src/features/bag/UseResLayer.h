@@ -38,7 +38,7 @@ private:
 
     std::vector<Offer> offers_;
     std::vector<std::shared_ptr<engine::ui::Text>> counts_;  // by offer position; null without a row
-    int idx_ = -1;                                            // the offer last tapped
+    int idx_ = -1;                                           // the offer last tapped
     std::weak_ptr<engine::ui::Button> tempBtn_;
     bool buying_ = false;  // this popup's purchase is under way
     Subscriptions events_;

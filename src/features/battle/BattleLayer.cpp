@@ -31,9 +31,7 @@ namespace {
 constexpr float kSeaSide = 1455, kSeaSeconds = 35;
 constexpr float kBattlePi = 3.14159265358979f;
 
-std::shared_ptr<GainPopupQueue> gains() {
-    return LayerManager::registeredObject<GainPopupQueue>("EmergeController");
-}
+std::shared_ptr<GainPopupQueue> gains() { return LayerManager::registeredObject<GainPopupQueue>("EmergeController"); }
 
 std::shared_ptr<proto::BattleResultProto> reportOf(const engine::Value& battle, const engine::Value& envelope) {
     if (auto r = battle.messageAs<proto::BattleResultProto>()) return r;
@@ -89,7 +87,8 @@ BattleLayer::BattleLayer(const engine::Value& args) : ViewClass("BattleLayer") {
         for (const char* list : {"headAttackAnimation", "bodyAttackAnimation", "leftWingAttackAnimation",
                                  "rightWingAttackAnimation", "hitTargetAnimation"})
             for (double id : battle::numberList(effect, list)) {
-                const auto* row = tableRows<FightAnimationRow>().of(GConfig::getFightAnimation(static_cast<std::int64_t>(id)));
+                const auto* row = tableRows<FightAnimationRow>().of(
+                    GConfig::getFightAnimation(static_cast<std::int64_t>(id)));
                 if (!row) continue;
                 for (const std::string* name : {&row->launchAnimationName, &row->explodeName})
                     if (!name->empty()) engine::ui::LayoutReader::tryLoad(*name + ".csb");
@@ -467,10 +466,8 @@ void BattleLayer::fireAction(std::size_t index) {
             auto ended = [this, left, last] {
                 if (--*left == 0 && last) onBattleEnded();
             };
-            if (TankFighter* target = getTankFighterByPosId(hit.targetId))
-                target->onHit(hit, ended, k);
-            else
-                ended();
+            if (TankFighter* target = getTankFighterByPosId(hit.targetId)) target->onHit(hit, ended, k);
+            else ended();
         }
     });
 }
@@ -486,10 +483,8 @@ void BattleLayer::finish() {
     if (auto g = gains()) g->forceResume();
     sleeping_ = false;
     finished_ = true;
-    if (!envelope_.isNull())
-        openResult();
-    else
-        closeAfterEnd();
+    if (!envelope_.isNull()) openResult();
+    else closeAfterEnd();
     if (auto call = std::move(onBattleEnded_)) {
         onBattleEnded_ = nullptr;
         call();
@@ -504,10 +499,8 @@ void BattleLayer::closeAfterEnd() {
     catcher->setTouchEnabled(true);
     catcher->setSwallowTouches(true);
     auto close = [] {
-        if (LayerManager::isShowing("BattleLayer"))
-            LayerManager::removeLayer("BattleLayer");
-        else
-            LayerManager::exitBattle();
+        if (LayerManager::isShowing("BattleLayer")) LayerManager::removeLayer("BattleLayer");
+        else LayerManager::exitBattle();
     };
     catcher->addTouchEventListener([close](engine::ui::Widget*, engine::ui::TouchEventType type) {
         if (type == engine::ui::TouchEventType::Ended) close();

@@ -48,8 +48,7 @@ std::vector<double> numberList(const nlohmann::json* row, const char* column) {
                 if (!part.empty()) {
                     try {
                         out.push_back(std::stod(part));
-                    } catch (const std::exception&) {
-                    }
+                    } catch (const std::exception&) {}
                 }
                 part.clear();
             } else {
@@ -125,8 +124,10 @@ Reading readReport(const proto::BattleResultProto& report, const SkillOfTank& sk
                         continue;
                     }
                     if (!known(effect.actorid()) || !known(effect.casterid())) {
-                        engine::log().warn("battle report: round {}: an effect on position {} by {} without fighter "
-                                           "skipped", round, effect.actorid(), effect.casterid());
+                        engine::log().warn(
+                            "battle report: round {}: an effect on position {} by {} without fighter "
+                            "skipped",
+                            round, effect.actorid(), effect.casterid());
                         continue;
                     }
                     action->hitMessages.push_back({effect.actorid(), effect.casterid(), effect.type(),

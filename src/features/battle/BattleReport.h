@@ -50,7 +50,7 @@ struct Reading {
     std::vector<Fighter> fighters;  // the usable ones, in report order
     std::vector<AttackAction> actions;
     std::vector<double> actionsDelayTime;  // one more than actions; the first is 0
-    std::vector<std::int64_t> skills;       // every skill the actions use, once, in first use
+    std::vector<std::int64_t> skills;      // every skill the actions use, once, in first use
     bool usable() const { return !fighters.empty(); }
 };
 

@@ -41,8 +41,7 @@ std::optional<double> numberResult(const nlohmann::json& j, const char* key) {
     if (v.is_string()) {
         try {
             return std::stod(v.get<std::string>());
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return std::nullopt;
 }
@@ -98,9 +97,11 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
         mask->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) playSoundByName("click");
         });
-    const std::pair<const char*, int> captions[] = {{"labUsher", txt::battle::Rewards},    {"labJL", txt::battle::BattleStatistics},     {"textLost", txt::battle::Losses},
-                                                    {"textCrit", txt::battle::CriticalHits},    {"textDodge", txt::battle::Dodges}, {"textAtkCount", txt::battle::AttackerTanks},
-                                                    {"textDefCount", txt::battle::DefenderTanks}};
+    const std::pair<const char*, int> captions[] = {
+        {"labUsher", txt::battle::Rewards},          {"labJL", txt::battle::BattleStatistics},
+        {"textLost", txt::battle::Losses},           {"textCrit", txt::battle::CriticalHits},
+        {"textDodge", txt::battle::Dodges},          {"textAtkCount", txt::battle::AttackerTanks},
+        {"textDefCount", txt::battle::DefenderTanks}};
     for (const auto& [name, id] : captions) setTextResult(child(name).get(), TT(id).text());
     for (const char* n : {"imgTou", "imgLight_1", "imgLight_2"})
         if (auto node = child(n)) node->setVisible(victory_);
@@ -122,10 +123,8 @@ void ResultLayer::buildRewards(engine::Node* panel) {
     if (!panel) return;
     const auto entries = rewardList(data_.contains("reward") ? data_["reward"] : nlohmann::json());
     const float width = panel->getContentSize().width, height = rewardPanelHeight(entries.size());
-    if (auto* w = dynamic_cast<engine::ui::Widget*>(panel))
-        w->setSize({width, height});
-    else
-        panel->setContentSize({width, height});
+    if (auto* w = dynamic_cast<engine::ui::Widget*>(panel)) w->setSize({width, height});
+    else panel->setContentSize({width, height});
     for (const char* n : {"labUsher", "imgUsher"})
         if (auto* node = findResult(panel, n)) node->setPositionY(height - 35);
     for (std::size_t i = 1; i <= entries.size(); ++i) {
@@ -194,7 +193,8 @@ void ResultLayer::buildRewards(engine::Node* panel) {
 void ResultLayer::buildStatistics(engine::Node* panel) {
     if (!panel) return;
     auto show = [this](const char* label, const char* key, bool percent) {
-        if (auto v = numberResult(data_, key)) setTextResult(child(label).get(), plainResult(*v) + (percent ? "%" : ""));
+        if (auto v = numberResult(data_, key))
+            setTextResult(child(label).get(), plainResult(*v) + (percent ? "%" : ""));
     };
     if (numberResult(data_, "lostPercent")) {
         show("labLost", "lostPercent", true);

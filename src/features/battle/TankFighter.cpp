@@ -232,7 +232,8 @@ void TankFighter::launch(const nlohmann::json& effect, std::function<void()> don
                     if (sideA()) muzzle->setRotation(180);
                     half()->addChild(muzzle, BattleHelper::airCraftBulletBelowZorder);
                 }
-                auto missile = BattleHelper::createBullet(textOfTankFighter(row, "missileJetName"), textOfTankFighter(row, "missilePicture"),
+                auto missile = BattleHelper::createBullet(textOfTankFighter(row, "missileJetName"),
+                                                          textOfTankFighter(row, "missilePicture"),
                                                           textOfTankFighter(row, "missileOrbital"));
                 if (!missile.node) return entryDone();
                 missile.node->setPosition(place);
@@ -316,14 +317,15 @@ void TankFighter::onHit(const battle::Hit& hitmsg, std::function<void()> onHitEn
                         const char* point = kPoints[engine::Random::uniform(0, 3)];
                         const nlohmann::json* row = GConfig::getFightAnimation(animationId);
                         if (!row) return entryDone();
-                        auto missile =
-                            BattleHelper::createBullet(textOfTankFighter(row, "missileJetName"), textOfTankFighter(row, "missilePicture"),
-                                                       textOfTankFighter(row, "missileOrbital"));
+                        auto missile = BattleHelper::createBullet(textOfTankFighter(row, "missileJetName"),
+                                                                  textOfTankFighter(row, "missilePicture"),
+                                                                  textOfTankFighter(row, "missileOrbital"));
                         if (!missile.node) return entryDone();
                         missile.node->setPosition(placeInHalf(point));
                         half()->addChild(missile.node, BattleHelper::airCraftBulletAboveZOrder);
                         engine::Node* node = missile.node.get();
-                        const std::string sound = textOfTankFighter(row, "explodeSound"), explode = textOfTankFighter(row, "explodeName");
+                        const std::string sound = textOfTankFighter(row, "explodeSound"),
+                                          explode = textOfTankFighter(row, "explodeName");
                         missile.timeline->setEndCallback(
                             [this, node, point, sound, explode, entryDone](const std::string&) {
                                 if (!dead_) {
@@ -420,8 +422,7 @@ void TankFighter::flyFragments() {
         engine::Node* first = body->getChildren().front().get();
         if (auto* view = dynamic_cast<engine::ui::ImageView*>(first); view && view->getImageRenderer())
             frame = view->getImageRenderer()->getSpriteFrame();
-        else if (auto* sprite = dynamic_cast<engine::Sprite*>(first))
-            frame = sprite->getSpriteFrame();
+        else if (auto* sprite = dynamic_cast<engine::Sprite*>(first)) frame = sprite->getSpriteFrame();
     }
     const auto screen = engine::Director::instance().getVisibleSize();
     const float s = sideA() ? -1.f : 1.f;

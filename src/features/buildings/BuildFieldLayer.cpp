@@ -61,7 +61,8 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
             if (!picture.empty()) {
                 icon->loadTexture(picture, engine::ui::ImageSource::Frame);
                 const auto size = icon->getContentSize();
-                if (size.width > 0 && size.height > 0) icon->setScale(std::min(1.0f, 96 / std::max(size.width, size.height)));
+                if (size.width > 0 && size.height > 0)
+                    icon->setScale(std::min(1.0f, 96 / std::max(size.width, size.height)));
             }
         }
         if (auto time = under<engine::ui::Text>(item, "labTime")) {
@@ -83,8 +84,8 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
             b->setTag(i);
             const int pos = posid_;
             korvane::onTap(*b, [i, pos] {
-                LayerManager::createModal("FactoryInfoLayer", engine::Value::record({{"id", engine::Value(i)},
-                                                                                     {"pos", engine::Value(pos)}}));
+                LayerManager::createModal(
+                    "FactoryInfoLayer", engine::Value::record({{"id", engine::Value(i)}, {"pos", engine::Value(pos)}}));
             });
         }
     }

@@ -45,10 +45,11 @@ struct ResourceRow {
     const char* mark;
     int text;
 };
-constexpr ResourceRow kChariotProduceRows[] = {{"reqIron", "labIName", "labNeedI", "labTotalIron", "imgITrue", txt::things::Iron},
-                                 {"reqOil", "labOName", "labNeedO", "labTotalOil", "imgOTrue", txt::things::Oil},
-                                 {"reqCopper", "labCuName", "labNeedC", "labTotalCu", "imgCTrue", txt::things::Copper},
-                                 {"reqSi", "labSName", "labNeedS", "labTotalSi", "imgSTrue", txt::things::Silicon}};
+constexpr ResourceRow kChariotProduceRows[] = {
+    {"reqIron", "labIName", "labNeedI", "labTotalIron", "imgITrue", txt::things::Iron},
+    {"reqOil", "labOName", "labNeedO", "labTotalOil", "imgOTrue", txt::things::Oil},
+    {"reqCopper", "labCuName", "labNeedC", "labTotalCu", "imgCTrue", txt::things::Copper},
+    {"reqSi", "labSName", "labNeedS", "labTotalSi", "imgSTrue", txt::things::Silicon}};
 
 production::Resources held() {
     const auto& c = Player::instance().charInfo;
@@ -59,8 +60,7 @@ production::Resources held() {
 
 }  // namespace
 
-ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
-    : ViewBase("ChariotProduceLayer.csb"), args_(args) {
+ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args) : ViewBase("ChariotProduceLayer.csb"), args_(args) {
     onTap(nodes::ChariotProduceLayer::btnClose, [this] { removeFromParent(true); });
     onTap(nodes::ChariotProduceLayer::btnTankInfo, [this] {
         LayerManager::createModal("TankDetailLayer",
@@ -102,8 +102,10 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
     setTextChariotProduce(*bg_, "labLName", TT(txt::production::Life).text());
     setTextChariotProduce(*bg_, "labWName", TT(txt::production::Load).text());
     setTextChariotProduce(*bg_, "labACount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "atk"))));
-    setTextChariotProduce(*bg_, "labLCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "maxHp"))));
-    setTextChariotProduce(*bg_, "labWCount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "load"))));
+    setTextChariotProduce(*bg_, "labLCount",
+                          std::to_string(static_cast<std::int64_t>(buildings::number(tank, "maxHp"))));
+    setTextChariotProduce(*bg_, "labWCount",
+                          std::to_string(static_cast<std::int64_t>(buildings::number(tank, "load"))));
     // The type's name is the picture side's own label; the oil row has one of the same name.
     const int type = static_cast<int>(buildings::number(tank, "type"));
     if (auto t = std::dynamic_pointer_cast<Text>(bg_->getChildByName("labOName")))
@@ -139,9 +141,8 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args)
     if (slider_) {
         slider_->setPercent(100);
         if (maxCount_ < 2) slider_->setEnabled(false);
-        slider_->addEventListener([this](engine::ui::Slider* s, engine::ui::Slider::EventType) {
-            sliderMoved(s->getPercent());
-        });
+        slider_->addEventListener(
+            [this](engine::ui::Slider* s, engine::ui::Slider::EventType) { sliderMoved(s->getPercent()); });
     }
     proCount_ = maxCount_;
     refreshLabels();

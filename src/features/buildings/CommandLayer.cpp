@@ -33,7 +33,9 @@ using engine::ui::ImageView;
 using engine::ui::Text;
 
 // The resource word of secretaries 1 to 5: iron, oil, copper, silicon, diamond.
-constexpr std::array<int, CommandLayer::kSecretaries> kResourceWord{txt::things::IronMine, txt::things::OilWell, txt::things::CopperMine, txt::things::SiliconMine, txt::things::DiamondMine};
+constexpr std::array<int, CommandLayer::kSecretaries> kResourceWord{txt::things::IronMine, txt::things::OilWell,
+                                                                    txt::things::CopperMine, txt::things::SiliconMine,
+                                                                    txt::things::DiamondMine};
 constexpr const char* kQualityFrames[] = {"jinglingbai.png", "jianglinglv.png", "jianglinglan.png", "jianglingzi.png",
                                           "jianglingcheng.png"};
 
@@ -57,16 +59,30 @@ void colour(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
 
 const UpgradePageRules& CommandLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"CommandLayer", txt::command::NotEnoughResourcesUpgrade, 0, true, 1, UpgradeBar::InRangeOnly,
-                               {{"labTime", "labNeedTime"},      {"btnLevelup", "btnLevelUp"},
-                                {"btnGiveup", "btnGiveUp"},      {"btnSpeedup", "btnSpeedUp"},
-                                {"labBarTime", "labLoading"},    {"labKind", "labSort"},
-                                {"labIName", "labIron"},         {"labNeedI", "labNeedIron"},
-                                {"labTotalIron", "labHaveIron"}, {"imgITrue", "imgItrue"},
-                                {"labOName", "labOil"},          {"labNeedO", "labNeedOil"},
-                                {"labTotalOil", "labHaveOil"},   {"imgOTrue", "imgOtrue"},
-                                {"labCuName", "labCu"},          {"labNeedC", "labNeedCu"},
-                                {"labTotalCu", "labHaveCu"},     {"imgCTrue", "imgCutrue"}},
+        UpgradePageRules rules{"CommandLayer",
+                               txt::command::NotEnoughResourcesUpgrade,
+                               0,
+                               true,
+                               1,
+                               UpgradeBar::InRangeOnly,
+                               {{"labTime", "labNeedTime"},
+                                {"btnLevelup", "btnLevelUp"},
+                                {"btnGiveup", "btnGiveUp"},
+                                {"btnSpeedup", "btnSpeedUp"},
+                                {"labBarTime", "labLoading"},
+                                {"labKind", "labSort"},
+                                {"labIName", "labIron"},
+                                {"labNeedI", "labNeedIron"},
+                                {"labTotalIron", "labHaveIron"},
+                                {"imgITrue", "imgItrue"},
+                                {"labOName", "labOil"},
+                                {"labNeedO", "labNeedOil"},
+                                {"labTotalOil", "labHaveOil"},
+                                {"imgOTrue", "imgOtrue"},
+                                {"labCuName", "labCu"},
+                                {"labNeedC", "labNeedCu"},
+                                {"labTotalCu", "labHaveCu"},
+                                {"imgCTrue", "imgCutrue"}},
                                false,
                                txt::command::BuildingHighestLevel,
                                txt::command::Upgrade};
@@ -117,7 +133,8 @@ void CommandLayer::refreshDescription(bool rebuild) {
     if (!box) return;
     if (descriptionText_) descriptionText_->removeFromParent(true);
     descriptionText_ = StyledRichText::createNewInstanceWithFixBoard(*box);
-    descriptionText_->showStringSimpleStyle(TF(txt::command::OutputResourceHourStorage, {yield, capacity, std::int64_t{10}}).text(), descriptionStyles());
+    descriptionText_->showStringSimpleStyle(
+        TF(txt::command::OutputResourceHourStorage, {yield, capacity, std::int64_t{10}}).text(), descriptionStyles());
 }
 
 void CommandLayer::switchToPage(int n) {
@@ -189,15 +206,18 @@ void CommandLayer::bindRows() {
 
 void CommandLayer::tapRow(int i) {
     if (records_[i - 1]) return;
-    const std::string need =
-        fmt::format("{}", static_cast<std::int64_t>(number(secretaryConfig(i), "reqCommandLevel")));
-    LayerManager::createNotice({TT(txt::command::AvailableCommandCentreLevel).text() + need + TT(txt::command::Dot).text(), "word", shared_from_this()});
+    const std::string need = fmt::format("{}",
+                                         static_cast<std::int64_t>(number(secretaryConfig(i), "reqCommandLevel")));
+    LayerManager::createNotice(
+        {TT(txt::command::AvailableCommandCentreLevel).text() + need + TT(txt::command::Dot).text(), "word",
+         shared_from_this()});
 }
 
 void CommandLayer::tapSlot(int i, int index) {
     const SlotState s = slots_[i - 1][index];
     if (s.kind == SlotState::Locked) {
-        LayerManager::createNotice({TF(txt::command::SlotOpensSecretaryLevel, {std::int64_t{openLevel(i, index)}}), "word", shared_from_this()});
+        LayerManager::createNotice({TF(txt::command::SlotOpensSecretaryLevel, {std::int64_t{openLevel(i, index)}}),
+                                    "word", shared_from_this()});
     } else if (s.kind == SlotState::Empty) {
         const auto type = static_cast<std::int64_t>(number(secretaryConfig(i), "secretaryType"));
         LayerManager::showChooseGeneralLayer(
@@ -282,8 +302,8 @@ void CommandLayer::refreshSecItem(int i) {
             auto badge = ImageView::create("gNumBg.png", engine::ui::ImageSource::Frame);
             badge->setPosition({size.width * 0.75f, size.height * 0.17f});
             btn->addChild(badge);
-            auto plus =
-                Text::create(fmt::format("+{}", static_cast<std::int64_t>(number(general, "level")) - 1), "", 20);
+            auto plus = Text::create(fmt::format("+{}", static_cast<std::int64_t>(number(general, "level")) - 1), "",
+                                     20);
             plus->enableShadow(engine::Color4B(0, 0, 0, 255));
             plus->setAnchorPoint({1, 0});
             plus->setPosition({size.width, 0});
@@ -305,7 +325,8 @@ void CommandLayer::refreshSecItem(int i) {
     }
     bonus_[i - 1] = bonus;
     if (auto t = std::dynamic_pointer_cast<Text>(r->getChildByName("lab_heroInfo"))) {
-        t->setString(bonus > 0 ? TF(txt::command::GeneralsYield, {TT(kResourceWord[i - 1]).text(), bonus * 100}).text() : TT(txt::command::NoGeneralAssigned).text());
+        t->setString(bonus > 0 ? TF(txt::command::GeneralsYield, {TT(kResourceWord[i - 1]).text(), bonus * 100}).text()
+                               : TT(txt::command::NoGeneralAssigned).text());
         fitWidthCommand(*t, 400);
     }
 }

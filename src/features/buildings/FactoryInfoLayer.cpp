@@ -22,7 +22,8 @@ using engine::ui::Text;
 
 // The resource word of the description, by type 1 to 5.
 int resourceWord(int type) {
-    constexpr int words[] = {txt::things::Iron, txt::things::Copper, txt::things::Oil, txt::things::Silicon, txt::things::Diamonds};
+    constexpr int words[] = {txt::things::Iron, txt::things::Copper, txt::things::Oil, txt::things::Silicon,
+                             txt::things::Diamonds};
     return type >= 1 && type <= 5 ? words[type - 1] : 0;
 }
 
@@ -44,9 +45,11 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
         backdrop->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) removeFromParent(true);
         });
-    const std::pair<const char*, int> fixed[] = {{"labKind", txt::buildings::Kind}, {"labNeed", txt::buildings::Needed},  {"labHave", txt::buildings::Owned},
-                                                 {"labCName", txt::things::CommandCentre}, {"labIName", txt::things::Iron}, {"labOName", txt::things::Oil},
-                                                 {"labCuName", txt::things::Copper}};
+    const std::pair<const char*, int> fixed[] = {
+        {"labKind", txt::buildings::Kind},  {"labNeed", txt::buildings::Needed},
+        {"labHave", txt::buildings::Owned}, {"labCName", txt::things::CommandCentre},
+        {"labIName", txt::things::Iron},    {"labOName", txt::things::Oil},
+        {"labCuName", txt::things::Copper}};
     for (const auto& [name, text] : fixed)
         if (auto t = child<Text>(name)) t->setString(TT(text).text());
 
@@ -54,7 +57,8 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
     const auto* row = GConfig::getBuildingUpgradeConfig(id_, 0);
     if (!config || !row) engine::log().warn("FactoryInfoLayer: no data rows for building type {}", id_);
     if (const int word = resourceWord(id_)) {
-        description_ = TF(txt::buildings::ProducesProsperity, {TT(word).text(), field(config, "prosperityRate")}).text();
+        description_ =
+            TF(txt::buildings::ProducesProsperity, {TT(word).text(), field(config, "prosperityRate")}).text();
         if (auto box = child("descriptionBox")) {
             auto rich = StyledRichText::createNewInstanceWithFixBoard(*box);
             rich->showStringSimpleStyle(description_, descriptionStyles());
@@ -76,8 +80,8 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
         if (auto t = child<Text>(name)) t->setString(UtilTools::resFormat(0.0));
     const auto& c = Player::instance().charInfo;
     const std::pair<const char*, std::int64_t> stock[] = {{"labTotalIron", c ? c->ironres() : 0},
-                                                         {"labTotalOil", c ? c->oilres() : 0},
-                                                         {"labTotalCu", c ? c->copperres() : 0}};
+                                                          {"labTotalOil", c ? c->oilres() : 0},
+                                                          {"labTotalCu", c ? c->copperres() : 0}};
     for (const auto& [name, value] : stock)
         if (auto t = child<Text>(name)) t->setString(UtilTools::resFormat(static_cast<double>(value)));
     const bool met = have >= need;

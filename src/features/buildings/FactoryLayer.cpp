@@ -28,8 +28,8 @@ struct TypeLook {
     const char* picture;
     int resourceText;  // 0: none
 };
-constexpr TypeLook kLooks[] = {{BT::IronFactory, "ironHouse.png", 1703},    {BT::CopperFactory, "cuHouse.png", 1704},
-                               {BT::OilFactory, "oilHouse.png", 1705},      {BT::SiFactory, "siHouse.png", 1706},
+constexpr TypeLook kLooks[] = {{BT::IronFactory, "ironHouse.png", 1703},     {BT::CopperFactory, "cuHouse.png", 1704},
+                               {BT::OilFactory, "oilHouse.png", 1705},       {BT::SiFactory, "siHouse.png", 1706},
                                {BT::DiamondFactory, "jewelHouse.png", 1702}, {BT::Storage, "warehouses.png", 0}};
 
 const TypeLook* lookOf(int type) {
@@ -41,7 +41,12 @@ const TypeLook* lookOf(int type) {
 }  // namespace
 
 const UpgradePageRules& FactoryLayer::rules() {
-    static const UpgradePageRules r{"FactoryLayer", txt::buildings::NotEnoughResourcesUpgrade, txt::buildings::OnlyBuildingsBelowCommand, false, 1, UpgradeBar::EmptiesWhenDue};
+    static const UpgradePageRules r{"FactoryLayer",
+                                    txt::buildings::NotEnoughResourcesUpgrade,
+                                    txt::buildings::OnlyBuildingsBelowCommand,
+                                    false,
+                                    1,
+                                    UpgradeBar::EmptiesWhenDue};
     return r;
 }
 
@@ -79,9 +84,7 @@ void FactoryLayer::setUpgradingState(bool on) {
     if (auto del = child("btnDelete")) del->setVisible(!on && deleteAllowed_);
 }
 
-void FactoryLayer::onUpgradeFinishedHere() {
-    refreshBuildingDescription();
-}
+void FactoryLayer::onUpgradeFinishedHere() { refreshBuildingDescription(); }
 
 void FactoryLayer::onLevelUpPassed() {
     if (!isPlot()) return UpgradePage::onLevelUpPassed();

@@ -59,7 +59,12 @@ const nlohmann::json* madeRow(std::int64_t id) {
 
 const UpgradePageRules& ManuFactoryLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"ManuFactoryLayer", txt::buildings::NotEnoughResourcesUpgrade, txt::production::ItemFactoryCannotPass, false, 0, UpgradeBar::InRangeOnly};
+        UpgradePageRules rules{"ManuFactoryLayer",
+                               txt::buildings::NotEnoughResourcesUpgrade,
+                               txt::production::ItemFactoryCannotPass,
+                               false,
+                               0,
+                               UpgradeBar::InRangeOnly};
         rules.goldAtMaxLevelText = txt::production::ItemFactoryHighestLevel;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
         rules.maxLevelTest = false;
@@ -92,7 +97,9 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     }
     if (auto t = node<Text>("labTitle")) t->setString(name);
     if (auto t = node<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
-    const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build}, {"btnManu", txt::production::Produce2}, {"btnProducing", txt::production::Queue}};
+    const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build},
+                                                  {"btnManu", txt::production::Produce2},
+                                                  {"btnProducing", txt::production::Queue}};
     for (const auto& [tab, text] : titles)
         if (auto b = node<Button>(tab)) {
             b->setTitleText(TT(text).text());
@@ -124,7 +131,8 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
 // The level-0 page: its description, and a row without a build time, which cannot be built from here.
 void ManuFactoryLayer::afterRefresh() {
     if (production()) return;
-    levelDescription(txt::production::ItemFactory, [] { return std::string(); }, true);
+    levelDescription(
+        txt::production::ItemFactory, [] { return std::string(); }, true);
     const auto* row = requirementRow();
     noBuildTime_ = row && row->reqTime == 0;
     if (auto table = child("imgNeedBg")) table->setVisible(!noBuildTime_);
@@ -420,7 +428,8 @@ void ManuFactoryLayer::onStarted(EventDispatcher&, const EventDispatcher::Args&)
 void ManuFactoryLayer::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     if (!production()) return;
-    LayerManager::createNotice({TT(txt::production::ProductionFinished), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::createNotice(
+        {TT(txt::production::ProductionFinished), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     playSoundByName("unitReady");
     if (a.size() >= 3) removeRecord(static_cast<int>(a[0].asInt()), static_cast<int>(a[1].asInt()), a[2].asInt());
     setViewBtnTag();

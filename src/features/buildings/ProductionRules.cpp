@@ -36,9 +36,7 @@ double refitTime(double reqTime, int level, int vip) {
     return t < 1 ? 1 : t;
 }
 
-int maxBuildCount(const Resources& have, const Resources& perTank) {
-    return std::max(1, coveredCount(have, perTank));
-}
+int maxBuildCount(const Resources& have, const Resources& perTank) { return std::max(1, coveredCount(have, perTank)); }
 
 int maxRefitCount(const Resources& have, const Resources& perTank, int sourceTanks) {
     const int m = sourceTanks > 0 ? coveredCount(have, perTank) : 1;

@@ -46,7 +46,12 @@ using viewnodes::under;
 
 const UpgradePageRules& RefitLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"RefitLayer", txt::buildings::NotEnoughResourcesUpgrade, txt::production::RefitFactoryCannotPass, true, 0, UpgradeBar::InRangeOnly,
+        UpgradePageRules rules{"RefitLayer",
+                               txt::buildings::NotEnoughResourcesUpgrade,
+                               txt::production::RefitFactoryCannotPass,
+                               true,
+                               0,
+                               UpgradeBar::InRangeOnly,
                                {{"labHave", "labIsHave"}, {"labBarTime", "labLoading"}}};
         rules.goldAtMaxLevelText = txt::production::RefitFactoryHighestLevel;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
@@ -81,7 +86,9 @@ RefitLayer::RefitLayer(const engine::Value& args)
     } else {
         engine::log().error("RefitLayer.csb: LvProduce has no row template");
     }
-    const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build}, {"btnRefit", txt::production::Refit}, {"btnProducing", txt::production::Queue}};
+    const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build},
+                                                  {"btnRefit", txt::production::Refit},
+                                                  {"btnProducing", txt::production::Queue}};
     for (const auto& [name, text] : titles)
         if (auto b = node<Button>(name)) {
             b->setTitleText(TT(text).text());
@@ -105,7 +112,11 @@ int RefitLayer::goldLevelCap() const {
 // Level 0 tells what the first level brings; the percent follows the level above it.
 void RefitLayer::afterRefresh() {
     levelDescription(
-        txt::production::BuildRefitFactoryTurn, [this] { return TF(txt::production::RefitSpeedColorGreen, {std::int64_t{5} * currentLevel_, std::int64_t{5}}).text(); }, false);
+        txt::production::BuildRefitFactoryTurn,
+        [this] {
+            return TF(txt::production::RefitSpeedColorGreen, {std::int64_t{5} * currentLevel_, std::int64_t{5}}).text();
+        },
+        false);
     auto percent = node<Text>("labPercent");
     if (percent) percent->setString(std::to_string(5 * std::max(1, currentLevel_)) + "%");
     // The figure is the refit speed's bonus: its caption says so, the figure follows it.
@@ -197,7 +208,8 @@ void RefitLayer::initUpTankView() {
             }
         }
         if (auto t = under<Text>(*row, "labNeedLevel"))
-            t->setString(TT(txt::production::NeedsTankFactoryLv2).text() + std::to_string(need) + TT(txt::production::LevelSuffix).text());
+            t->setString(TT(txt::production::NeedsTankFactoryLv2).text() + std::to_string(need) +
+                         TT(txt::production::LevelSuffix).text());
         if (auto t = under<Text>(*row, "labTime"))
             t->setString(UtilTools::formatTimeAsHour(std::floor(getTrueTime(buildings::number(&up, "reqTime")))));
         const bool open = maxTankFactoryLevel_ >= need;
@@ -213,8 +225,7 @@ void RefitLayer::initUpTankView() {
             onClick(*b, [this, i] { choose(i); });
         }
         tankMsg_.push_back({buildings::text(tank, "name"), buildings::text(tank, "icon"),
-                            PlayerRules::getTankNumAtBase(p, tankId), tankId, need,
-                            buildings::number(&up, "reqTime")});
+                            PlayerRules::getTankNumAtBase(p, tankId), tankId, need, buildings::number(&up, "reqTime")});
         list_->pushBackCustomItem(row);
     }
 }
@@ -224,7 +235,8 @@ void RefitLayer::choose(int i) {
     sid_ = i;
     const TankMsg& m = tankMsg_[static_cast<std::size_t>(i - 1)];
     if (maxTankFactoryLevel_ < m.reqFactLevel) {
-        LayerManager::createNotice({TF(txt::production::NeedsTankFactoryLv3, {m.reqFactLevel}), "word", shared_from_this()});
+        LayerManager::createNotice(
+            {TF(txt::production::NeedsTankFactoryLv3, {m.reqFactLevel}), "word", shared_from_this()});
         return;
     }
     const auto* tank = tankRow(m.tankId);
@@ -254,7 +266,8 @@ void RefitLayer::produceTank(const engine::Value& pm) {
         return;
     }
     if (sid_ < 1 || sid_ > static_cast<int>(tankMsg_.size())) return;
-    LayerManager::createNotice({TT(txt::production::RefitOrdered), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::createNotice(
+        {TT(txt::production::RefitOrdered), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStartUpgradeTank(tankMsg_[static_cast<std::size_t>(sid_ - 1)].tankId,
                                           static_cast<int>(pm["tankCount"].asInt()), instId_);

@@ -62,7 +62,8 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
     }
     if (auto img = under<ImageView>(*bg_, "imgResBg"))
         img->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ImageSource::Frame);
-    if (auto img = under<ImageView>(*bg_, "imgRes")) img->loadTexture(textOfResProduce(goods["icon"]), ImageSource::Frame);
+    if (auto img = under<ImageView>(*bg_, "imgRes"))
+        img->loadTexture(textOfResProduce(goods["icon"]), ImageSource::Frame);
     setTextResProduce(*bg_, "labCurrent", TT(txt::production::Held).text() + std::to_string(goods["counts"].asInt()));
     setTextResProduce(*bg_, "labTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
     if (auto t = under<Text>(*bg_, "labInfo")) {
@@ -87,9 +88,8 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
     if (auto sure = under<engine::ui::Button>(*bg_, "btnSure")) sure->setTitleText(TT(txt::common::OK).text());
     slider_ = under<engine::ui::Slider>(*bg_, "Slider");
     if (slider_)
-        slider_->addEventListener([this](engine::ui::Slider* s, engine::ui::Slider::EventType) {
-            sliderMoved(s->getPercent());
-        });
+        slider_->addEventListener(
+            [this](engine::ui::Slider* s, engine::ui::Slider::EventType) { sliderMoved(s->getPercent()); });
     changeUI(1);
 }
 

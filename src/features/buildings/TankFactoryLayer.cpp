@@ -58,7 +58,12 @@ int intArg(const engine::Value& args, const char* key) {
 
 const UpgradePageRules& TankFactoryPage::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"TankFactoryLayer", txt::production::NotEnoughResourcesUpgrade, txt::production::TankFactoryCannotPass, true, 1, UpgradeBar::ClampedFromRecord,
+        UpgradePageRules rules{"TankFactoryLayer",
+                               txt::production::NotEnoughResourcesUpgrade,
+                               txt::production::TankFactoryCannotPass,
+                               true,
+                               1,
+                               UpgradeBar::ClampedFromRecord,
                                {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
         rules.goldAtMaxLevelText = txt::command::BuildingHighestLevel;
         rules.zeroTitle = UpgradePageRules::ZeroTitle::Name;
@@ -94,7 +99,9 @@ void TankFactoryPage::onButton(const std::string& name) {
 }
 
 void TankFactoryPage::afterRefresh() {
-    levelDescription(txt::production::BuildTankFactoryProduce, [this] { return TF(txt::production::ProductionSpeed, {std::int64_t{5} * currentLevel_}).text(); }, true);
+    levelDescription(
+        txt::production::BuildTankFactoryProduce,
+        [this] { return TF(txt::production::ProductionSpeed, {std::int64_t{5} * currentLevel_}).text(); }, true);
 }
 
 void TankFactoryPage::onUpgradeFinishedHere() {
@@ -107,9 +114,7 @@ void TankFactoryPage::onUpgradeFinishedHere() {
 
 TankQueueRow::TankQueueRow() : parts_(JobRow::fill(*this, "", "", "", std::nullopt)) { setAnchorPoint({0, 0}); }
 
-std::string TankQueueRow::key() const {
-    return production::queueKey(job_.tankinfo().id(), job_.starttime());
-}
+std::string TankQueueRow::key() const { return production::queueKey(job_.tankinfo().id(), job_.starttime()); }
 
 void TankQueueRow::init(const proto::TankInBuildProto& job) {
     job_ = job;
@@ -225,8 +230,9 @@ void TankFactoryLayer::reInitLayer(const engine::Value& params) {
         upgrade_->hideHelpButton(true);
         if (auto t = child<Text>("labTitle")) t->setString(buildingName_);
         if (auto t = child<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
-        const std::pair<const char*, int> titles[] = {
-            {"btnBuild", txt::buildings::Build}, {"btnProduced", txt::production::Produce}, {"btnProducing", txt::production::Queue}};
+        const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build},
+                                                      {"btnProduced", txt::production::Produce},
+                                                      {"btnProducing", txt::production::Queue}};
         for (const auto& [name, text] : titles)
             if (auto t = child<Button>(name)) t->setTitleText(TT(text).text());
         switchToPage(1);
@@ -312,7 +318,8 @@ void TankFactoryLayer::initPageSecond() {
                 total->setPosition(t->getPosition().x + t->getContentSize().width + 6, total->getPosition().y);
         }
         if (auto t = under<Text>(*row, "labNeedLevel"))
-            t->setString(TT(txt::production::NeedsTankFactoryLv).text() + std::to_string(static_cast<int>(buildings::number(&build, "reqFactLevel"))) +
+            t->setString(TT(txt::production::NeedsTankFactoryLv).text() +
+                         std::to_string(static_cast<int>(buildings::number(&build, "reqFactLevel"))) +
                          TT(txt::production::LevelSuffix).text());
         if (auto b = under<Button>(*row, "btnProduce")) {
             b->setTag(tankId);
@@ -355,22 +362,23 @@ void TankFactoryLayer::produce(int tankId) {
     std::weak_ptr<TankFactoryLayer> weak = self;
     LayerManager::createModal(
         "ChariotProduceLayer",
-        engine::Value::record({{"tankName", engine::Value(buildings::text(tank, "name"))},
-                               {"perTime", engine::Value(getTrueTime(buildings::number(build, "reqTime")))},
-                               {"tankImg", engine::Value(buildings::text(tank, "icon"))},
-                               {"tankId", engine::Value(tankId)},
-                               {"tankNum", engine::Value(PlayerRules::getTankNumAtBase(p, tankId))},
-                               {"color", engine::Value::list({engine::Value(c.r), engine::Value(c.g),
-                                                               engine::Value(c.b)})},
-                               {"callback", engine::Value(engine::ValueCallable([weak](const engine::ValueList& a) {
-                                    if (auto s = weak.lock(); s && !a.empty()) s->produceTank(a[0]);
-                                    return engine::Value();
-                                }))}}));
+        engine::Value::record(
+            {{"tankName", engine::Value(buildings::text(tank, "name"))},
+             {"perTime", engine::Value(getTrueTime(buildings::number(build, "reqTime")))},
+             {"tankImg", engine::Value(buildings::text(tank, "icon"))},
+             {"tankId", engine::Value(tankId)},
+             {"tankNum", engine::Value(PlayerRules::getTankNumAtBase(p, tankId))},
+             {"color", engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)})},
+             {"callback", engine::Value(engine::ValueCallable([weak](const engine::ValueList& a) {
+                  if (auto s = weak.lock(); s && !a.empty()) s->produceTank(a[0]);
+                  return engine::Value();
+              }))}}));
 }
 
 void TankFactoryLayer::produceTank(const engine::Value& pm) {
     playSoundByName("training");
-    LayerManager::createNotice({TT(txt::production::ProductionOrdered), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::createNotice(
+        {TT(txt::production::ProductionOrdered), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStartCreateTank(static_cast<int>(pm["tankId"].asInt()),
                                          static_cast<int>(pm["tankCount"].asInt()), instId_);
@@ -494,8 +502,8 @@ void TankFactoryLayer::cancel(const TankQueueRow& row) {
 }
 
 void TankFactoryLayer::speedUp(const TankQueueRow& row) {
-    LayerManager::createModal("Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Plane),
-                                                              engine::Value(row.job().starttime())}));
+    LayerManager::createModal(
+        "Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Plane), engine::Value(row.job().starttime())}));
 }
 
 void TankFactoryLayer::update(float dt) {
@@ -545,7 +553,8 @@ void TankFactoryLayer::onCreateStarted(EventDispatcher&, const EventDispatcher::
 void TankFactoryLayer::onCreateFinished(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.size() < 5 || a[2].asInt() != instId_ || zeroShown_) return;
     LayerManager::removeLoading();
-    LayerManager::createNotice({TT(txt::production::ProductionFinished), "word", getParent() ? getParent()->shared_from_this() : nullptr});
+    LayerManager::createNotice(
+        {TT(txt::production::ProductionFinished), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     playSoundByName("unitReady");
     if (auto* row = rowOf(production::queueKey(static_cast<int>(a[0].asInt()), a[3].asInt()))) removeItem(*row);
     refreshPageSecond();

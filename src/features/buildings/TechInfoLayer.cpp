@@ -41,9 +41,10 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
     auto set = [this](const char* name, const std::string& s) {
         if (auto t = child<Text>(name)) t->setString(s);
     };
-    const std::pair<const char*, int> fixed[] = {{"labKind", txt::buildings::Kind},  {"labNeed", txt::buildings::Needed},  {"labHave", txt::buildings::Owned},
-                                                 {"labRName", txt::research::Rank}, {"labIName", txt::things::Diamonds}, {"labOName", txt::things::Oil},
-                                                 {"labCuName", txt::things::Copper}};
+    const std::pair<const char*, int> fixed[] = {
+        {"labKind", txt::buildings::Kind}, {"labNeed", txt::buildings::Needed}, {"labHave", txt::buildings::Owned},
+        {"labRName", txt::research::Rank}, {"labIName", txt::things::Diamonds}, {"labOName", txt::things::Oil},
+        {"labCuName", txt::things::Copper}};
     for (const auto& [name, id] : fixed) set(name, TT(id).text());
     set("labCName", stringAutoWrap(TT(txt::things::ScienceCentre).text(), 100));
 

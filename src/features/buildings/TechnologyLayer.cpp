@@ -80,7 +80,12 @@ void showTechnology(const engine::NodePtr& row, const char* name, bool on) {
 
 const UpgradePageRules& TechnologyLayer::rules() {
     static const UpgradePageRules r = [] {
-        UpgradePageRules rules{"TechnologyLayer", txt::production::NotEnoughResourcesUpgrade, txt::research::OnlyScienceCentreBelow, true, 0, UpgradeBar::SliverBelowZero,
+        UpgradePageRules rules{"TechnologyLayer",
+                               txt::production::NotEnoughResourcesUpgrade,
+                               txt::research::OnlyScienceCentreBelow,
+                               true,
+                               0,
+                               UpgradeBar::SliverBelowZero,
                                {{"labKind", "labSort"}, {"labHave", "labIsHave"}}};
         rules.goldAtMaxLevelText = txt::command::BuildingHighestLevel;
         rules.freeSpeedupMasked = true;
@@ -131,7 +136,12 @@ void TechnologyLayer::onShowAgain() { refreshUpgradeConditionAndTitle(); }
 
 void TechnologyLayer::afterRefresh() {
     levelDescription(
-        txt::research::BuildScienceCentreResearch, [this] { return TF(txt::research::ResearchSpeedResearchQueues, {std::int64_t{5} * currentLevel_, std::int64_t{8}}).text(); }, true);
+        txt::research::BuildScienceCentreResearch,
+        [this] {
+            return TF(txt::research::ResearchSpeedResearchQueues, {std::int64_t{5} * currentLevel_, std::int64_t{8}})
+                .text();
+        },
+        true);
 }
 
 void TechnologyLayer::onButton(const std::string& name) {
@@ -197,15 +207,16 @@ void TechnologyLayer::initPageTwo() {
         const int tech = static_cast<int>(config.scienceType);
         if (auto t = part<Text>(row, "labName")) t->setString(config.name);
         if (auto t = part<Text>(row, "desc")) t->setString("");
-        const std::pair<const char*, int> titles[] = {{"levelupBtn", txt::research::Research}, {"speedupBtn", txt::buildings::SpeedUp}, {"btnCancel", txt::common::Cancel}};
+        const std::pair<const char*, int> titles[] = {{"levelupBtn", txt::research::Research},
+                                                      {"speedupBtn", txt::buildings::SpeedUp},
+                                                      {"btnCancel", txt::common::Cancel}};
         for (const auto& [button, words] : titles)
             if (auto b = part<Button>(row, button)) b->setTitleText(TT(words).text());
         if (auto img = part<engine::ui::ImageView>(row, "ImgRes"))
             img->loadTexture(config.icon, engine::ui::ImageSource::Frame);
         if (auto t = part<Text>(row, "labNeedLevel")) {
             t->setString(TT(txt::research::NeedsScienceCentreLevel).text() +
-                         fmt::format("{}", config.reqScienceCenterLevel) +
-                         TT(txt::research::LevelSuffix).text());
+                         fmt::format("{}", config.reqScienceCenterLevel) + TT(txt::research::LevelSuffix).text());
             t->setTextColor(engine::Color4B(CLR::RED.r, CLR::RED.g, CLR::RED.b));
             // Left of where the speed-up button stands (385), which a running research shows on any row.
             UtilTools::scaleInWidth(t, 255);
@@ -214,8 +225,7 @@ void TechnologyLayer::initPageTwo() {
             showTechnology(row, name, false);
         if (auto bar = part(row, "imgBar")) bar->setScaleX(0);
         auto bind = [this, row, tech](const char* name, void (TechnologyLayer::*act)(int)) {
-            if (auto b = part<Button>(row, name))
-                korvane::onTap(*b, [this, tech, act] { (this->*act)(tech); });
+            if (auto b = part<Button>(row, name)) korvane::onTap(*b, [this, tech, act] { (this->*act)(tech); });
         };
         bind("levelupBtn", &TechnologyLayer::startResearch);
         bind("btnCancel", &TechnologyLayer::cancelResearch);
@@ -310,10 +320,8 @@ void TechnologyLayer::settingTime() {
         if (r.firstTime > 0)
             if (auto bar = part(r.node, "imgBar")) {
                 const double fraction = 1 - static_cast<double>(remaining) / static_cast<double>(r.firstTime);
-                if (fraction < 0)
-                    bar->setScaleX(0.01f);
-                else if (fraction <= 1)
-                    bar->setScaleX(static_cast<float>(fraction));
+                if (fraction < 0) bar->setScaleX(0.01f);
+                else if (fraction <= 1) bar->setScaleX(static_cast<float>(fraction));
             }
         if (remaining <= 0) r.endTime = 0;
     }
@@ -327,7 +335,8 @@ void TechnologyLayer::startResearch(int tech) {
     int busy = 0;
     if (const auto& c = Player::instance().charInfo)
         for (const auto& t : c->technologies().techs()) busy += underResearch(&t) ? 1 : 0;
-    if (UtilTools::VIP::row(UtilTools::currentVipLevel()).waitingQueueCount <= busy) return notice(txt::research::ResearchQueueFullRaise);
+    if (UtilTools::VIP::row(UtilTools::currentVipLevel()).waitingQueueCount <= busy)
+        return notice(txt::research::ResearchQueueFullRaise);
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStartUpgradeTech(tech);
 }

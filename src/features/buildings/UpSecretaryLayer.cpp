@@ -67,10 +67,8 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
     onTap(nodes::UpSceretaryLayer::btnClose, [this] { removeFromParent(true); });
     onTap(nodes::UpSceretaryLayer::btnQuit, [this] { removeFromParent(true); });
     onTap(nodes::UpSceretaryLayer::btnLevelUp, [this] {
-        if (canUpgrade_)
-            ProtoBuilder::sendC2SUpgradeSecretary(id_);
-        else
-            LayerManager::createNotice({TT(txt::command::NotEnoughItemsLevel), "word", shared_from_this()});
+        if (canUpgrade_) ProtoBuilder::sendC2SUpgradeSecretary(id_);
+        else LayerManager::createNotice({TT(txt::command::NotEnoughItemsLevel), "word", shared_from_this()});
     });
     if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(txt::login::Back).text());
     if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(txt::buildings::Upgrade2).text());
@@ -143,8 +141,7 @@ void UpSecretaryLayer::needUpRes() {
         const auto* item = tableRows<ItemConfigRow>().byKey(std::int64_t{n.item});
         if (!item) engine::log().warn("UpSceretaryLayer: no ItemConfig row for item {}", n.item);
         // A missing item row leaves an empty frame.
-        const auto frame =
-            UtilTools::ItemBg(item ? item->iconbg : 1);
+        const auto frame = UtilTools::ItemBg(item ? item->iconbg : 1);
         auto bg = ImageView::create(std::string(frame.value_or("gWhite.png")), engine::ui::ImageSource::Frame);
         bg->setPosition({0, 30});
         cell->addChild(bg);

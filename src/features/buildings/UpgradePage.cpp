@@ -32,7 +32,6 @@ namespace BT = mdl::BuildingType;
 using engine::ui::Button;
 using engine::ui::Text;
 
-
 int intArgUpgradePage(const engine::Value& args, const char* key) {
     const engine::Value& v = args.isRecord() ? args[key] : engine::Value();
     return v.isNumber() ? static_cast<int>(v.asInt()) : 0;
@@ -55,17 +54,17 @@ std::int64_t owned(std::int64_t (proto::CharInfoProto::*get)() const) {
 
 std::optional<float> upgradeBarScale(UpgradeBar rule, double fraction) {
     switch (rule) {
-    case UpgradeBar::EmptiesWhenDue:
-        if (fraction < 0) return std::nullopt;
-        return static_cast<float>(std::min(fraction, 1.0));
-    case UpgradeBar::InRangeOnly:
-        if (fraction < 0 || fraction > 1) return std::nullopt;
-        return static_cast<float>(fraction);
-    case UpgradeBar::SliverBelowZero:
-        if (fraction < 0) return 0.01f;
-        if (fraction > 1) return std::nullopt;
-        return static_cast<float>(fraction);
-    case UpgradeBar::ClampedFromRecord: return static_cast<float>(std::clamp(fraction, 0.0, 1.0));
+        case UpgradeBar::EmptiesWhenDue:
+            if (fraction < 0) return std::nullopt;
+            return static_cast<float>(std::min(fraction, 1.0));
+        case UpgradeBar::InRangeOnly:
+            if (fraction < 0 || fraction > 1) return std::nullopt;
+            return static_cast<float>(fraction);
+        case UpgradeBar::SliverBelowZero:
+            if (fraction < 0) return 0.01f;
+            if (fraction > 1) return std::nullopt;
+            return static_cast<float>(fraction);
+        case UpgradeBar::ClampedFromRecord: return static_cast<float>(std::clamp(fraction, 0.0, 1.0));
     }
     return std::nullopt;
 }
@@ -87,13 +86,16 @@ UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, cons
     readArgs(args);
     bindButtons();
 
-    const std::pair<const char*, int> fixed[] = {{"labKind", txt::buildings::Kind}, {"labNeed", txt::buildings::Needed}, {"labHave", txt::buildings::Owned},
-                                                 {"labTips", txt::buildings::Add}, {"labCName", txt::things::CommandCentre}, {"labIName", txt::things::Iron},
-                                                 {"labOName", txt::things::Oil}, {"labCuName", txt::things::Copper}};
+    const std::pair<const char*, int> fixed[] = {
+        {"labKind", txt::buildings::Kind}, {"labNeed", txt::buildings::Needed},      {"labHave", txt::buildings::Owned},
+        {"labTips", txt::buildings::Add},  {"labCName", txt::things::CommandCentre}, {"labIName", txt::things::Iron},
+        {"labOName", txt::things::Oil},    {"labCuName", txt::things::Copper}};
     for (const auto& [name, text] : fixed)
         if (auto t = node<Text>(name)) t->setString(TT(text).text());
-    const std::pair<const char*, int> buttons[] = {
-        {"btnGiveup", txt::common::Cancel}, {"btnSpeedup", txt::buildings::SpeedUp}, {"btnDelete", txt::buildings::Remove}, {"btnUpgradeUseGold", txt::buildings::Upgrade}};
+    const std::pair<const char*, int> buttons[] = {{"btnGiveup", txt::common::Cancel},
+                                                   {"btnSpeedup", txt::buildings::SpeedUp},
+                                                   {"btnDelete", txt::buildings::Remove},
+                                                   {"btnUpgradeUseGold", txt::buildings::Upgrade}};
     for (const auto& [name, text] : buttons)
         if (auto b = node<Button>(name)) b->setTitleText(TT(text).text());
     showBuilding();
@@ -112,8 +114,8 @@ void UpgradePage::readArgs(const engine::Value& args) {
 }
 
 void UpgradePage::showBuilding() {
-    for (const char* name : {"btnGiveup", "btnSpeedup", "btnDelete", "btnAddCLV", "btnAddResI", "btnAddResO",
-                             "btnAddResC", "imgBarBg"})
+    for (const char* name :
+         {"btnGiveup", "btnSpeedup", "btnDelete", "btnAddCLV", "btnAddResI", "btnAddResO", "btnAddResC", "imgBarBg"})
         if (auto n = pageNode(name)) n->setVisible(false);
     if (auto bar = pageNode("imgBar")) bar->setScaleX(0);
     if (auto t = node<Text>("labBarTime")) t->setString("");
@@ -223,7 +225,8 @@ void UpgradePage::refreshUpgradeConditionAndTitle() {
     for (const char* label : {"labTitle", "labName"})
         if (auto t = node<Text>(label)) t->setString(name);
     const bool buildText = rules_.zeroTitle == UpgradePageRules::ZeroTitle::BuildText;
-    if (auto t = node<Text>("labTitle"); t && currentLevel_ == 0 && buildText) t->setString(TT(txt::homelayer::Build).text());
+    if (auto t = node<Text>("labTitle"); t && currentLevel_ == 0 && buildText)
+        t->setString(TT(txt::homelayer::Build).text());
     if (auto t = node<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
 
     const auto* row = requirementRow();
@@ -233,20 +236,18 @@ void UpgradePage::refreshUpgradeConditionAndTitle() {
     const std::int64_t iron = r.reqIron, oil = r.reqOil, copper = r.reqCopper;
     const int commandLevel = PlayerRules::getCommandCenterLevel(Player::instance());
     if (auto t = node<Text>("labNeedLv"))
-        t->setString(rules_.maxLevelDashes && atMaxLevel() ? std::string("Lv.--")
-                                                           : fmt::format("Lv.{}", needCommand));
+        t->setString(rules_.maxLevelDashes && atMaxLevel() ? std::string("Lv.--") : fmt::format("Lv.{}", needCommand));
     if (auto t = node<Text>("labCurLv")) t->setString(fmt::format("Lv.{}", commandLevel));
     const std::int64_t haveIron = owned(&proto::CharInfoProto::ironres);
     const std::int64_t haveOil = owned(&proto::CharInfoProto::oilres);
     const std::int64_t haveCopper = owned(&proto::CharInfoProto::copperres);
-    const std::pair<const char*, std::int64_t> numbers[] = {{"labNeedI", iron},          {"labNeedO", oil},
-                                                            {"labNeedC", copper},        {"labTotalIron", haveIron},
-                                                            {"labTotalOil", haveOil},    {"labTotalCu", haveCopper}};
+    const std::pair<const char*, std::int64_t> numbers[] = {{"labNeedI", iron},       {"labNeedO", oil},
+                                                            {"labNeedC", copper},     {"labTotalIron", haveIron},
+                                                            {"labTotalOil", haveOil}, {"labTotalCu", haveCopper}};
     for (const auto& [label, value] : numbers)
         if (auto t = node<Text>(label)) t->setString(UtilTools::resFormat(static_cast<double>(value)));
     if (auto t = node<Text>("labTime"))
-        t->setString(UtilTools::formatTime(
-            std::floor(UtilTools::getRealNeedTime(static_cast<double>(r.reqTime)))));
+        t->setString(UtilTools::formatTime(std::floor(UtilTools::getRealNeedTime(static_cast<double>(r.reqTime)))));
 
     commandLevel_ = rules_.commandCentreRow && commandLevel < needCommand;
     markRow("labCName", "labNeedLv", "imgLvTrue", "btnAddCLV", !commandLevel_);
@@ -254,7 +255,9 @@ void UpgradePage::refreshUpgradeConditionAndTitle() {
     markRow("labOName", "labNeedO", "imgOTrue", "btnAddResO", haveOil >= oil);
     markRow("labCuName", "labNeedC", "imgCTrue", "btnAddResC", haveCopper >= copper);
     if (auto b = node<Button>("btnLevelup"))
-        b->setTitleText(TT(rules_.levelUpText ? rules_.levelUpText : currentLevel_ == 0 ? (noTouch_ ? txt::buildings::RequirementsUnmet : txt::homelayer::Build) : txt::buildings::Upgrade2)
+        b->setTitleText(TT(rules_.levelUpText   ? rules_.levelUpText
+                           : currentLevel_ == 0 ? (noTouch_ ? txt::buildings::RequirementsUnmet : txt::homelayer::Build)
+                                                : txt::buildings::Upgrade2)
                             .text());
     afterRefresh();
 }
@@ -367,7 +370,8 @@ void UpgradePage::onButton(const std::string& layoutName) {
 
 void UpgradePage::levelUp() {
     if (rules_.maxLevelTest && atMaxLevel()) {
-        if (rules_.maxLevelNoticeOnScene) LayerManager::createNotice({TT(txt::common::BuildingHighestLevel), "word", nullptr});
+        if (rules_.maxLevelNoticeOnScene)
+            LayerManager::createNotice({TT(txt::common::BuildingHighestLevel), "word", nullptr});
         else notice(txt::common::BuildingHighestLevel);
         return;
     }
@@ -401,8 +405,7 @@ void UpgradePage::goldUpgrade() {
     if (!instId_) return;
     if (atMaxLevel()) return notice(rules_.goldAtMaxLevelText);
     auto& p = Player::instance();
-    if (rules_.goldAtCommandLevelText && currentLevel_ >= goldLevelCap())
-        return notice(rules_.goldAtCommandLevelText);
+    if (rules_.goldAtCommandLevelText && currentLevel_ >= goldLevelCap()) return notice(rules_.goldAtCommandLevelText);
     const auto* row = tableRows<BuildingUpgradeConfigRow>().of(GConfig::getBuildingUpgradeConfig(id_, currentLevel_));
     if (!row) return notice(rules_.goldAtMaxLevelText);
     const double free = PlayerRules::getFreeSpeedupTime(p);
@@ -443,8 +446,8 @@ void UpgradePage::giveUp() {
 void UpgradePage::speedUp() {
     if (rules_.goldSpeedupBox) return goldSpeedupBox();
     if (costGold_ > 0) {
-        LayerManager::createModal("Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Building),
-                                                                  engine::Value(instId_)}));
+        LayerManager::createModal(
+            "Popup02", engine::Value::list({engine::Value(mdl::SpeedupType::Building), engine::Value(instId_)}));
         return;
     }
     if (rules_.freeSpeedupMasked) LayerManager::showLoading();

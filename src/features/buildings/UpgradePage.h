@@ -38,18 +38,19 @@ enum class UpgradeBar {
 std::optional<float> upgradeBarScale(UpgradeBar rule, double fraction);
 
 struct UpgradePageRules {
-    std::string screenName;              // the registry's name, also the guide of the help button
-    int resourceRefusalText = txt::buildings::NotEnoughResourcesUpgrade;      // level-up with a resource row unmet
-    int goldAtCommandLevelText = txt::buildings::OnlyBuildingsBelowCommand;   // gold upgrade at or above the command centre's level; 0: no test
-    bool freeSpeedupAtBoundary = false;  // free while remaining <= free time (else <)
-    int rowLevelAtZero = 1;              // the upgrade row a level-0 site reads
+    std::string screenName;  // the registry's name, also the guide of the help button
+    int resourceRefusalText = txt::buildings::NotEnoughResourcesUpgrade;  // level-up with a resource row unmet
+    int goldAtCommandLevelText =
+        txt::buildings::OnlyBuildingsBelowCommand;  // gold upgrade at or above the command centre's level; 0: no test
+    bool freeSpeedupAtBoundary = false;             // free while remaining <= free time (else <)
+    int rowLevelAtZero = 1;                         // the upgrade row a level-0 site reads
     UpgradeBar bar = UpgradeBar::EmptiesWhenDue;
     // Nodes a member's layout names otherwise: the page's name, the layout's.
     std::vector<std::pair<std::string, std::string>> renamed = {};
-    bool commandCentreRow = true;  // the command centre's own page has no such row
+    bool commandCentreRow = true;                                // the command centre's own page has no such row
     int goldAtMaxLevelText = txt::common::BuildingHighestLevel;  // gold upgrade at the maximum level
-    int levelUpText = 0;           // the level-up button's one text; 0: 410 or 1203 at level 0, 411 above
-    bool freeSpeedupMasked = false;  // the free speed-up goes out under the page's wait mask
+    int levelUpText = 0;                 // the level-up button's one text; 0: 410 or 1203 at level 0, 411 above
+    bool freeSpeedupMasked = false;      // the free speed-up goes out under the page's wait mask
     bool maxLevelNoticeOnScene = false;  // a level-up's maximum-level refusal shows on the scene view
     bool maxLevelTest = true;            // a level-up at the maximum level is refused
     bool maxLevelDashes = true;          // the command-centre row reads "Lv.--" at the maximum level

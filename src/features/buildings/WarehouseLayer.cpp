@@ -86,12 +86,13 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
     if (!items.empty()) {
         const auto& head = items[0];
         if (auto t = textWarehouse(head, "labName")) t->setString(TT(txt::things::Warehouse).text());
-        auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"), tips2 = textWarehouse(head, "labTips_2");
+        auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"),
+             tips2 = textWarehouse(head, "labTips_2");
         if (tips1) tips1->setString(TT(txt::warehouse::ResourceUp).text());
         if (tips2) tips2->setString(TT(txt::warehouse::SafeRaids).text());
         if (tips1 && count && tips2) {
-            const float width =
-                tips1->getContentSize().width + count->getContentSize().width + tips2->getContentSize().width;
+            const float width = tips1->getContentSize().width + count->getContentSize().width +
+                                tips2->getContentSize().width;
             tipsOnSecondLine_ = width > 380;
             if (tipsOnSecondLine_)
                 tips2->setPosition({tips1->getPosition().x, tips1->getPosition().y - tips1->getContentSize().height});
@@ -128,8 +129,8 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
                     box->setString(lines);
             });
         }
-        if (auto add =
-                r.node ? std::dynamic_pointer_cast<engine::ui::Button>(r.node->getChildByName("btnAdd")) : nullptr)
+        if (auto add = r.node ? std::dynamic_pointer_cast<engine::ui::Button>(r.node->getChildByName("btnAdd"))
+                              : nullptr)
             korvane::onTap(*add, [building = r.building] {
                 LayerManager::createModal(
                     "UseResLayer",
@@ -176,16 +177,17 @@ void WarehouseLayer::placeTipsAfterCount() {
     auto list = child<engine::ui::ListView>("lvWarehouse");
     if (!list || list->getItems().empty()) return;
     const auto& head = list->getItems()[0];
-    auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"), tips2 = textWarehouse(head, "labTips_2");
+    auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"),
+         tips2 = textWarehouse(head, "labTips_2");
     if (!tips1 || !count) return;
     auto rightOf = [](const Text& t) {
         return t.getPosition().x + t.getContentSize().width * (1 - t.getAnchorPoint().x);
     };
-    count->setPosition({rightOf(*tips1) + count->getContentSize().width * count->getAnchorPoint().x,
-                        tips1->getPosition().y});
+    count->setPosition(
+        {rightOf(*tips1) + count->getContentSize().width * count->getAnchorPoint().x, tips1->getPosition().y});
     if (tipsOnSecondLine_ || !tips2) return;
-    tips2->setPosition({rightOf(*count) + tips2->getContentSize().width * tips2->getAnchorPoint().x,
-                        tips2->getPosition().y});
+    tips2->setPosition(
+        {rightOf(*count) + tips2->getContentSize().width * tips2->getAnchorPoint().x, tips2->getPosition().y});
 }
 
 WarehouseLayer::Bonuses WarehouseLayer::getBuffsOfResourceYieldType() {

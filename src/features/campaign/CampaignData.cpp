@@ -156,8 +156,8 @@ std::vector<json> getMainChapters() {
                     setState(chapter.id(), ChapterState::OpenAndActive);
                 }
             } else {
-                engine::log().warn("campaign: chapter {} names mission {} without an InstanceConfig row",
-                                   chapter.id(), chapter.lastfinishedinstanceid());
+                engine::log().warn("campaign: chapter {} names mission {} without an InstanceConfig row", chapter.id(),
+                                   chapter.lastfinishedinstanceid());
             }
         }
         mergeRecord(out[it->second], chapterRecordJson(chapter));
@@ -246,10 +246,16 @@ std::vector<json> parseRewardInfoToTable(const std::string& text) {
             if (!item) e["iconbg"] = row && row->contains("ColorLvl") ? (*row)["ColorLvl"] : json(1);
             e["type"] = kind;
         } else if (kind == "Exp") {
-            e = {{"icon", "zhandoujingyan.png"}, {"iconbg", 1}, {"name", TT(txt::things::Experience).text()}, {"type", "exp"},
+            e = {{"icon", "zhandoujingyan.png"},
+                 {"iconbg", 1},
+                 {"name", TT(txt::things::Experience).text()},
+                 {"type", "exp"},
                  {"num", second}};
         } else if (kind == "Gold") {
-            e = {{"icon", "jinbi1.png"}, {"iconbg", 1}, {"name", TT(txt::things::Gold).text()}, {"type", "gold"},
+            e = {{"icon", "jinbi1.png"},
+                 {"iconbg", 1},
+                 {"name", TT(txt::things::Gold).text()},
+                 {"type", "gold"},
                  {"num", second}};
         } else {
             e = {{"num", second}};

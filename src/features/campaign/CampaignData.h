@@ -26,8 +26,10 @@ inline constexpr int kTopVip = 12;
 
 // Texts of the entry purchase.
 inline constexpr TextId kWordsRestTimesShortage = txt::campaign::NoEntriesBoughtToday;
-inline constexpr TextId kWordsRestTimesShortage2 = txt::campaign::TodayPurchasesReachedTop;  // at the top VIP level, chapter menu
-inline constexpr TextId kWordsRestTimesShortage3 = txt::campaign::TodayPurchasesChapterReached;  // at the top VIP level, chapter list
+inline constexpr TextId kWordsRestTimesShortage2 =
+    txt::campaign::TodayPurchasesReachedTop;  // at the top VIP level, chapter menu
+inline constexpr TextId kWordsRestTimesShortage3 =
+    txt::campaign::TodayPurchasesChapterReached;  // at the top VIP level, chapter list
 inline constexpr TextId kWordsAskForRest = txt::campaign::Spend150GoldRefill;
 inline constexpr TextId kWordsGoldShortage = txt::campaign::NotEnoughGold;
 inline constexpr TextId kWordsTimesEnough = txt::campaign::StillEntriesLeftToday;

@@ -296,9 +296,9 @@ void ChapterLayer::radarSweep() {
     bar->setAnchorPoint({1, 0});
     bar->setPosition({0, 0});
     lay1->addChild(bar, 10);
-    bar->runAction(engine::Sequence::create(
-        engine::MoveBy::create(kRadarSeconds, {static_cast<float>(screen.width + 300), 0}),
-        engine::RemoveSelf::create()));
+    bar->runAction(
+        engine::Sequence::create(engine::MoveBy::create(kRadarSeconds, {static_cast<float>(screen.width + 300), 0}),
+                                 engine::RemoveSelf::create()));
 }
 
 void ChapterLayer::stopRadar() {
@@ -439,7 +439,8 @@ void ChapterLayer::onEnter() {
             refreshVentureList();
         },
         this);
-    events_.on<svr::S2C_ENERGY_CHANGE>("chapter.energy", [this](int energy) { showEnergy(energy); }, this);
+    events_.on<svr::S2C_ENERGY_CHANGE>(
+        "chapter.energy", [this](int energy) { showEnergy(energy); }, this);
     refreshMap();
     refreshVentureList();
 }

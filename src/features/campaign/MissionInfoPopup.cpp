@@ -164,9 +164,9 @@ void MissionInfoPopup::fill() {
         float x = formation->getPosition().x + formation->getContentSize().width;
         const float y = formation->getPosition().y;
         int index = 0;
-        for (auto [words, colour] : {std::pair{TT(txt::sweep::TroopPower).text(), CLR::WHITE},
-                                     std::pair{asStored(mission_["troopPower"]), CLR::GREEN},
-                                     std::pair{std::string(")"), CLR::WHITE}}) {
+        for (auto [words, colour] :
+             {std::pair{TT(txt::sweep::TroopPower).text(), CLR::WHITE},
+              std::pair{asStored(mission_["troopPower"]), CLR::GREEN}, std::pair{std::string(")"), CLR::WHITE}}) {
             auto part = engine::ui::Text::create(words, "", 22);
             part->setName("labPower" + std::to_string(++index));
             part->setTextColor(c4(colour));
@@ -224,12 +224,14 @@ void MissionInfoPopup::fill() {
         // The caption is part of the box: a player taps the words, not only the small square.
         if (auto caption = child<engine::ui::Widget>("textDes")) {
             std::weak_ptr<engine::ui::CheckBox> weak = box;
-            korvane::onTap(*caption, [weak, keep] {
-                auto b = weak.lock();
-                if (!b) return;
-                b->setSelected(!b->isSelected());
-                keep(b->isSelected());
-            }, {.clickSound = false});
+            korvane::onTap(*caption,
+                           [weak, keep] {
+                               auto b = weak.lock();
+                               if (!b) return;
+                               b->setSelected(!b->isSelected());
+                               keep(b->isSelected());
+                           },
+                           {.clickSound = false});
         }
     }
 }
@@ -238,16 +240,16 @@ void MissionInfoPopup::sweepMission() {
     if (canSweep_) return openArmy(true);
     const auto& c = Player::instance().charInfo;
     const int vip = c ? c->vip().level() : 0;
-    const TextEntry msg =
-        vip <= UtilTools::sweepVipLevel ? TF(txt::sweep::SweepingNeedsVIPHigher, {UtilTools::sweepVipLevel}) : TT(txt::sweep::WinMissionThreeStars);
+    const TextEntry msg = vip <= UtilTools::sweepVipLevel
+                              ? TF(txt::sweep::SweepingNeedsVIPHigher, {UtilTools::sweepVipLevel})
+                              : TT(txt::sweep::WinMissionThreeStars);
     LayerManager::createNotice({msg, "word", shared_from_this()});
 }
 
 void MissionInfoPopup::openArmy(bool sweep) {
     auto box = child<engine::ui::CheckBox>("checkBox");
     mission_["skipView"] = engine::Value(box && box->isSelected());
-    const auto params = engine::Value::record(
-        {{"targetType", std::string(ArmTgtTyp::PVE)}, {"missionData", mission_}});
+    const auto params = engine::Value::record({{"targetType", std::string(ArmTgtTyp::PVE)}, {"missionData", mission_}});
     engine::NodePtr parent = getParent() ? getParent()->shared_from_this() : nullptr;
     auto screen = LayerManager::createLayer("ArmyLayer", sweep ? nullptr : parent, params);
     if (sweep) {

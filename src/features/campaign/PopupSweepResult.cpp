@@ -42,8 +42,7 @@ Leftovers& leftovers() {
     static Leftovers l;
     return l;
 }
-const bool leftoversReset =
-    registerReset(ResetLayer::Features, 20, "PopupSweepResult", [] { leftovers() = {}; });
+const bool leftoversReset = registerReset(ResetLayer::Features, 20, "PopupSweepResult", [] { leftovers() = {}; });
 
 void updateSweepFlag() { Global.inSweepStatus = leftovers().open > 0 || leftovers().owed > 0; }
 
@@ -116,8 +115,8 @@ engine::NodePtr titleCell(const std::string& words) {
 }
 
 // Frame and icon with a caption under them.
-engine::NodePtr rewardCell(const std::string& frame, const std::string& icon, const std::string& caption,
-                           Rgb colour, float wrap = 0) {
+engine::NodePtr rewardCell(const std::string& frame, const std::string& icon, const std::string& caption, Rgb colour,
+                           float wrap = 0) {
     auto cell = cellOf(130, 130);
     cell->setName("cellReward");
     auto bg = picture(frame);
@@ -244,7 +243,8 @@ void PopupSweepResult::onResources(EventDispatcher&, const EventDispatcher::Args
 
 void PopupSweepResult::setStopButton(bool running) {
     running_ = running;
-    if (auto b = child<engine::ui::Button>("btnStop")) b->setTitleText(TT(running ? txt::sweep::Stop : txt::sweep::SweepAgain).text());
+    if (auto b = child<engine::ui::Button>("btnStop"))
+        b->setTitleText(TT(running ? txt::sweep::Stop : txt::sweep::SweepAgain).text());
 }
 
 void PopupSweepResult::startSweep() {
@@ -286,9 +286,9 @@ void PopupSweepResult::startSweep() {
     addChild(count, 10);
     engine::Label* label = count.get();  // the label's own actions: they go with it
     auto show = [label](const char* n) { return engine::CallFunc::create([label, n] { label->setString(n); }); };
-    count->runAction(engine::Sequence::create(
-        engine::DelayTime::create(1), show("2"), engine::DelayTime::create(1), show("1"),
-        engine::DelayTime::create(1), show("0"), engine::DelayTime::create(1), engine::RemoveSelf::create()));
+    count->runAction(engine::Sequence::create(engine::DelayTime::create(1), show("2"), engine::DelayTime::create(1),
+                                              show("1"), engine::DelayTime::create(1), show("0"),
+                                              engine::DelayTime::create(1), engine::RemoveSelf::create()));
 
     pendingSend_ = true;
     scheduleOnce([this](float) { send(); }, kSendKey, kRoundSeconds);
@@ -356,13 +356,14 @@ void PopupSweepResult::showNewestResult() {
     addCell(textCell(TT(txt::sweep::Loot).text()));
     newLine();
     if (r.experience() > 0)
-        addCell(rewardCell("gWhite.png", "zhandoujingyan.png", TT(txt::things::Experience).text() + ":" + std::to_string(r.experience()),
-                           CLR::WHITE));
+        addCell(rewardCell("gWhite.png", "zhandoujingyan.png",
+                           TT(txt::things::Experience).text() + ":" + std::to_string(r.experience()), CLR::WHITE));
     if (r.gold() > 0)
-        addCell(rewardCell("gWhite.png", "jinbi1.png", TT(txt::things::Gold).text() + ":" + std::to_string(r.gold()), CLR::WHITE));
+        addCell(rewardCell("gWhite.png", "jinbi1.png", TT(txt::things::Gold).text() + ":" + std::to_string(r.gold()),
+                           CLR::WHITE));
     if (r.energy() > 0)
-        addCell(rewardCell("gWhite.png", "nengliang1.png", TT(txt::things::Energy).text() + ":" + std::to_string(r.energy()),
-                           CLR::WHITE, 124));
+        addCell(rewardCell("gWhite.png", "nengliang1.png",
+                           TT(txt::things::Energy).text() + ":" + std::to_string(r.energy()), CLR::WHITE, 124));
     for (const auto& item : r.items()) {
         const std::int64_t id = item.id();
         std::string_view table;
@@ -389,8 +390,8 @@ void PopupSweepResult::showNewestResult() {
         }
         const std::int64_t q = row->quality;
         addCell(rewardCell(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")), row->icon,
-                           row->name + ":" + std::to_string(item.num()),
-                           UtilTools::TankQuality(q).value_or(CLR::WHITE), 124));
+                           row->name + ":" + std::to_string(item.num()), UtilTools::TankQuality(q).value_or(CLR::WHITE),
+                           124));
     }
 
     newLine();

@@ -84,8 +84,8 @@ private:
     int sweepCounter_ = 0;
     std::vector<Round> rounds_;
     bool running_ = true;
-    bool pendingSend_ = false;    // the round's timed request has not gone out yet
-    bool awaitingResult_ = false; // a request went out and its result has not come
+    bool pendingSend_ = false;     // the round's timed request has not gone out yet
+    bool awaitingResult_ = false;  // a request went out and its result has not come
 
     std::shared_ptr<engine::ui::ScrollView> scroll_;
     std::vector<Line> lines_;

@@ -19,11 +19,11 @@
 namespace korvane {
 namespace {
 
-using engine::Value;
-using nlohmann::json;
 using campaign::field;
 using campaign::findIn;
 using campaign::setText;
+using engine::Value;
+using nlohmann::json;
 
 constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
 constexpr const char* kRewardClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
@@ -125,8 +125,10 @@ Value RewardLayer::cardInfo(std::size_t i) const {
                               {"color", Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)})},
                               {"count", Value(count)}});
     };
-    if (type == "gold") return card(TT(txt::campaign::GoldBuysSpeedUps).text(), 1, "jinbi1.png", TT(txt::things::Gold).text());
-    if (type == "exp") return card(TT(txt::things::Experience).text(), 1, "zhandoujingyan.png", TT(txt::things::Experience).text());
+    if (type == "gold")
+        return card(TT(txt::campaign::GoldBuysSpeedUps).text(), 1, "jinbi1.png", TT(txt::things::Gold).text());
+    if (type == "exp")
+        return card(TT(txt::things::Experience).text(), 1, "zhandoujingyan.png", TT(txt::things::Experience).text());
     if (type == "item" || type == "equip")
         return card(textOfReward(e, "desc"), field(e, "iconbg", 1), textOfReward(e, "icon"), textOfReward(e, "name"));
     return {};

@@ -28,7 +28,7 @@ using Id = EventDispatcher::ListenerId;
 using engine::ui::ImageSource;
 
 constexpr float kSelectMissionPi = 3.14159265358979f;
-constexpr int kTargetTag = 7101;     // the ring's and the pointer's animations
+constexpr int kTargetTag = 7101;  // the ring's and the pointer's animations
 constexpr int kMenuZ = 10, kSelectMissionPopupZ = 20;
 constexpr float kPathBottom = 200;
 constexpr float kUsualPathHeight = 1800;  // the first place above the picture's bottom, the last below its top
@@ -213,8 +213,8 @@ SelectMissionLayer::SelectMissionLayer(const engine::Value& args) : ViewClass("S
     pathHeight_ = base ? base->getContentSize().height : 0;
     if (pathHeight_ < 2 * kPathBottom) {
         // Without its picture the path keeps the usual height, so that its places stay apart.
-        engine::log().warn("SelectMissionLayer: the path picture of chapter {} is {} high; 1800 is used",
-                           chapterId_, pathHeight_);
+        engine::log().warn("SelectMissionLayer: the path picture of chapter {} is {} high; 1800 is used", chapterId_,
+                           pathHeight_);
         pathHeight_ = kUsualPathHeight;
         if (base) base->setContentSize({base->getContentSize().width, pathHeight_});
     }
@@ -224,8 +224,7 @@ SelectMissionLayer::SelectMissionLayer(const engine::Value& args) : ViewClass("S
     if (rows) {
         for (const json* row : *rows) {
             if (misTable_.size() == kPathPlaces) {
-                engine::log().warn("SelectMissionLayer: chapter {} has more than {} missions", chapterId_,
-                                   kPathPlaces);
+                engine::log().warn("SelectMissionLayer: chapter {} has more than {} missions", chapterId_, kPathPlaces);
                 break;
             }
             auto icon = std::make_shared<Mission>(*row);
@@ -313,7 +312,8 @@ void SelectMissionLayer::onMissionTap(std::size_t index) {
     row["wintype"] = 2;
     if (campaign::field(chapterData_, "type", 1) > 1) {
         const auto data = campaign::InfoHelper::getChapterData(chapterId_);
-        if (data && campaign::field(*data, "remainedTimes", campaign::kDefaultRemainedTimes) == 0) return notice(txt::campaign::NoEntriesLeftToday);
+        if (data && campaign::field(*data, "remainedTimes", campaign::kDefaultRemainedTimes) == 0)
+            return notice(txt::campaign::NoEntriesLeftToday);
     }
     auto popup = LayerManager::makeScreen("Popup05", engine::Value::fromJson(row));
     if (popup) {
@@ -327,7 +327,8 @@ void SelectMissionLayer::onBattleFinished(const EventDispatcher::Args& args) {
     if (Global.inSweepStatus || args.empty()) return;
     const auto& player = Player::instance();
     const std::string attacker = player.charInfo ? player.charInfo->name() : std::string();
-    const std::string defender = selectedMission ? textSelectMission(selectedMission->misData(), "name") : std::string();
+    const std::string defender = selectedMission ? textSelectMission(selectedMission->misData(), "name")
+                                                 : std::string();
     LayerManager::showBattle(args[0], attacker, defender);
     LayerManager::removeLayer("ArmyLayer");
     LayerManager::removeLoading();

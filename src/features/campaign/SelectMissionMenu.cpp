@@ -23,7 +23,8 @@ using campaign::findIn;
 using campaign::setText;
 
 constexpr const char* kSelectMissionMenuNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar"};
-constexpr const char* kSelectMissionMenuClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
+constexpr const char* kSelectMissionMenuClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed",
+                                                     "levelThreeRewardClaimed"};
 
 }  // namespace
 
@@ -53,8 +54,8 @@ void SelectMissionMenu::setUp() {
     // Every touch passes through to the path below.
     if (auto mask = child<engine::ui::Widget>("mask")) mask->setTouchEnabled(false);
     if (auto title = child("labTitle")) {
-        setText(title.get(), data_.contains("name") && data_["name"].is_string() ? data_["name"].get<std::string>()
-                                                                                  : std::string());
+        setText(title.get(),
+                data_.contains("name") && data_["name"].is_string() ? data_["name"].get<std::string>() : std::string());
         UtilTools::scaleInWidth(title, 200);
     }
     for (int box = 1; box <= 3; ++box) {
@@ -130,7 +131,8 @@ void SelectMissionMenu::onEnter() {
         },
         this);
     // The energy shown follows the battle's energy change, which comes after the chapter's status change.
-    events_.on<svr::S2C_ENERGY_CHANGE>("selectMissionMenu.energy", [this] { refreshBottomBar(); }, this);
+    events_.on<svr::S2C_ENERGY_CHANGE>(
+        "selectMissionMenu.energy", [this] { refreshBottomBar(); }, this);
     refreshBoxes();
 }
 

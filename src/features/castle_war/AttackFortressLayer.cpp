@@ -19,7 +19,8 @@
 namespace korvane {
 
 namespace {
-constexpr TextId kAttackFortressTitleText = txt::attackfortress::AttacksOnLegion, kLegionHeading = txt::reports::Legion, kTargetHeading = txt::attackfortress::Target;
+constexpr TextId kAttackFortressTitleText = txt::attackfortress::AttacksOnLegion, kLegionHeading = txt::reports::Legion,
+                 kTargetHeading = txt::attackfortress::Target;
 constexpr float kUnderlineHeight = 2;
 
 template <class T>
@@ -35,10 +36,8 @@ AttackFortressLayer::AttackFortressLayer(const engine::Value&) : ViewBase("SeekN
     if (auto list = child<engine::ui::ListView>("lvNearby")) {
         // The layout's second row is this popup's; the first is the nearby list's.
         const auto& items = list->getItems();
-        if (items.size() >= 2)
-            rowModel_ = items[1];
-        else
-            engine::log().warn("AttackFortressLayer: the layout's list has no second row; rows stay empty");
+        if (items.size() >= 2) rowModel_ = items[1];
+        else engine::log().warn("AttackFortressLayer: the layout's list has no second row; rows stay empty");
         list->removeAllItems();
         list->setItemModel(rowModel_ ? rowModel_->cloneWidget() : engine::ui::Layout::create());
         rows_ = std::make_unique<RowWindow>(

@@ -26,8 +26,7 @@ std::string targetText(const proto::MovingTroopProto& troop) {
     const std::int64_t key = 1000LL * troop.targetx() + troop.targety();
     const auto* row = tableRows<CastleConfigRow>().byKey(key);
     if (!row) return {};
-    return row->castleName + "(" + std::to_string(troop.targetx()) + "," +
-           std::to_string(troop.targety()) + ")";
+    return row->castleName + "(" + std::to_string(troop.targetx()) + "," + std::to_string(troop.targety()) + ")";
 }
 
 std::string headImage(const proto::MovingTroopProto& troop) {

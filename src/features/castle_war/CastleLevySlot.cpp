@@ -19,8 +19,11 @@
 namespace korvane {
 
 namespace {
-constexpr TextId kNameLine = txt::castlepanel::Occupant, kNobody = txt::castlereports::NoneText, kTimeLeft = txt::castlepanel::TimeLeft, kStageText = txt::castlepanel::NPCAttackStage, kStageTail = txt::castlepanel::Active;
-constexpr TextId kOwnRate = txt::castlepanel::Levy, kYieldLine = txt::castlepanel::Yield, kLevyTitle = txt::castlepanel::Levy3, kRecallTitle = txt::castlepanel::Recall;
+constexpr TextId kNameLine = txt::castlepanel::Occupant, kNobody = txt::castlereports::NoneText,
+                 kTimeLeft = txt::castlepanel::TimeLeft, kStageText = txt::castlepanel::NPCAttackStage,
+                 kStageTail = txt::castlepanel::Active;
+constexpr TextId kOwnRate = txt::castlepanel::Levy, kYieldLine = txt::castlepanel::Yield,
+                 kLevyTitle = txt::castlepanel::Levy3, kRecallTitle = txt::castlepanel::Recall;
 constexpr TextId kNoLevy = txt::castlepanel::OnlyLegionHoldingCastle, kAskReturn = txt::army::CallTroopBack;
 constexpr float kInfoWithRecall = 435, kInfoAlone = 524;
 // A slot's lines end before the information button's place beside the recall button.
@@ -115,8 +118,8 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
             lab->stopAllActions();
             if (left > 0) {
                 viewnodes::setText(lab, UtilTools::formatTime(left));
-                engine::FiniteActionPtr count =
-                    engine::ui::CountTo::create(static_cast<float>(left), left, 0, engine::ui::CountTo::Format::Clock);
+                engine::FiniteActionPtr count = engine::ui::CountTo::create(static_cast<float>(left), left, 0,
+                                                                            engine::ui::CountTo::Format::Clock);
                 engine::FiniteActionPtr done = engine::CallFunc::create([lab] { viewnodes::setText(lab, "--:--"); });
                 lab->runAction(engine::Sequence::create(count, done));
             } else {
@@ -146,8 +149,8 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
 
 void CastleLevySlot::showLoad(std::int64_t load) {
     const std::int64_t cap = troop_ ? troop_->collectcapacity() : 0;
-    setLevyLine(part("labLoad"), UtilTools::resFormat(static_cast<double>(load)) + "/" +
-                                            UtilTools::resFormat(static_cast<double>(cap)));
+    setLevyLine(part("labLoad"),
+                UtilTools::resFormat(static_cast<double>(load)) + "/" + UtilTools::resFormat(static_cast<double>(cap)));
 }
 
 void CastleLevySlot::updateStageLines() {
@@ -158,7 +161,8 @@ void CastleLevySlot::updateStageLines() {
     setLevyLine(part("labStageLine"), TT(kStageText).text() + " " + std::to_string(s) + TT(kStageTail).text());
     setLevyLine(part("labYieldLine"), TT(kYieldLine).text() + rate + " " + resource);
     setLevyLine(part("labOwnRate"), TT(kOwnRate).text() + rate + "/h(" + resource + ")");
-    for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"}) showCastleLevySlot(part(name), s > castle_war::kSafeStage);
+    for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"})
+        showCastleLevySlot(part(name), s > castle_war::kSafeStage);
 }
 
 void CastleLevySlot::tick(double now) {

@@ -41,7 +41,9 @@ void colourCastleWarReport(const engine::NodePtr& node, Rgb c) {
 
 using viewnodes::show;
 
-float widthOfCastleWarReport(const engine::NodePtr& node) { return node ? node->getContentSize().width * node->getScaleX() : 0; }
+float widthOfCastleWarReport(const engine::NodePtr& node) {
+    return node ? node->getContentSize().width * node->getScaleX() : 0;
+}
 
 }  // namespace
 
@@ -52,11 +54,12 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
 
     if (auto title = child("btnTitle")) RV::setLabel(underCastleWarReport(title, "Text_1"), ER::title(*mail_));
     // The fixed headings.
-    const std::pair<const char*, int> headings[] = {{"txBattle", txt::battle::BattleStatistics}, {"txTime", txt::reports::TimeText}, {"txResult", txt::reports::Result},
-                                                    {"labTargetTail", txt::reports::Base}, {"txLost", txt::reports::LostUnits},
-                                                    {"txAttacker", txt::reports::Attacker2}, {"txDefender", txt::reports::Defender2},
-                                                    {"txAtkGeneral", txt::reports::General}, {"txDefGeneral", txt::reports::General},
-                                                    {"txContribHead", txt::battle::Rewards}};
+    const std::pair<const char*, int> headings[] = {
+        {"txBattle", txt::battle::BattleStatistics}, {"txTime", txt::reports::TimeText},
+        {"txResult", txt::reports::Result},          {"labTargetTail", txt::reports::Base},
+        {"txLost", txt::reports::LostUnits},         {"txAttacker", txt::reports::Attacker2},
+        {"txDefender", txt::reports::Defender2},     {"txAtkGeneral", txt::reports::General},
+        {"txDefGeneral", txt::reports::General},     {"txContribHead", txt::battle::Rewards}};
     for (const auto& [name, id] : headings) RV::setLabel(child(name), TT(id).text());
     if (auto cell = child("layUnitCell")) cell->setVisible(false);
 
@@ -64,7 +67,8 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
     switch (ER::kindOf(type)) {
         case ER::Kind::Battle: fillBattle(); break;
         case ER::Kind::Notice:
-            showNotice(type == MT::TroopReturnOnEmpireWarOver ? txt::castlereports::CastleWarTroopsCome : txt::castlereports::CastleProtectedTroopCome);
+            showNotice(type == MT::TroopReturnOnEmpireWarOver ? txt::castlereports::CastleWarTroopsCome
+                                                              : txt::castlereports::CastleProtectedTroopCome);
             break;
         case ER::Kind::Item: showItem(); break;
         case ER::Kind::Other:
@@ -84,13 +88,15 @@ void CastleWarReport::fillBattle() {
     RV::setLabel(underCastleWarReport(battle, "txTarget"), lines.targetHeading);
     RV::setLabel(underCastleWarReport(battle, "labTarget"), lines.target);
     // "(your base)" follows the target's name a word apart, as "Steel (your base)".
-    RV::setLabel(underCastleWarReport(battle, "labTargetTail"), joinWords(lines.target, TT(txt::reports::Base).text()).substr(lines.target.size()));
+    RV::setLabel(underCastleWarReport(battle, "labTargetTail"),
+                 joinWords(lines.target, TT(txt::reports::Base).text()).substr(lines.target.size()));
     RV::setLabel(underCastleWarReport(battle, "labTime"), InfoHelper::mailTime(mail_->time()));
     RV::setLabel(underCastleWarReport(battle, "labResult"), lines.resultText);
     if (lines.resultColour) colourCastleWarReport(underCastleWarReport(battle, "labResult"), *lines.resultColour);
     const std::pair<const char*, const char*> pairs[] = {
         {"txTarget", "labTarget"}, {"labTarget", "labTargetTail"}, {"txTime", "labTime"}, {"txResult", "labResult"}};
-    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(underCastleWarReport(battle, a), underCastleWarReport(battle, b));
+    for (const auto& [a, b] : pairs)
+        UtilTools::resetLabelPos(underCastleWarReport(battle, a), underCastleWarReport(battle, b));
 
     for (const auto& [prefix, side] : {std::pair{"Atk", &lines.attacker}, std::pair{"Def", &lines.defender}}) {
         const std::string p = prefix;
@@ -115,7 +121,8 @@ void CastleWarReport::fillBattle() {
     if (lines.fort) {
         // Fort battles carry neither contribution nor resources.
         for (const char* name : {"layResource", "layContribution"})
-            if (auto block = child<engine::ui::Widget>(name); block && list) list->removeItem(list->getIndex(block.get()));
+            if (auto block = child<engine::ui::Widget>(name); block && list)
+                list->removeItem(list->getIndex(block.get()));
     } else {
         RV::setLabel(child("labContrib"), lines.contribLabel);
         RV::setLabel(child("labContribNum"), std::to_string(r.guildwarcontribchange()));
@@ -130,7 +137,7 @@ void CastleWarReport::fillBattle() {
 }
 
 float CastleWarReport::fillLosses(const char* holderName,
-                                   const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {
+                                  const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {
     const auto holder = child(holderName);
     auto model = child<engine::ui::Widget>("layUnitCell");
     const auto cells = ER::lostCells(lost);
@@ -160,9 +167,11 @@ void CastleWarReport::layoutLosses(float atk, float def) {
     const float total = kHeading + kSideRow + atk + kSideRow + def;
     lost->setContentSize({ER::kLossWidth, total});
     float y = total;
-    for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{
-             {"layLostHead", kHeading}, {"layAtk", kSideRow}, {"layAtkUnits", atk}, {"layDef", kSideRow},
-             {"layDefUnits", def}}) {
+    for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{{"layLostHead", kHeading},
+                                                                                      {"layAtk", kSideRow},
+                                                                                      {"layAtkUnits", atk},
+                                                                                      {"layDef", kSideRow},
+                                                                                      {"layDefUnits", def}}) {
         y -= h;
         if (auto n = lost->getChildByName(name)) n->setPosition(0, y);
     }
@@ -242,35 +251,46 @@ void CastleWarReport::showItem() {
 void CastleWarReport::bindOwnButtons() {
     // This view's buttons play no sound: they are bound here, not through the shared click binding.
     const TapOptions silent{.clickSound = false};
-    onTap(nodes::EmpireBldgReport::btnClose, [this] { close(); }, silent);
+    onTap(
+        nodes::EmpireBldgReport::btnClose, [this] { close(); }, silent);
     if (auto title = child<engine::ui::Widget>(nodes::EmpireBldgReport::btnTitle))
-        korvane::onTap(*title, [this, title = title.get()] {
-            if (titleTapCloses(*title)) close();
-        }, silent);
-    onTap(nodes::EmpireBldgReport::btnDelete, [this] {
-        // No confirmation and no wait: the opener's list follows the mail store when the removal arrives.
-        ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
-        close();
-    }, silent);
-    onTap(nodes::EmpireBldgReport::btnShare, [this] { showShareTo(); }, silent);
+        korvane::onTap(
+            *title,
+            [this, title = title.get()] {
+                if (titleTapCloses(*title)) close();
+            },
+            silent);
+    onTap(
+        nodes::EmpireBldgReport::btnDelete,
+        [this] {
+            // No confirmation and no wait: the opener's list follows the mail store when the removal arrives.
+            ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
+            close();
+        },
+        silent);
+    onTap(
+        nodes::EmpireBldgReport::btnShare, [this] { showShareTo(); }, silent);
     onTap(nodes::EmpireBldgReport::btnReview, &CastleWarReport::review, silent);
 }
 
 void CastleWarReport::review() {
     const auto& r = mail_->content().report().mapbattlereport();
     const auto [attacker, defender] = ER::troopNames(*mail_);
-    LayerManager::showBattle(
-        engine::Value(engine::MessagePtr(std::make_shared<proto::MapBattleReportProto>(r))), attacker, defender);
+    LayerManager::showBattle(engine::Value(engine::MessagePtr(std::make_shared<proto::MapBattleReportProto>(r))),
+                             attacker, defender);
 }
 
 void CastleWarReport::showShareTo() {
     std::weak_ptr<engine::Node> weak = shared_from_this();
-    auto mask = RV::openShareMask(mail_->mailid(), ER::shareText(*mail_), {[weak](std::optional<int> result) {
-        // Outside a legion nothing was shared: no word of success.
-        if (result == ShareTo::kNoLegion) return false;
-        if (auto self = weak.lock()) LayerManager::createNotice({TT(txt::generals::Shared), "word", self});
-        return false;
-    }, {}});
+    auto mask = RV::openShareMask(mail_->mailid(), ER::shareText(*mail_),
+                                  {[weak](std::optional<int> result) {
+                                       // Outside a legion nothing was shared: no word of success.
+                                       if (result == ShareTo::kNoLegion) return false;
+                                       if (auto self = weak.lock())
+                                           LayerManager::createNotice({TT(txt::generals::Shared), "word", self});
+                                       return false;
+                                   },
+                                   {}});
     if (!mask) return;
     // The mask lives on this view, so it goes when the view goes.
     mask->removeFromParent();
@@ -284,8 +304,6 @@ void CastleWarReport::setOperateButtonsDisable() {
     for (const char* name : {"btnDelete", "btnShare"}) RV::greyButton(child<engine::ui::Button>(name).get());
 }
 
-void CastleWarReport::close() {
-    LayerManager::removeLayer(kName);
-}
+void CastleWarReport::close() { LayerManager::removeLayer(kName); }
 
 }  // namespace korvane

@@ -74,10 +74,12 @@ std::optional<std::string> vip(bool has, std::int64_t level) {
 
 Kind kindOf(int type) {
     switch (type) {
-        case MT::AttackCastleWarReport: case MT::DefendCastleWarReport: case MT::AttackCrossRoomNodeReport:
-        case MT::DefendCrossRoomNodeReport:
-            return Kind::Battle;
-        case MT::TroopReturnOnEmpireWarOver: case MT::AttackEmpireReturnOnProtected: return Kind::Notice;
+        case MT::AttackCastleWarReport:
+        case MT::DefendCastleWarReport:
+        case MT::AttackCrossRoomNodeReport:
+        case MT::DefendCrossRoomNodeReport: return Kind::Battle;
+        case MT::TroopReturnOnEmpireWarOver:
+        case MT::AttackEmpireReturnOnProtected: return Kind::Notice;
         case MT::GuildLeaderTransferItem: return Kind::Item;
         default: return Kind::Other;
     }
@@ -129,7 +131,9 @@ BattleLines battleLines(const proto::MailProto& mail) {
     // The opposing side: the defender of an attack, the attacker of a defence.
     if (attack) {
         b.targetHeading = fortKind ? TT(txt::mail::Target).text() : withColon(TT(txt::mail::Target).text());
-        if (system) b.target = (fortKind ? fort(r, "fortName") : castleAt(r)).value_or(TT(txt::castlereports::UnknownPlace).text());
+        if (system)
+            b.target =
+                (fortKind ? fort(r, "fortName") : castleAt(r)).value_or(TT(txt::castlereports::UnknownPlace).text());
         else if (fortKind && fortGarrison(r)) b.target = fort(r, "name").value_or(shownDefender);
         else b.target = shownDefender;
     } else {
@@ -138,7 +142,9 @@ BattleLines battleLines(const proto::MailProto& mail) {
     }
     if (r.result() == 0 || r.result() == 1) {
         const bool won = r.result() == 0;
-        b.resultText = TT(attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed) : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed)).text();
+        b.resultText = TT(attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed)
+                                 : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed))
+                           .text();
         b.resultColour = won ? CLR::GREEN : CLR::RED;
     }
 
@@ -150,20 +156,24 @@ BattleLines battleLines(const proto::MailProto& mail) {
     switch (type) {
         case MT::AttackCastleWarReport:
             b.attacker.legion = legionLine(r.attackerguildname());
-            b.defender.name = system ? castleAt(r).value_or(TT(txt::castlereports::CastleGarrison).text()) : shownDefender;
-            b.defender.legion = legionLine(r.defenderguildname() == "none" ? TT(txt::castlereports::NoLegion).text() : r.defenderguildname());
+            b.defender.name = system ? castleAt(r).value_or(TT(txt::castlereports::CastleGarrison).text())
+                                     : shownDefender;
+            b.defender.legion = legionLine(r.defenderguildname() == "none" ? TT(txt::castlereports::NoLegion).text()
+                                                                           : r.defenderguildname());
             b.contribLabel = TT(txt::legioneconomy::WarContribution).text() + ":";
             b.resourceHeading = TT(txt::castlereports::ResourcesCarriedOff).text();
             break;
         case MT::DefendCastleWarReport:
-            b.attacker.legion = legionLine(npcAttacker(r) ? TT(txt::castlereports::NoLegion).text() : r.attackerguildname());
+            b.attacker.legion = legionLine(npcAttacker(r) ? TT(txt::castlereports::NoLegion).text()
+                                                          : r.attackerguildname());
             b.defender.name = r.defendername();
             b.defender.legion = legionLine(r.defenderguildname());
             b.contribLabel = TT(txt::legioneconomy::WarContribution).text();
             b.resourceHeading = TT(txt::castlereports::ResourcesLost).text();
             break;
         case MT::AttackCrossRoomNodeReport:
-            b.attacker.legion = TF(txt::castlereports::LegionServer, {engine::Value(r.attackerguildname()), r.attackermapx()}).text();
+            b.attacker.legion =
+                TF(txt::castlereports::LegionServer, {engine::Value(r.attackerguildname()), r.attackermapx()}).text();
             if (system) {
                 b.defender.name = fort(r, "fortName").value_or(TT(txt::castlereports::UnknownPlace).text());
             } else if (fortGarrison(r)) {
@@ -173,15 +183,18 @@ BattleLines battleLines(const proto::MailProto& mail) {
                 b.defender.name = shownDefender;
             }
             if (r.defenderguildname() != "none")
-                b.defender.legion = TF(txt::castlereports::LegionServer, {engine::Value(r.defenderguildname()), r.defenderparam2()}).text();
+                b.defender.legion = TF(txt::castlereports::LegionServer,
+                                       {engine::Value(r.defenderguildname()), r.defenderparam2()})
+                                        .text();
             break;
         case MT::DefendCrossRoomNodeReport:
-            b.attacker.legion = legionLine(npcAttacker(r) ? TT(txt::attackfortress::NoneText).text()
-                                                          : TF(txt::castlereports::Server, {engine::Value(r.attackerguildname()),
-                                                                       r.attackermapx()}).text());
+            b.attacker.legion = legionLine(
+                npcAttacker(r)
+                    ? TT(txt::attackfortress::NoneText).text()
+                    : TF(txt::castlereports::Server, {engine::Value(r.attackerguildname()), r.attackermapx()}).text());
             b.defender.name = r.defendername();
-            b.defender.legion =
-                legionLine(TF(txt::castlereports::Server, {engine::Value(r.defenderguildname()), r.defenderparam2()}).text());
+            b.defender.legion = legionLine(
+                TF(txt::castlereports::Server, {engine::Value(r.defenderguildname()), r.defenderparam2()}).text());
             break;
         default: break;
     }
@@ -205,7 +218,8 @@ std::pair<std::string, std::string> troopNames(const proto::MailProto& mail) {
 
 std::string shareText(const proto::MailProto& mail) {
     const auto [attacker, defender] = troopNames(mail);
-    if (mail.type() == MT::AttackCastleWarReport) return TF(txt::castlereports::OurLegionFoughtSee, {engine::Value(defender)}).text();
+    if (mail.type() == MT::AttackCastleWarReport)
+        return TF(txt::castlereports::OurLegionFoughtSee, {engine::Value(defender)}).text();
     return TF(txt::castlereports::AttackedOurCastleSee, {engine::Value(attacker)}).text();
 }
 

@@ -17,7 +17,7 @@ inline constexpr float kCellRow = 120, kCellColumn = 290, kLossWidth = 580;
 
 enum class Kind { Battle, Notice, Item, Other };
 Kind kindOf(int mailType);
-bool isFortKind(int mailType);  // 25 and 26
+bool isFortKind(int mailType);    // 25 and 26
 bool isAttackKind(int mailType);  // 14 and 25
 
 // The first run of decimal digits in a text; absent when there is none (or it does not fit a number).

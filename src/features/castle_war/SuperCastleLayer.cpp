@@ -33,12 +33,19 @@ namespace korvane {
 namespace {
 namespace ui = engine::ui;
 
-constexpr TextId kHolder = txt::castlepanel::Holder, kGarrison = txt::castlepanel::Garrison, kTribute = txt::castlepanel::Tributes, kNextOutput = txt::castlepanel::NextOutput;
+constexpr TextId kHolder = txt::castlepanel::Holder, kGarrison = txt::castlepanel::Garrison,
+                 kTribute = txt::castlepanel::Tributes, kNextOutput = txt::castlepanel::NextOutput;
 
 constexpr TextId kLevel = txt::castlepanel::LegionLevel;
-constexpr TextId kStageLabel = txt::castlepanel::NPCAttackStage, kHolding = txt::castlepanel::HoldingTime, kNpcAttack = txt::castlepanel::NPCAttack, kHandIn = txt::castlepanel::HandIn, kOutput = txt::castlepanel::Output;
-constexpr TextId kLevy = txt::castlepanel::Levy2, kGarrisonList = txt::castlepanel::GarrisonTroops, kStage = txt::castlepanel::Stage, kSettling = txt::castlepanel::SecuringCastle, kNobody = txt::homeboards::NoneText;
-constexpr TextId kReinforce = txt::castlepanel::Reinforce, kProtectedNow = txt::castlepanel::CastleUnderProtection, kSendButton = txt::army::Attack, kPlayerTroop = txt::castlepanel::Tanks, kNpcTroop = txt::castlepanel::Defenders;
+constexpr TextId kStageLabel = txt::castlepanel::NPCAttackStage, kHolding = txt::castlepanel::HoldingTime,
+                 kNpcAttack = txt::castlepanel::NPCAttack, kHandIn = txt::castlepanel::HandIn,
+                 kOutput = txt::castlepanel::Output;
+constexpr TextId kLevy = txt::castlepanel::Levy2, kGarrisonList = txt::castlepanel::GarrisonTroops,
+                 kStage = txt::castlepanel::Stage, kSettling = txt::castlepanel::SecuringCastle,
+                 kNobody = txt::homeboards::NoneText;
+constexpr TextId kReinforce = txt::castlepanel::Reinforce, kProtectedNow = txt::castlepanel::CastleUnderProtection,
+                 kSendButton = txt::army::Attack, kPlayerTroop = txt::castlepanel::Tanks,
+                 kNpcTroop = txt::castlepanel::Defenders;
 constexpr TextId kDataLost = txt::castlepanel::DataLost;
 constexpr float kCaptionWidth = 220, kTroopCaptionWidth = 230, kItemSpacing = 145, kNameWidth = 130;
 constexpr float kNameHeight = 60, kNameWideWidth = 140;
@@ -143,8 +150,8 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
         for (const char* name : {"labTributeTitle", "labTribute", "labNextOutputTitle", "labNextOutput"})
             if (auto n = child(name)) n->setVisible(false);
         if (list_)
-            if (auto hand = child("pnlHandIn")) list_->removeItem(static_cast<std::size_t>(list_->getIndex(
-                                                    dynamic_cast<ui::Widget*>(hand.get()))));
+            if (auto hand = child("pnlHandIn"))
+                list_->removeItem(static_cast<std::size_t>(list_->getIndex(dynamic_cast<ui::Widget*>(hand.get()))));
     }
     CastleLevySlot::Panel hooks;
     hooks.detail = [this]() -> const proto::MapNodeDetailProto& { return detail_; };
@@ -237,7 +244,8 @@ void SuperCastleLayer::setCaptions() {
     viewnodes::setText(child("labGarrison").get(), "0");
     viewnodes::setText(child("labHoldTime").get(), kNoTime);
     if (auto bar = child<ui::LoadingBar>("barHold")) bar->setPercent(1);
-    for (const char* name : {"labHolder", "labLevel", "labGarrison"}) setColourSuperCastle(textIn(this, name), CLR::GREEN);
+    for (const char* name : {"labHolder", "labLevel", "labGarrison"})
+        setColourSuperCastle(textIn(this, name), CLR::GREEN);
     setColourSuperCastle(textIn(this, "labHoldTime"), CLR::GREEN);
 }
 
@@ -402,8 +410,8 @@ void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& t
     if (player) {
         name = troop.sendername();
     } else {
-        const auto* city =
-            troop.npccityid() ? GCfg("NpcCity").byKey(static_cast<std::int64_t>(troop.npccityid())) : nullptr;
+        const auto* city = troop.npccityid() ? GCfg("NpcCity").byKey(static_cast<std::int64_t>(troop.npccityid()))
+                                             : nullptr;
         name = city   ? city->value("name", std::string())
                : row_ ? row_->value("castleName", std::string())
                       : std::string();
@@ -463,10 +471,8 @@ void SuperCastleLayer::refreshLevy() {
     const auto& benefit = detail_.specialnodeinfo().mainbldginfo().benefittroops();
     for (int i = 0; i < castle_war::kLevySlots; ++i) {
         auto& s = *slots_[static_cast<std::size_t>(i)];
-        if (i < benefit.size() && benefit[i] > 0)
-            s.setTroop(benefit[i]);
-        else if (i < benefit.size())
-            s.setEmpty();
+        if (i < benefit.size() && benefit[i] > 0) s.setTroop(benefit[i]);
+        else if (i < benefit.size()) s.setEmpty();
         s.updateStageLines();
     }
 }
@@ -538,8 +544,7 @@ void SuperCastleLayer::onChangedEvent(EventDispatcher&, const EventDispatcher::A
     for (const auto& v : a) {
         if (v.isList())
             for (const auto& x : v.asList()) ids.push_back(static_cast<int>(x.asInt()));
-        else if (v.isNumber())
-            ids.push_back(static_cast<int>(v.asInt()));
+        else if (v.isNumber()) ids.push_back(static_cast<int>(v.asInt()));
     }
     onChangedCastles(ids);
 }

@@ -25,7 +25,8 @@ namespace {
 
 constexpr const char* kSuperCastleReportName = "SuperCastleReportLayer";
 
-void setTextSuperCastleReport(const engine::NodePtr& node, const std::string& text, std::optional<Rgb> c = std::nullopt) {
+void setTextSuperCastleReport(const engine::NodePtr& node, const std::string& text,
+                              std::optional<Rgb> c = std::nullopt) {
     auto t = std::dynamic_pointer_cast<engine::ui::Text>(node);
     if (!t) return;
     t->setString(text);
@@ -41,8 +42,10 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
     if (args.isRecord() && args["showName"].isText() && !args["showName"].asText().empty())
         showName_ = args["showName"].asText();
 
-    const std::pair<const char*, int> fixed[] = {{"labTitle", txt::mail::Reports}, {"subTitle1", txt::worldview::Mine}, {"subTitle2", txt::castlereports::Levy},
-                                                 {"subTitle3", txt::worldview::Garrison}, {"txLevel", txt::worldview::Level}, {"txGuild", txt::personalinfo::Legion}};
+    const std::pair<const char*, int> fixed[] = {
+        {"labTitle", txt::mail::Reports},        {"subTitle1", txt::worldview::Mine},
+        {"subTitle2", txt::castlereports::Levy}, {"subTitle3", txt::worldview::Garrison},
+        {"txLevel", txt::worldview::Level},      {"txGuild", txt::personalinfo::Legion}};
     for (const auto& [name, id] : fixed) setTextSuperCastleReport(child(name), TT(id).text());
     if (auto info = child<engine::ui::Button>("btnInfo")) info->setTitleText(TT(txt::personalinfo::Commander).text());
     for (const char* hidden : {"rank", "imgRank", "imgSex"})
@@ -93,12 +96,15 @@ void SuperCastleReportLayer::refreshView() {
     std::string name = showName_.value_or(t.sendername());
     if (name.empty()) name = TT(txt::castlereports::UnknownCommander).text();
     setTextSuperCastleReport(child("labName"), name, CLR::GOLDEN);
-    setTextSuperCastleReport(child("labLevel"), t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(), CLR::GREEN);
+    setTextSuperCastleReport(child("labLevel"), t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(),
+                             CLR::GREEN);
     if (t.senderguildid() > 0) {
         setTextSuperCastleReport(child("labGuild"), "----");
         ProtoBuilder::sendC2SGetGuildBriefInfo(t.senderguildid());
     } else {
-        setTextSuperCastleReport(child("labGuild"), TT(t.ownerid() == 0 ? txt::attackfortress::NoneText : txt::castlereports::NoneText).text());
+        setTextSuperCastleReport(
+            child("labGuild"),
+            TT(t.ownerid() == 0 ? txt::attackfortress::NoneText : txt::castlereports::NoneText).text());
     }
 
     const bool levy = t.status() == mdl::TroopStatus::CastleCollecting;
@@ -166,8 +172,7 @@ void SuperCastleReportLayer::locate() {
     world->gotoTile(troop_.startx(), troop_.starty());
     if (auto map = std::dynamic_pointer_cast<WorldLayerView>(world->view(SceneType::kWorld)))
         map->requestToShowPlayerBriefInfoInWorldLayer(troop_.ownerid());
-    else
-        engine::log().warn("SuperCastleReportLayer: no world view for the card of player {}", troop_.ownerid());
+    else engine::log().warn("SuperCastleReportLayer: no world view for the card of player {}", troop_.ownerid());
     LayerManager::removeAllLayers();
     LayerManager::changeScene(SceneType::kWorld);
 }

@@ -94,9 +94,9 @@ std::optional<Run> npcAttackRun(const proto::MapNodeDetailProto& detail, const n
     if (!held && stage <= kSafeStage) return std::nullopt;
     const int next = std::min(stage + 1, kLastStage);
     const double length = numberOf(row, "NpcAttackStage" + std::to_string(next));
-    const double begin = special.has_laststagechangedtime()     ? static_cast<double>(special.laststagechangedtime())
+    const double begin = special.has_laststagechangedtime()    ? static_cast<double>(special.laststagechangedtime())
                          : special.has_lastcallnpcattacktime() ? static_cast<double>(special.lastcallnpcattacktime())
-                                                                : 0.0;
+                                                               : 0.0;
     const double rest = length - (nowSec - begin / 1000);
     if (rest <= 0) return std::nullopt;
     return countdown(rest, length);
@@ -124,10 +124,10 @@ double nextOutputSeconds(const proto::EmpireMainBldgNodeProto& info, const nlohm
 
 std::optional<int> statusCaption(int status) {
     switch (status) {
-    case mdl::EmpireBldgStatus::OpenNoBattle: return txt::castlepanel::CastleWarOpen;
-    case mdl::EmpireBldgStatus::Protected: return txt::castlepanel::UnderProtection;
-    case mdl::EmpireBldgStatus::Preparing: return txt::castlepanel::Preparing;
-    default: return std::nullopt;
+        case mdl::EmpireBldgStatus::OpenNoBattle: return txt::castlepanel::CastleWarOpen;
+        case mdl::EmpireBldgStatus::Protected: return txt::castlepanel::UnderProtection;
+        case mdl::EmpireBldgStatus::Preparing: return txt::castlepanel::Preparing;
+        default: return std::nullopt;
     }
 }
 
@@ -164,23 +164,23 @@ int levyResource(const nlohmann::json* row) { return static_cast<int>(numberOf(r
 
 int resourceNameText(int resource) {
     switch (resource) {
-    case 1: return txt::things::Iron;
-    case 2: return txt::things::Copper;
-    case 3: return txt::things::Oil;
-    case 4: return txt::things::Silicon;
-    case 5: return txt::things::DiamondMine;
-    default: return 0;
+        case 1: return txt::things::Iron;
+        case 2: return txt::things::Copper;
+        case 3: return txt::things::Oil;
+        case 4: return txt::things::Silicon;
+        case 5: return txt::things::DiamondMine;
+        default: return 0;
     }
 }
 
 std::int64_t resourceOf(const proto::MovingTroopProto& troop, int resource) {
     switch (resource) {
-    case 1: return troop.iron();
-    case 2: return troop.copper();
-    case 3: return troop.oil();
-    case 4: return troop.si();
-    case 5: return troop.diamond();
-    default: return 0;
+        case 1: return troop.iron();
+        case 2: return troop.copper();
+        case 3: return troop.oil();
+        case 4: return troop.si();
+        case 5: return troop.diamond();
+        default: return 0;
     }
 }
 

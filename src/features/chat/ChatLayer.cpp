@@ -54,12 +54,15 @@ std::string titleOf(int channel, const std::string& name) {
 
 std::string mailScreen(int type) {
     switch (type) {
-        case MT::AttackerMineReport: case MT::AttackerPlayerBaseReport: case MT::DefendMineReport:
-        case MT::DefendPlayerBaseReport:
-            return "MailReportLayer";
+        case MT::AttackerMineReport:
+        case MT::AttackerPlayerBaseReport:
+        case MT::DefendMineReport:
+        case MT::DefendPlayerBaseReport: return "MailReportLayer";
         case MT::SpyReport: return "MailSpyReportLayer";
-        case MT::LadderPVPAttackerReport: case MT::LadderPVPDefenderReport: return "MailPVPBattleReportLayer";
-        case MT::AttackCastleWarReport: case MT::DefendCastleWarReport: return "EmpireBldgReport";
+        case MT::LadderPVPAttackerReport:
+        case MT::LadderPVPDefenderReport: return "MailPVPBattleReportLayer";
+        case MT::AttackCastleWarReport:
+        case MT::DefendCastleWarReport: return "EmpireBldgReport";
         default: return {};
     }
 }
@@ -116,10 +119,12 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
     // Every touch that ends on the list closes the keyboard and the face panel, away from the bubbles (an
     // empty list too); a bubble's own end, which comes first, may then act on its links.
     if (list_)
-        korvane::onTap(*list_, [this] {
-            if (input_) input_->detachWithIME();
-            setFacePanelShown(false);
-        }, {.clickSound = false});
+        korvane::onTap(*list_,
+                       [this] {
+                           if (input_) input_->detachWithIME();
+                           setFacePanelShown(false);
+                       },
+                       {.clickSound = false});
     if (auto background = child<engine::ui::Widget>("Panel_1"))
         background->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
             if (type == TouchEventType::Began) setFacePanelShown(false);
@@ -167,9 +172,7 @@ const ChatList* ChatLayer::channelMessages() {
             talk.cleanWorldUnread();
             talk.cleanSystemUnread();
             return &talk.getWorldChatList();
-        case TC::GUILDCHANNEL:
-            talk.cleanGuildUnread();
-            return &talk.getGuildChatList();
+        case TC::GUILDCHANNEL: talk.cleanGuildUnread(); return &talk.getGuildChatList();
         case TC::PRIVATECHANNEL: {
             const ChatList* messages = talk.getPrivateChatList(peerId_);
             talk.cleanPrivateUnreadNum(peerId_);
@@ -292,7 +295,8 @@ void ChatLayer::send() {
     else if (channelType_ == TC::PRIVATECHANNEL) target = peerId_;
     const std::string message = ChatHelper::handleSendMsg(line);
     scrollToBottom_ = true;
-    if (outcome == ChatRules::SendOutcome::LevelTooLow) LayerManager::createNotice({TT(txt::common::ReachCommanderLevel15)});
+    if (outcome == ChatRules::SendOutcome::LevelTooLow)
+        LayerManager::createNotice({TT(txt::common::ReachCommanderLevel15)});
     else ProtoBuilder::sendC2STalk(channelType_, message, target);
     if (input_) {
         input_->setString("");
@@ -352,8 +356,7 @@ void ChatLayer::openLink(const ChatHelper::ChatElement& element) {
                 break;
             }
             auto card = LayerManager::createModal("GeneralPropertyLayer", engine::Value(target.id));
-            if (auto* general = dynamic_cast<generals::GeneralPropertyLayer*>(card.get()))
-                general->setCannotOperate();
+            if (auto* general = dynamic_cast<generals::GeneralPropertyLayer*>(card.get())) general->setCannotOperate();
             break;
         }
         case K::GuildWanted:
@@ -403,7 +406,8 @@ void ChatLayer::showBlackList() {
                 korvane::onTap(*cancel, [this, id, who] {
                     if (auto p = child(nodes::TalkingLayer::pnlBlackList)) p->setVisible(false);
                     auto box = LayerManager::createModal(
-                        "Popup11", engine::Value::record({{"str", TT(txt::social::Unblock2).text() + who + TT(txt::social::Question).text()},
+                        "Popup11", engine::Value::record({{"str", TT(txt::social::Unblock2).text() + who +
+                                                                      TT(txt::social::Question).text()},
                                                           {"btnVisible", true}}));
                     if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
                         confirm->setSureCall([id] { ProtoBuilder::sendC2SRemoveFromBlackList(id); });
@@ -472,8 +476,8 @@ void ChatLayer::onGuildBrief(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     LayerManager::createModal(
         "OtherGuildScan",
-        engine::Value::record({{"guildInfo", engine::Value(engine::MessagePtr(
-                                                 std::make_shared<proto::GuildBriefInfoProto>(*brief)))}}));
+        engine::Value::record(
+            {{"guildInfo", engine::Value(engine::MessagePtr(std::make_shared<proto::GuildBriefInfoProto>(*brief)))}}));
 }
 
 void ChatLayer::onSharedMail(EventDispatcher&, const EventDispatcher::Args& a) {

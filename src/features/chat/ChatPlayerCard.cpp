@@ -51,8 +51,9 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
     setTextChatPlayerCard(name, p.name());
     if (auto sex = child<engine::ui::ImageView>("imgSex")) {
         sex->loadTexture(p.sex() == 1 ? "Female_V2.png" : "Male_V2.png", engine::ui::ImageSource::Frame);
-        if (name) sex->setPositionX(name->getPosition().x + name->getContentSize().width + 10 +
-                                    sex->getContentSize().width / 2);
+        if (name)
+            sex->setPositionX(name->getPosition().x + name->getContentSize().width + 10 +
+                              sex->getContentSize().width / 2);
     }
     if (auto head = child<engine::ui::ImageView>("imgHead")) {
         head->loadTexture(fmt::format("big_{}.png", UtilTools::getRealPhotoId(p.photo())),
@@ -92,11 +93,13 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
         UtilTools::scaleInWidth(label, 60);
     }
     setTextChatPlayerCard(child<engine::ui::Text>("labProsperity"),
-            std::to_string(p.curprosperity()) + "/" + std::to_string(p.totalprosperity()));
+                          std::to_string(p.curprosperity()) + "/" + std::to_string(p.totalprosperity()));
     if (auto bar = child("imgBar")) bar->setScaleX(prosperityScale(p.curprosperity(), p.totalprosperity()));
-    const std::pair<const char*, int> captions[] = {
-        {"btnWrite", txt::mail::WriteMail2}, {"btnChat", txt::social::Chat}, {"btnBlock", blocked_ ? txt::social::Unblock : txt::social::Block}, {"btnFollow", txt::social::Follow},
-        {"btnCloseCard", txt::common::Cancel}};
+    const std::pair<const char*, int> captions[] = {{"btnWrite", txt::mail::WriteMail2},
+                                                    {"btnChat", txt::social::Chat},
+                                                    {"btnBlock", blocked_ ? txt::social::Unblock : txt::social::Block},
+                                                    {"btnFollow", txt::social::Follow},
+                                                    {"btnCloseCard", txt::common::Cancel}};
     for (const auto& [button, id] : captions)
         if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(id).text());
     UtilTools::btnTitleInWidth(child<engine::ui::Button>("btnChat"), 110);
@@ -116,7 +119,8 @@ void ChatPlayerCard::toggleBlock() {
     const std::string who = p.name();
     close();
     auto box = LayerManager::createModal(
-        "Popup11", engine::Value::record({{"str", TT(blocked ? txt::social::Unblock2 : txt::social::BlockChat).text() + who + TT(txt::social::Question).text()},
+        "Popup11", engine::Value::record({{"str", TT(blocked ? txt::social::Unblock2 : txt::social::BlockChat).text() +
+                                                      who + TT(txt::social::Question).text()},
                                           {"btnVisible", true}}));
     if (auto* confirm = dynamic_cast<MessageBox*>(box.get()))
         confirm->setSureCall([=] {
@@ -128,8 +132,10 @@ void ChatPlayerCard::toggleBlock() {
 void ChatPlayerCard::follow() {
     const auto& p = *info_;
     Player& player = Player::instance();
-    if (PlayerRules::isFriend(player, p.id())) return void(LayerManager::createNotice({TT(txt::social::FriendsAlready)}));
-    if (PlayerRules::isConcerned(player, p.id())) return void(LayerManager::createNotice({TT(txt::social::FollowPlayerAlready)}));
+    if (PlayerRules::isFriend(player, p.id()))
+        return void(LayerManager::createNotice({TT(txt::social::FriendsAlready)}));
+    if (PlayerRules::isConcerned(player, p.id()))
+        return void(LayerManager::createNotice({TT(txt::social::FollowPlayerAlready)}));
     if (player.getServerTime() > player.serverCoolDownTime.addConcernCoolDown) {
         LayerManager::createNotice({TT(txt::social::RequestSent)});
         ProtoBuilder::sendC2SSocialAddConcern(engine::Value(static_cast<std::int64_t>(p.id())));
@@ -146,9 +152,10 @@ void ChatPlayerCard::chatInPrivate() {
     const std::string who = p.name();
     const int id = p.id();
     close();
-    LayerManager::createLayer("ChatLayer", nullptr,
-                              engine::Value::record({{"name", who}, {"playerId", id},
-                                                     {"channelType", mdl::TalkChannelType::PRIVATECHANNEL}}));
+    LayerManager::createLayer(
+        "ChatLayer", nullptr,
+        engine::Value::record(
+            {{"name", who}, {"playerId", id}, {"channelType", mdl::TalkChannelType::PRIVATECHANNEL}}));
 }
 
 }  // namespace korvane

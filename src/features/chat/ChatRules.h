@@ -13,8 +13,8 @@ namespace korvane::ChatRules {
 
 // A head image and its decoration frame.
 struct Head {
-    std::string image;                       // a small head image, or the system icon
-    std::optional<std::string> decoration;   // the frame; none without a decoration
+    std::string image;                      // a small head image, or the system icon
+    std::optional<std::string> decoration;  // the frame; none without a decoration
     float decorationScale = 1;
     bool operator==(const Head&) const = default;
 };
@@ -45,8 +45,7 @@ struct FlowPlace {
     int line = 0;
 };
 inline constexpr float kNameLineWidth = 450, kNameGap = 10, kNameLineHeight = 26;
-std::vector<FlowPlace> flowLabels(const std::vector<float>& widths, float width = kNameLineWidth,
-                                  float gap = kNameGap);
+std::vector<FlowPlace> flowLabels(const std::vector<float>& widths, float width = kNameLineWidth, float gap = kNameGap);
 int lineCount(const std::vector<FlowPlace>& places);
 
 // Badge text: hidden (empty) for 0 or less, the number up to 99, "99+" above.

@@ -77,7 +77,8 @@ ChooseChatLayer::ChooseChatLayer(const engine::Value&) : ViewBase("ChooseChatLay
     input_ = child<engine::ui::TextField>("inputBox");
     if (input_) input_->setPlaceHolder(TT(txt::social::PlayerName).text());
     if (auto title = child("btnTitle"))
-        if (auto label = under<engine::ui::Text>(*title, "Text_1")) label->setString(TT(txt::social::ChatChannels).text());
+        if (auto label = under<engine::ui::Text>(*title, "Text_1"))
+            label->setString(TT(txt::social::ChatChannels).text());
     if (auto b = child<engine::ui::Button>("btnSearch")) b->setTitleText(TT(txt::social::Search).text());
     if (list_) {
         // Any touch on the list closes the keyboard, below the rows too; a row's own touch closes it first.
@@ -219,9 +220,10 @@ void ChooseChatLayer::onSearch(EventDispatcher&, const EventDispatcher::Args& a)
         LayerManager::createNotice({TT(txt::social::PlayerNotInGame)});
         return;
     }
-    LayerManager::createLayer("ChatLayer", nullptr,
-                              engine::Value::record({{"name", found.name()}, {"playerId", found.playerid()},
-                                                     {"channelType", TC::PRIVATECHANNEL}}));
+    LayerManager::createLayer(
+        "ChatLayer", nullptr,
+        engine::Value::record(
+            {{"name", found.name()}, {"playerId", found.playerid()}, {"channelType", TC::PRIVATECHANNEL}}));
 }
 
 }  // namespace korvane

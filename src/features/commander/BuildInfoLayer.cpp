@@ -27,10 +27,16 @@ namespace ui = engine::ui;
 // Captions "msg<type>_<line>" and unit texts "info<type>_<line>"; a key not listed is an empty text.
 const std::map<std::string, int>& buildInfoWords() {
     static const std::map<std::string, int> words{
-        {"msg7_1", txt::personalinfo::SpeedBonus},   {"info7_1", txt::personalinfo::ResearchSpeed}, {"msg7_2", txt::personalinfo::OpensNewTechnologies},   {"msg8_1", txt::personalinfo::SpeedBonus},  {"info8_1", txt::personalinfo::BuildSpeed},
-        {"msg8_2", txt::personalinfo::OpensNewTanks},   {"msg9_1", txt::personalinfo::SpeedBonus},  {"info9_1", txt::personalinfo::RefitSpeed},  {"msg9_2", txt::personalinfo::OpensNewRefits},  {"msg6_1", txt::command::OutputResourceHourStorage},
-        {"msg6_2", txt::buildings::N1ColorGreenFlag},  {"info1_1", txt::things::Iron}, {"info1_2", txt::personalinfo::IronStored}, {"info2_1", txt::things::Copper}, {"info2_2", txt::personalinfo::CopperStored},
-        {"info3_1", txt::things::Oil}, {"info3_2", txt::personalinfo::OilStored}, {"info4_1", txt::things::Silicon}, {"info4_2", txt::personalinfo::SiliconStored}, {"info5_1", txt::things::Diamonds},
+        {"msg7_1", txt::personalinfo::SpeedBonus},           {"info7_1", txt::personalinfo::ResearchSpeed},
+        {"msg7_2", txt::personalinfo::OpensNewTechnologies}, {"msg8_1", txt::personalinfo::SpeedBonus},
+        {"info8_1", txt::personalinfo::BuildSpeed},          {"msg8_2", txt::personalinfo::OpensNewTanks},
+        {"msg9_1", txt::personalinfo::SpeedBonus},           {"info9_1", txt::personalinfo::RefitSpeed},
+        {"msg9_2", txt::personalinfo::OpensNewRefits},       {"msg6_1", txt::command::OutputResourceHourStorage},
+        {"msg6_2", txt::buildings::N1ColorGreenFlag},        {"info1_1", txt::things::Iron},
+        {"info1_2", txt::personalinfo::IronStored},          {"info2_1", txt::things::Copper},
+        {"info2_2", txt::personalinfo::CopperStored},        {"info3_1", txt::things::Oil},
+        {"info3_2", txt::personalinfo::OilStored},           {"info4_1", txt::things::Silicon},
+        {"info4_2", txt::personalinfo::SiliconStored},       {"info5_1", txt::things::Diamonds},
         {"info5_2", txt::personalinfo::DiamondsStored}};
     return words;
 }
@@ -84,7 +90,7 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     UtilTools::resetLabelPos(child("labName"), child("labLevel"));
     // Without an upgrade row there is no next upgrade to time.
     setTextBuildInfo(child("labTime"),
-            up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(up->reqTime))) : "--");
+                     up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(up->reqTime))) : "--");
     if (res) {
         setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(res->yield)));
         setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
@@ -122,11 +128,9 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const std::int64_t ccLevel = centre ? centre->level() : 0;
     if (type_ != 6 && need.reqCommandCenterLevel > 0)
         entries.push_back({"silingbu.png", 204, need.reqCommandCenterLevel, ccLevel, true});
-    if (need.reqIron > 0)
-        entries.push_back({"Itemtie.png", 1703, need.reqIron, c ? c->ironres() : 0, false});
+    if (need.reqIron > 0) entries.push_back({"Itemtie.png", 1703, need.reqIron, c ? c->ironres() : 0, false});
     if (need.reqOil > 0) entries.push_back({"Itemyou.png", 1705, need.reqOil, c ? c->oilres() : 0, false});
-    if (need.reqCopper > 0)
-        entries.push_back({"Itemtong.png", 1704, need.reqCopper, c ? c->copperres() : 0, false});
+    if (need.reqCopper > 0) entries.push_back({"Itemtong.png", 1704, need.reqCopper, c ? c->copperres() : 0, false});
     for (std::size_t k = 0; k < 4; ++k) {
         auto slot = child("slot" + std::to_string(k + 1));
         if (!slot) continue;
@@ -173,7 +177,8 @@ void BuildInfoLayer::refreshBuildingDescription() {
     } else if (type_ == 10) {
         description_ = TT(txt::production::MakesBuffItemsMaterials).text();
     } else if (type_ == 11) {
-        description_ = res ? TF(txt::buildings::KeepsResourceSafeRaids, {res->cap, rate}).text() : TF(txt::personalinfo::KeepsResourcesSafeRaids, {rate}).text();
+        description_ = res ? TF(txt::buildings::KeepsResourceSafeRaids, {res->cap, rate}).text()
+                           : TF(txt::personalinfo::KeepsResourcesSafeRaids, {rate}).text();
     }
     auto box = child("descriptionBox");
     if (!box) return;

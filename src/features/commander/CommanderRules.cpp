@@ -17,7 +17,8 @@ constexpr int kStorage1 = 7, kStorage2 = 8, kStorage1Level = 6, kStorage2Level =
 EnergyOffer energyOffer(int energy, int vip, int buyCount, int lastBuyDay, std::int64_t today) {
     if (energy >= kEnergyMax) return {txt::personalinfo::EnergyFull, 0};
     const bool boughtToday = lastBuyDay == today;
-    if (!(lastBuyDay < today || (boughtToday && buyCount < vip + 1))) return {txt::personalinfo::NoEnergyPurchaseLeft, 0};
+    if (!(lastBuyDay < today || (boughtToday && buyCount < vip + 1)))
+        return {txt::personalinfo::NoEnergyPurchaseLeft, 0};
     const int made = boughtToday ? buyCount : 0;
     return {0, (made + 1) * 5};
 }
@@ -36,8 +37,7 @@ int prosperityGold(std::int64_t current, std::int64_t total) {
     return static_cast<int>(std::ceil(static_cast<double>(total - current) * 0.02 - 1e-9));
 }
 
-int rankRefusal(std::int64_t reqLvl, std::int64_t reqDiamond, std::int64_t levelCap, int level,
-                std::int64_t diamonds) {
+int rankRefusal(std::int64_t reqLvl, std::int64_t reqDiamond, std::int64_t levelCap, int level, std::int64_t diamonds) {
     if (reqLvl >= levelCap || reqLvl < 0) return txt::personalinfo::AlreadyHighestLevel;
     if (level < reqLvl) return txt::personalinfo::LevelTooLow;
     if (diamonds < reqDiamond) return txt::personalinfo::NotEnoughDiamonds;

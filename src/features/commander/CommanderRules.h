@@ -33,8 +33,7 @@ int prosperityGold(std::int64_t current, std::int64_t total);
 
 // ---- military rank ----
 // 278 top rank (its requirement at or past the level cap, or negative), 227 level, 228 diamonds.
-int rankRefusal(std::int64_t reqLvl, std::int64_t reqDiamond, std::int64_t levelCap, int level,
-                std::int64_t diamonds);
+int rankRefusal(std::int64_t reqLvl, std::int64_t reqDiamond, std::int64_t levelCap, int level, std::int64_t diamonds);
 
 // ---- leadership upgrade ----
 struct LeadershipStep {

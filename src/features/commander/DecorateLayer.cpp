@@ -19,7 +19,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr TextId kDecorateTitle = txt::personalinfo::Boost, kTip = txt::personalinfo::BuyRankExperienceOnce, kRankExp = txt::things::RankExperience;
+constexpr TextId kDecorateTitle = txt::personalinfo::Boost, kTip = txt::personalinfo::BuyRankExperienceOnce,
+                 kRankExp = txt::things::RankExperience;
 
 std::shared_ptr<ui::Text> textDecorate(const engine::NodePtr& node, const std::string& name) {
     return std::dynamic_pointer_cast<ui::Text>(node ? node->findChildByName(name) : nullptr);
@@ -31,8 +32,7 @@ DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") 
     if (auto t = child<ui::Text>("labPageTitle")) t->setString(TT(kDecorateTitle).text());
     if (auto t = child<ui::Text>("labTip")) t->setString(stringAutoWrap(TT(kTip).text(), 600));
     const auto close = [] { LayerManager::removeLayer("DecorateLayer"); };
-    if (auto b = child<ui::Widget>("btnClose"))
-        korvane::onTap(*b, [close] { close(); });
+    if (auto b = child<ui::Widget>("btnClose")) korvane::onTap(*b, [close] { close(); });
     if (auto b = child<ui::Widget>("btnTitle"))
         b->addTouchEventListener([close](ui::Widget* w, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended && titleTapCloses(*w)) close();
@@ -99,10 +99,12 @@ void DecorateLayer::buy(int flag) {
     const auto& c = p.charInfo;
     if (!c) return;
     const int refusal = commander::boostRefusal(flag, c->ranklv(), GConfig::getPrestigeLvLmt(),
-                                                   c->lastincreaserankday(), p.getServerDay(), c->diamondres(),
-                                                   PlayerRules::getGold(p));
+                                                c->lastincreaserankday(), p.getServerDay(), c->diamondres(),
+                                                PlayerRules::getGold(p));
     // The day refusal shows over this screen, the others over the scene.
-    if (refusal == 273) return void(LayerManager::createNotice({TT(txt::personalinfo::BoostedRankExperienceToday), "word", shared_from_this()}));
+    if (refusal == 273)
+        return void(LayerManager::createNotice(
+            {TT(txt::personalinfo::BoostedRankExperienceToday), "word", shared_from_this()}));
     if (refusal) return void(LayerManager::createNotice({TT(refusal)}));
     ProtoBuilder::sendC2SIncreaseRankExp(flag);
     LayerManager::showLoading();

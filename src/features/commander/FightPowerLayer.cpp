@@ -18,13 +18,30 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kNameTexts[] = {txt::fightpower::Leadership, txt::fightpower::Skills, txt::fightpower::EquipmentQuality, txt::equipstore::Strengthen, txt::fightpower::PartQuality, txt::fightpower::PartLevels, txt::fightpower::PartStars, txt::fightpower::Technologies, txt::fightpower::LegionTechnologies, txt::fightpower::BestTanks, txt::fightpower::TankNumbers, txt::fightpower::Prosperity};
-constexpr TextId kLabelTexts[] = {txt::fightpower::LeadershipBooks, txt::fightpower::SkillBooks, txt::fightpower::UnusedEquipment, txt::fightpower::Equipment, txt::fightpower::FreeParts, txt::fightpower::Parts, txt::fightpower::Parts2, txt::fightpower::Technologies2, txt::fightpower::Legion, txt::fightpower::Short, txt::fightpower::Short2, txt::fightpower::Prosperity2};
-constexpr TextId kDescTexts[] = {txt::fightpower::LeadershipRaisesHowMany, txt::fightpower::CommanderSkillsAddEvery, txt::fightpower::BetterEquipmentGivesBigger, txt::fightpower::StrengtheningEquipmentRaisesLevel, txt::fightpower::PartsHigherQualityAdd, txt::fightpower::ReinforcingPartsRaisesLevel, txt::fightpower::TransformingPartsRaisesStar, txt::fightpower::ResearchTankTechnologiesIn, txt::fightpower::LegionTechnologiesAddHit, txt::fightpower::BuildTanksBestType, txt::fightpower::FillEveryTroopField, txt::fightpower::ProsperityAddsTanksEvery};
+constexpr TextId kNameTexts[] = {
+    txt::fightpower::Leadership, txt::fightpower::Skills,       txt::fightpower::EquipmentQuality,
+    txt::equipstore::Strengthen, txt::fightpower::PartQuality,  txt::fightpower::PartLevels,
+    txt::fightpower::PartStars,  txt::fightpower::Technologies, txt::fightpower::LegionTechnologies,
+    txt::fightpower::BestTanks,  txt::fightpower::TankNumbers,  txt::fightpower::Prosperity};
+constexpr TextId kLabelTexts[] = {
+    txt::fightpower::LeadershipBooks, txt::fightpower::SkillBooks,    txt::fightpower::UnusedEquipment,
+    txt::fightpower::Equipment,       txt::fightpower::FreeParts,     txt::fightpower::Parts,
+    txt::fightpower::Parts2,          txt::fightpower::Technologies2, txt::fightpower::Legion,
+    txt::fightpower::Short,           txt::fightpower::Short2,        txt::fightpower::Prosperity2};
+constexpr TextId kDescTexts[] = {
+    txt::fightpower::LeadershipRaisesHowMany,     txt::fightpower::CommanderSkillsAddEvery,
+    txt::fightpower::BetterEquipmentGivesBigger,  txt::fightpower::StrengtheningEquipmentRaisesLevel,
+    txt::fightpower::PartsHigherQualityAdd,       txt::fightpower::ReinforcingPartsRaisesLevel,
+    txt::fightpower::TransformingPartsRaisesStar, txt::fightpower::ResearchTankTechnologiesIn,
+    txt::fightpower::LegionTechnologiesAddHit,    txt::fightpower::BuildTanksBestType,
+    txt::fightpower::FillEveryTroopField,         txt::fightpower::ProsperityAddsTanksEvery};
 const char* const kTargets[] = {"PersonalInfoLayer",  "PersonalInfoLayer", "ExtractEquipLayer", "EquipLayer",
                                 "PartsLayer",         "PartsLayer",        "PartsLayer",        "TechnologyLayer",
                                 "LegoinScienceLayer", "TankFactoryLayer",  "TankFactoryLayer",  "PersonalInfoLayer"};
-constexpr TextId kFightPowerTitleText = txt::fightpower::FightPower, kPowerText = txt::fightpower::Power, kRankText = txt::fightpower::Rank, kSectionText = txt::fightpower::PowerGrow, kRankingText = txt::fightpower::Rankings, kNotRankedText = txt::battle::NotRanked, kGoText = txt::task::Go;
+constexpr TextId kFightPowerTitleText = txt::fightpower::FightPower, kPowerText = txt::fightpower::Power,
+                 kRankText = txt::fightpower::Rank, kSectionText = txt::fightpower::PowerGrow,
+                 kRankingText = txt::fightpower::Rankings, kNotRankedText = txt::battle::NotRanked,
+                 kGoText = txt::task::Go;
 constexpr int kPowerBoard = 2;
 
 using viewnodes::under;

@@ -131,7 +131,8 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
             if (std::find(std::begin(kTankTechs), std::end(kTankTechs), t.id()) != std::end(kTankTechs))
                 tankTechs += t.level();
         }
-    rows[7].statusText = below ? txt::fightpower::TechnologiesStillResearched : txt::fightpower::EveryTechnologyCentreLevel;
+    rows[7].statusText = below ? txt::fightpower::TechnologiesStillResearched
+                               : txt::fightpower::EveryTechnologyCentreLevel;
     rows[7].colour = below ? CLR::GREEN : CLR::RED;
     rows[7].progress = std::min(ratio(tankTechs, 8.0 * lv), 1.0);
 
@@ -202,7 +203,8 @@ std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
 
     // 12 prosperity
     const int steps = std::min(kProsperitySteps, (c ? c->curprosperity() : 0) / kProsperityStep);
-    textForm(rows[11], txt::fightpower::RaiseProsperityHoldTanks, CLR::WHITE, steps / static_cast<double>(kProsperitySteps));
+    textForm(rows[11], txt::fightpower::RaiseProsperityHoldTanks, CLR::WHITE,
+             steps / static_cast<double>(kProsperitySteps));
     return rows;
 }
 
@@ -293,8 +295,7 @@ GoTarget goTarget(const Player& p, int row) {
             if (row == 11) t.args["layerName"] = engine::Value(std::string("shortcut"));
             break;
         }
-        default:
-            break;
+        default: break;
     }
     return t;
 }

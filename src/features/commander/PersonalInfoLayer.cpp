@@ -38,10 +38,12 @@ using engine::Value;
 
 constexpr TextId kPersonalInfoTitle = txt::personalinfo::Commander;
 constexpr TextId kTabs[3] = {txt::personalinfo::Info, txt::personalinfo::Skills, txt::buildings::Build};
-constexpr TextId kPersonalInfoBuy = txt::personalinfo::Buy, kUpgrade = txt::command::Upgrade, kRecover = txt::personalinfo::Recover, kBoost = txt::personalinfo::Boost, kShop = txt::shop::Buy2;
+constexpr TextId kPersonalInfoBuy = txt::personalinfo::Buy, kUpgrade = txt::command::Upgrade,
+                 kRecover = txt::personalinfo::Recover, kBoost = txt::personalinfo::Boost, kShop = txt::shop::Buy2;
 constexpr const char* kMalePic = "Male_V2.png";
 constexpr const char* kFemalePic = "Female_V2.png";
-constexpr const char* kPersonalInfoRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership", "itemRankExp"};
+constexpr const char* kPersonalInfoRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership",
+                                              "itemRankExp"};
 
 using commander::num;
 using commander::record;
@@ -50,7 +52,9 @@ using commander::seg;
 const MilitaryRankConfigRow* rankRow(int militaryRank) {
     return tableRows<MilitaryRankConfigRow>().byKey(std::int64_t{militaryRank} + 1);
 }
-const LeadershipConfigRow* leadershipRow(int level) { return tableRows<LeadershipConfigRow>().byKey(std::int64_t{level}); }
+const LeadershipConfigRow* leadershipRow(int level) {
+    return tableRows<LeadershipConfigRow>().byKey(std::int64_t{level});
+}
 // The rank's name; empty without its row.
 std::string rankName(const MilitaryRankConfigRow* row) { return row ? row->rankName : std::string(); }
 
@@ -90,20 +94,24 @@ RichList getMilitaryDesc() {
     if (reqLvl > 0 && reqLvl < cap) {
         const bool lvShort = reqLvl > (c ? c->lv() : 0);
         const bool diamondShort = (r ? r->reqDiamond : 0) > (c ? c->diamondres() : 0);
-        RichList list{TT(txt::personalinfo::RankDailyRankExperience).text(), std::string("\n"), seg(TT(txt::personalinfo::NeedsPlayerLevel).text()), std::string("\n"),
+        RichList list{TT(txt::personalinfo::RankDailyRankExperience).text(), std::string("\n"),
+                      seg(TT(txt::personalinfo::NeedsPlayerLevel).text()), std::string("\n"),
                       seg(TT(txt::personalinfo::NeedsDiamonds).text())};
         return _STR(list)
             .format({rankName(r), daily, rankName(n), n ? n->dailyRankExp : -1, reqLvl, r ? r->reqDiamond : 0})
             .formatColor({lvShort ? CLR::RED : CLR::GREEN, diamondShort ? CLR::RED : CLR::GREEN});
     }
-    if (reqLvl >= cap) return _STR(RichList{TT(txt::personalinfo::HighestRankDailyRank).text()}).format({rankName(r), daily});
-    return _STR(RichList{TT(txt::personalinfo::RankDailyRankExperience2).text(), std::string("\n")}).format({rankName(r), daily});
+    if (reqLvl >= cap)
+        return _STR(RichList{TT(txt::personalinfo::HighestRankDailyRank).text()}).format({rankName(r), daily});
+    return _STR(RichList{TT(txt::personalinfo::RankDailyRankExperience2).text(), std::string("\n")})
+        .format({rankName(r), daily});
 }
 
 RichList getProspDesc() {
     const auto& p = Player::instance();
     const auto& c = record();
-    RichList list{TT(txt::personalinfo::ProsperityAddsTanksEvery).text(), std::string("\n\n"), TT(txt::personalinfo::ProsperityLossCut).text() + ":"};
+    RichList list{TT(txt::personalinfo::ProsperityAddsTanksEvery).text(), std::string("\n\n"),
+                  TT(txt::personalinfo::ProsperityLossCut).text() + ":"};
     const auto buffs = PlayerRules::getBuff(p, mdl::BuffType::ProsperityHurt);
     if (buffs) {
         for (const auto& b : *buffs) {
@@ -157,17 +165,18 @@ RichList getLeadershipDesc() {
     if (l < GConfig::getPlayerLvLmt()) {
         const auto* row = leadershipRow(l);
         const std::int64_t req = row ? row->reqPlayerLvl : 0;
-        RichList list{TT(txt::personalinfo::LeadershipLvTanksPer).text(), std::string("\n"), seg(TT(txt::personalinfo::NeedsPlayerLevel2).text()), std::string("\n"),
+        RichList list{TT(txt::personalinfo::LeadershipLvTanksPer).text(),           std::string("\n"),
+                      seg(TT(txt::personalinfo::NeedsPlayerLevel2).text()),         std::string("\n"),
                       seg(TT(txt::personalinfo::NeedsLeadershipManualHeld).text()), std::string("\n")};
         return _STR(list)
             .format({l + 1, leadershipBonus(l + 1), static_cast<int>(std::ceil((row ? row->succeedChance : 0) * 100)),
-                      req, 1, items})
+                     req, 1, items})
             .formatColor({(c ? c->lv() : 0) >= req ? CLR::GREEN : CLR::RED, items >= 1 ? CLR::GREEN : CLR::RED});
     }
     return _STR(TT(txt::rich::LeadershipBooksHeld)).format({items}).formatColor({CLR::GREEN});
 }
 
-}  // namespace PersonalInfo
+}  // namespace commander
 
 // ---- the page -------------------------------------------------------------------------------------------
 
@@ -214,9 +223,8 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
             setColour(child("labSwitch"), on ? Rgb{0, 255, 0} : Rgb{255, 0, 0});
         };
         show(box->isSelected());
-        box->addEventListener([show](ui::CheckBox*, ui::CheckBox::EventType e) {
-            show(e == ui::CheckBox::EventType::Selected);
-        });
+        box->addEventListener(
+            [show](ui::CheckBox*, ui::CheckBox::EventType e) { show(e == ui::CheckBox::EventType::Selected); });
     }
 }
 
@@ -403,13 +411,15 @@ void PersonalInfoLayer::drawCommander() {
     setTextPersonalInfo(underPersonalInfo(r, "labGuild"), guild);
     setTextPersonalInfo(underPersonalInfo(r, "labProsp"), std::to_string(c->curprosperity()));
     setTextPersonalInfo(underPersonalInfo(r, "labLevel"), UtilTools::levelText(c->lv()));
-    setTextPersonalInfo(underPersonalInfo(r, "labPower"), TT(txt::personalinfo::CP).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
+    setTextPersonalInfo(underPersonalInfo(r, "labPower"),
+                        TT(txt::personalinfo::CP).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
     setTextPersonalInfo(underPersonalInfo(r, "labVip"), "v" + std::to_string(c->vip().level()));
     const std::int64_t cap = GConfig::getPlayerLvLmt();
     if (c->lv() < cap) {
         const auto* level = tableRows<LevelConfigsRow>().byPosition(static_cast<std::size_t>(c->lv()));
         const std::int64_t need = level ? level->experience : 0;
-        setPercent(underPersonalInfo(r, "barExp"), need > 0 ? static_cast<double>(c->exp()) / static_cast<double>(need) : 1.0);
+        setPercent(underPersonalInfo(r, "barExp"),
+                   need > 0 ? static_cast<double>(c->exp()) / static_cast<double>(need) : 1.0);
         setTextPersonalInfo(underPersonalInfo(r, "labExp"), std::to_string(c->exp()) + "/" + std::to_string(need));
     } else {
         setPercent(underPersonalInfo(r, "barExp"), 0.01);
@@ -423,7 +433,8 @@ void PersonalInfoLayer::drawEnergy() {
     const auto r = infoRow(0);
     if (!c || !r) return;
     setPercent(underPersonalInfo(r, "barEnergy"), c->energy() / static_cast<double>(PI::kEnergyMax));
-    setTextPersonalInfo(underPersonalInfo(r, "labEnergy"), std::to_string(c->energy()) + "/" + std::to_string(PI::kEnergyMax));
+    setTextPersonalInfo(underPersonalInfo(r, "labEnergy"),
+                        std::to_string(c->energy()) + "/" + std::to_string(PI::kEnergyMax));
 }
 
 void PersonalInfoLayer::drawRank() {
@@ -435,7 +446,8 @@ void PersonalInfoLayer::drawRank() {
     setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Rank).text() + rankName(row));
     if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"); icon && row)
         icon->loadTexture(row ? row->rankIcon : std::string(), ui::ImageSource::Frame);
-    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TF(txt::personalinfo::DailyRankExperience, {row ? row->dailyRankExp : -1}).text());
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"),
+                        TF(txt::personalinfo::DailyRankExperience, {row ? row->dailyRankExp : -1}).text());
 }
 
 void PersonalInfoLayer::drawProsperity() {
@@ -443,11 +455,15 @@ void PersonalInfoLayer::drawProsperity() {
     const auto r = infoRow(2);
     if (!c || !r) return;
     const int level = PI::prosperityLevel(c->totalprosperity());
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Prosperity3).text() + " Lv." + std::to_string(level));
-    setTextPersonalInfo(underPersonalInfo(r, "labLine"), TT(txt::personalinfo::TanksPerSlot).text() + std::to_string(PI::prosperityTanks(level)));
-    setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"),
+                        TT(txt::personalinfo::Prosperity3).text() + " Lv." + std::to_string(level));
+    setTextPersonalInfo(underPersonalInfo(r, "labLine"),
+                        TT(txt::personalinfo::TanksPerSlot).text() + std::to_string(PI::prosperityTanks(level)));
+    setTextPersonalInfo(underPersonalInfo(r, "labValue"),
+                        std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
     UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
-    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("prosperity.png", ui::ImageSource::Frame);
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"))
+        icon->loadTexture("prosperity.png", ui::ImageSource::Frame);
     setTextPersonalInfo(underPersonalInfo(infoRow(0), "labProsp"), std::to_string(c->curprosperity()));
 }
 
@@ -456,23 +472,28 @@ void PersonalInfoLayer::drawLeadership() {
     const auto r = infoRow(3);
     if (!c || !r) return;
     const int l = c->leadershiplevel();
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Leadership).text() + " Lv." + std::to_string(l));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"),
+                        TT(txt::personalinfo::Leadership).text() + " Lv." + std::to_string(l));
     setTextPersonalInfo(underPersonalInfo(r, "labValue"),
-            std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
+                        std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
     UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
-    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("leadership.png", ui::ImageSource::Frame);
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"))
+        icon->loadTexture("leadership.png", ui::ImageSource::Frame);
 }
 
 void PersonalInfoLayer::drawRankExp() {
     const auto& c = record();
     const auto r = infoRow(4);
     if (!c || !r) return;
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::things::RankExperience).text() + " Lv." + std::to_string(c->ranklv()));
+    setTextPersonalInfo(underPersonalInfo(r, "labTitle"),
+                        TT(txt::things::RankExperience).text() + " Lv." + std::to_string(c->ranklv()));
     const auto* rank = tableRows<RanksConfigsRow>().byPosition(static_cast<std::size_t>(std::max(0, c->ranklv())));
     const std::int64_t need = rank ? rank->experience : 0;
     setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->rankexp()) + "/" + std::to_string(need));
-    setPercent(underPersonalInfo(r, "barRank"), need > 0 ? static_cast<double>(c->rankexp()) / static_cast<double>(need) : 1.0);
-    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon")) icon->loadTexture("rank_exp.png", ui::ImageSource::Frame);
+    setPercent(underPersonalInfo(r, "barRank"),
+               need > 0 ? static_cast<double>(c->rankexp()) / static_cast<double>(need) : 1.0);
+    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"))
+        icon->loadTexture("rank_exp.png", ui::ImageSource::Frame);
 }
 
 void PersonalInfoLayer::buyEnergy() {
@@ -489,8 +510,8 @@ void PersonalInfoLayer::upgradeMilitaryRank() {
     const auto& c = record();
     if (!c) return;
     const auto* r = rankRow(c->militaryrank());
-    const int refusal = PI::rankRefusal(r ? r->reqLvl : -1, r ? r->reqDiamond : 0, GConfig::getPlayerLvLmt(),
-                                        c->lv(), c->diamondres());
+    const int refusal = PI::rankRefusal(r ? r->reqLvl : -1, r ? r->reqDiamond : 0, GConfig::getPlayerLvLmt(), c->lv(),
+                                        c->diamondres());
     if (refusal) return notice(TT(refusal));
     ProtoBuilder::sendC2SUpgradeMilitaryRank();
 }
@@ -500,10 +521,12 @@ void PersonalInfoLayer::recoveryProsperity() {
     if (!c) return;
     if (c->curprosperity() >= c->totalprosperity()) return notice(TT(txt::personalinfo::ProsperityAlreadyFull));
     const int need = PlayerRules::getGoldRecoveryProsperityNeed(Player::instance());
-    confirm(TF(txt::personalinfo::RecoverProsperityGold, {UtilTools::resFormat(static_cast<double>(need))}), [this, need] {
-        if (PlayerRules::getGold(Player::instance()) < need) return notice(TT(txt::personalinfo::NotEnoughGoldRecover));
-        ProtoBuilder::sendC2SRecoverProsperity();
-    });
+    confirm(TF(txt::personalinfo::RecoverProsperityGold, {UtilTools::resFormat(static_cast<double>(need))}),
+            [this, need] {
+                if (PlayerRules::getGold(Player::instance()) < need)
+                    return notice(TT(txt::personalinfo::NotEnoughGoldRecover));
+                ProtoBuilder::sendC2SRecoverProsperity();
+            });
 }
 
 void PersonalInfoLayer::upgradeLeadership() {
@@ -517,7 +540,8 @@ void PersonalInfoLayer::upgradeLeadership() {
     if (step.kind == K::Refuse) return notice(TT(step.refusal));
     if (step.kind == K::SendNow) return ProtoBuilder::sendC2SUpgradeLeadershipLevel();
     confirm(TF(txt::personalinfo::NoLeadershipManualHeld, {PI::kLeadershipGold}), [this] {
-        if (PlayerRules::getGold(Player::instance()) < PI::kLeadershipGold) return notice(TT(txt::dialogs::NotEnoughGold));
+        if (PlayerRules::getGold(Player::instance()) < PI::kLeadershipGold)
+            return notice(TT(txt::dialogs::NotEnoughGold));
         ProtoBuilder::sendC2SUpgradeLeadershipLevel();
     });
 }
@@ -535,7 +559,9 @@ void PersonalInfoLayer::explain(int row) {
         case 1: return message(PI::getMilitaryDesc());
         case 2: return showProsperityInfo();
         case 3: return message(PI::getLeadershipDesc());
-        case 4: return message(RichList{TT(txt::personalinfo::RankExperienceRaisesRank).text() + "\n" + TT(txt::personalinfo::BoostOnceDayDiamonds).text()});
+        case 4:
+            return message(RichList{TT(txt::personalinfo::RankExperienceRaisesRank).text() + "\n" +
+                                    TT(txt::personalinfo::BoostOnceDayDiamonds).text()});
         default: break;
     }
 }
@@ -547,11 +573,11 @@ void PersonalInfoLayer::slideBottom(bool down) {
     constexpr float kSlide = 180;
     // The bar moves in 0.1 s, then the slide button gives way to the back button (or the other way round).
     bar->stopAllActions();
-    bar->runAction(engine::Sequence::create(
-        engine::MoveBy::create(0.1f, {0, down ? -kSlide : kSlide}), engine::CallFunc::create([this, down] {
-            if (auto s = child("btnSlide")) s->setVisible(!down);
-            if (auto b = child("btnBack")) b->setVisible(down);
-        })));
+    bar->runAction(engine::Sequence::create(engine::MoveBy::create(0.1f, {0, down ? -kSlide : kSlide}),
+                                            engine::CallFunc::create([this, down] {
+                                                if (auto s = child("btnSlide")) s->setVisible(!down);
+                                                if (auto b = child("btnBack")) b->setVisible(down);
+                                            })));
     const auto size = lay3_->getContentSize();
     // The list hangs from its top edge: growing by the bar's travel lowers its bottom with the bar.
     lay3_->setContentSize({size.width, size.height + (down ? kSlide : -kSlide)});

@@ -39,7 +39,7 @@ struct SkillEntry {
 };
 const SkillEntry* skillEntry(int skillId);
 std::string skillEffect(int skillId, int level);
-}  // namespace PersonalInfo
+}  // namespace commander
 
 class PersonalInfoLayer : public ViewClass<>, public PagedScreen {
 public:

@@ -48,20 +48,33 @@ constexpr std::array<PI::SkillEntry, 17> kSkills{{
     {"dingweiyi.png", txt::personalinfo::Dodge, txt::personalinfo::RaisesDodgeRateEvery, 0, txt::personalinfo::Up},
     {"baoji.png", txt::personalinfo::Critical, txt::personalinfo::RaisesCriticalRateEvery, 0, txt::personalinfo::Up},
     {"kangbao.png", txt::personalinfo::Resilience, 255, 0, txt::personalinfo::Up},
-    {"dz_hp.png", txt::personalinfo::AntiTankLife, txt::personalinfo::RaisesLifeAntiTank, txt::things::Artillery, txt::personalinfo::Life},
-    {"dz_atk.png", txt::personalinfo::AntiTankAttack, txt::personalinfo::RaisesAttackAntiTank, txt::things::Artillery, txt::mail::Attacked},
-    {"zs_hp.png", txt::personalinfo::TankLife, txt::personalinfo::RaisesLifeTanks, txt::things::Tank, txt::personalinfo::Life},
-    {"zs_atk.png", txt::personalinfo::TankAttack, txt::personalinfo::RaisesAttackTanks, txt::things::Tank, txt::mail::Attacked},
-    {"zd_hp.png", txt::personalinfo::ArtilleryLife, txt::personalinfo::RaisesLifeArtillery, txt::things::RocketLauncher, txt::personalinfo::Life},
-    {"zd_atk.png", txt::personalinfo::ArtilleryAttack, txt::personalinfo::RaisesAttackArtillery, txt::things::RocketLauncher, txt::mail::Attacked},
-    {"hz_hp.png", txt::personalinfo::RocketLife, txt::personalinfo::RaisesLifeRocketLaunchers, txt::things::HeavyTank, txt::personalinfo::Life},
-    {"hz_atk.png", txt::personalinfo::RocketAttack, txt::personalinfo::RaisesAttackRocketLaunchers, txt::things::HeavyTank, txt::mail::Attacked},
+    {"dz_hp.png", txt::personalinfo::AntiTankLife, txt::personalinfo::RaisesLifeAntiTank, txt::things::Artillery,
+     txt::personalinfo::Life},
+    {"dz_atk.png", txt::personalinfo::AntiTankAttack, txt::personalinfo::RaisesAttackAntiTank, txt::things::Artillery,
+     txt::mail::Attacked},
+    {"zs_hp.png", txt::personalinfo::TankLife, txt::personalinfo::RaisesLifeTanks, txt::things::Tank,
+     txt::personalinfo::Life},
+    {"zs_atk.png", txt::personalinfo::TankAttack, txt::personalinfo::RaisesAttackTanks, txt::things::Tank,
+     txt::mail::Attacked},
+    {"zd_hp.png", txt::personalinfo::ArtilleryLife, txt::personalinfo::RaisesLifeArtillery, txt::things::RocketLauncher,
+     txt::personalinfo::Life},
+    {"zd_atk.png", txt::personalinfo::ArtilleryAttack, txt::personalinfo::RaisesAttackArtillery,
+     txt::things::RocketLauncher, txt::mail::Attacked},
+    {"hz_hp.png", txt::personalinfo::RocketLife, txt::personalinfo::RaisesLifeRocketLaunchers, txt::things::HeavyTank,
+     txt::personalinfo::Life},
+    {"hz_atk.png", txt::personalinfo::RocketAttack, txt::personalinfo::RaisesAttackRocketLaunchers,
+     txt::things::HeavyTank, txt::mail::Attacked},
     // Copper and oil take the words the building card uses for them (1704 copper, 1705 oil).
-    {"tiekuangkaicai.png", txt::personalinfo::IronMining, txt::personalinfo::RaisesBaseIronYield, txt::things::IronMine, txt::personalinfo::Output2},
-    {"tongkuangkaicai.png", txt::personalinfo::CopperMining, txt::personalinfo::RaisesBaseCopperYield, txt::things::CopperMine, txt::personalinfo::Output2},
-    {"shiyoukaicai.png", txt::personalinfo::OilDrilling, txt::personalinfo::RaisesBaseOilYield, txt::things::OilWell, txt::personalinfo::Output2},
-    {"guikuangkaicai.png", txt::personalinfo::SiliconMining, txt::personalinfo::RaisesBaseSiliconYield, txt::things::SiliconMine, txt::personalinfo::Output2},
-    {"shuijingkaicai.png", txt::personalinfo::DiamondMining, txt::personalinfo::RaisesBaseDiamondYield, txt::things::DiamondMine, txt::personalinfo::Output2},
+    {"tiekuangkaicai.png", txt::personalinfo::IronMining, txt::personalinfo::RaisesBaseIronYield, txt::things::IronMine,
+     txt::personalinfo::Output2},
+    {"tongkuangkaicai.png", txt::personalinfo::CopperMining, txt::personalinfo::RaisesBaseCopperYield,
+     txt::things::CopperMine, txt::personalinfo::Output2},
+    {"shiyoukaicai.png", txt::personalinfo::OilDrilling, txt::personalinfo::RaisesBaseOilYield, txt::things::OilWell,
+     txt::personalinfo::Output2},
+    {"guikuangkaicai.png", txt::personalinfo::SiliconMining, txt::personalinfo::RaisesBaseSiliconYield,
+     txt::things::SiliconMine, txt::personalinfo::Output2},
+    {"shuijingkaicai.png", txt::personalinfo::DiamondMining, txt::personalinfo::RaisesBaseDiamondYield,
+     txt::things::DiamondMine, txt::personalinfo::Output2},
 }};
 
 using commander::num;
@@ -123,19 +136,25 @@ RichList getSkillDesc(int skillId, int level) {
     if (level < cap) {
         const auto& c = record();
         const int books = PlayerRules::getSkillBookNum(Player::instance());
-        RichList list{std::string("%sLV.%d"), std::string("\n"), TT(e->desc).text(), std::string("\n"),
-                      TT(txt::personalinfo::Upgrade).text(), std::string("\n"), seg(TT(txt::personalinfo::NeedsPlayerLevel2).text()), std::string("\n"),
+        RichList list{std::string("%sLV.%d"),
+                      std::string("\n"),
+                      TT(e->desc).text(),
+                      std::string("\n"),
+                      TT(txt::personalinfo::Upgrade).text(),
+                      std::string("\n"),
+                      seg(TT(txt::personalinfo::NeedsPlayerLevel2).text()),
+                      std::string("\n"),
                       seg(TT(txt::personalinfo::NeedsSkillBooks).text())};
         return _STR(list)
             .format({TT(e->name).text(), level, level + 1, level + 1})
-            .formatColor({level + 1 <= (c ? c->lv() : 0) ? CLR::GREEN : CLR::RED,
-                           level + 1 <= books ? CLR::GREEN : CLR::RED});
+            .formatColor(
+                {level + 1 <= (c ? c->lv() : 0) ? CLR::GREEN : CLR::RED, level + 1 <= books ? CLR::GREEN : CLR::RED});
     }
     return _STR(RichList{std::string("%sLV.%d"), std::string("\n"), TT(e->desc).text(), std::string("\n")})
         .format({TT(e->name).text(), level});
 }
 
-}  // namespace PersonalInfo
+}  // namespace commander
 
 // ---- skills tab -----------------------------------------------------------------------------------------
 
@@ -191,7 +210,7 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
             b->setBright(open);
             // A greyed button says why: a skill rises only up to the commander's level.
             auto need = std::dynamic_pointer_cast<ui::Text>(b->getParent() ? b->getParent()->getChildByName("labNeedLv")
-                                                                            : nullptr);
+                                                                           : nullptr);
             if (!need && b->getParent()) {
                 need = ui::Text::create("", "", 16);
                 need->setName("labNeedLv");
@@ -209,8 +228,9 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
 }
 
 void PersonalInfoLayer::updateSkillBookNum() {
-    setTextPersonalInfoTabs(child("labBooks"), TT(txt::personalinfo::SkillBooks).text() + std::to_string(PlayerRules::getSkillBookNum(Player::instance())) +
-                                   TT(txt::personalinfo::Held).text());
+    setTextPersonalInfoTabs(child("labBooks"), TT(txt::personalinfo::SkillBooks).text() +
+                                                   std::to_string(PlayerRules::getSkillBookNum(Player::instance())) +
+                                                   TT(txt::personalinfo::Held).text());
 }
 
 void PersonalInfoLayer::upgradeSkill(int skillId) {
@@ -220,11 +240,13 @@ void PersonalInfoLayer::upgradeSkill(int skillId) {
     for (const auto& s : c->playerskills().skills())
         if (s.id() == skillId) level = s.level();
     if (level < 0) return;
-    const auto step =
-        PI::skillStep(level, c->lv(), GConfig::getPlayerLvLmt(), PlayerRules::getSkillBookNum(Player::instance()));
+    const auto step = PI::skillStep(level, c->lv(), GConfig::getPlayerLvLmt(),
+                                    PlayerRules::getSkillBookNum(Player::instance()));
     using K = PI::SkillStep::Kind;
     if (step.kind == K::Refuse)
-        return notice(step.refusal == txt::personalinfo::NeedsPlayerLevel3 ? TF(txt::personalinfo::NeedsPlayerLevel3, {step.needLevel}) : TT(step.refusal));
+        return notice(step.refusal == txt::personalinfo::NeedsPlayerLevel3
+                          ? TF(txt::personalinfo::NeedsPlayerLevel3, {step.needLevel})
+                          : TT(step.refusal));
     if (step.kind == K::AskGold)
         return confirm(TF(txt::personalinfo::PayGoldMissingSkill, {step.gold}), [skillId] {
             LayerManager::showLoading();
@@ -314,8 +336,9 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
     if (frame) frame->setVisible(running);
     if (!running) {
         const auto* u = upgradeRow(*b);
-        setTextPersonalInfoTabs(time, u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(u->reqTime)))
-                        : std::string(kNoUpgradeTime));
+        setTextPersonalInfoTabs(time,
+                                u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(u->reqTime)))
+                                  : std::string(kNoUpgradeTime));
         const bool can = canUpGrade(*b);
         const Rgb colour = can ? CLR::GOLDEN : CLR::RED;
         setColour(title, colour);
@@ -419,8 +442,8 @@ void PersonalInfoLayer::replaceBuildingItem(int instId) {
     BuildingRecord rec = records_[static_cast<std::size_t>(from)];
     rec.sortKey = buildingSortKey(instId);
     records_.erase(records_.begin() + from);
-    const auto pos =
-        std::find_if(records_.begin(), records_.end(), [&](const auto& r) { return r.sortKey > rec.sortKey; });
+    const auto pos = std::find_if(records_.begin(), records_.end(),
+                                  [&](const auto& r) { return r.sortKey > rec.sortKey; });
     const auto to = static_cast<std::size_t>(pos - records_.begin());
     records_.insert(pos, rec);
     const auto old = static_cast<std::size_t>(from);

@@ -18,7 +18,8 @@ namespace {
 
 namespace ui = engine::ui;
 namespace PI = commander;
-constexpr TextId kSure = txt::common::OK, kCancel = txt::common::Cancel, kInputTitle = txt::personalinfo::EnterNewName, kConfirmTitle = txt::personalinfo::ConfirmNewName;
+constexpr TextId kSure = txt::common::OK, kCancel = txt::common::Cancel, kInputTitle = txt::personalinfo::EnterNewName,
+                 kConfirmTitle = txt::personalinfo::ConfirmNewName;
 
 void setTextPopRename(const engine::NodePtr& node, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
@@ -37,10 +38,8 @@ PopRename::PopRename(const engine::Value&) : ViewClass("PopRename") {
     const std::pair<const char*, void (PopRename::*)()> taps[] = {
         {"btnSure", &PopRename::sure}, {"btnConfirm", &PopRename::confirmName}, {"btnCancel", &PopRename::cancel}};
     for (const auto& [name, action] : taps)
-        if (auto b = child<ui::Widget>(name))
-            korvane::onTap(*b, [this, action = action] { (this->*action)(); });
-    if (auto b = child<ui::Widget>("btnClose"))
-        korvane::onTap(*b, [this] { removeFromParent(true); });
+        if (auto b = child<ui::Widget>(name)) korvane::onTap(*b, [this, action = action] { (this->*action)(); });
+    if (auto b = child<ui::Widget>("btnClose")) korvane::onTap(*b, [this] { removeFromParent(true); });
     initNeedItemInfo();
     showInputMode();
 }

@@ -52,8 +52,8 @@ const Links& builtLinks() {
     return l;
 }
 
-[[maybe_unused]] const bool registered =
-    registerReset(ResetLayer::Features, 20, "CrossWarDataHelper", [] { CrossWarDataHelper::reset(); });
+[[maybe_unused]] const bool registered = registerReset(ResetLayer::Features, 20, "CrossWarDataHelper",
+                                                       [] { CrossWarDataHelper::reset(); });
 
 }  // namespace
 

@@ -128,7 +128,8 @@ void CrossWarLayer::buildSidePanel() {
     thumbnail_ = CrossWarThumbnail::create(scroll_->getContentSize(), scroll_->getInnerContainerSize());
     const engine::Size mini = thumbnail_->size();
     // Its status box stands above it; the troop list button at its left.
-    const engine::Vec2 miniAt{visible.width - mini.width - kPanelMargin, visible.height - mini.height - 32 - kPanelMargin};
+    const engine::Vec2 miniAt{visible.width - mini.width - kPanelMargin,
+                              visible.height - mini.height - 32 - kPanelMargin};
     thumbnail_->setPosition(miniAt);
     thumbnail_->registerButtonCall("button1Call", [this] { openTroopList(); });
     thumbnail_->registerButtonCall("button2Call", [this] { toggleScoreList(); });

@@ -53,10 +53,8 @@ float centreOffset(float at, float screen, float mapSide) {
 std::vector<ScoreRow> orderScoreRows(std::vector<ScoreRow> rows, std::int64_t ownGuildId) {
     std::vector<ScoreRow> out, others;
     for (auto& r : rows) {
-        if (ownGuildId > 0 && r.guildid == ownGuildId)
-            out.push_back(std::move(r));
-        else
-            others.push_back(std::move(r));
+        if (ownGuildId > 0 && r.guildid == ownGuildId) out.push_back(std::move(r));
+        else others.push_back(std::move(r));
     }
     std::stable_sort(others.begin(), others.end(), [](const ScoreRow& a, const ScoreRow& b) {
         return a.score != b.score ? a.score > b.score : a.guildid < b.guildid;

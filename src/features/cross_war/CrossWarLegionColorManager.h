@@ -16,8 +16,7 @@ public:
 
     // The 0xRRGGBB colour for a fort or legion. The own colour only when a legion id is given, the player is
     // in a legion and it is that legion; otherwise the colour id's entry; nothing for ids outside 1..57.
-    std::optional<std::uint32_t> getColorWithColoridFromServer(int colorid,
-                                                               std::optional<std::int64_t> guildId) const;
+    std::optional<std::uint32_t> getColorWithColoridFromServer(int colorid, std::optional<std::int64_t> guildId) const;
 
     // The fixed table's entry for a colour id, without the own-legion rule.
     static std::optional<std::uint32_t> colorOfId(int colorid);

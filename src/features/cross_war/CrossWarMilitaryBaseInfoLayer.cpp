@@ -68,7 +68,8 @@ std::int64_t CrossWarMilitaryBaseInfoLayer::tankCount(const proto::MovingTroopPr
     return n;
 }
 
-CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value& args) : ViewClass(kCrossWarMilitaryBaseInfoName) {
+CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value& args)
+    : ViewClass(kCrossWarMilitaryBaseInfoName) {
     if (args.isList() && args.asList().size() >= 2) {
         roomId_ = static_cast<int>(args[0].asInt());
         fortId_ = static_cast<int>(args[1].asInt());
@@ -90,7 +91,8 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
         list_->removeAllItems();
     }
     if (rowModel_) {
-        if (auto move = under<ui::Button>(*rowModel_, "btnMove")) move->setTitleText(TT(txt::crosswarscreens::Move).text());
+        if (auto move = under<ui::Button>(*rowModel_, "btnMove"))
+            move->setTitleText(TT(txt::crosswarscreens::Move).text());
     } else {
         engine::log().error("{}.csb: the list has no row template \"troopItem\"", kCrossWarMilitaryBaseInfoName);
     }
@@ -147,7 +149,8 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
         auto row = rowModel_->cloneWidget();
         setText(under<ui::Text>(*row, "name"), player ? troop.sendername() : fortName_);
         auto guild = under<ui::Text>(*row, "guildName");
-        setText(guild, player ? TF(txt::castlereports::Server, {troop.senderguildname(), troop.si()}).text() : std::string("(NPC)"));
+        setText(guild, player ? TF(txt::castlereports::Server, {troop.senderguildname(), troop.si()}).text()
+                              : std::string("(NPC)"));
         if (guild) UtilTools::scaleInWidth(guild, kGuildLabelWidth);
         if (auto label = under<ui::Text>(*row, "txPower")) {
             label->setString(TT(txt::crosswarscreens::Tanks).text());
@@ -156,8 +159,8 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
         setText(under<ui::Text>(*row, "power"), std::to_string(tanks));
         if (auto icon = under<ui::ImageView>(*row, "icon"))
             icon->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(troop.senderphoto())) + ".png");
-        auto bindRow = [this, index](const std::shared_ptr<ui::Button>& b, void (CrossWarMilitaryBaseInfoLayer::*fn)(
-                                                                                std::size_t)) {
+        auto bindRow = [this, index](const std::shared_ptr<ui::Button>& b,
+                                     void (CrossWarMilitaryBaseInfoLayer::*fn)(std::size_t)) {
             if (b) korvane::onTap(*b, [this, index, fn] { (this->*fn)(index); });
         };
         auto move = under<ui::Button>(*row, "btnMove");

@@ -67,7 +67,8 @@ std::optional<CrossWarMilitaryLayer::MailPlace> CrossWarMilitaryLayer::placeOf(c
         code = std::stoll(brief.extraparam1(), &used);
         if (used != brief.extraparam1().size()) throw std::invalid_argument("trailing text");
     } catch (const std::exception&) {
-        engine::log().warn("{}: mail {} names no room and fort (\"{}\")", kCrossWarMilitaryName, brief.mailid(), brief.extraparam1());
+        engine::log().warn("{}: mail {} names no room and fort (\"{}\")", kCrossWarMilitaryName, brief.mailid(),
+                           brief.extraparam1());
         return std::nullopt;
     }
     if (code < 0) return std::nullopt;
@@ -140,7 +141,8 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
     mailList_ = child<ui::ListView>("mailList");
     newsModel_ = takeModel(newsList_, "newsRow");
     mailModel_ = takeModel(mailList_, "mailRow");
-    if (!newsModel_ || !mailModel_) engine::log().error("{}.csb: its lists lack their row templates", kCrossWarMilitaryName);
+    if (!newsModel_ || !mailModel_)
+        engine::log().error("{}.csb: its lists lack their row templates", kCrossWarMilitaryName);
     if (mailList_ && mailModel_) {
         // However many mails the room has, rows exist for those in sight.
         mailList_->setItemModel(mailModel_);
@@ -202,8 +204,7 @@ void CrossWarMilitaryLayer::onNews(EventDispatcher&, const EventDispatcher::Args
         const auto k = static_cast<std::size_t>(i);
         if (k < news_.size() && news_[k]->SerializeAsString() == record.SerializeAsString())
             records.push_back(news_[k]);
-        else
-            records.push_back(std::make_shared<const proto::GuildNewsInfoProto>(record));
+        else records.push_back(std::make_shared<const proto::GuildNewsInfoProto>(record));
     }
     news_.swap(records);
     newsRows_->show(news_.size());
@@ -265,7 +266,8 @@ void CrossWarMilitaryLayer::fillMailRow(engine::ui::Widget& row, std::size_t ind
     }
     if (auto result = under<ui::Text>(row, "labResult")) {
         const bool won = brief.result() == 0;
-        const int text = attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed) : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed);
+        const int text = attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed)
+                                : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed);
         result->setString("(" + TT(text).text() + ")");
         result->setTextColor(c4(won ? CLR::GREEN : CLR::RED));
     }

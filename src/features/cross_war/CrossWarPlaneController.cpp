@@ -41,8 +41,8 @@ int CrossWarPlaneController::pictureOf(int sector) { return TroopLines::kPlaneAr
 bool CrossWarPlaneController::mirroredIn(int sector) { return TroopLines::kPlaneArt[(sector - 1) & 7].mirrored; }
 
 CrossWarPlaneController::Plane& CrossWarPlaneController::newPlane(engine::Vec2 from, engine::Vec2 to,
-                                                                 std::int64_t startTime, std::int64_t endTime,
-                                                                 const std::string& id) {
+                                                                  std::int64_t startTime, std::int64_t endTime,
+                                                                  const std::string& id) {
     removePlane(id);
     Plane p;
     p.from = from;

@@ -12,7 +12,8 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kCrossWarPopupNoticeTitleText = txt::crosswarscreens::CrossServerWar, kCrossWarPopupNoticeCloseText = txt::common::Cancel, kGoText = txt::task::Go;
+constexpr TextId kCrossWarPopupNoticeTitleText = txt::crosswarscreens::CrossServerWar,
+                 kCrossWarPopupNoticeCloseText = txt::common::Cancel, kGoText = txt::task::Go;
 
 }  // namespace
 

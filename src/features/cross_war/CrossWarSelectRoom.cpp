@@ -26,7 +26,8 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr TextId kCrossWarSelectRoomTitleText = txt::crosswarscreens::WarRooms, kNoRoomText = txt::crosswarscreens::NoWarRoomOpen;
+constexpr TextId kCrossWarSelectRoomTitleText = txt::crosswarscreens::WarRooms,
+                 kNoRoomText = txt::crosswarscreens::NoWarRoomOpen;
 constexpr const char* kCrossWarSelectRoomName = "CrossWarSelectRoom";
 
 using viewnodes::under;
@@ -76,7 +77,8 @@ CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kC
         }
         list_->removeAllItems();
     }
-    if (!rowModel_ || !emptyModel_) engine::log().error("{}.csb: the list lacks its row templates", kCrossWarSelectRoomName);
+    if (!rowModel_ || !emptyModel_)
+        engine::log().error("{}.csb: the list lacks its row templates", kCrossWarSelectRoomName);
     if (list_ && rowModel_) {
         list_->setItemModel(rowModel_);
         rows_ = std::make_unique<RowWindow>(
@@ -114,9 +116,7 @@ void CrossWarSelectRoom::update(float dt) {
     if (refresh_) refresh_(dt);
 }
 
-engine::ui::Widget* CrossWarSelectRoom::rowOf(std::size_t index) const {
-    return rows_ ? rows_->rowOf(index) : nullptr;
-}
+engine::ui::Widget* CrossWarSelectRoom::rowOf(std::size_t index) const { return rows_ ? rows_->rowOf(index) : nullptr; }
 
 void CrossWarSelectRoom::onRoomList(EventDispatcher&, const EventDispatcher::Args& a) {
     auto reply = a.empty() ? nullptr : a[0].messageAs<proto::CrossRoomListProto>();
@@ -131,10 +131,8 @@ void CrossWarSelectRoom::onRoomList(EventDispatcher&, const EventDispatcher::Arg
     for (int i = 0; i < reply->rooms_size(); ++i) {
         const auto& room = reply->rooms(i);
         const auto k = static_cast<std::size_t>(i);
-        if (k < rooms_.size() && rooms_[k]->SerializeAsString() == room.SerializeAsString())
-            rooms.push_back(rooms_[k]);
-        else
-            rooms.push_back(std::make_shared<const proto::CrossRoomBriefProto>(room));
+        if (k < rooms_.size() && rooms_[k]->SerializeAsString() == room.SerializeAsString()) rooms.push_back(rooms_[k]);
+        else rooms.push_back(std::make_shared<const proto::CrossRoomBriefProto>(room));
     }
     rooms_.swap(rooms);
     if (rows_) rows_->show(rooms_.size());
@@ -192,10 +190,8 @@ void CrossWarSelectRoom::enterRoom(std::size_t index) {
     auto self = shared_from_this();  // the list leaves the scene while it enters
     LayerManager::showLoading();
     LayerManager::removeLayer(kCrossWarSelectRoomName);
-    if (auto* map = showCrossWarMap(kCrossWarSelectRoomName))
-        map->init(&room);
-    else
-        LayerManager::removeLoading();  // no view binds the room, so nothing else would lift the mask
+    if (auto* map = showCrossWarMap(kCrossWarSelectRoomName)) map->init(&room);
+    else LayerManager::removeLoading();  // no view binds the room, so nothing else would lift the mask
     LayerManager::removeAllLayers();
 }
 

@@ -24,7 +24,7 @@ public:
         std::int64_t guildid = 0;
         std::uint32_t color = 0;  // 0xRRGGBB
         int serverid = 0;
-        std::string guildname;    // may be empty: the legion id is shown
+        std::string guildname;  // may be empty: the legion id is shown
         int score = 0;
     };
 

@@ -93,7 +93,6 @@ CrossWarThumbnail::CrossWarThumbnail(engine::Size shown, engine::Size content) {
         marks_[id] = mark;
     }
 
-
     auto statusBox = ui::ImageView::create("crosswarBox1.png", ui::ImageSource::Frame);
     statusBox->setName("statusBox");
     statusBox->setScale9Enabled(true);
@@ -252,8 +251,12 @@ void CrossWarThumbnail::onEnter() {
         const engine::Vec2 p = convertToNodeSpace(t.getLocation());
         return p.x >= 0 && p.y >= 0 && p.x <= size_.width && p.y <= size_.height;
     };
-    listener_->onTouchMoved = [this](engine::Touch& t, engine::Event&) { touchMoved(convertToNodeSpace(t.getLocation())); };
-    listener_->onTouchEnded = [this](engine::Touch& t, engine::Event&) { touchEnded(convertToNodeSpace(t.getLocation())); };
+    listener_->onTouchMoved = [this](engine::Touch& t, engine::Event&) {
+        touchMoved(convertToNodeSpace(t.getLocation()));
+    };
+    listener_->onTouchEnded = [this](engine::Touch& t, engine::Event&) {
+        touchEnded(convertToNodeSpace(t.getLocation()));
+    };
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener_, this);
 }
 

@@ -76,7 +76,7 @@ void CrossWarTroopLinePainter::flow(std::vector<float>& bottoms, float d, float 
 }
 
 std::optional<std::string> CrossWarTroopLinePainter::drawLine(engine::Vec2 from, engine::Vec2 to, int type,
-                                                             std::optional<std::string> id) {
+                                                              std::optional<std::string> id) {
     const engine::Vec2 v = to - from;
     const float d = std::hypot(v.x, v.y);
     if (d <= 0) return std::nullopt;

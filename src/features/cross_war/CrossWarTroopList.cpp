@@ -35,7 +35,9 @@ using viewnodes::under;
 
 using viewnodes::c4;
 
-std::string fortNameCrossWarTroopList(int fortId) { return CrossWarDataHelper::fortLabel(fortId, kCrossWarTroopListName); }
+std::string fortNameCrossWarTroopList(int fortId) {
+    return CrossWarDataHelper::fortLabel(fortId, kCrossWarTroopListName);
+}
 
 bool holding(const proto::MovingTroopProto& troop) {
     return troop.type() == mdl::MovingTroopType::CrossNormal &&
@@ -91,7 +93,8 @@ std::optional<double> CrossWarTroopList::progress(const proto::MovingTroopProto&
 CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kCrossWarTroopListName) {
     roomId_ = static_cast<int>(args.asInt());
     if (auto title = child("gTitle"))
-        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(txt::crosswarscreens::MyTroops).text());
+        if (auto label = under<ui::Text>(*title, "labTitle"))
+            label->setString(TT(txt::crosswarscreens::MyTroops).text());
     auto model = child<ui::Widget>("troopRow");
     auto place = child("listNode");
     if (model && place) {

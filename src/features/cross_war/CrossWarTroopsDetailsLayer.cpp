@@ -19,19 +19,21 @@ namespace {
 namespace ui = engine::ui;
 
 constexpr const char* kCrossWarTroopsDetailsName = "CrossWarTroopsDetailsLayer";
-constexpr TextId kLabels[] = {txt::reports::Legion, txt::crosswarscreens::Name, txt::crosswarscreens::Tanks2, txt::crosswarscreens::TimeLeft, txt::crosswarscreens::Server};
+constexpr TextId kLabels[] = {txt::reports::Legion, txt::crosswarscreens::Name, txt::crosswarscreens::Tanks2,
+                              txt::crosswarscreens::TimeLeft, txt::crosswarscreens::Server};
 
 }  // namespace
 
 engine::Value CrossWarTroopsDetailsLayer::openArgs(const proto::MovingTroopProto& troop,
-                                                  std::optional<std::string> showName) {
-    auto args = engine::Value::record({{"troop", engine::Value(engine::MessagePtr(
-                                                       std::make_shared<proto::MovingTroopProto>(troop)))}});
+                                                   std::optional<std::string> showName) {
+    auto args = engine::Value::record(
+        {{"troop", engine::Value(engine::MessagePtr(std::make_shared<proto::MovingTroopProto>(troop)))}});
     if (showName) args["showName"] = *showName;
     return args;
 }
 
-CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args) : ViewClass(kCrossWarTroopsDetailsName) {
+CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args)
+    : ViewClass(kCrossWarTroopsDetailsName) {
     if (auto title = child("gTitle"))
         if (auto label = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("labTitle")))
             label->setString(TT(txt::crosswarscreens::TroopDetails).text());
@@ -39,10 +41,8 @@ CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args
         if (auto label = child<ui::Text>("txLine" + std::to_string(i + 1))) label->setString(TT(kLabels[i]).text());
     formation_ = TroopsView::create();
     formation_->setVisible(false);
-    if (auto place = child("troopsNode"))
-        place->addChild(formation_);
-    else
-        engine::log().error("{}.csb: no \"troopsNode\" for the formation", kCrossWarTroopsDetailsName);
+    if (auto place = child("troopsNode")) place->addChild(formation_);
+    else engine::log().error("{}.csb: no \"troopsNode\" for the formation", kCrossWarTroopsDetailsName);
     auto troop = args.messageAs<proto::MovingTroopProto>();
     if (!troop) troop = args["troop"].messageAs<proto::MovingTroopProto>();
     if (troop) {
@@ -59,9 +59,9 @@ CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args
 void CrossWarTroopsDetailsLayer::show(const proto::MovingTroopProto& troop, const std::string& showName) {
     const double end = std::ceil(static_cast<double>(troop.endtime()) / 1000.0);
     const double left = end - static_cast<double>(Player::instance().getServerTime());
-    values_ = {troop.senderguildname(), showName,
-               std::to_string(CrossWarMilitaryBaseInfoLayer::tankCount(troop)),
-               left > 0 ? UtilTools::formatTime(left) : TT(txt::crosswarscreens::Holding).text(), std::to_string(troop.si())};
+    values_ = {troop.senderguildname(), showName, std::to_string(CrossWarMilitaryBaseInfoLayer::tankCount(troop)),
+               left > 0 ? UtilTools::formatTime(left) : TT(txt::crosswarscreens::Holding).text(),
+               std::to_string(troop.si())};
     for (int i = 0; i < 5; ++i)
         if (auto label = child<ui::Text>("labLine" + std::to_string(i + 1)))
             label->setString(values_[static_cast<std::size_t>(i)]);

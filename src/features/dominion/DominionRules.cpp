@@ -221,8 +221,7 @@ engine::Vec2 overviewPoint(int x, int y) {
 engine::Vec2 districtPoint(int x, int y, int districtId) {
     const District* d = district(districtId);
     const int dx = x - (d ? d->ox : 0), dy = y - (d ? d->oy : 0);
-    return {812.0f + static_cast<float>(dx - dy) * 1624.0f / 400.0f,
-            static_cast<float>(dx + dy + 1) * 812.0f / 400.0f};
+    return {812.0f + static_cast<float>(dx - dy) * 1624.0f / 400.0f, static_cast<float>(dx + dy + 1) * 812.0f / 400.0f};
 }
 
 std::pair<int, int> districtTileAt(engine::Vec2 p) {
@@ -243,8 +242,7 @@ bool insideFrameDiamond(engine::Vec2 p, engine::Size f) {
 }
 
 bool insideDistrictDiamond(engine::Vec2 p) {
-    return p.x - 2 * p.y - 813 < 0 && p.x + 2 * p.y - 813 > 0 && p.x - 2 * p.y + 813 > 0 &&
-           p.x + 2 * p.y - 2438 < 0;
+    return p.x - 2 * p.y - 813 < 0 && p.x + 2 * p.y - 813 > 0 && p.x - 2 * p.y + 813 > 0 && p.x + 2 * p.y - 2438 < 0;
 }
 
 std::optional<TapTarget> districtTap(engine::Vec2 p, int districtId, bool castlesShown) {
@@ -253,8 +251,7 @@ std::optional<TapTarget> districtTap(engine::Vec2 p, int districtId, bool castle
     const auto [tx, ty] = districtTileAt(p);
     if (castlesShown)
         for (const Castle& c : castlesOfDistrict(districtId))
-            if (std::abs(d->ox + tx - c.x) <= 18 && std::abs(d->oy + ty - c.y) <= 18)
-                return TapTarget{c.x, c.y, c.id};
+            if (std::abs(d->ox + tx - c.x) <= 18 && std::abs(d->oy + ty - c.y) <= 18) return TapTarget{c.x, c.y, c.id};
     if (tx < 0 || ty < 0 || tx >= 200 || ty >= 200) return std::nullopt;
     return TapTarget{d->ox + tx, d->oy + ty, 0};
 }
@@ -279,21 +276,18 @@ bool drawnIn(const proto::TroopLineProto& l, int districtId) {
 
 std::optional<LinePlan> planLine(const proto::TroopLineProto& l, int districtId, std::int64_t cid, int ownGuild) {
     const bool back = l.status() == mdl::TroopStatus::OnWayBackBase;
-    const engine::Vec2 from = districtPoint(back ? l.targetx() : l.startx(), back ? l.targety() : l.starty(), districtId);
+    const engine::Vec2 from = districtPoint(back ? l.targetx() : l.startx(), back ? l.targety() : l.starty(),
+                                            districtId);
     const engine::Vec2 to = districtPoint(back ? l.startx() : l.targetx(), back ? l.starty() : l.targety(), districtId);
     const float length = from.distance(to);
     if (length <= 0) return std::nullopt;
     const engine::Vec2 u = (to - from) / length;
     LinePlan plan;
     plan.rotation = 90.0f - static_cast<float>(std::atan2(u.y, u.x) * 180.0 / std::numbers::pi);
-    if (l.playerid() == cid)
-        plan.frame = "lineCellOnMapG.png";
-    else if (l.playerid() == 0)
-        plan.frame = "lineCellOnMapB.png";
-    else if (ownGuild > 0 && l.guildid() == ownGuild)
-        plan.frame = "lineCellOnMapY.png";
-    else
-        plan.frame = "lineCellOnMapR.png";
+    if (l.playerid() == cid) plan.frame = "lineCellOnMapG.png";
+    else if (l.playerid() == 0) plan.frame = "lineCellOnMapB.png";
+    else if (ownGuild > 0 && l.guildid() == ownGuild) plan.frame = "lineCellOnMapY.png";
+    else plan.frame = "lineCellOnMapR.png";
     for (float walked = 0; walked < length; walked += 20) {
         const engine::Vec2 p = from + u * walked;
         if (insideDistrictDiamond(p)) plan.dots.push_back(p);
@@ -318,11 +312,11 @@ void advanceDots(std::vector<engine::Vec2>& dots, const LinePlan& plan) {
 
 // ---- colours ----
 
-const std::array<int, 38> kPalette = {
-    16580352, 16739328, 16748945, 14942463, 46335,    13158933, 12933644, 16724665, 5898495, 65526,
-    9540126,  8665089,  14221455, 7221980,  2277305,  5394975,  4923652,  8918113,  3342481, 32891,
-    5390361,  6946816,  5968707,  3218266,  1790544,  9530656,  9437184,  4328776,  1522249, 13210140,
-    12910592, 6493804,  24455,    16756224, 16711680, 11539906, 2399438,  458496};
+const std::array<int, 38> kPalette = {16580352, 16739328, 16748945, 14942463, 46335,    13158933, 12933644, 16724665,
+                                      5898495,  65526,    9540126,  8665089,  14221455, 7221980,  2277305,  5394975,
+                                      4923652,  8918113,  3342481,  32891,    5390361,  6946816,  5968707,  3218266,
+                                      1790544,  9530656,  9437184,  4328776,  1522249,  13210140, 12910592, 6493804,
+                                      24455,    16756224, 16711680, 11539906, 2399438,  458496};
 
 engine::Color3B colourOf(int id) {
     return {static_cast<std::uint8_t>((id >> 16) & 0xff), static_cast<std::uint8_t>((id >> 8) & 0xff),
@@ -421,10 +415,10 @@ MoveOffer moveOffer(const proto::CharInfoProto& info, int itemCount) {
 
 int offerTitle(MoveOffer offer) {
     switch (offer) {
-    case MoveOffer::Free: return txt::dominion::FreeMove;
-    case MoveOffer::UseItem: return txt::dominion::UseMoveToken;
-    case MoveOffer::BuyItem: return txt::dominion::BuyMove;
-    case MoveOffer::None: break;
+        case MoveOffer::Free: return txt::dominion::FreeMove;
+        case MoveOffer::UseItem: return txt::dominion::UseMoveToken;
+        case MoveOffer::BuyItem: return txt::dominion::BuyMove;
+        case MoveOffer::None: break;
     }
     return 0;
 }

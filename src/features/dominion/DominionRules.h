@@ -115,8 +115,7 @@ struct LinePlan {
     float span2 = 0;                 // squared distance after which the last dot returns to the start
 };
 // Null when no dot falls inside the district.
-std::optional<LinePlan> planLine(const proto::TroopLineProto& line, int districtId, std::int64_t cid,
-                                 int ownGuild);
+std::optional<LinePlan> planLine(const proto::TroopLineProto& line, int districtId, std::int64_t cid, int ownGuild);
 // One frame of motion: the last dot past the span goes back to the start, then every dot moves on.
 void advanceDots(std::vector<engine::Vec2>& dots, const LinePlan& plan);
 

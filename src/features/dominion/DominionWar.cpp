@@ -120,8 +120,8 @@ DominionWar::DominionWar(const engine::Value& args) : ViewClass("DominionWar") {
     onLanguageChanged();
     buildOverview();
     if (animation_) {
-        for (const char* name : {"btnClose", "buttonBack", "btnBuildingHide", "btnDominionHide",
-                                 "btnDistrictLineHide", "proBox", "btnTitle"})
+        for (const char* name : {"btnClose", "buttonBack", "btnBuildingHide", "btnDominionHide", "btnDistrictLineHide",
+                                 "proBox", "btnTitle"})
             if (auto n = child(name)) n->setVisible(false);
         scroll_->setClippingEnabled(false);
         scroll2_->setVisible(false);
@@ -153,14 +153,14 @@ void DominionWar::buildOverview() {
         frame->addTouchEventListener([this, d](ui::Widget* wgt, ui::TouchEventType type) {
             if (animation_) return;
             switch (type) {
-            case ui::TouchEventType::Began:
-                frameTouchBegan(d, wgt->convertToNodeSpace(wgt->getTouchBeganPosition()));
-                break;
-            case ui::TouchEventType::Ended:
-                frameTouchEnded(d, wgt->convertToNodeSpace(wgt->getTouchEndPosition()));
-                break;
-            case ui::TouchEventType::Cancelled: frameTouchCancelled(d); break;
-            case ui::TouchEventType::Moved: break;
+                case ui::TouchEventType::Began:
+                    frameTouchBegan(d, wgt->convertToNodeSpace(wgt->getTouchBeganPosition()));
+                    break;
+                case ui::TouchEventType::Ended:
+                    frameTouchEnded(d, wgt->convertToNodeSpace(wgt->getTouchEndPosition()));
+                    break;
+                case ui::TouchEventType::Cancelled: frameTouchCancelled(d); break;
+                case ui::TouchEventType::Moved: break;
             }
         });
         const engine::Vec2 mid{frameSize.width / 2, frameSize.height / 2};
@@ -280,7 +280,7 @@ void DominionWar::drawOverviewTerritory() {
                 if (!(covered & (1u << (n - 1)))) continue;
                 auto& cell = it->second[static_cast<std::size_t>(n - 1)];
                 cell->setColor(colour != guild2Color_.end() ? dominion::colourOf(colour->second)
-                                                             : engine::Color3B::white());
+                                                            : engine::Color3B::white());
                 cell->setVisible(dominionVisible_);
                 visibleBigTile_.push_back(cell);
             }
@@ -500,8 +500,8 @@ void DominionWar::drawDistrictTerritory() {
         const auto places = districts.find(district_);
         if (places == districts.end() || places->second.empty()) continue;
         const auto colour = guild2Color_.find(guild);
-        const engine::Color3B tint =
-            colour != guild2Color_.end() ? dominion::colourOf(colour->second) : engine::Color3B::white();
+        const engine::Color3B tint = colour != guild2Color_.end() ? dominion::colourOf(colour->second)
+                                                                  : engine::Color3B::white();
         const auto cells = dominion::gridCells(dominion::territoryRows(places->second));
         for (const auto& [i, k] : cells) {
             auto& cell = gridCells_[static_cast<std::size_t>(10 * i + k - 1)];
@@ -546,8 +546,8 @@ void DominionWar::makeDistrictCastles() {
         korvane::onTap(*mark.symbol, [this, id] { tapCastle(id); }, {.clickSound = false});
         const int holder = holderOf(c.id);
         const auto colour = holder > 0 ? guild2Color_.find(holder) : guild2Color_.end();
-        const engine::Color4B textColour =
-            colour != guild2Color_.end() ? withAlpha(dominion::colourOf(colour->second)) : engine::Color4B{};
+        const engine::Color4B textColour = colour != guild2Color_.end() ? withAlpha(dominion::colourOf(colour->second))
+                                                                        : engine::Color4B{};
         const engine::Size s = mark.symbol->getContentSize();
         mark.label = ui::Text::create("Lv" + std::to_string(c.openLevel) + " " + c.name, "", 22);
         mark.label->setTextColor(textColour);
@@ -580,8 +580,7 @@ void DominionWar::toggleCastles() {
 void DominionWar::goTo(int x, int y) {
     if (auto world = std::dynamic_pointer_cast<GameWorldViews>(LayerManager::live("GameWorldLayer")))
         world->gotoTile(x, y);
-    else
-        engine::log().warn("DominionWar: no game world to centre on ({}, {})", x, y);
+    else engine::log().warn("DominionWar: no game world to centre on ({}, {})", x, y);
     LayerManager::removeAllLayers();
 }
 
@@ -620,10 +619,8 @@ void DominionWar::refreshDistrictBubble() {
             for (const auto& m : *members) {
                 const float scale = m.playerid() == leaderId ? 0.4f : 0.3f;
                 // The own base from the player's record, which follows a move before the member record does.
-                if (m.playerid() == c->cid())
-                    bubbleAt("bubble_green.png", scale, c->basex(), c->basey());
-                else if (hasBase(m))
-                    bubbleAt("bubble_yellow.png", scale, m.x(), m.y());
+                if (m.playerid() == c->cid()) bubbleAt("bubble_green.png", scale, c->basex(), c->basey());
+                else if (hasBase(m)) bubbleAt("bubble_yellow.png", scale, m.x(), m.y());
             }
     } else {
         bubbleAt("bubble_green.png", 0.3f, c->basex(), c->basey());
@@ -646,7 +643,8 @@ void DominionWar::onGetMapNodeFullInfo(const proto::MapNodeDetailProto& detail) 
         if (detail.castleid() == dominion::kSuperCastle) {
             m.stage->setString("");
         } else if (detail.has_specialnodeinfo()) {
-            m.stage->setString(TT(txt::dominion::AttackStage).text() + "[" + std::to_string(detail.specialnodeinfo().attackstage()) + "]");
+            m.stage->setString(TT(txt::dominion::AttackStage).text() + "[" +
+                               std::to_string(detail.specialnodeinfo().attackstage()) + "]");
         }
         return;
     }
@@ -695,7 +693,8 @@ void DominionWar::update(float) {
     for (auto& [key, line] : districtLines_) {
         if (line.at.empty()) continue;
         const engine::Vec2 d = line.at.back() - line.plan.start;
-        if (d.x * d.x + d.y * d.y > line.plan.span2) std::rotate(line.dots.rbegin(), line.dots.rbegin() + 1, line.dots.rend());
+        if (d.x * d.x + d.y * d.y > line.plan.span2)
+            std::rotate(line.dots.rbegin(), line.dots.rbegin() + 1, line.dots.rend());
         dominion::advanceDots(line.at, line.plan);
         for (std::size_t i = 0; i < line.dots.size() && i < line.at.size(); ++i) line.dots[i]->setPosition(line.at[i]);
     }
@@ -712,11 +711,12 @@ void DominionWar::locationCheck() {
     if (!message) return;
     if (ViewHooks::instance().guideBusy()) return;
     auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
-        "Popup11", engine::Value::record({{"str", engine::Value(TT(*message).text())}, {"btnVisible", engine::Value(true)}})));
+        "Popup11",
+        engine::Value::record({{"str", engine::Value(TT(*message).text())}, {"btnVisible", engine::Value(true)}})));
     if (!box) return;
     if (box->btnQuit) box->btnQuit->setTitleText(TT(txt::dominion::Later).text());
-    const dominion::MoveOffer offer =
-        dominion::moveOffer(*c, PlayerRules::getItemNum(Player::instance(), dominion::kMoveItem));
+    const dominion::MoveOffer offer = dominion::moveOffer(
+        *c, PlayerRules::getItemNum(Player::instance(), dominion::kMoveItem));
     if (offer == dominion::MoveOffer::None) return;
     if (box->btnSure) box->btnSure->setTitleText(TT(dominion::offerTitle(offer)).text());
     box->setSureCall([offer] {
@@ -762,9 +762,8 @@ int DominionWar::runGuideAnimation108() {
     auto* inner = scroll_->getInnerContainer();
     for (const Step& s : steps) {
         if (s.move)
-            seq.push_back(engine::CallFunc::create([inner, to = s.to] {
-                inner->runAction(engine::MoveTo::create(0.3f, to));
-            }));
+            seq.push_back(
+                engine::CallFunc::create([inner, to = s.to] { inner->runAction(engine::MoveTo::create(0.3f, to)); }));
         seq.push_back(engine::DelayTime::create(s.wait));
         for (int id : s.castles) {
             seq.push_back(engine::DelayTime::create(0.1f));

@@ -37,11 +37,10 @@ CheckEquipLayer::CheckEquipLayer(const engine::Value& args) : ViewClass("CheckEq
     onTap(nodes::CheckEquipLayer::btnChange, [this] {
         auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
         engine::Value data = instId_ ? engine::Value::record({{"instId", engine::Value(*instId_)}}) : engine::Value();
-        LayerManager::createLayer("EquipViewLayer", parent,
-                                  engine::Value::record({{"eId", engine::Value(eId_)},
-                                                         {"func", func_},
-                                                         {"posId", engine::Value(posId_)},
-                                                         {"data", data}}));
+        LayerManager::createLayer(
+            "EquipViewLayer", parent,
+            engine::Value::record(
+                {{"eId", engine::Value(eId_)}, {"func", func_}, {"posId", engine::Value(posId_)}, {"data", data}}));
         close();
     });
     onTap(nodes::CheckEquipLayer::btnUp, [this] {

@@ -28,8 +28,7 @@ void drawFrame(const engine::NodePtr& frame, const std::string& icon, const Equi
     const auto effect = item.row->find("isEffect");
     const bool glow = effect != item.row->end() && effect->is_number() && effect->get<double>() != 0;
     UtilTools::addEffectByType(glow ? std::optional<int>(q) : std::nullopt, frame);
-    UtilTools::createSpecsNode(UtilTools::levelText(item.level), UtilTools::TankQuality(q).value_or(CLR::WHITE),
-                               frame);
+    UtilTools::createSpecsNode(UtilTools::levelText(item.level), UtilTools::TankQuality(q).value_or(CLR::WHITE), frame);
 }
 
 void drawItem(engine::Node& block, const EquipRules::Item& item, float descWidth) {

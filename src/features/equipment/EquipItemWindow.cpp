@@ -81,9 +81,9 @@ void openDraws(const engine::NodePtr& parent, std::function<void()> rebuild) {
 void openEquipmentMissions(const engine::NodePtr& parent, const char* screen) {
     const auto* row = GConfig::getConfig("ChapterConfig").byKey(kEquipmentChapter);
     if (!row) engine::log().warn("{}: no ChapterConfig row for chapter {}", screen, kEquipmentChapter);
-    LayerManager::createLayer("SelectMissionLayer", parent,
-                              row ? engine::Value::fromJson(*row)
-                                  : engine::Value::record({{"id", engine::Value(kEquipmentChapter)}}));
+    LayerManager::createLayer(
+        "SelectMissionLayer", parent,
+        row ? engine::Value::fromJson(*row) : engine::Value::record({{"id", engine::Value(kEquipmentChapter)}}));
 }
 
 void EmptyListPanel::show(const engine::Node& view, engine::ui::ListView* list, bool empty) const {

@@ -27,9 +27,11 @@ using EquipView::color3;
 using EquipView::color4;
 namespace EQR = EquipRules;
 
-constexpr TextId kStorageText = txt::equipment::Storage, kAutoText = txt::equipment::AutoWear, kUnusedText = txt::equipment::Unused, kMaterialText = txt::equipment::Material, kPiecesText = txt::equipment::Pcs, kWornText = txt::equipment::Worn, kBestText = txt::equipment::Best;
+constexpr TextId kStorageText = txt::equipment::Storage, kAutoText = txt::equipment::AutoWear,
+                 kUnusedText = txt::equipment::Unused, kMaterialText = txt::equipment::Material,
+                 kPiecesText = txt::equipment::Pcs, kWornText = txt::equipment::Worn, kBestText = txt::equipment::Best;
 constexpr float kValueWidth = 140;
-constexpr const char* kPositionNodes[] = {"imgLockLv5", "imgLockLv1", "imgLockLv6",
+constexpr const char* kPositionNodes[] = {"imgLockLv5",  "imgLockLv1", "imgLockLv6",
                                           "imgLockLv10", "imgLockLv2", "imgLockLv15"};
 struct SlotName {
     NodeName node;
@@ -258,10 +260,8 @@ void EquipLayer::drawAttributes() {
             frame->loadTexture(selected ? "a_selected.png" : "a_unlock.png");
         if (auto outline = under<engine::ui::ImageView>(*units[k], "imgOutline"))
             outline->loadTexture(selected ? "planeOutLine1.png" : "planeOutLine2.png");
-        if (selected && best)
-            setPlate(units[k], rows.front().buffType, CLR::GOLDEN);
-        else
-            setPlate(units[k], std::nullopt, CLR::GRAY);
+        if (selected && best) setPlate(units[k], rows.front().buffType, CLR::GOLDEN);
+        else setPlate(units[k], std::nullopt, CLR::GRAY);
     }
 }
 
@@ -288,10 +288,10 @@ void EquipLayer::openSlot(const Slot& slot) {
                                                                             {"data", entry}}));
         return;
     }
-    LayerManager::createLayer("EquipViewLayer", parent,
-                              engine::Value::record({{"eId", engine::Value(slot.buffType)},
-                                                     {"func", refreshCallable()},
-                                                     {"posId", engine::Value(pos_)}}));
+    LayerManager::createLayer(
+        "EquipViewLayer", parent,
+        engine::Value::record(
+            {{"eId", engine::Value(slot.buffType)}, {"func", refreshCallable()}, {"posId", engine::Value(pos_)}}));
 }
 
 void EquipLayer::swapPositions(std::size_t i, std::size_t j) {

@@ -42,15 +42,15 @@ struct BuffName {
     int text;
 };
 constexpr std::array<BuffName, 6> kBuffNames{{{mdl::EquipBuffType::IncreaseCrit, txt::equipment::Crit},
-                                               {mdl::EquipBuffType::IncreaseLife, txt::equipment::Life},
-                                               {mdl::EquipBuffType::IncreaseAttack, txt::equipment::Attack},
-                                               {mdl::EquipBuffType::IncreaseHit, txt::equipment::Hit},
-                                               {mdl::EquipBuffType::IncreaseDodge, txt::equipment::Dodge},
-                                               {mdl::EquipBuffType::IncreaseDeCrit, txt::equipment::AntiCrit}}};
+                                              {mdl::EquipBuffType::IncreaseLife, txt::equipment::Life},
+                                              {mdl::EquipBuffType::IncreaseAttack, txt::equipment::Attack},
+                                              {mdl::EquipBuffType::IncreaseHit, txt::equipment::Hit},
+                                              {mdl::EquipBuffType::IncreaseDodge, txt::equipment::Dodge},
+                                              {mdl::EquipBuffType::IncreaseDeCrit, txt::equipment::AntiCrit}}};
 // The attribute list's rows before they are ranked.
-constexpr std::array<int, 6> kAttributeOrder{
-    mdl::EquipBuffType::IncreaseAttack, mdl::EquipBuffType::IncreaseLife,  mdl::EquipBuffType::IncreaseHit,
-    mdl::EquipBuffType::IncreaseDodge,  mdl::EquipBuffType::IncreaseCrit, mdl::EquipBuffType::IncreaseDeCrit};
+constexpr std::array<int, 6> kAttributeOrder{mdl::EquipBuffType::IncreaseAttack, mdl::EquipBuffType::IncreaseLife,
+                                             mdl::EquipBuffType::IncreaseHit,    mdl::EquipBuffType::IncreaseDodge,
+                                             mdl::EquipBuffType::IncreaseCrit,   mdl::EquipBuffType::IncreaseDeCrit};
 
 }  // namespace
 
@@ -134,12 +134,9 @@ Counts counts(const Player& p) {
     Counts c;
     c.owned = getCurrentEquipsNum(p);
     for (const Item& i : items(p)) {
-        if (i.position != 0)
-            ++c.worn;
-        else if (buffTypeOf(*i.row) == mdl::EquipBuffType::ExpCard)
-            ++c.material;
-        else
-            ++c.unused;
+        if (i.position != 0) ++c.worn;
+        else if (buffTypeOf(*i.row) == mdl::EquipBuffType::ExpCard) ++c.material;
+        else ++c.unused;
     }
     return c;
 }

@@ -25,8 +25,10 @@ inline constexpr int kWornMost = 36;
 inline constexpr int kCapacityCeiling = 500;
 inline constexpr int kBlue = 3, kPurple = 4;
 inline constexpr int kBlueSuitBonus = 5, kPurpleSuitBonus = 10;
-inline constexpr TextId kFullAtCeilingText = txt::equipment::EquipmentStorageFull, kFullText = txt::equipment::EquipmentStorageFullExpand;
-inline constexpr TextId kCombineFullText = txt::equipment::EquipmentStorageFullCombining, kTooFewShardsText = txt::equipment::NotEnoughShards;
+inline constexpr TextId kFullAtCeilingText = txt::equipment::EquipmentStorageFull,
+                        kFullText = txt::equipment::EquipmentStorageFullExpand;
+inline constexpr TextId kCombineFullText = txt::equipment::EquipmentStorageFullCombining,
+                        kTooFewShardsText = txt::equipment::NotEnoughShards;
 
 // Opening player level of positions 1 to 6 (index 0 is position 1).
 inline constexpr std::array<int, kPositions> kPositionOpenLevel{5, 1, 6, 10, 2, 15};
@@ -60,14 +62,14 @@ std::optional<Item> findItem(const Player& p, int instId);
 struct Suit {
     int blue = 0;
     int purple = 0;
-    int bonus = 0;  // 0: no suit
+    int bonus = 0;    // 0: no suit
     int quality = 0;  // kBlue, kPurple or 0
 };
 Suit suitOf(int blue, int purple);
 Suit suitAt(const Player& p, int position);
 
 struct Counts {
-    int owned = 0;     // every record, rows or not
+    int owned = 0;  // every record, rows or not
     int worn = 0;
     int unused = 0;    // stored, not an exp card
     int material = 0;  // stored exp cards

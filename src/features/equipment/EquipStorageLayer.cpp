@@ -21,10 +21,18 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kEquipStorageTitleText = txt::equipment::Storage, kEquipTab = txt::army::Equip, kShardTab = txt::equipstore::Shards, kDrawText = txt::equipment::Draw, kEmptyText = txt::equipstore::StorageEmptyDrawSome, kCountText = txt::equipstore::Storage, kExpandText = txt::equipstore::Expand, kEquipText = txt::equipstore::Equip, kSellText = txt::equipstore::Sell, kSelCountText = txt::equipstore::Chosen, kConfirmText = txt::equipstore::SellChosen, kSelPriceText = txt::equipstore::Total, kAllText = txt::equipstore::All, kBackText = txt::login::Quit, kUpText = txt::command::Upgrade;
+constexpr TextId kEquipStorageTitleText = txt::equipment::Storage, kEquipTab = txt::army::Equip,
+                 kShardTab = txt::equipstore::Shards, kDrawText = txt::equipment::Draw,
+                 kEmptyText = txt::equipstore::StorageEmptyDrawSome, kCountText = txt::equipstore::Storage,
+                 kExpandText = txt::equipstore::Expand, kEquipText = txt::equipstore::Equip,
+                 kSellText = txt::equipstore::Sell, kSelCountText = txt::equipstore::Chosen,
+                 kConfirmText = txt::equipstore::SellChosen, kSelPriceText = txt::equipstore::Total,
+                 kAllText = txt::equipstore::All, kBackText = txt::login::Quit, kUpText = txt::command::Upgrade;
 
 constexpr TextId kShardCount = txt::equipstore::X;
-constexpr TextId kEmptyEquip = txt::equipstore::NoEquipmentInStorage, kNoRows = txt::equipstore::NoEquipmentSell, kNothingChosen = txt::equipstore::ChooseEquipmentSellFirst, kExpandAsk = txt::equipstore::Spend50GoldAdd;
+constexpr TextId kEmptyEquip = txt::equipstore::NoEquipmentInStorage, kNoRows = txt::equipstore::NoEquipmentSell,
+                 kNothingChosen = txt::equipstore::ChooseEquipmentSellFirst,
+                 kExpandAsk = txt::equipstore::Spend50GoldAdd;
 constexpr TextId kExpandCeiling = txt::equipstore::StorageCannotExpandedFurther;
 constexpr int kShardType = 11, kCellsPerRow = 5;
 constexpr float kDescWide = 300, kDescNarrow = 240, kEquipStorageCellStep = 116;
@@ -123,30 +131,30 @@ void EquipStorageLayer::appendRows() {
     const auto width = [](const EquipRules::Item& item) {
         return EquipStore::isExpCard(*item.row) ? kDescWide : kDescNarrow;
     };
-    window_.build(template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row,
-                                                            const EquipRules::Item& item) {
-        if (auto t = under<engine::ui::Text>(*row, "labPrice"))
-            t->setString(std::to_string(EquipStore::sellPrice(*item.row)));
-        const int id = item.instId;
-        if (auto b = under<engine::ui::Button>(*row, "btnUp")) {
-            b->setTitleText(TT(kUpText).text());
-            korvane::onTap(*b, [this, id] {
-                auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
-                LayerManager::createLayer(
-                    "EquipUpgradeLayer", parent,
-                    engine::Value::record({{"posId", engine::Value(0)},
-                                           {"data", engine::Value::record({{"instId", engine::Value(id)}})}}));
-            });
-        }
-        if (auto box = under<engine::ui::CheckBox>(*row, "chkSell")) {
-            box->setSelected(selection_.has(id));
-            box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
-                UtilTools::playSoundByName("click");
-                tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
-            });
-        }
-        korvane::onTap(*row, [this, id] { openCard(id); }, {.pressedRow = true});
-    });
+    window_.build(
+        template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row, const EquipRules::Item& item) {
+            if (auto t = under<engine::ui::Text>(*row, "labPrice"))
+                t->setString(std::to_string(EquipStore::sellPrice(*item.row)));
+            const int id = item.instId;
+            if (auto b = under<engine::ui::Button>(*row, "btnUp")) {
+                b->setTitleText(TT(kUpText).text());
+                korvane::onTap(*b, [this, id] {
+                    auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
+                    LayerManager::createLayer(
+                        "EquipUpgradeLayer", parent,
+                        engine::Value::record({{"posId", engine::Value(0)},
+                                               {"data", engine::Value::record({{"instId", engine::Value(id)}})}}));
+                });
+            }
+            if (auto box = under<engine::ui::CheckBox>(*row, "chkSell")) {
+                box->setSelected(selection_.has(id));
+                box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+                    UtilTools::playSoundByName("click");
+                    tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
+                });
+            }
+            korvane::onTap(*row, [this, id] { openCard(id); }, {.pressedRow = true});
+        });
     showMode();
 }
 
@@ -154,9 +162,7 @@ void EquipStorageLayer::pullRows() {
     if (window_.next()) appendRows();
 }
 
-bool EquipStorageLayer::rowTicked(std::size_t row) const {
-    return window_.ticked(row, "chkSell", selection_);
-}
+bool EquipStorageLayer::rowTicked(std::size_t row) const { return window_.ticked(row, "chkSell", selection_); }
 
 void EquipStorageLayer::showMode() {
     const bool sell = sellMode_ && !window_.rowIds.empty();
@@ -169,7 +175,8 @@ void EquipStorageLayer::showMode() {
         for (const char* name : {"labPrice", "imgCoin", "chkSell"})
             if (auto n = window_.rows[i]->findChildByName(name)) n->setVisible(sell);
         if (auto desc = under<engine::ui::Text>(*window_.rows[i], "labDesc"); desc && item)
-            desc->setString(stringAutoWrap(fieldEquipStorage(*item->row, "desc"), sell || card ? kDescWide : kDescNarrow));
+            desc->setString(
+                stringAutoWrap(fieldEquipStorage(*item->row, "desc"), sell || card ? kDescWide : kDescNarrow));
     }
     if (auto bar = child("pnlNormal")) bar->setVisible(!sell);
     if (auto bar = child("pnlSell")) bar->setVisible(sell);
@@ -299,7 +306,8 @@ void EquipStorageLayer::addCell(int id, int num) {
         const int q = intFieldEquipStorage(*row, "iconbg");
         if (auto b = std::dynamic_pointer_cast<engine::ui::Button>(cell))
             b->loadTextureNormal(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")));
-        if (auto icon = under<engine::ui::ImageView>(*cell, "imgIcon")) icon->loadTexture(fieldEquipStorage(*row, "icon"));
+        if (auto icon = under<engine::ui::ImageView>(*cell, "imgIcon"))
+            icon->loadTexture(fieldEquipStorage(*row, "icon"));
         UtilTools::createSpecsNode(TT(kShardCount).text() + std::to_string(num),
                                    UtilTools::TankQuality(q).value_or(CLR::WHITE), cell);
     } else {

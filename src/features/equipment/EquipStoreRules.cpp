@@ -14,8 +14,8 @@
 namespace korvane::EquipStore {
 namespace {
 
-using nlohmann::json;
 using EquipRules::Item;
+using nlohmann::json;
 
 int intField(const json& row, const char* field) {
     const auto it = row.find(field);
@@ -113,34 +113,34 @@ void tickBox(QuickBoxes& boxes, Box box, bool on, Choice& choice, const std::vec
             if (!keep(i)) choice.remove(i.instId);
     };
     switch (box) {
-    case Box::White:
-    case Box::Green: {
-        const int q = box == Box::White ? 1 : 2;
-        (box == Box::White ? boxes.white : boxes.green) = on;
-        if (on) chooseQuality(q);
-        else releaseIf([q](const Item& i) { return quality(i) != q; });
-        break;
-    }
-    case Box::All:
-        boxes.all = on;
-        if (on) {
-            for (const Item& i : list) choice.add(i.instId);
-        } else if (boxes.white != boxes.green) {
-            const int q = boxes.white ? 1 : 2;
-            releaseIf([q](const Item& i) { return quality(i) == q; });
-        } else {
-            choice.clear();
+        case Box::White:
+        case Box::Green: {
+            const int q = box == Box::White ? 1 : 2;
+            (box == Box::White ? boxes.white : boxes.green) = on;
+            if (on) chooseQuality(q);
+            else releaseIf([q](const Item& i) { return quality(i) != q; });
+            break;
         }
-        if (!on) boxes.white = boxes.green = false;
-        break;
+        case Box::All:
+            boxes.all = on;
+            if (on) {
+                for (const Item& i : list) choice.add(i.instId);
+            } else if (boxes.white != boxes.green) {
+                const int q = boxes.white ? 1 : 2;
+                releaseIf([q](const Item& i) { return quality(i) == q; });
+            } else {
+                choice.clear();
+            }
+            if (!on) boxes.white = boxes.green = false;
+            break;
     }
 }
 
 const char* boxName(DrawBox box) {
     switch (box) {
-    case DrawBox::Green: return "green";
-    case DrawBox::Blue: return "blue";
-    case DrawBox::Purple: return "purple";
+        case DrawBox::Green: return "green";
+        case DrawBox::Blue: return "blue";
+        case DrawBox::Purple: return "purple";
     }
     return "";
 }
@@ -153,18 +153,18 @@ std::optional<DrawBox> boxByName(const std::string& name) {
 
 int freeInterval(DrawBox box) {
     switch (box) {
-    case DrawBox::Green: return UtilTools::timeInterval::timeGreen;
-    case DrawBox::Blue: return UtilTools::timeInterval::timeBlue;
-    case DrawBox::Purple: return UtilTools::timeInterval::timePurple;
+        case DrawBox::Green: return UtilTools::timeInterval::timeGreen;
+        case DrawBox::Blue: return UtilTools::timeInterval::timeBlue;
+        case DrawBox::Purple: return UtilTools::timeInterval::timePurple;
     }
     return 1;
 }
 
 int drawPrice(DrawBox box) {
     switch (box) {
-    case DrawBox::Green: return KVC::takeEquipCost1;
-    case DrawBox::Blue: return KVC::takeEquipCost2;
-    case DrawBox::Purple: return KVC::takeEquipCost3;
+        case DrawBox::Green: return KVC::takeEquipCost1;
+        case DrawBox::Blue: return KVC::takeEquipCost2;
+        case DrawBox::Purple: return KVC::takeEquipCost3;
     }
     return 0;
 }
@@ -172,9 +172,9 @@ int drawPrice(DrawBox box) {
 std::int64_t lastDrawMs(const Player& p, DrawBox box) {
     if (!p.charInfo) return 0;
     switch (box) {
-    case DrawBox::Green: return p.charInfo->lastequipbox1drawtime();
-    case DrawBox::Blue: return p.charInfo->lastequipbox2drawtime();
-    case DrawBox::Purple: return p.charInfo->lastequipbox3drawtime();
+        case DrawBox::Green: return p.charInfo->lastequipbox1drawtime();
+        case DrawBox::Blue: return p.charInfo->lastequipbox2drawtime();
+        case DrawBox::Purple: return p.charInfo->lastequipbox3drawtime();
     }
     return 0;
 }
@@ -201,9 +201,9 @@ std::string freeLabel(const FreeState& s) {
 
 DrawBox boxAt(int midIndex) {
     switch (((midIndex % 3) + 3) % 3) {
-    case 0: return DrawBox::Purple;
-    case 1: return DrawBox::Blue;
-    default: return DrawBox::Green;
+        case 0: return DrawBox::Purple;
+        case 1: return DrawBox::Blue;
+        default: return DrawBox::Green;
     }
 }
 

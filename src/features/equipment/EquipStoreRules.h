@@ -12,8 +12,8 @@
 namespace korvane::EquipStore {
 
 inline constexpr int kExpCard = 99;
-inline constexpr int kWindow = 20;       // rows built per pull
-inline constexpr int kBatch = 100;       // ids per sale or strengthening
+inline constexpr int kWindow = 20;  // rows built per pull
+inline constexpr int kBatch = 100;  // ids per sale or strengthening
 inline constexpr int kExpandGold = 50;
 inline constexpr int kNineCount = 9;
 

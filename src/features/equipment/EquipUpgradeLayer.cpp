@@ -22,14 +22,19 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kEquipUpgradeTitleText = txt::equipstore::Strengthen, kWhiteText = txt::equipstore::White, kGreenText = txt::equipstore::Green, kEquipUpgradeAllText = txt::generals::All, kEquipUpgradeUpText = txt::command::Upgrade, kEquipUpgradeDrawText = txt::equipment::Draw, kMissionText = txt::equipment::Missions, kEquipUpgradeEmptyText = txt::equipstore::NoEquipmentFeedDraw, kSumText = txt::equipstore::Experience;
+constexpr TextId kEquipUpgradeTitleText = txt::equipstore::Strengthen, kWhiteText = txt::equipstore::White,
+                 kGreenText = txt::equipstore::Green, kEquipUpgradeAllText = txt::generals::All,
+                 kEquipUpgradeUpText = txt::command::Upgrade, kEquipUpgradeDrawText = txt::equipment::Draw,
+                 kMissionText = txt::equipment::Missions, kEquipUpgradeEmptyText = txt::equipstore::NoEquipmentFeedDraw,
+                 kSumText = txt::equipstore::Experience;
 
 constexpr TextId kInStorage = txt::equipstore::InStorage;
-constexpr TextId kEquipUpgradeNothingChosen = txt::equipstore::ChooseEquipmentFeedFirst, kEquipUpgradeDone = txt::equipstore::Strengthened;
+constexpr TextId kEquipUpgradeNothingChosen = txt::equipstore::ChooseEquipmentFeedFirst,
+                 kEquipUpgradeDone = txt::equipstore::Strengthened;
 constexpr TextId kAtCap = txt::equipstore::EquipmentReachedHighestLevel;
 constexpr float kEquipUpgradeDescWidth = 300;
 constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{nodes::EquipUpgradeLayer::btnDraw,
-                                                            nodes::EquipUpgradeLayer::btnMiss, "EquipUpgradeLayer"};
+                                                           nodes::EquipUpgradeLayer::btnMiss, "EquipUpgradeLayer"};
 
 using viewnodes::under;
 
@@ -52,12 +57,12 @@ EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("Equ
     setTextEquipUpgrade(*this, "labGreen", TT(kGreenText).text());
     setTextEquipUpgrade(*this, "labAll", TT(kEquipUpgradeAllText).text());
     setTextEquipUpgrade(*this, "labWhere", posId_ == 0 ? TT(kInStorage).text() : EquipRules::positionText(posId_));
-    for (const auto& [name, text] : {std::pair{"btnUp", kEquipUpgradeUpText}, std::pair{"btnDraw", kEquipUpgradeDrawText},
-                                     std::pair{"btnMiss", kMissionText}})
+    for (const auto& [name, text] : {std::pair{"btnUp", kEquipUpgradeUpText},
+                                     std::pair{"btnDraw", kEquipUpgradeDrawText}, std::pair{"btnMiss", kMissionText}})
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
-    for (const auto& [name, box] : {std::pair{"chkWhite", EquipStore::Box::White},
-                                    std::pair{"chkGreen", EquipStore::Box::Green},
-                                    std::pair{"chkAll", EquipStore::Box::All}}) {
+    for (const auto& [name, box] :
+         {std::pair{"chkWhite", EquipStore::Box::White}, std::pair{"chkGreen", EquipStore::Box::Green},
+          std::pair{"chkAll", EquipStore::Box::All}}) {
         if (auto c = child<engine::ui::CheckBox>(name))
             c->addEventListener([this, box = box](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
                 UtilTools::playSoundByName("click");
@@ -91,27 +96,25 @@ void EquipUpgradeLayer::rebuildList() {
 
 void EquipUpgradeLayer::appendRows() {
     const auto width = [](const EquipRules::Item&) { return kEquipUpgradeDescWidth; };
-    window_.build(template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row,
-                                                            const EquipRules::Item& item) {
-        setTextEquipUpgrade(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(item)));
-        const int id = item.instId;
-        if (auto box = under<engine::ui::CheckBox>(*row, "chkEat")) {
-            box->setSelected(choice_.has(id));
-            box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
-                UtilTools::playSoundByName("click");
-                tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
-            });
-        }
-    });
+    window_.build(template_, listView_.get(), width,
+                  [this](const engine::ui::WidgetPtr& row, const EquipRules::Item& item) {
+                      setTextEquipUpgrade(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(item)));
+                      const int id = item.instId;
+                      if (auto box = under<engine::ui::CheckBox>(*row, "chkEat")) {
+                          box->setSelected(choice_.has(id));
+                          box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+                              UtilTools::playSoundByName("click");
+                              tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
+                          });
+                      }
+                  });
 }
 
 void EquipUpgradeLayer::pullRows() {
     if (window_.next()) appendRows();
 }
 
-bool EquipUpgradeLayer::rowTicked(std::size_t row) const {
-    return window_.ticked(row, "chkEat", choice_);
-}
+bool EquipUpgradeLayer::rowTicked(std::size_t row) const { return window_.ticked(row, "chkEat", choice_); }
 
 void EquipUpgradeLayer::tickRow(int instId, bool on) {
     if (on) choice_.add(instId);
@@ -131,8 +134,8 @@ void EquipUpgradeLayer::showChoice() {
     for (int id : choice_.ids())
         if (const auto item = EquipRules::findItem(p, id)) sum_ += EquipStore::fodderExp(*item);
     window_.showTicks("chkEat", choice_);
-    for (const auto& [name, on] : {std::pair{"chkWhite", boxes_.white}, std::pair{"chkGreen", boxes_.green},
-                                   std::pair{"chkAll", boxes_.all}})
+    for (const auto& [name, on] :
+         {std::pair{"chkWhite", boxes_.white}, std::pair{"chkGreen", boxes_.green}, std::pair{"chkAll", boxes_.all}})
         if (auto c = child<engine::ui::CheckBox>(name)) c->setSelected(on);
     setTextEquipUpgrade(*this, "labSum", TT(kSumText).text() + std::to_string(sum_));
 }

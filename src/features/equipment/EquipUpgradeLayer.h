@@ -39,7 +39,6 @@ public:
     void onExit() override;
 
 protected:
-
 private:
     void appendRows();
     void showChoice();

@@ -19,10 +19,13 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kEquipViewTitleText = txt::equipment::ChooseEquipment, kEquipViewTipText = txt::equipment::NothingWornInSlot, kDownText = txt::equipment::TakeOff, kEquipViewEmptyText = txt::equipment::OwnNoEquipmentKind, kDressText = txt::army::Equip, kEquipViewDrawText = txt::equipment::Draw, kEquipViewMissionText = txt::equipment::Missions;
+constexpr TextId kEquipViewTitleText = txt::equipment::ChooseEquipment,
+                 kEquipViewTipText = txt::equipment::NothingWornInSlot, kDownText = txt::equipment::TakeOff,
+                 kEquipViewEmptyText = txt::equipment::OwnNoEquipmentKind, kDressText = txt::army::Equip,
+                 kEquipViewDrawText = txt::equipment::Draw, kEquipViewMissionText = txt::equipment::Missions;
 constexpr float kEquipViewDescWidth = 350;
 constexpr EquipView::EmptyListPanel kEquipViewEmptyList{nodes::EquipViewLayer::btnAdd, nodes::EquipViewLayer::btnMiss,
-                                                         "EquipViewLayer"};
+                                                        "EquipViewLayer"};
 
 using viewnodes::under;
 
@@ -83,8 +86,7 @@ void EquipViewLayer::showCurrent() {
 
 void EquipViewLayer::buildRows(Mode mode) {
     const auto& player = Player::instance();
-    const auto items =
-        EquipRules::choiceRows(player, eId_, mode == Mode::Dress ? current_ : std::optional<int>());
+    const auto items = EquipRules::choiceRows(player, eId_, mode == Mode::Dress ? current_ : std::optional<int>());
     rows_.clear();
     dressButtons_.clear();
     if (list_) list_->removeAllItems();

@@ -31,7 +31,6 @@ public:
     void onExit() override;
 
 protected:
-
 private:
     enum class Mode { Dress, TakeOff };
     void buildRows(Mode mode);

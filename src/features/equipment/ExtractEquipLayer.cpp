@@ -19,15 +19,20 @@ namespace {
 
 using EquipStore::DrawBox;
 
-constexpr TextId kExtractEquipTitleText = txt::equipment::Draw, kGreenTitle = txt::equipstore::GreenBox, kBlueTitle = txt::equipstore::BlueBox, kPurpleTitle = txt::equipstore::PurpleBox, kTip = txt::equipstore::DropChance, kLookText = txt::equipstore::MyEquipment, kWhiteWord = txt::equipstore::White, kGoldText = txt::equipstore::Gold, kFreeOnce = txt::equipstore::FreeDraw, kPayOnce = txt::equipstore::DrawOnce, kNineText = txt::equipstore::Draw9;
+constexpr TextId kExtractEquipTitleText = txt::equipment::Draw, kGreenTitle = txt::equipstore::GreenBox,
+                 kBlueTitle = txt::equipstore::BlueBox, kPurpleTitle = txt::equipstore::PurpleBox,
+                 kTip = txt::equipstore::DropChance, kLookText = txt::equipstore::MyEquipment,
+                 kWhiteWord = txt::equipstore::White, kGoldText = txt::equipstore::Gold,
+                 kFreeOnce = txt::equipstore::FreeDraw, kPayOnce = txt::equipstore::DrawOnce,
+                 kNineText = txt::equipstore::Draw9;
 constexpr float kTurnSeconds = 0.3f, kSideScale = 0.8f, kExtractEquipLabelWidth = 200, kSwipe = 5;
 constexpr float kAreaW = 180, kAreaH = 300;
 
 const char* cardName(DrawBox box) {
     switch (box) {
-    case DrawBox::Green: return "cardGreen";
-    case DrawBox::Blue: return "cardBlue";
-    case DrawBox::Purple: return "cardPurple";
+        case DrawBox::Green: return "cardGreen";
+        case DrawBox::Blue: return "cardBlue";
+        case DrawBox::Purple: return "cardPurple";
     }
     return "";
 }
@@ -217,11 +222,11 @@ void ExtractEquipLayer::turn(bool left) {
         clamp->runAction(engine::Sequence::create(engine::MoveBy::create(0.15f, {0, 100}),
                                                   engine::MoveBy::create(0.15f, {0, -100})));
     runAction(engine::Sequence::create(engine::DelayTime::create(kTurnSeconds), engine::CallFunc::create([this, left] {
-        midIndex_ += left ? 1 : -1;
-        turning_ = false;
-        computeFree(middle());
-        showButton();
-    })));
+                                           midIndex_ += left ? 1 : -1;
+                                           turning_ = false;
+                                           computeFree(middle());
+                                           showButton();
+                                       })));
 }
 
 void ExtractEquipLayer::drawOnce() {
@@ -262,9 +267,9 @@ void ExtractEquipLayer::onDrawed(EventDispatcher&, const EventDispatcher::Args& 
     if (!args.empty() && args[0].isList()) drawn = args[0].asList();
     auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
     const std::string box = EquipStore::boxName(middle());
-    LayerManager::createLayer("ReceiveEquipLayer", parent,
-                              engine::Value::record({{"type", engine::Value(box)},
-                                                     {"eInfo", engine::Value(std::move(drawn))}}));
+    LayerManager::createLayer(
+        "ReceiveEquipLayer", parent,
+        engine::Value::record({{"type", engine::Value(box)}, {"eInfo", engine::Value(std::move(drawn))}}));
     showGold();
     computeFree(middle());
     showButton();

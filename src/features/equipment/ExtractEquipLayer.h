@@ -45,7 +45,7 @@ private:
     int midIndex_ = 3;
     bool turning_ = false;
     bool isFree_ = false;
-    std::array<bool, 4> counting_{};  // by box quality
+    std::array<bool, 4> counting_{};       // by box quality
     std::array<engine::Vec2, 3> spots_{};  // left, middle, right
     engine::Rect leftArea_, rightArea_;
     engine::Value func_;

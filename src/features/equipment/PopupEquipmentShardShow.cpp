@@ -19,9 +19,13 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kPopupEquipmentShardShowTitleText = txt::equipment::EquipmentShard, kPopupEquipmentShardShowCountText = txt::dialogs::X, kOwnedText = txt::equipment::Owned, kResolveText = txt::equipment::Get, kGetText = txt::equipment::Combine, kCombinedText = txt::equipment::CombinedNewItem;
+constexpr TextId kPopupEquipmentShardShowTitleText = txt::equipment::EquipmentShard,
+                 kPopupEquipmentShardShowCountText = txt::dialogs::X, kOwnedText = txt::equipment::Owned,
+                 kResolveText = txt::equipment::Get, kGetText = txt::equipment::Combine,
+                 kCombinedText = txt::equipment::CombinedNewItem;
 constexpr int kPopupEquipmentShardShowVentureChapters = 2;
-constexpr float kPopupEquipmentShardShowDescWidth = 280, kPopupEquipmentShardShowResolveTitleWidth = 100, kCountPadding = 6;
+constexpr float kPopupEquipmentShardShowDescWidth = 280, kPopupEquipmentShardShowResolveTitleWidth = 100,
+                kCountPadding = 6;
 
 std::string textOfPopupEquipmentShardShow(const engine::Value& args, const char* key) {
     const auto& v = args[key];
@@ -52,7 +56,8 @@ PopupEquipmentShardShow::PopupEquipmentShardShow(const engine::Value& args) : Vi
         frame->loadTextureNormal(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")));
         UtilTools::addEffectByType(glow ? std::optional<int>(quality) : std::nullopt, frame);
     }
-    if (auto icon = child<engine::ui::ImageView>("imgIcon")) icon->loadTexture(textOfPopupEquipmentShardShow(args, "icon"));
+    if (auto icon = child<engine::ui::ImageView>("imgIcon"))
+        icon->loadTexture(textOfPopupEquipmentShardShow(args, "icon"));
     if (auto t = child<engine::ui::Text>("labName")) {
         t->setString(textOfPopupEquipmentShardShow(args, "name"));
         t->setTextColor(EquipView::color4(colour));
@@ -71,7 +76,8 @@ PopupEquipmentShardShow::PopupEquipmentShardShow(const engine::Value& args) : Vi
         t->setString(std::to_string(num_));
         if (auto owned = child("labOwned")) UtilTools::resetLabelPos(owned, t);
     }
-    if (auto t = child<engine::ui::Text>("labDesc")) t->setString(stringAutoWrap(textOfPopupEquipmentShardShow(args, "desc"), kPopupEquipmentShardShowDescWidth));
+    if (auto t = child<engine::ui::Text>("labDesc"))
+        t->setString(stringAutoWrap(textOfPopupEquipmentShardShow(args, "desc"), kPopupEquipmentShardShowDescWidth));
     if (auto b = child<engine::ui::Button>("btnResolve")) {
         b->setTitleText(TT(kResolveText).text());
         UtilTools::btnTitleInWidth(b, kPopupEquipmentShardShowResolveTitleWidth);

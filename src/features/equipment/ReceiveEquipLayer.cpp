@@ -21,7 +21,8 @@ namespace {
 
 using EquipStore::DrawBox;
 
-constexpr TextId kReceiveBackText = txt::login::Quit, kOnceText = txt::equipstore::DrawAgain, kManyText = txt::equipstore::Draw9Again, kGotText = txt::equipstore::NewEquipment;
+constexpr TextId kReceiveBackText = txt::login::Quit, kOnceText = txt::equipstore::DrawAgain,
+                 kManyText = txt::equipstore::Draw9Again, kGotText = txt::equipstore::NewEquipment;
 constexpr float kReceiveEquipNameWidth = 180, kGridNameWidth = 120;
 
 int staticIdOf(const engine::Value& entry) {
@@ -55,7 +56,10 @@ ReceiveEquipLayer::ReceiveEquipLayer(const engine::Value& args) : ViewClass("Rec
     terms_ = EquipStore::againTerms(Player::instance(), box_, drawn_);
     if (auto b = child<engine::ui::Button>("btnBack")) b->setTitleText(TT(kReceiveBackText).text());
     if (auto t = child<engine::ui::Text>("labTitle"))
-        t->setString(TT(box_ == DrawBox::Green ? txt::equipstore::GreenBox : box_ == DrawBox::Blue ? txt::equipstore::BlueBox : txt::equipstore::PurpleBox).text());
+        t->setString(TT(box_ == DrawBox::Green  ? txt::equipstore::GreenBox
+                        : box_ == DrawBox::Blue ? txt::equipstore::BlueBox
+                                                : txt::equipstore::PurpleBox)
+                         .text());
     if (auto b = child<engine::ui::Button>("btnAgain")) {
         b->setTitleText(TT(drawn_ > 1 ? kManyText : kOnceText).text());
         b->setEnabled(false);
@@ -123,10 +127,10 @@ void ReceiveEquipLayer::showMany() {
         gridNodes_.push_back(c);
         noticeReceiveEquip(kGotText);
         const bool last = i == static_cast<int>(cardIds_.size());
-        c->runAction(engine::Sequence::create(engine::MoveTo::create(0.2f, gridSpot(i)),
-                                              engine::CallFunc::create([this, last] {
-                                                  if (last) setReady();
-                                              })));
+        c->runAction(
+            engine::Sequence::create(engine::MoveTo::create(0.2f, gridSpot(i)), engine::CallFunc::create([this, last] {
+                                         if (last) setReady();
+                                     })));
     }
 }
 

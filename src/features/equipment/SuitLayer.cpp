@@ -13,7 +13,11 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kSuitTitleText = txt::equipment::Suits, kListText = txt::equipment::SuitsForm, kLineText = txt::equipment::SixPieces, kBlueListName = txt::equipment::Blue, kPurpleListName = txt::equipment::Purple, kBlueBonus = txt::equipment::Values5, kPurpleBonus = txt::equipment::Values10, kPurpleName = txt::equipment::PurpleSuit, kBlueName = txt::equipment::BlueSuit, kNoSuitText = txt::generals::NoneText;
+constexpr TextId kSuitTitleText = txt::equipment::Suits, kListText = txt::equipment::SuitsForm,
+                 kLineText = txt::equipment::SixPieces, kBlueListName = txt::equipment::Blue,
+                 kPurpleListName = txt::equipment::Purple, kBlueBonus = txt::equipment::Values5,
+                 kPurpleBonus = txt::equipment::Values10, kPurpleName = txt::equipment::PurpleSuit,
+                 kBlueName = txt::equipment::BlueSuit, kNoSuitText = txt::generals::NoneText;
 constexpr const char* kParts[] = {"1", "Name", "Bonus", "Count", "Total"};
 
 }  // namespace
@@ -39,8 +43,7 @@ SuitLayer::SuitLayer(const engine::Value& args) : ViewClass("SuitLayer") {
     if (suit_.quality == EquipRules::kPurple || suit_.quality == EquipRules::kBlue) {
         const bool purple = suit_.quality == EquipRules::kPurple;
         line("Have", purple ? kPurpleName : kBlueName, purple ? kPurpleBonus : kBlueBonus, EquipRules::kPositions);
-        if (auto t = text("labHaveName"))
-            t->setTextColor(EquipView::color4(purple ? CLR::PURPLE : CLR::BLUE));
+        if (auto t = text("labHaveName")) t->setTextColor(EquipView::color4(purple ? CLR::PURPLE : CLR::BLUE));
     } else {
         set("labHave1", TT(kNoSuitText).text());
         for (const char* part : kParts)

@@ -116,10 +116,9 @@ void scheduleFlights(const Planes& planes) {
     auto timer = planes.front().lock();
     if (!timer) return;
     const auto pause = static_cast<float>(engine::Random::uniform(35, 50));
-    timer->runAction(engine::Sequence::create(engine::DelayTime::create(pause),
-                                              engine::CallFunc::create([planes] { fly(planes); }),
-                                              engine::DelayTime::create(kFlightSeconds),
-                                              engine::CallFunc::create([planes] { scheduleFlights(planes); })));
+    timer->runAction(engine::Sequence::create(
+        engine::DelayTime::create(pause), engine::CallFunc::create([planes] { fly(planes); }),
+        engine::DelayTime::create(kFlightSeconds), engine::CallFunc::create([planes] { scheduleFlights(planes); })));
 }
 
 }  // namespace

@@ -143,9 +143,9 @@ void BaseLayer::readTouchConfig() {
             return o->value(key, 0.0f);
         };
         const float w = num("Size", "X"), h = num("Size", "Y");
-        rects_[e.value("Name", std::string())] =
-            engine::Rect(num("Position", "X") - num("AnchorPoint", "ScaleX") * w,
-                         num("Position", "Y") - num("AnchorPoint", "ScaleY") * h, w, h);
+        rects_[e.value("Name", std::string())] = engine::Rect(num("Position", "X") - num("AnchorPoint", "ScaleX") * w,
+                                                              num("Position", "Y") - num("AnchorPoint", "ScaleY") * h,
+                                                              w, h);
     }
 }
 
@@ -516,8 +516,8 @@ void BaseLayer::refreshUpgradeFlags() {
                                                    s.imgBg->getPosition().y)
                                     : engine::Vec2(s.btn->getContentSize().width, s.btn->getContentSize().height);
         arrow->setPosition(at);
-        auto pulse =
-            engine::Sequence::create(engine::ScaleTo::create(0.4f, 1.0f), engine::ScaleTo::create(0.4f, 0.75f));
+        auto pulse = engine::Sequence::create(engine::ScaleTo::create(0.4f, 1.0f),
+                                              engine::ScaleTo::create(0.4f, 0.75f));
         arrow->runAction(engine::RepeatForever::create(pulse));
         s.btn->addChild(arrow, 6);
     }
@@ -532,9 +532,9 @@ void BaseLayer::btnCallback(engine::ui::Widget& sender) {
         auto& s = site(number);
         const bool rectTest = number != 11 && number != 14;
         auto r = rects_.find(s.name);
-        const bool inside =
-            !rectTest || (r != rects_.end() &&
-                          r->second.containsPoint(imgBase_->convertScreenToNodeSpace(sender.getTouchEndPosition())));
+        const bool inside = !rectTest ||
+                            (r != rects_.end() &&
+                             r->second.containsPoint(imgBase_->convertScreenToNodeSpace(sender.getTouchEndPosition())));
         if (inside) {
             if (rectTest) playSound("click");
             openSite(number, s);
@@ -575,9 +575,7 @@ void BaseLayer::openSite(int number, Site& s) {
         return;
     }
     switch (number) {
-        case 1:
-            blink(protectedOpen("CommandLayer", args(1)));
-            break;
+        case 1: blink(protectedOpen("CommandLayer", args(1))); break;
         case 2:
         case 3: {
             auto a = args(number);
@@ -588,12 +586,8 @@ void BaseLayer::openSite(int number, Site& s) {
             blink(protectedOpen("TankFactoryLayer", a));
             break;
         }
-        case 4:
-            blink(open("RefitLayer", args(4)));
-            break;
-        case 5:
-            blink(protectedOpen("TechnologyLayer", args(5)));
-            break;
+        case 4: blink(open("RefitLayer", args(4))); break;
+        case 5: blink(protectedOpen("TechnologyLayer", args(5))); break;
         case 6: {
             // The items factory opens with its record's own level and instance.
             int lv = 0, inst = 0;
@@ -609,15 +603,9 @@ void BaseLayer::openSite(int number, Site& s) {
             break;
         }
         case 7:
-        case 8:
-            blink(open("FactoryLayer", args(number)));
-            break;
-        case 9:
-            blink(open("EquipLayer", engine::Value::record({})));
-            break;
-        case 10:
-            blink([this] { legionRule(); });
-            break;
+        case 8: blink(open("FactoryLayer", args(number))); break;
+        case 9: blink(open("EquipLayer", engine::Value::record({}))); break;
+        case 10: blink([this] { legionRule(); }); break;
         case 11:
             playSound("click");
             blink([this] {
@@ -635,15 +623,12 @@ void BaseLayer::openSite(int number, Site& s) {
                 }
             });
             break;
-        case 13:
-            blink(open("ArenaLayer", engine::Value::record({})));
-            break;
+        case 13: blink(open("ArenaLayer", engine::Value::record({}))); break;
         case 14:
             playSound("click");
             LayerManager::createLayer("AdvanceTankLayer");
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -653,7 +638,8 @@ void BaseLayer::legionRule() {
         auto done = std::make_shared<bool>(false);
         if (!legionWait_.active())
             legionWait_ = subscribe(
-                globalDispatcher(), svr::S2C_GUILD_FULL_INFO, EventDispatcher::ListenerId::token("BaseLayer.legionWait"),
+                globalDispatcher(), svr::S2C_GUILD_FULL_INFO,
+                EventDispatcher::ListenerId::token("BaseLayer.legionWait"),
                 [done, this](EventDispatcher&, const EventDispatcher::Args&) {
                     if (*done) return;
                     *done = true;
@@ -840,7 +826,9 @@ void BaseLayer::onExit() {
     ViewBase::onExit();
 }
 
-void BaseLayer::showEnterTips() { LayerManager::createNotice({TT(txt::home::WelcomeBackBase), "word", shared_from_this()}); }
+void BaseLayer::showEnterTips() {
+    LayerManager::createNotice({TT(txt::home::WelcomeBackBase), "word", shared_from_this()});
+}
 
 // ---- events -------------------------------------------------------------------------------------------
 

@@ -43,9 +43,9 @@ public:
         engine::NodePtr imgNumBg;
         std::shared_ptr<engine::ui::Text> labNum;
         std::string name;
-        int id = 0;                             // entry 6: chosen at each refresh, 0 for none
-        std::vector<SpecialTank> candidates;    // entry 6 only
-        std::int64_t count = 0;                 // last shown
+        int id = 0;                           // entry 6: chosen at each refresh, 0 for none
+        std::vector<SpecialTank> candidates;  // entry 6 only
+        std::int64_t count = 0;               // last shown
     };
 
     BaseLayer();

@@ -56,10 +56,10 @@ const SiteFocus* siteFocus(const std::string& id) {
     static const std::map<std::string, SiteFocus, std::less<>> table{
         // The centres lie on the sites' own nodes (btnCommand 280 x 240, btnMuseum 250 x 210, btnArmy 240 x 200),
         // so that the tap the focus hole hands on reaches the building beneath it.
-        {"6", {"btnCommand", {140, 120}, 280, true, 100}},   {"7", {"btnMuseum", {125, 105}, 280, true, 0}},
-        {"8", {"btnChariot_1", {230, 160}, 250, true, 0}},   {"9", {"btnRefit", {230, 160}, 250, true, 0}},
-        {"10", {"btnMake", {140, 80}, 250, true, 0}},        {"11", {"btnWarehouse_1", {150, 125}, 250, true, 0}},
-        {"12", {"btnEquip", {160, 105}, 250, true, 0}},      {"guild", {"btnArmy", {120, 100}, 190, true, 0}},
+        {"6", {"btnCommand", {140, 120}, 280, true, 100}}, {"7", {"btnMuseum", {125, 105}, 280, true, 0}},
+        {"8", {"btnChariot_1", {230, 160}, 250, true, 0}}, {"9", {"btnRefit", {230, 160}, 250, true, 0}},
+        {"10", {"btnMake", {140, 80}, 250, true, 0}},      {"11", {"btnWarehouse_1", {150, 125}, 250, true, 0}},
+        {"12", {"btnEquip", {160, 105}, 250, true, 0}},    {"guild", {"btnArmy", {120, 100}, 190, true, 0}},
         {"plane", {"imgTank2_3", {0, 0}, 0, false, 0}},
     };
     auto it = table.find(id);
@@ -127,14 +127,10 @@ std::string sitePicture(int buildingType, int level) {
 
 int siteUnlockLevel(int site) {
     switch (site) {
-        case 6:
-            return UtilTools::buildingGray::MANUFACTORY;
-        case 7:
-            return UtilTools::buildingGray::WAREHOUSE_1;
-        case 8:
-            return UtilTools::buildingGray::WAREHOUSE_2;
-        default:
-            return 0;
+        case 6: return UtilTools::buildingGray::MANUFACTORY;
+        case 7: return UtilTools::buildingGray::WAREHOUSE_1;
+        case 8: return UtilTools::buildingGray::WAREHOUSE_2;
+        default: return 0;
     }
 }
 

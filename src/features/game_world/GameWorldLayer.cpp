@@ -158,12 +158,8 @@ void GameWorldLayer::changeUI(const std::string& button) {
 
 engine::NodePtr GameWorldLayer::showView(SceneType type) {
     switch (type) {
-        case SceneType::kLegion:
-            showLegionLayer();
-            break;
-        case SceneType::kCrossWar:
-            showCrossWarLayer();
-            break;
+        case SceneType::kLegion: showLegionLayer(); break;
+        case SceneType::kCrossWar: showCrossWarLayer(); break;
         default:
             if (auto v = view(type)) v->setVisible(true);
             if (type == SceneType::kWorld) {
@@ -177,12 +173,8 @@ engine::NodePtr GameWorldLayer::showView(SceneType type) {
 
 void GameWorldLayer::hideView(SceneType type) {
     switch (type) {
-        case SceneType::kLegion:
-            hideLegionLayer();
-            break;
-        case SceneType::kCrossWar:
-            hideCrossWarLayer();
-            break;
+        case SceneType::kLegion: hideLegionLayer(); break;
+        case SceneType::kCrossWar: hideCrossWarLayer(); break;
         default:
             if (auto v = view(type)) v->setVisible(false);
             if (type == SceneType::kWorld) {
@@ -198,29 +190,20 @@ void GameWorldLayer::gotoTile(int x, int y) { worldLayer->gotoTile(x, y); }
 
 void GameWorldLayer::stopMarchLinePainter() { worldLayer->linePainter->unscheduleUpdate(); }
 
-engine::Vec2 GameWorldLayer::worldMapPosition() const {
-    return worldLayer->mapBackground->getPosition();
-}
+engine::Vec2 GameWorldLayer::worldMapPosition() const { return worldLayer->mapBackground->getPosition(); }
 
 engine::NodePtr GameWorldLayer::view(SceneType type) const {
     switch (type) {
-        case SceneType::kBase:
-            return baseLayer;
-        case SceneType::kOutSide:
-            return outSideLayer;
-        case SceneType::kWorld:
-            return worldLayer;
-        case SceneType::kLegion:
-            return legionLayer;
-        case SceneType::kCrossWar:
-            return crossWarLayer;
+        case SceneType::kBase: return baseLayer;
+        case SceneType::kOutSide: return outSideLayer;
+        case SceneType::kWorld: return worldLayer;
+        case SceneType::kLegion: return legionLayer;
+        case SceneType::kCrossWar: return crossWarLayer;
     }
     return nullptr;
 }
 
-void GameWorldLayer::onEnterForeground(double) {
-    worldLayer->onEnterForeground();
-}
+void GameWorldLayer::onEnterForeground(double) { worldLayer->onEnterForeground(); }
 
 void GameWorldLayer::onShowAgain() {
     if (baseLayer && baseLayer->isVisible()) LayerManager::popChainResume();

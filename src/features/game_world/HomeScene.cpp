@@ -140,8 +140,8 @@ HomeScene::HomeScene() : ViewBase("", "HomeScene") {
 }
 
 engine::NodePtr HomeScene::makeTipButton(const std::string& key, const std::string& icon, float iconScale) {
-    auto b =
-        engine::ui::Button::create("btnCycle1.png", "btnCycle1.png", "btnCycle1.png", engine::ui::ImageSource::Frame);
+    auto b = engine::ui::Button::create("btnCycle1.png", "btnCycle1.png", "btnCycle1.png",
+                                        engine::ui::ImageSource::Frame);
     b->setName(key);
     b->setTouchEnabled(true);
     auto i = engine::Sprite::createWithSpriteFrameName(icon);
@@ -257,7 +257,8 @@ void HomeScene::checkForQuestGuide() {
     const int step = p.charInfo->guidestep();
     if (step > 1 && step < 4) {
         auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
-            "Popup11", engine::Value::record({{"align", 1}, {"btnVisible", true}, {"str", TT(txt::home::LikeContinueTutorial).text()}})));
+            "Popup11", engine::Value::record(
+                           {{"align", 1}, {"btnVisible", true}, {"str", TT(txt::home::LikeContinueTutorial).text()}})));
         if (!box) return;
         if (box->btnSure) box->btnSure->setTitleText(TT(txt::home::Start).text());
         if (box->btnQuit) box->btnQuit->setTitleText(TT(txt::home::Skip).text());

@@ -69,8 +69,9 @@ std::string typeName(int type) {
 }  // namespace
 
 std::pair<engine::Size, engine::Vec2> nameTagFor(float labelWidth, bool english) {
-    if (english) return labelWidth > 120 ? std::pair{engine::Size{220, 40}, engine::Vec2{120, 20}}
-                                         : std::pair{engine::Size{160, 40}, engine::Vec2{82, 20}};
+    if (english)
+        return labelWidth > 120 ? std::pair{engine::Size{220, 40}, engine::Vec2{120, 20}}
+                                : std::pair{engine::Size{160, 40}, engine::Vec2{82, 20}};
     if (labelWidth > 80) return {{140, 40}, {82, 20}};
     if (labelWidth > 60) return {{120, 40}, {72, 20}};
     return {{100, 40}, {60, 20}};
@@ -462,7 +463,9 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
 
 void OutSideLayer::changeScrollContainerSize(float s) { applyZoom(camera_, *scroll_, {imgBase_.get()}, s); }
 
-void OutSideLayer::showEnterTips() { LayerManager::createNotice({TT(txt::home::WelcomeResourceFields), "word", shared_from_this()}); }
+void OutSideLayer::showEnterTips() {
+    LayerManager::createNotice({TT(txt::home::WelcomeResourceFields), "word", shared_from_this()});
+}
 
 void OutSideLayer::onEnter() {
     ViewBase::onEnter();

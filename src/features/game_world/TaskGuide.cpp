@@ -108,10 +108,8 @@ TaskGuide::TaskGuide(const engine::Value& options) {
         box_->addChild(completed_);
     }
     korvane::onTap(*foldButton_, [this] {
-        if (status_ == Status::Opened)
-            fold();
-        else if (status_ == Status::Folded)
-            open();
+        if (status_ == Status::Opened) fold();
+        else if (status_ == Status::Folded) open();
     });
     box_->addTouchEventListener([this](Widget*, TouchEventType type) {
         if (type == TouchEventType::Ended) tapBar();
@@ -132,9 +130,7 @@ float TaskGuide::width() const { return box_->getContentSize().width; }
 
 std::string TaskGuide::nameLine() const { return name_ ? name_->getString() : std::string(); }
 
-void TaskGuide::setWidth(float w) {
-    box_->setContentSize({w, box_->getContentSize().height});
-}
+void TaskGuide::setWidth(float w) { box_->setContentSize({w, box_->getContentSize().height}); }
 
 void TaskGuide::refreshTaskStatus() {
     if (story_) return;
@@ -150,11 +146,11 @@ void TaskGuide::refreshTaskStatus() {
     const auto* row = GConfig::getConfig("QuestConfig").byKey(task_->questid());
     const std::string name = row ? row->value("name", std::string()) : std::string();
     std::string markup = escapeMarkup(name + " ") + "`";
-    if (task_->finished())
-        markup += escapeMarkup(" (" + TT(txt::task::Done).text() + ")") + "@@color=green";
+    if (task_->finished()) markup += escapeMarkup(" (" + TT(txt::task::Done).text() + ")") + "@@color=green";
     else
         markup += escapeMarkup(" (" + std::to_string(task_->curvalue()) + "/" + std::to_string(task_->targetvalue()) +
-                               ")") + "@@color=green,indivisible=true";
+                               ")") +
+                  "@@color=green,indivisible=true";
     // The rich text keeps what it showed before, so every quest gets a widget of its own.
     if (rich_) rich_->removeFromParent();
     rich_ = StyledRichText::create(StyledRichText::Options{{350, 60}, false, 18});
@@ -164,8 +160,7 @@ void TaskGuide::refreshTaskStatus() {
     box_->addChild(rich_);
     rich_->showStringSimpleStyle(markup);
     completed_->setVisible(task_->finished());
-    if (task_->finished())
-        completed_->setPosition({rich_->getPosition().x + rich_->getTextAreaWidth() + 20, 30});
+    if (task_->finished()) completed_->setPosition({rich_->getPosition().x + rich_->getTextAreaWidth() + 20, 30});
     const bool daily = row && row->value("type", 0) == TaskRules::kDailyType;
     foldButton_->loadTextureNormal(daily ? "button22.png" : "button5.png");
     refreshStatus();
@@ -183,7 +178,8 @@ void TaskGuide::refreshStoryTaskStatus() {
     if (status == 3) {
         setFoldTitle(TT(txt::task::Done2).text());
         const auto level = unlockLevel(chapter + 1);
-        name_->setString(chapter >= kLastChapter || !level ? TT(txt::task::ChaptersDone).text() : TF(txt::task::NextChapterLevel, {*level}).text());
+        name_->setString(chapter >= kLastChapter || !level ? TT(txt::task::ChaptersDone).text()
+                                                           : TF(txt::task::NextChapterLevel, {*level}).text());
         progress_->setString("");
         fold();
         return;
@@ -213,8 +209,9 @@ void TaskGuide::open() {
         return;
     }
     const auto level = unlockLevel(st.id() + 1);
-    LayerManager::createNotice(LayerManager::Notice(st.id() >= kLastChapter || !level ? TT(txt::task::StoryChaptersDone)
-                                                                                       : TF(txt::task::NextChapterOpensLevel, {*level})));
+    LayerManager::createNotice(LayerManager::Notice(st.id() >= kLastChapter || !level
+                                                        ? TT(txt::task::StoryChaptersDone)
+                                                        : TF(txt::task::NextChapterOpensLevel, {*level})));
 }
 
 void TaskGuide::fold() {

@@ -23,8 +23,12 @@
 namespace korvane::generals {
 namespace {
 
-constexpr TextId kTitleText = txt::generals::AdvanceGenerals, kAutoText = txt::generals::AutoPick, kAdvanceText = txt::generals::Advance2, kLine1Text = txt::generals::SixGeneralsMakeOne, kLine2Text = txt::generals::General;
-constexpr TextId kHelpText = txt::generals::SixFreeGeneralsOne, kFewText = txt::generals::PutSixGeneralsIn, kPriceText = txt::generals::NotEnoughPayGold, kNoGoldText = txt::dialogs::NotEnoughGold, kShortText = txt::generals::NotEnoughFreeGenerals;
+constexpr TextId kTitleText = txt::generals::AdvanceGenerals, kAutoText = txt::generals::AutoPick,
+                 kAdvanceText = txt::generals::Advance2, kLine1Text = txt::generals::SixGeneralsMakeOne,
+                 kLine2Text = txt::generals::General;
+constexpr TextId kHelpText = txt::generals::SixFreeGeneralsOne, kFewText = txt::generals::PutSixGeneralsIn,
+                 kPriceText = txt::generals::NotEnoughPayGold, kNoGoldText = txt::dialogs::NotEnoughGold,
+                 kShortText = txt::generals::NotEnoughFreeGenerals;
 constexpr TextId kChooserTitle = txt::generals::ChooseGenerals, kConfirmText = txt::settings::Confirm;
 constexpr const char* kQualityIcons[] = {"general_star.png", "general_moon.png", "general_sun.png", "general_super.png",
                                          "general_ss.png"};
@@ -44,14 +48,10 @@ void colourName(GeneralView& view, int quality) {
 
 int GeneralAdvancedLayer::itemsNeeded(int quality) {
     switch (quality) {
-        case 2:
-            return 10;
-        case 3:
-            return 20;
-        case 4:
-            return 40;
-        default:
-            return 0;
+        case 2: return 10;
+        case 3: return 20;
+        case 4: return 40;
+        default: return 0;
     }
 }
 
@@ -278,15 +278,15 @@ void GeneralAdvancedLayer::onComposed(EventDispatcher&, const EventDispatcher::A
         view->runAction(
             engine::Sequence::create(engine::MoveTo::create(kAnimationSeconds, target), engine::Place::create(home)));
     }
-    auto done =
-        engine::Sequence::create(engine::DelayTime::create(kAnimationSeconds), engine::CallFunc::create([this, made] {
-                                     output_ = made;
-                                     drawOutput();
-                                     buildLists();
-                                     slots_.fill(std::nullopt);
-                                     drawSlots(false);
-                                     if (auto c = getChildByName("touchCatcher")) c->removeFromParent();
-                                 }));
+    auto done = engine::Sequence::create(engine::DelayTime::create(kAnimationSeconds),
+                                         engine::CallFunc::create([this, made] {
+                                             output_ = made;
+                                             drawOutput();
+                                             buildLists();
+                                             slots_.fill(std::nullopt);
+                                             drawSlots(false);
+                                             if (auto c = getChildByName("touchCatcher")) c->removeFromParent();
+                                         }));
     done->setTag(kAnimationTag);
     runAction(done);
 }

@@ -18,7 +18,9 @@
 namespace korvane::generals {
 namespace {
 
-constexpr TextId kGeneralDecomposeTitleText = txt::generals::Decompose, kTipText = txt::generals::DecomposingGeneralGivesItems, kQuitText = txt::common::Cancel, kSingleText = txt::generals::Decompose2, kBatchText = txt::generals::Decompose6;
+constexpr TextId kGeneralDecomposeTitleText = txt::generals::Decompose,
+                 kTipText = txt::generals::DecomposingGeneralGivesItems, kQuitText = txt::common::Cancel,
+                 kSingleText = txt::generals::Decompose2, kBatchText = txt::generals::Decompose6;
 constexpr TextId kNoFreeCardText = txt::generals::NoFreeCardGeneral, kDoneText = txt::generals::Decomposed;
 constexpr int kBatchTypeByGeneral = 2;
 constexpr float kColumnGap = 220, kItemSize = 90;
@@ -100,8 +102,8 @@ void GeneralDecomposeLayer::confirm() {
         ProtoBuilder::sendC2SBatchDecomposeGeneralCard(kBatchTypeByGeneral, static_cast<int>(staticId_));
         return;
     }
-    const auto free =
-        std::find_if(cards.begin(), cards.end(), [](const auto& c) { return PlayerRules::isGeneralFree(c); });
+    const auto free = std::find_if(cards.begin(), cards.end(),
+                                   [](const auto& c) { return PlayerRules::isGeneralFree(c); });
     if (free == cards.end()) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", engine::Value(kNoFreeCardText)}}));
         return;

@@ -17,11 +17,16 @@
 namespace korvane::generals {
 namespace {
 
-constexpr TextId kGeneralLevelUpTitleText = txt::generals::GeneralLevelUp, kNeedText = txt::command::NeededNextLevel, kGeneralLevelUpQuitText = txt::login::Back, kLevelUpText = txt::command::Upgrade, kSkillText = txt::generals::Skill;
-constexpr TextId kNoSkillText = txt::generals::NoneText, kItemsShortText = txt::generals::NotEnoughItemsLevel, kGeneralLevelUpNoFreeCardText = txt::generals::GeneralBusyTroopSecretary, kNoTargetText = txt::generals::GeneralCannotLevelledUp;
+constexpr TextId kGeneralLevelUpTitleText = txt::generals::GeneralLevelUp, kNeedText = txt::command::NeededNextLevel,
+                 kGeneralLevelUpQuitText = txt::login::Back, kLevelUpText = txt::command::Upgrade,
+                 kSkillText = txt::generals::Skill;
+constexpr TextId kNoSkillText = txt::generals::NoneText, kItemsShortText = txt::generals::NotEnoughItemsLevel,
+                 kGeneralLevelUpNoFreeCardText = txt::generals::GeneralBusyTroopSecretary,
+                 kNoTargetText = txt::generals::GeneralCannotLevelledUp;
 constexpr TextId kGeneralLevelUpDoneText = txt::generals::LevelledUp;
 constexpr float kLineGap = 30, kGeneralLevelUpItemSize = 90;
-constexpr engine::Color4B kGeneralLevelUpGreen{40, 229, 40, 255}, kGeneralLevelUpRed{254, 0, 0, 255}, kGold{255, 215, 100, 255};
+constexpr engine::Color4B kGeneralLevelUpGreen{40, 229, 40, 255}, kGeneralLevelUpRed{254, 0, 0, 255},
+    kGold{255, 215, 100, 255};
 
 std::int64_t staticIdOf(const engine::Value& args) {
     if (args.isNumber()) return args.asInt();
@@ -114,7 +119,8 @@ void GeneralLevelUpLayer::fillPanel(const std::string& panelName, std::int64_t s
         y -= kLineGap;
     }
     const auto skill = textField(row, "skillName");
-    line(*lines, skill.empty() ? TT(kNoSkillText).text() : TT(kSkillText).text() + skill, "", y, kGold, kGeneralLevelUpGreen);
+    line(*lines, skill.empty() ? TT(kNoSkillText).text() : TT(kSkillText).text() + skill, "", y, kGold,
+         kGeneralLevelUpGreen);
     y -= kLineGap;
     if (const auto low = textField(row, "resourceAdditionLowDesc"); !low.empty())
         line(*lines, low, "", y, kGeneralLevelUpGreen, kGeneralLevelUpGreen);

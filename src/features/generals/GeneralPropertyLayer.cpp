@@ -20,9 +20,14 @@
 namespace korvane::generals {
 namespace {
 
-constexpr TextId kGeneralPropertyTitleText = txt::generals::General2, kAttackText = txt::generals::FirstStrike, kPropertiesText = txt::generals::Properties, kResourceText = txt::generals::ResourceBonus;
-constexpr TextId kGeneralPropertyLevelUpText = txt::generals::LevelUp, kDecomposeText = txt::generals::Decompose5, kBattleText = txt::generals::Battle, kShareText = txt::generals::Share;
-constexpr TextId kGeneralPropertyBatchText = txt::generals::Decompose4, kGeneralPropertyNoFreeCardText = txt::generals::NoFreeCardGeneral, kGeneralPropertyNoTargetText = txt::generals::GeneralCannotLevelledUp, kSharedText = txt::generals::Shared;
+constexpr TextId kGeneralPropertyTitleText = txt::generals::General2, kAttackText = txt::generals::FirstStrike,
+                 kPropertiesText = txt::generals::Properties, kResourceText = txt::generals::ResourceBonus;
+constexpr TextId kGeneralPropertyLevelUpText = txt::generals::LevelUp, kDecomposeText = txt::generals::Decompose5,
+                 kBattleText = txt::generals::Battle, kShareText = txt::generals::Share;
+constexpr TextId kGeneralPropertyBatchText = txt::generals::Decompose4,
+                 kGeneralPropertyNoFreeCardText = txt::generals::NoFreeCardGeneral,
+                 kGeneralPropertyNoTargetText = txt::generals::GeneralCannotLevelledUp,
+                 kSharedText = txt::generals::Shared;
 constexpr float kPropertyGap = 30, kPosterX = 300, kPosterFoot = 295, kMiddleX = 300;
 constexpr engine::Color4B kGeneralPropertyGreen{40, 229, 40, 255}, kGeneralPropertyGold{255, 215, 100, 255};
 
@@ -134,17 +139,16 @@ void GeneralPropertyLayer::openDecompose(bool batch, int available) {
 }
 
 void GeneralPropertyLayer::share() {
-    ShareTo::openMasked(
-        LayerManager::kModalZOrder,
-        [this](ShareTo& popup) {
-            if (auto button = child("btnShare")) {
-                const auto at = button->convertToWorldSpace(
-                    {button->getContentSize().width / 2, button->getContentSize().height + 50});
-                popup.setPosition(at);
-            }
-            popup.setSharedGeneral(staticId_, textField(generalRow(staticId_), "name"));
-        },
-        {.closed = [](std::optional<int>) { LayerManager::createNotice({TT(kSharedText)}); }});
+    ShareTo::openMasked(LayerManager::kModalZOrder,
+                        [this](ShareTo& popup) {
+                            if (auto button = child("btnShare")) {
+                                const auto at = button->convertToWorldSpace(
+                                    {button->getContentSize().width / 2, button->getContentSize().height + 50});
+                                popup.setPosition(at);
+                            }
+                            popup.setSharedGeneral(staticId_, textField(generalRow(staticId_), "name"));
+                        },
+                        {.closed = [](std::optional<int>) { LayerManager::createNotice({TT(kSharedText)}); }});
 }
 
 void GeneralPropertyLayer::openLevelUp() {

@@ -25,15 +25,18 @@
 namespace korvane::generals {
 namespace {
 
-constexpr TextId kGeneralRecruitTitleText = txt::generals::Recruit2, kSubtitleText = txt::generals::RecruitNewGenerals, kDescText = txt::generals::GeneralsLeadTroopsBattle, kGoldBoxText = txt::generals::PayGold, kDiamondBoxText = txt::generals::PayDiamonds;
-constexpr TextId kOneText = txt::generals::Recruit1, kFiveText = txt::generals::Recruit5, kGeneralRecruitQuitText = txt::login::Quit, kGoOnText = txt::generals::GoOn, kAgainText1 = txt::generals::Recruit;
-constexpr TextId kAgainText2 = txt::generals::More, kGeneralRecruitNoGoldText = txt::dialogs::NotEnoughGold, kNoDiamondText = txt::generals::NotEnoughDiamonds;
+constexpr TextId kGeneralRecruitTitleText = txt::generals::Recruit2, kSubtitleText = txt::generals::RecruitNewGenerals,
+                 kDescText = txt::generals::GeneralsLeadTroopsBattle, kGoldBoxText = txt::generals::PayGold,
+                 kDiamondBoxText = txt::generals::PayDiamonds;
+constexpr TextId kOneText = txt::generals::Recruit1, kFiveText = txt::generals::Recruit5,
+                 kGeneralRecruitQuitText = txt::login::Quit, kGoOnText = txt::generals::GoOn,
+                 kAgainText1 = txt::generals::Recruit;
+constexpr TextId kAgainText2 = txt::generals::More, kGeneralRecruitNoGoldText = txt::dialogs::NotEnoughGold,
+                 kNoDiamondText = txt::generals::NotEnoughDiamonds;
 constexpr float kParadeSpeed = 200, kParadeY = 500, kParadeMargin = 150;
 constexpr engine::Color4B kGeneralRecruitGreen{40, 229, 40, 255}, kGeneralRecruitRed{254, 0, 0, 255};
 
-std::shared_ptr<GainPopupQueue> gains() {
-    return LayerManager::registeredObject<GainPopupQueue>("EmergeController");
-}
+std::shared_ptr<GainPopupQueue> gains() { return LayerManager::registeredObject<GainPopupQueue>("EmergeController"); }
 
 std::size_t markIndex(int payType, int count) {
     return (payType == GeneralRecruitLayer::kDiamond ? 2 : 0) + (count == 5 ? 1 : 0);
@@ -142,7 +145,8 @@ void DrawGeneralsShowLayer::tapGoOn() {
     const std::int64_t have = pay == GeneralRecruitLayer::kGold ? PlayerRules::getGold(player)
                                                                 : (player.charInfo ? player.charInfo->diamondres() : 0);
     if (have < price) {
-        LayerManager::createNotice({TT(pay == GeneralRecruitLayer::kGold ? kGeneralRecruitNoGoldText : kNoDiamondText)});
+        LayerManager::createNotice(
+            {TT(pay == GeneralRecruitLayer::kGold ? kGeneralRecruitNoGoldText : kNoDiamondText)});
         return;
     }
     const int count = count_;
@@ -232,7 +236,8 @@ void GeneralRecruitLayer::colourMarks() {
     const std::pair<const char*, std::size_t> labels[] = {
         {"labGold1", 0}, {"labGold5", 1}, {"labDiamond1", 2}, {"labDiamond5", 3}};
     for (const auto& [name, mark] : labels)
-        if (auto t = child<engine::ui::Text>(name)) t->setTextColor(marks_[mark] ? kGeneralRecruitGreen : kGeneralRecruitRed);
+        if (auto t = child<engine::ui::Text>(name))
+            t->setTextColor(marks_[mark] ? kGeneralRecruitGreen : kGeneralRecruitRed);
 }
 
 void GeneralRecruitLayer::refreshPrices() {

@@ -21,8 +21,11 @@
 namespace korvane::generals {
 namespace {
 
-constexpr TextId kMilitarySchoolTitleText = txt::home::MilitarySchool, kMilitarySchoolAllText = txt::generals::All, kCountText = txt::generals::Cards, kBusyText = txt::generals::Busy, kSchoolAttackText = txt::generals::FirstStrike;
-constexpr TextId kBookText = txt::generals::Codex, kRecruitText = txt::generals::Recruit2, kMilitarySchoolAdvanceText = txt::generals::Advance, kSchoolDecomposeText = txt::generals::Decompose3;
+constexpr TextId kMilitarySchoolTitleText = txt::home::MilitarySchool, kMilitarySchoolAllText = txt::generals::All,
+                 kCountText = txt::generals::Cards, kBusyText = txt::generals::Busy,
+                 kSchoolAttackText = txt::generals::FirstStrike;
+constexpr TextId kBookText = txt::generals::Codex, kRecruitText = txt::generals::Recruit2,
+                 kMilitarySchoolAdvanceText = txt::generals::Advance, kSchoolDecomposeText = txt::generals::Decompose3;
 constexpr TextId kDecomposeNotice = txt::generals::OpenGeneralCardDecompose;
 constexpr int kMilitarySchoolFilters = 6, kShownProperties = 6;
 constexpr float kMilitarySchoolRowHeight = 180, kPressedScale = 0.97f;
@@ -225,8 +228,8 @@ void MilitarySchoolLayer::refreshList() {
 void MilitarySchoolLayer::explainEmptyChoice(engine::Node& empty) {
     static constexpr std::array<int, 5> kResourceNames{1703, 1704, 1705, 1706, 1702};  // by resource type 1-5
     const int type = *resourceType_;
-    const std::string resource =
-        type >= 1 && type <= 5 ? TT(kResourceNames[static_cast<std::size_t>(type - 1)]).text() : std::to_string(type);
+    const std::string resource = type >= 1 && type <= 5 ? TT(kResourceNames[static_cast<std::size_t>(type - 1)]).text()
+                                                        : std::to_string(type);
     auto note = std::dynamic_pointer_cast<engine::ui::Text>(empty.getChildByName("labEmptyNote"));
     if (!note) {
         note = engine::ui::Text::create("", "", 24);

@@ -17,12 +17,12 @@ enum class StepKind { DialogAssembly = 1, GuideClick = 2, GuideRect = 3 };
 
 struct Step {
     StepKind types = StepKind::DialogAssembly;
-    int str = 0;                          // text id
-    engine::Vec2 pos;                     // click: the centre of the 150 by 150 port
-    std::optional<engine::Vec2> labpos;   // click and rectangle: the centre of the text box
-    std::string call;                     // run when the step is completed; "" for none
-    std::optional<engine::Rect> rect;     // rectangle: the outlined rectangle (origin bottom-left)
-    std::string callBeforeShow;           // rectangle: run just before the overlay is made
+    int str = 0;                         // text id
+    engine::Vec2 pos;                    // click: the centre of the 150 by 150 port
+    std::optional<engine::Vec2> labpos;  // click and rectangle: the centre of the text box
+    std::string call;                    // run when the step is completed; "" for none
+    std::optional<engine::Rect> rect;    // rectangle: the outlined rectangle (origin bottom-left)
+    std::string callBeforeShow;          // rectangle: run just before the overlay is made
 };
 
 constexpr float kPortSide = 150;

@@ -58,16 +58,12 @@ void GuideManager::startGuide(std::string_view guideName, const engine::Value& p
     }
     if (guideName == GuideName::Chapter || guideName == GuideName::ChapterEnded) {
         const int chapter = static_cast<int>(params["chapterId"].asInt(0));
-        if (guideName == GuideName::Chapter)
-            view->showNewChapterStory(chapter, [] { LayerManager::popChainResume(); });
-        else
-            view->showChapterFinishedStory(chapter);
+        if (guideName == GuideName::Chapter) view->showNewChapterStory(chapter, [] { LayerManager::popChainResume(); });
+        else view->showChapterFinishedStory(chapter);
         return;
     }
-    if (guideName == GuideName::World)
-        view->showWorldGuide();
-    else
-        view->showGuideDialogAssembly(std::string(guideName));
+    if (guideName == GuideName::World) view->showWorldGuide();
+    else view->showGuideDialogAssembly(std::string(guideName));
 }
 
 void GuideManager::exitGuide() {
@@ -88,10 +84,8 @@ void GuideManager::exitGuide() {
 
 bool GuideManager::isSubguideFinished(std::variant<int, std::string_view> typeOrName) const {
     std::optional<int> type;
-    if (const int* n = std::get_if<int>(&typeOrName))
-        type = *n;
-    else
-        type = GuideName::subGuideType(std::get<std::string_view>(typeOrName));
+    if (const int* n = std::get_if<int>(&typeOrName)) type = *n;
+    else type = GuideName::subGuideType(std::get<std::string_view>(typeOrName));
     const auto& info = Player::instance().charInfo;
     if (!type || !info || !info->has_subguidestats()) return false;
     const auto& values = info->subguidestats().values();
@@ -104,10 +98,10 @@ bool GuideManager::isNecessaryToStartGuide(std::string_view name) const {
     if (!GuideName::contains(name)) return false;
     if (isSubguideFinished(name)) return false;
     static constexpr std::string_view kWithoutLevel[] = {
-        GuideName::PartsLayer, GuideName::EquipLayer, GuideName::ArenaLayer, GuideName::MilitarySchoolLayer,
-        GuideName::LegionHallLayer, GuideName::LegionScienceLayer, GuideName::LegionNewsLayer,
-        GuideName::LegionStoreLayer, GuideName::LegionWelfareLayer, GuideName::LegionInstanceLayer,
-        GuideName::LegionListLayer};
+        GuideName::PartsLayer,          GuideName::EquipLayer,       GuideName::ArenaLayer,
+        GuideName::MilitarySchoolLayer, GuideName::LegionHallLayer,  GuideName::LegionScienceLayer,
+        GuideName::LegionNewsLayer,     GuideName::LegionStoreLayer, GuideName::LegionWelfareLayer,
+        GuideName::LegionInstanceLayer, GuideName::LegionListLayer};
     if (std::find(std::begin(kWithoutLevel), std::end(kWithoutLevel), name) != std::end(kWithoutLevel)) return true;
     return GuideConfig::getBuildlvByName(name) >= 1;
 }
@@ -117,10 +111,8 @@ void installGuideHooks() {
     player.makeGuideManager = [](int serverId) { guideManager() = GuideManager::create(serverId); };
     player.dropGuideManager = [] { guideManager().reset(); };
     player.startGuide = [](std::string_view name, const engine::Value& params) {
-        if (const auto& manager = guideManager())
-            manager->startGuide(name, params);
-        else
-            engine::log().warn("no guide manager to start {}", name);
+        if (const auto& manager = guideManager()) manager->startGuide(name, params);
+        else engine::log().warn("no guide manager to start {}", name);
     };
 
     auto& view = ViewHooks::instance();
@@ -135,8 +127,7 @@ void installGuideHooks() {
     view.startGuide = [](const std::string& name, bool replay) {
         if (const auto& manager = guideManager())
             manager->startGuide(name, replay ? engine::Value::record({{"replay", true}}) : engine::Value::record({}));
-        else
-            engine::log().warn("no guide manager to start {}", name);
+        else engine::log().warn("no guide manager to start {}", name);
     };
     view.makeGuideView = [] { return GuideView::create(); };
     view.guideIsBusy = [] {

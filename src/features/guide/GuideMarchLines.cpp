@@ -43,12 +43,9 @@ GuideLinePainter::GuideLinePainter(GuideWorldMapBackground* map) : map_(map) { s
 
 const char* GuideLinePainter::dotFrame(int color) {
     switch (color) {
-        case kRed:
-            return "batchSpriteArrowDotR.png";
-        case kYellow:
-            return "batchSpriteArrowDotY.png";
-        default:
-            return "batchSpriteArrowDotG.png";
+        case kRed: return "batchSpriteArrowDotR.png";
+        case kYellow: return "batchSpriteArrowDotY.png";
+        default: return "batchSpriteArrowDotG.png";
     }
 }
 
@@ -212,8 +209,8 @@ std::shared_ptr<engine::Sprite> createPlane(double heading) {
     if (heading < 0) heading += 360;
     const auto& art = TroopLines::kPlaneArt[TroopLines::planeSector(heading) - 1];
     auto plane = engine::Sprite::createWithSpriteFrameName(_RP(fmt::format("new_plane_group_{}.png", art.image)));
-    auto shadow =
-        engine::Sprite::createWithSpriteFrameName(_RP(fmt::format("new_plane_group_shadow_{}.png", art.image)));
+    auto shadow = engine::Sprite::createWithSpriteFrameName(
+        _RP(fmt::format("new_plane_group_shadow_{}.png", art.image)));
     plane->setName("plane");
     plane->setFlippedX(art.mirrored);
     shadow->setFlippedX(art.mirrored);

@@ -38,34 +38,45 @@ WorldStep tourStep(int n, engine::Size screen) {
     };
     auto r = [](engine::Vec2 at, engine::Size size) { return WorldStep{Kind::Rect, 0, at, size}; };
     switch (n) {
-    case 1: return d(txt::guide::CommanderWorldMapBase);
-    case 2: return c(txt::guide::TapBase, {cx, cy - 50});
-    case 3: return d(txt::guide::SendTroopsGatherAttack);
-    case 4: return c(txt::guide::ButtonTakesBetweenWorld, {80, 50}, {txt::personalinfo::LeadershipUpgradeFailed, 80});
-    case 5: return c(txt::guide::BackBaseTapPortrait, {120, top - 50}, {txt::personalinfo::LeadershipUpgradeFailed, 80});
-    case 6: return c(txt::guide::TapSeeProsperity, {480, top - 630});
-    case 7: return r({cx, cy}, {500, 500});
-    case 8: return d(txt::guide::ProsperityGrowsBuildingsBack);
-    case 9: return c(txt::guide::TapOpenDominionMap, {kRight - 100, cy + 65}, {txt::personalinfo::LeadershipUpgradeFailed, txt::personalinfo::LeadershipUpgradeFailed});
-    case 10: return d(txt::guide::WorldNineDistricts);
-    case 11: return d(txt::guide::LegionsFightCastlesDistrict);
-    // "Go back" rings the map's close button, the way back to the world that the next step takes.
-    case 12: return c(txt::guide::TapGoBack, {kRight - 50, top - 50});
-    case 13: return d(txt::guide::LetUsLookCastle);
-    case 14: return d(txt::guide::CastlesGiveHoldersGreat);
-    case 15: return d(txt::guide::OnlyLegionsTakeCastles);
-    case 16: return c(txt::guide::TapCastle, {cx, cy - 30});
-    case 17: return c(txt::guide::TapSeeCastleDetails, {cx, top - 550}, {100, 100}, txt::dialogs::ProductionAlreadyFinished);
-    case 18: return r({cx - 30, top - 350}, {550, 200});
-    case 19: return c(txt::guide::ButtonSendsTroopsAgainst, {kRight - 100, top - txt::personalinfo::LeadershipUpgradeFailed});
-    case 20: return c(txt::guide::TapCloseCastlePanel, {kRight - 50, top - 50});
-    case 21: return c(txt::guide::TapOpenDominionMapAgain, {kRight - 100, cy + 65}, {txt::personalinfo::LeadershipUpgradeFailed, txt::personalinfo::LeadershipUpgradeFailed});
-    case 22: return c(txt::guide::TapBackSeeNine, {cx, 80});
-    case 23: return d(txt::guide::DistrictCastlesMarked);
-    case 24: return d(txt::guide::WatchMapWarsBegin);
-    case 25: return c(txt::guide::TapCloseDominionMap, {kRight - 50, top - 50});
-    case 26: return c(txt::guide::WorldTapEndTour, {585, top - 170.5f});
-    default: return {};
+        case 1: return d(txt::guide::CommanderWorldMapBase);
+        case 2: return c(txt::guide::TapBase, {cx, cy - 50});
+        case 3: return d(txt::guide::SendTroopsGatherAttack);
+        case 4:
+            return c(txt::guide::ButtonTakesBetweenWorld, {80, 50}, {txt::personalinfo::LeadershipUpgradeFailed, 80});
+        case 5:
+            return c(txt::guide::BackBaseTapPortrait, {120, top - 50},
+                     {txt::personalinfo::LeadershipUpgradeFailed, 80});
+        case 6: return c(txt::guide::TapSeeProsperity, {480, top - 630});
+        case 7: return r({cx, cy}, {500, 500});
+        case 8: return d(txt::guide::ProsperityGrowsBuildingsBack);
+        case 9:
+            return c(txt::guide::TapOpenDominionMap, {kRight - 100, cy + 65},
+                     {txt::personalinfo::LeadershipUpgradeFailed, txt::personalinfo::LeadershipUpgradeFailed});
+        case 10: return d(txt::guide::WorldNineDistricts);
+        case 11: return d(txt::guide::LegionsFightCastlesDistrict);
+        // "Go back" rings the map's close button, the way back to the world that the next step takes.
+        case 12: return c(txt::guide::TapGoBack, {kRight - 50, top - 50});
+        case 13: return d(txt::guide::LetUsLookCastle);
+        case 14: return d(txt::guide::CastlesGiveHoldersGreat);
+        case 15: return d(txt::guide::OnlyLegionsTakeCastles);
+        case 16: return c(txt::guide::TapCastle, {cx, cy - 30});
+        case 17:
+            return c(txt::guide::TapSeeCastleDetails, {cx, top - 550}, {100, 100},
+                     txt::dialogs::ProductionAlreadyFinished);
+        case 18: return r({cx - 30, top - 350}, {550, 200});
+        case 19:
+            return c(txt::guide::ButtonSendsTroopsAgainst,
+                     {kRight - 100, top - txt::personalinfo::LeadershipUpgradeFailed});
+        case 20: return c(txt::guide::TapCloseCastlePanel, {kRight - 50, top - 50});
+        case 21:
+            return c(txt::guide::TapOpenDominionMapAgain, {kRight - 100, cy + 65},
+                     {txt::personalinfo::LeadershipUpgradeFailed, txt::personalinfo::LeadershipUpgradeFailed});
+        case 22: return c(txt::guide::TapBackSeeNine, {cx, 80});
+        case 23: return d(txt::guide::DistrictCastlesMarked);
+        case 24: return d(txt::guide::WatchMapWarsBegin);
+        case 25: return c(txt::guide::TapCloseDominionMap, {kRight - 50, top - 50});
+        case 26: return c(txt::guide::WorldTapEndTour, {585, top - 170.5f});
+        default: return {};
     }
 }
 
@@ -148,37 +159,37 @@ void GuideView::addStep(const GuideConfig::Step& step) {
         if (auto view = self.lock()) view->nextStep();
     };
     switch (step.types) {
-    case StepKind::DialogAssembly: {
-        auto dialog = GuideDialogAssembly::create(text);
-        dialog->setTouchCallback(next);
-        addChild(dialog);
-        break;
-    }
-    case StepKind::GuideClick: {
-        auto click = GuideClickLayer::create();
-        click->showFocus({step.pos, {GuideConfig::kPortSide, GuideConfig::kPortSide}});
-        addChild(click);
-        click->setGuideString(text, 400);
-        if (step.labpos) click->setTextPos(*step.labpos);
-        click->setTouchCallback(next);
-        break;
-    }
-    case StepKind::GuideRect: {
-        GuideConfig::runAction(step.callBeforeShow);
-        auto rect = GuideRectangleLayer::create();
-        auto textAt = step.labpos;
-        if (auto area = GuideConfig::framedArea(step.callBeforeShow)) {
-            rect->setRect(*area);
-            if (textAt) textAt = besideFrame(*textAt, *area);
-        } else if (step.rect) {
-            rect->setRect(*step.rect);
+        case StepKind::DialogAssembly: {
+            auto dialog = GuideDialogAssembly::create(text);
+            dialog->setTouchCallback(next);
+            addChild(dialog);
+            break;
         }
-        rect->setText(text);
-        if (textAt) rect->setTextPos(*textAt);
-        rect->setTouchCallback(next);
-        addChild(rect);
-        break;
-    }
+        case StepKind::GuideClick: {
+            auto click = GuideClickLayer::create();
+            click->showFocus({step.pos, {GuideConfig::kPortSide, GuideConfig::kPortSide}});
+            addChild(click);
+            click->setGuideString(text, 400);
+            if (step.labpos) click->setTextPos(*step.labpos);
+            click->setTouchCallback(next);
+            break;
+        }
+        case StepKind::GuideRect: {
+            GuideConfig::runAction(step.callBeforeShow);
+            auto rect = GuideRectangleLayer::create();
+            auto textAt = step.labpos;
+            if (auto area = GuideConfig::framedArea(step.callBeforeShow)) {
+                rect->setRect(*area);
+                if (textAt) textAt = besideFrame(*textAt, *area);
+            } else if (step.rect) {
+                rect->setRect(*step.rect);
+            }
+            rect->setText(text);
+            if (textAt) rect->setTextPos(*textAt);
+            rect->setTouchCallback(next);
+            addChild(rect);
+            break;
+        }
     }
 }
 
@@ -196,40 +207,38 @@ void GuideView::worldNext() {
 
 void GuideView::runWorldStep(int n) {
     switch (n) {
-    case 1:
-        if (const auto& info = Player::instance().charInfo) gotoTile(info->basex(), info->basey());
-        break;
-    case 5: LayerManager::changeScene(SceneType::kBase); break;
-    case 6: LayerManager::createLayer("PersonalInfoLayer"); break;
-    case 7:
-        // The rectangle of this step outlines the prosperity explanation on the commander page.
-        if (auto page = std::dynamic_pointer_cast<PersonalInfoLayer>(LayerManager::live("PersonalInfoLayer")))
-            page->showProsperityInfo();
-        else
-            engine::log().warn("world guide: no commander page open to explain prosperity on");
-        break;
-    case 8:
-        LayerManager::removeLayer("PersonalInfoLayer");
-        LayerManager::changeScene(SceneType::kWorld);
-        break;
-    case 10: LayerManager::createLayer("DominionWar"); break;
-    case 13:
-        LayerManager::removeLayer("DominionWar");
-        gotoTile(kCastleX, kCastleY);
-        break;
-    case 16: gotoTile(kCastleX, kCastleY); break;
-    case 17: waitForCastle(); return;  // shows its overlay once the detail is there
-    case 21: LayerManager::removeLayer("SuperCastleLayer"); break;
-    case 22: LayerManager::createLayer("DominionWar"); break;
-    case 23:
-        if (auto map = std::dynamic_pointer_cast<DominionWar>(LayerManager::live("DominionWar")))
-            map->gotoNineDistrict();
-        else
-            engine::log().warn("world guide: no dominion map open to return to its overview");
-        break;
-    case 26: LayerManager::removeLayer("DominionWar"); break;
-    case kWorldGuideSteps: endGuide(); return;
-    default: break;
+        case 1:
+            if (const auto& info = Player::instance().charInfo) gotoTile(info->basex(), info->basey());
+            break;
+        case 5: LayerManager::changeScene(SceneType::kBase); break;
+        case 6: LayerManager::createLayer("PersonalInfoLayer"); break;
+        case 7:
+            // The rectangle of this step outlines the prosperity explanation on the commander page.
+            if (auto page = std::dynamic_pointer_cast<PersonalInfoLayer>(LayerManager::live("PersonalInfoLayer")))
+                page->showProsperityInfo();
+            else engine::log().warn("world guide: no commander page open to explain prosperity on");
+            break;
+        case 8:
+            LayerManager::removeLayer("PersonalInfoLayer");
+            LayerManager::changeScene(SceneType::kWorld);
+            break;
+        case 10: LayerManager::createLayer("DominionWar"); break;
+        case 13:
+            LayerManager::removeLayer("DominionWar");
+            gotoTile(kCastleX, kCastleY);
+            break;
+        case 16: gotoTile(kCastleX, kCastleY); break;
+        case 17: waitForCastle(); return;  // shows its overlay once the detail is there
+        case 21: LayerManager::removeLayer("SuperCastleLayer"); break;
+        case 22: LayerManager::createLayer("DominionWar"); break;
+        case 23:
+            if (auto map = std::dynamic_pointer_cast<DominionWar>(LayerManager::live("DominionWar")))
+                map->gotoNineDistrict();
+            else engine::log().warn("world guide: no dominion map open to return to its overview");
+            break;
+        case 26: LayerManager::removeLayer("DominionWar"); break;
+        case kWorldGuideSteps: endGuide(); return;
+        default: break;
     }
 
     const auto screen = ViewsHelper::screenSize();
@@ -239,24 +248,24 @@ void GuideView::runWorldStep(int n) {
         if (auto view = self.lock()) view->worldNext();
     };
     switch (s.kind) {
-    case Kind::Dialog: secretaryTalk(TT(s.text).text(), next); break;
-    case Kind::Click: {
-        auto click = GuideClickLayer::create();
-        click->showFocus({s.centre, s.size});
-        addChild(click);
-        click->setGuideString(TT(s.text).text(), s.wrap);
-        click->setTextPos(hintPlace(s.centre, screen));
-        click->setTouchCallback(next);
-        break;
-    }
-    case Kind::Rect: {
-        auto rect = GuideRectangleLayer::create(
-            engine::Rect{{s.centre.x - s.size.width / 2, s.centre.y - s.size.height / 2}, s.size});
-        rect->setTouchCallback(next);
-        addChild(rect);
-        break;
-    }
-    case Kind::None: break;
+        case Kind::Dialog: secretaryTalk(TT(s.text).text(), next); break;
+        case Kind::Click: {
+            auto click = GuideClickLayer::create();
+            click->showFocus({s.centre, s.size});
+            addChild(click);
+            click->setGuideString(TT(s.text).text(), s.wrap);
+            click->setTextPos(hintPlace(s.centre, screen));
+            click->setTouchCallback(next);
+            break;
+        }
+        case Kind::Rect: {
+            auto rect = GuideRectangleLayer::create(
+                engine::Rect{{s.centre.x - s.size.width / 2, s.centre.y - s.size.height / 2}, s.size});
+            rect->setTouchCallback(next);
+            addChild(rect);
+            break;
+        }
+        case Kind::None: break;
     }
 }
 

@@ -26,7 +26,6 @@ namespace {
 constexpr int kMap = MapBackGroundData::kSize;
 bool onMap(int x, int y) { return x >= 0 && y >= 0 && x < kMap && y < kMap; }
 
-
 void playSound(const std::string& file, int times = 1) {
     for (int i = 0; i < times; ++i) engine::Audio::instance().playEffect(file, false);
 }
@@ -92,7 +91,9 @@ GuideWorldLayer::GuideWorldLayer(bool fake) : _fake(fake) {
     preloadResource();
 }
 
-std::string GuideWorldLayer::baseFrameForStep(int step) { return step <= 1 ? "WorldPlayer05.png" : "WorldPlayer02.png"; }
+std::string GuideWorldLayer::baseFrameForStep(int step) {
+    return step <= 1 ? "WorldPlayer05.png" : "WorldPlayer02.png";
+}
 
 void GuideWorldLayer::preloadResource() {
     // Loaded once and dropped, so that the first cloud pass does not stall on the file.
@@ -144,12 +145,12 @@ void GuideWorldLayer::moveToTile(int x, int y, float seconds, std::function<void
     const engine::Vec2 target{static_cast<float>(halfWidth - p.x), static_cast<float>(halfHeight - p.y)};
     const std::string key = fmt::format("glide{}", ++glides_);
     schedule([this](float) { followGlide(); }, key);
-    mapBackground->runAction(engine::Sequence::create(engine::MoveTo::create(seconds, target),
-                                                      engine::CallFunc::create([this, key, done] {
-                                                          unschedule(key);
-                                                          followGlide();
-                                                          if (done) done();
-                                                      })));
+    mapBackground->runAction(
+        engine::Sequence::create(engine::MoveTo::create(seconds, target), engine::CallFunc::create([this, key, done] {
+                                     unschedule(key);
+                                     followGlide();
+                                     if (done) done();
+                                 })));
 }
 
 engine::Vec2 GuideWorldLayer::pointOnLine(int id, double fraction) {
@@ -216,18 +217,10 @@ engine::NodePtr GuideWorldLayer::createBuildingDirectlyAt(int type, int x, int y
     if (!onMap(x, y)) return nullptr;
     std::shared_ptr<engine::Sprite> image;
     switch (type) {
-        case 1:
-            image = engine::Sprite::create("superCastle.png");
-            break;
-        case 10:
-            image = engine::Sprite::createWithSpriteFrameName(_RP("WorldPlayer05.png"));
-            break;
-        case 11:
-            image = engine::Sprite::createWithSpriteFrameName(_RP("WorldPlayer02.png"));
-            break;
-        default:
-            engine::log().warn("staged world map: no building of type {}", type);
-            return nullptr;
+        case 1: image = engine::Sprite::create("superCastle.png"); break;
+        case 10: image = engine::Sprite::createWithSpriteFrameName(_RP("WorldPlayer05.png")); break;
+        case 11: image = engine::Sprite::createWithSpriteFrameName(_RP("WorldPlayer02.png")); break;
+        default: engine::log().warn("staged world map: no building of type {}", type); return nullptr;
     }
     image->setName(fmt::format("building{}", type));
     mapBackground->addChildAtTile(image, x, y);
@@ -262,7 +255,8 @@ std::vector<MapTile> GuideWorldLayer::getRandomNodeNearby(int x, int y, int r, i
     if ((2 * r + 1) * (2 * r + 1) <= count) return candidates;
     std::vector<MapTile> out;
     while (static_cast<int>(out.size()) < count && !candidates.empty()) {
-        const auto k = static_cast<std::size_t>(engine::Random::uniform(0, static_cast<std::int64_t>(candidates.size()) - 1));
+        const auto k = static_cast<std::size_t>(
+            engine::Random::uniform(0, static_cast<std::int64_t>(candidates.size()) - 1));
         out.push_back(candidates[k]);
         candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(k));
     }
@@ -315,8 +309,8 @@ void GuideWorldLayer::showBoomAt(int x, int y, int fuzz) {
         boom->setPosition(boom->getPosition().x + static_cast<float>(a - fuzz),
                           boom->getPosition().y + static_cast<float>(b - fuzz));
     }
-    boom->runAction(engine::Sequence::create(ViewsHelper::createAnimate(frames, 0.01f, 2), engine::FadeOut::create(0.2f),
-                                             engine::RemoveSelf::create()));
+    boom->runAction(engine::Sequence::create(ViewsHelper::createAnimate(frames, 0.01f, 2),
+                                             engine::FadeOut::create(0.2f), engine::RemoveSelf::create()));
 }
 
 void GuideWorldLayer::bigBoomAtWorldCenter() {
@@ -350,9 +344,7 @@ void GuideWorldLayer::bigBoomAtSelfCity() {
 }
 
 void GuideWorldLayer::showCloudyAction() {
-    auto cloud = playLayout("cloud.csb", [](engine::Node* n) {
-        n->runAction(engine::RemoveSelf::create());
-    });
+    auto cloud = playLayout("cloud.csb", [](engine::Node* n) { n->runAction(engine::RemoveSelf::create()); });
     if (!cloud) return;
     const auto screen = engine::Director::instance().getVisibleSize();
     cloud->setName("cloud");
@@ -390,7 +382,8 @@ float GuideWorldLayer::guideAnimation99_1() {
             ++row;
             after(0.1f * static_cast<float>(row), [this, y] {
                 for (int x = 66; x <= 74; ++x) {
-                    if (!MapBackGroundData::instance().isFlatted(x, y) || engine::Random::uniform(0, 99) >= 70) continue;
+                    if (!MapBackGroundData::instance().isFlatted(x, y) || engine::Random::uniform(0, 99) >= 70)
+                        continue;
                     showBuildingWithAnimationAround(x, y, 2);
                     lineids->push_back({1100 + static_cast<int>(lineids->size()), MapTile{x, y}});
                 }

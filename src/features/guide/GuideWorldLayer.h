@@ -103,8 +103,7 @@ private:
     void followGlide();
     void preloadResource();
     void flyLineAndDrop(int id, MapTile from, MapTile to, int color, float seconds, float delay = 0);
-    void tourStop(std::shared_ptr<std::vector<MapTile>> stops, std::size_t index, int kind,
-                  std::function<void()> done);
+    void tourStop(std::shared_ptr<std::vector<MapTile>> stops, std::size_t index, int kind, std::function<void()> done);
     int glides_ = 0;
 };
 

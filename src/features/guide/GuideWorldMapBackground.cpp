@@ -15,7 +15,9 @@ namespace {
 constexpr int kGuideWorldMapBackgroundMap = MapBackGroundData::kSize;
 constexpr double kTilt = 30 * 3.14159265358979323846 / 180;
 
-bool onMapGuideWorldMapBackground(int x, int y) { return x >= 0 && y >= 0 && x < kGuideWorldMapBackgroundMap && y < kGuideWorldMapBackgroundMap; }
+bool onMapGuideWorldMapBackground(int x, int y) {
+    return x >= 0 && y >= 0 && x < kGuideWorldMapBackgroundMap && y < kGuideWorldMapBackgroundMap;
+}
 int key(int x, int y) { return WorldMapGeometry::encodeBushKey(x, y); }
 
 }  // namespace
@@ -116,7 +118,8 @@ void GuideWorldMapBackground::refreshTiles() {
 }
 
 void GuideWorldMapBackground::showTileOnPos(int x, int y) {
-    const int gid = onMapGuideWorldMapBackground(x, y) ? MapBackGroundData::instance().getTileLayerGid(x, y) : kOffMapGid;
+    const int gid = onMapGuideWorldMapBackground(x, y) ? MapBackGroundData::instance().getTileLayerGid(x, y)
+                                                       : kOffMapGid;
     if (gid == 0 || shownTile_.contains(key(x, y))) return;
     auto sp = getTileSpriteWithGid(gid);
     if (!sp) return;

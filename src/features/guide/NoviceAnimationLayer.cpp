@@ -121,10 +121,10 @@ void NoviceAnimationLayer::showPage(int page, bool atOnce) {
         picture_->setTexture(cache.addImage(file));
         return;
     }
-    picture_->runAction(engine::Sequence::create(engine::TintTo::create(kTint, {0, 0, 0}), call([this, file] {
-                                                     picture_->setTexture(engine::TextureCache::instance().addImage(file));
-                                                 }),
-                                                 engine::TintTo::create(kTint, {255, 255, 255})));
+    picture_->runAction(engine::Sequence::create(
+        engine::TintTo::create(kTint, {0, 0, 0}),
+        call([this, file] { picture_->setTexture(engine::TextureCache::instance().addImage(file)); }),
+        engine::TintTo::create(kTint, {255, 255, 255})));
 }
 
 void NoviceAnimationLayer::turnPage() {
@@ -318,8 +318,7 @@ void NoviceAnimationLayer::buildTimeline() {
         engine::log().info("opening comic: the last page is over");
         if (auto* login = dynamic_cast<LoginScene*>(LayerManager::getCurrentScene().get()))
             login->noviceFadeOutAndNewNameFadeIn();
-        else
-            engine::log().warn("opening comic: no login scene to fade over to character creation");
+        else engine::log().warn("opening comic: no login scene to fade over to character creation");
     }));
     timeline_ = engine::Speed::create(engine::Sequence::create(std::move(s)), 1);
     runAction(timeline_);

@@ -66,20 +66,55 @@ constexpr SceneButton kSceneButtons[] = {
 
 // Every event the HUD follows; one listener each, all under one token.
 constexpr EventDispatcher::Key kEvents[] = {
-    svr::S2C_EXPERIENCE_CHANGE, svr::S2C_ENERGY_CHANGE, svr::S2C_RESOURCE_CHANGED, svr::S2C_MAX_POWER_CHANGED,
-    svr::S2C_GOLD1_CHANGE, svr::S2C_GOLD2_CHANGE, GlobalTable::EventChatUnreadNumChange, svr::S2C_ONLINE_ACTIVITY,
-    svr::S2C_EQUIP_DRAWED, svr::S2C_PHOTO_CHANGED, svr::S2C_TROOP_STATUS_CHANGED, svr::S2C_TROOP_SENT_OUT,
-    svr::S2C_REPAIR_TANK_COUNT_CHANGED, svr::S2C_BUY_BUILDING_WORKER_COUNT, svr::S2C_LEVELUP, svr::S2C_QUEST_ADD_LIST,
-    svr::S2C_QUEST_PROGRESS_CHANGED, svr::S2C_QUEST_REWARD_CLAIMED, svr::S2C_MAIL_NUM_CHANGE, svr::S2C_MAIL_LIST,
-    svr::S2C_ITEM_NUM_CHANGE, svr::S2C_BUILDING_UPGRADE_STARTED, svr::S2C_BUILDING_UPGRADE_FINISHED,
-    svr::S2C_BUILDING_UPGRADE_CANCELED, svr::S2C_TANK_CREATE_STARTED, svr::S2C_TANK_CREATE_FINISHED,
-    svr::S2C_TANK_CREATE_CANCELED, svr::S2C_SPEEDUP_SUCCEEDED, svr::S2C_TECH_UPGRADE_STARTED,
-    svr::S2C_TECH_UPGRADE_FINISHED, svr::S2C_TECH_UPGRADE_CANCELED, svr::S2C_BUFFITEM_CREATE_STARTED,
-    svr::S2C_BUFFITEM_CREATE_FINISHED, svr::S2C_BUFFITEM_CREATE_CANCELED, svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED,
-    svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, svr::S2C_DRAW_TREASURE_ITEM, svr::S2C_PLAYER_PROSPERITY_CHANGED,
-    svr::S2C_VIP_CHANGE, svr::S2C_PLAYER_BASE_MOVED, svr::S2C_SALE_ACTIVITIES, svr::S2C_ACTIVITY_REWARD_COUNT,
-    svr::S2C_ENTER_FOREGROUND, svr::S2C_RELATION_INFO, svr::S2C_CONCERNS_INFO, svr::S2C_SOCIAL_NEW_FOLLOWER,
-    svr::S2C_SOCIAL_REMOVE_FOLLOWER, svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, svr::S2C_NAME_CHANGED,
+    svr::S2C_EXPERIENCE_CHANGE,
+    svr::S2C_ENERGY_CHANGE,
+    svr::S2C_RESOURCE_CHANGED,
+    svr::S2C_MAX_POWER_CHANGED,
+    svr::S2C_GOLD1_CHANGE,
+    svr::S2C_GOLD2_CHANGE,
+    GlobalTable::EventChatUnreadNumChange,
+    svr::S2C_ONLINE_ACTIVITY,
+    svr::S2C_EQUIP_DRAWED,
+    svr::S2C_PHOTO_CHANGED,
+    svr::S2C_TROOP_STATUS_CHANGED,
+    svr::S2C_TROOP_SENT_OUT,
+    svr::S2C_REPAIR_TANK_COUNT_CHANGED,
+    svr::S2C_BUY_BUILDING_WORKER_COUNT,
+    svr::S2C_LEVELUP,
+    svr::S2C_QUEST_ADD_LIST,
+    svr::S2C_QUEST_PROGRESS_CHANGED,
+    svr::S2C_QUEST_REWARD_CLAIMED,
+    svr::S2C_MAIL_NUM_CHANGE,
+    svr::S2C_MAIL_LIST,
+    svr::S2C_ITEM_NUM_CHANGE,
+    svr::S2C_BUILDING_UPGRADE_STARTED,
+    svr::S2C_BUILDING_UPGRADE_FINISHED,
+    svr::S2C_BUILDING_UPGRADE_CANCELED,
+    svr::S2C_TANK_CREATE_STARTED,
+    svr::S2C_TANK_CREATE_FINISHED,
+    svr::S2C_TANK_CREATE_CANCELED,
+    svr::S2C_SPEEDUP_SUCCEEDED,
+    svr::S2C_TECH_UPGRADE_STARTED,
+    svr::S2C_TECH_UPGRADE_FINISHED,
+    svr::S2C_TECH_UPGRADE_CANCELED,
+    svr::S2C_BUFFITEM_CREATE_STARTED,
+    svr::S2C_BUFFITEM_CREATE_FINISHED,
+    svr::S2C_BUFFITEM_CREATE_CANCELED,
+    svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED,
+    svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED,
+    svr::S2C_DRAW_TREASURE_ITEM,
+    svr::S2C_PLAYER_PROSPERITY_CHANGED,
+    svr::S2C_VIP_CHANGE,
+    svr::S2C_PLAYER_BASE_MOVED,
+    svr::S2C_SALE_ACTIVITIES,
+    svr::S2C_ACTIVITY_REWARD_COUNT,
+    svr::S2C_ENTER_FOREGROUND,
+    svr::S2C_RELATION_INFO,
+    svr::S2C_CONCERNS_INFO,
+    svr::S2C_SOCIAL_NEW_FOLLOWER,
+    svr::S2C_SOCIAL_REMOVE_FOLLOWER,
+    svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED,
+    svr::S2C_NAME_CHANGED,
     svr::S2C_CROSS_WAR_STATUS,
 };
 const auto kListenerToken = EventDispatcher::ListenerId::token("HomeLayer");
@@ -160,10 +195,10 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     setImgLanguage(node("imgCoins"), "getCoin.png", "getCoin_en.png", "getCoin_tw.png");
     if (auto w = node("imgHelperWord"))
         std::static_pointer_cast<ImageView>(w)->loadTexture(UtilTools::language() == "en" ? "icon_help_word_en.png"
-                                                                                         : "icon_help_word.png");
+                                                                                          : "icon_help_word.png");
     if (auto w = node("imgWorldIntroduce"))
-        std::static_pointer_cast<ImageView>(w)->loadTexture(
-            UtilTools::language() == "en" ? "icon_rules_word_en.png" : "icon_rules_word.png");
+        std::static_pointer_cast<ImageView>(w)->loadTexture(UtilTools::language() == "en" ? "icon_rules_word_en.png"
+                                                                                          : "icon_rules_word.png");
     if (auto legion = node("btnLegoinInfo")) legion->setVisible(false);
     if (auto leave = node("btnLeaveLegoin")) leave->setVisible(false);
     prosperityChange();
@@ -255,9 +290,8 @@ void HomeLayer::buildBottomRow() {
         setImgLanguage(b->getChildByName("word"), r.cn, r.en, r.tw);
     }
     if (lvBtnView) {
-        lvBtnView->addEventListener([this](engine::ui::ScrollView*, engine::ui::ScrollView::EventType) {
-            refreshScrollArrows();
-        });
+        lvBtnView->addEventListener(
+            [this](engine::ui::ScrollView*, engine::ui::ScrollView::EventType) { refreshScrollArrows(); });
     }
     refreshScrollArrows();
     onUpdateHeadBtnInfo();
@@ -269,8 +303,7 @@ void HomeLayer::buildBottomRow() {
 
 void HomeLayer::refreshScrollArrows() {
     if (!lvBtnView) return;
-    const auto a = HomeRules::scrollArrows(lvBtnView->getInnerContainerSize().width,
-                                           lvBtnView->getContentSize().width,
+    const auto a = HomeRules::scrollArrows(lvBtnView->getInnerContainerSize().width, lvBtnView->getContentSize().width,
                                            lvBtnView->getInnerContainerPosition().x);
     if (auto right = node("btnToRight")) right->setVisible(a.right);
     if (auto left = node("btnToLeft")) left->setVisible(a.left);
@@ -332,18 +365,18 @@ void HomeLayer::buildDecorations() {
 
 void HomeLayer::formGroups(const engine::NodePtr& tipButtons) {
     auto n = [this](const char* name) { return node(name); };
-    UIgroup1 = {n("btnOutSide"), n("imgBoomBg"), n("imgHeadBg"), n("btnHead"), n("btnVip"), n("btnFighting"),
-                n("btnCoins"), n("btnWarehouse"), n("btnWorldIntroduce"), btnCrossWar, tipButtons};
+    UIgroup1 = {n("btnOutSide"), n("imgBoomBg"),    n("imgHeadBg"),         n("btnHead"), n("btnVip"), n("btnFighting"),
+                n("btnCoins"),   n("btnWarehouse"), n("btnWorldIntroduce"), btnCrossWar,  tipButtons};
     if (castleWarEnabled) {
-        UIgroup2 = {n("btnWorld"), n("imgSearchBg"), n("btnFind"), n("btnWarehouse"), n("btnWorldIntroduce"),
-                    castleWarBoard.board, n("btnDominionArea"), btnCrossWar, tipButtons};
+        UIgroup2 = {n("btnWorld"),        n("imgSearchBg"),     n("btnFind"), n("btnWarehouse"), n("btnWorldIntroduce"),
+                    castleWarBoard.board, n("btnDominionArea"), btnCrossWar,  tipButtons};
     } else {
-        UIgroup2 = {n("btnWorld"), n("imgSearchBg"), n("btnFind"), n("btnWarehouse"), n("btnWorldIntroduce"),
-                    btnCrossWar};
+        UIgroup2 = {n("btnWorld"),     n("imgSearchBg"),       n("btnFind"),
+                    n("btnWarehouse"), n("btnWorldIntroduce"), btnCrossWar};
     }
-    UIgroup3 = {n("imgBoomBg"), n("imgHeadBg"), n("btnHead"), n("btnVip"), n("btnFighting"), n("btnCoins"),
-                n("btnWarehouse"), n("btnShop"), n("btnBase"), n("btnLittleHelper"), n("activityListRoot"),
-                taskGuideBar, storyTaskGuideBar};
+    UIgroup3 = {n("imgBoomBg"),        n("imgHeadBg"),    n("btnHead"),     n("btnVip"),  n("btnFighting"),
+                n("btnCoins"),         n("btnWarehouse"), n("btnShop"),     n("btnBase"), n("btnLittleHelper"),
+                n("activityListRoot"), taskGuideBar,      storyTaskGuideBar};
     for (const auto& b : btnArray) UIgroup3.push_back(b);
     UIgroup3.push_back(n("limitedSaleParent"));
     // The sign-in reward and gift-code icons stand beside the activity column, so they go with it: in the other
@@ -352,8 +385,8 @@ void HomeLayer::formGroups(const engine::NodePtr& tipButtons) {
     UIgroup3.push_back(n("btnCDKey"));
     UIgroup3.push_back(btnCrossWar);
     UIgroup3.push_back(tipButtons);
-    UIgroup4 = {n("imgBoomBg"), n("imgHeadBg"), n("btnHead"), n("btnVip"), n("btnFighting"), n("btnCoins"),
-                n("btnWarehouse"), n("btnLegoinInfo"), n("btnLeaveLegoin")};
+    UIgroup4 = {n("imgBoomBg"), n("imgHeadBg"),    n("btnHead"),       n("btnVip"),        n("btnFighting"),
+                n("btnCoins"),  n("btnWarehouse"), n("btnLegoinInfo"), n("btnLeaveLegoin")};
     UIgroup5 = {n("btnLeaveLegoin")};
 }
 
@@ -521,8 +554,8 @@ void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     } else if (name == "chatChannelButton") {
         channelFilterId = sender.getTag();
         setLatestChatMsg();
-        if (auto t = std::dynamic_pointer_cast<Text>(node("btnChatChannel") ? node("btnChatChannel")->getChildByName("txt")
-                                                                              : nullptr))
+        if (auto t = std::dynamic_pointer_cast<Text>(
+                node("btnChatChannel") ? node("btnChatChannel")->getChildByName("txt") : nullptr))
             t->setString(channelName(channelFilterId));
     } else if (name == "imgMainChatBg") {
         openChat();
@@ -600,11 +633,9 @@ std::shared_ptr<engine::Sprite> HomeLayer::decoration(const std::string& frame) 
     return engine::Sprite::create();
 }
 
-engine::FiniteActionPtr HomeLayer::frameAnimation(const std::vector<std::string>& frames, float delay,
-                                                  unsigned loops) {
+engine::FiniteActionPtr HomeLayer::frameAnimation(const std::vector<std::string>& frames, float delay, unsigned loops) {
     auto anim = engine::Animate::animationFromFrameNames(frames, delay, loops);
-    if (anim->frames.empty())
-        return engine::DelayTime::create(delay * static_cast<float>(frames.size() * loops));
+    if (anim->frames.empty()) return engine::DelayTime::create(delay * static_cast<float>(frames.size() * loops));
     return engine::Animate::create(anim);
 }
 
@@ -681,99 +712,70 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
     auto arg = [&a](std::size_t i) { return i < a.size() ? a[i].asInt() : 0; };
     switch (event) {
         case svr::S2C_EXPERIENCE_CHANGE:
-        case svr::S2C_ENERGY_CHANGE:
-            onUpdateHeadBtnInfo();
-            break;
+        case svr::S2C_ENERGY_CHANGE: onUpdateHeadBtnInfo(); break;
         case svr::S2C_RESOURCE_CHANGED:
             updateResource();
             updateGold();
             break;
-        case svr::S2C_MAX_POWER_CHANGED:
-            updateMaxPower();
-            break;
+        case svr::S2C_MAX_POWER_CHANGED: updateMaxPower(); break;
         case svr::S2C_GOLD1_CHANGE:
-        case svr::S2C_GOLD2_CHANGE:
-            updateGold();
-            break;
+        case svr::S2C_GOLD2_CHANGE: updateGold(); break;
         case GlobalTable::EventChatUnreadNumChange:
             // Once before the next frame for all the messages of a frame: a flood of long lines would
             // otherwise decode and measure each one, three times with the chat open.
             if (!chatLineDue_) {
                 chatLineDue_ = true;
-                scheduleOnce([this](float) {
-                    chatLineDue_ = false;
-                    setLatestChatMsg();
-                }, "latestChatMsg", 0);
+                scheduleOnce(
+                    [this](float) {
+                        chatLineDue_ = false;
+                        setLatestChatMsg();
+                    },
+                    "latestChatMsg", 0);
             }
             break;
         case svr::S2C_ONLINE_ACTIVITY:
-        case svr::S2C_ENTER_FOREGROUND:
-            onOnlineActivity();
-            break;
+        case svr::S2C_ENTER_FOREGROUND: onOnlineActivity(); break;
         case svr::S2C_EQUIP_DRAWED:
             setEquipDrawCount();
             onActivityRewardCountChanged();
             break;
-        case svr::S2C_PHOTO_CHANGED:
-            headChange();
-            break;
+        case svr::S2C_PHOTO_CHANGED: headChange(); break;
         case svr::S2C_TROOP_STATUS_CHANGED:
         case svr::S2C_TROOP_SENT_OUT:
-        case svr::S2C_REPAIR_TANK_COUNT_CHANGED:
-            refreshArmyBadge();
-            break;
+        case svr::S2C_REPAIR_TANK_COUNT_CHANGED: refreshArmyBadge(); break;
         case svr::S2C_BUY_BUILDING_WORKER_COUNT:
             LayerManager::removeLoading();
             LayerManager::createNotice({TT(txt::homelayer::BuildingQueueBought), "word", shared_from_this()});
             setBuildingsCount();
             refreshBtnArrayAndBtnBuild();
             break;
-        case svr::S2C_LEVELUP:
-            onLevelup();
-            break;
+        case svr::S2C_LEVELUP: onLevelup(); break;
         case svr::S2C_QUEST_ADD_LIST:
         case svr::S2C_QUEST_PROGRESS_CHANGED:
-        case svr::S2C_QUEST_REWARD_CLAIMED:
-            refreshTaskBadge();
-            break;
+        case svr::S2C_QUEST_REWARD_CLAIMED: refreshTaskBadge(); break;
         case svr::S2C_MAIL_NUM_CHANGE: {
             auto m = a.empty() ? nullptr : a[0].messageAs<proto::MailNumProto>();
             if (!m || (m->mailboxid() >= 1 && m->mailboxid() <= 3)) refreshMailBadge();
             break;
         }
-        case svr::S2C_MAIL_LIST:
-            refreshMailBadge();
-            break;
-        case svr::S2C_ITEM_NUM_CHANGE:
-            refreshItemBadge();
-            break;
+        case svr::S2C_MAIL_LIST: refreshMailBadge(); break;
+        case svr::S2C_ITEM_NUM_CHANGE: refreshItemBadge(); break;
         case svr::S2C_BUILDING_UPGRADE_FINISHED:
             LayerManager::createNotice({TT(txt::homelayer::BuildingUpgradeFinished)});
             setBuildingsCount();
             if (arg(0) == 1 && playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
             break;
         case svr::S2C_BUILDING_UPGRADE_STARTED:
-        case svr::S2C_BUILDING_UPGRADE_CANCELED:
-            setBuildingsCount();
-            break;
+        case svr::S2C_BUILDING_UPGRADE_CANCELED: setBuildingsCount(); break;
         case svr::S2C_TANK_CREATE_STARTED:
         case svr::S2C_TANK_CREATE_FINISHED:
-        case svr::S2C_TANK_CREATE_CANCELED:
-            setCreatingPlaneCount();
-            break;
+        case svr::S2C_TANK_CREATE_CANCELED: setCreatingPlaneCount(); break;
         case svr::S2C_SPEEDUP_SUCCEEDED:
             switch (arg(0)) {
-                case 1:
-                    setBuildingsCount();
-                    break;
-                case 2:
-                    setCreatingPlaneCount();
-                    break;
-                case 3:
-                    setTechingCount();
-                    break;
-                default:
-                    break;
+                case 1: setBuildingsCount(); break;
+                case 2: setCreatingPlaneCount(); break;
+                case 3: setTechingCount(); break;
+                default: break;
             }
             break;
         case svr::S2C_TECH_UPGRADE_FINISHED:
@@ -781,17 +783,13 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             setTechingCount();
             break;
         case svr::S2C_TECH_UPGRADE_STARTED:
-        case svr::S2C_TECH_UPGRADE_CANCELED:
-            setTechingCount();
-            break;
+        case svr::S2C_TECH_UPGRADE_CANCELED: setTechingCount(); break;
         case svr::S2C_BUFFITEM_CREATE_FINISHED:
             LayerManager::createNotice({TT(txt::homelayer::ItemProduced)});
             setProduceCount();
             break;
         case svr::S2C_BUFFITEM_CREATE_STARTED:
-        case svr::S2C_BUFFITEM_CREATE_CANCELED:
-            setProduceCount();
-            break;
+        case svr::S2C_BUFFITEM_CREATE_CANCELED: setProduceCount(); break;
         case svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED:
             setCountOfContinueLogin();
             onActivityRewardCountChanged();
@@ -804,9 +802,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             setTreasureCount();
             onActivityRewardCountChanged();
             break;
-        case svr::S2C_PLAYER_PROSPERITY_CHANGED:
-            prosperityChange();
-            break;
+        case svr::S2C_PLAYER_PROSPERITY_CHANGED: prosperityChange(); break;
         case svr::S2C_VIP_CHANGE:
             onVipChanged();  // the label and the shine
             break;
@@ -814,21 +810,15 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             refreshBattleButtonView();
             showBaseCoordinates();
             break;
-        case svr::S2C_SALE_ACTIVITIES:
-            onSaleActivities();
-            break;
-        case svr::S2C_ACTIVITY_REWARD_COUNT:
-            onActivityRewardCountChanged();
-            break;
+        case svr::S2C_SALE_ACTIVITIES: onSaleActivities(); break;
+        case svr::S2C_ACTIVITY_REWARD_COUNT: onActivityRewardCountChanged(); break;
         case svr::S2C_RELATION_INFO:
         case svr::S2C_CONCERNS_INFO:
         case svr::S2C_SOCIAL_NEW_FOLLOWER:
-        case svr::S2C_SOCIAL_REMOVE_FOLLOWER:
-            refreshFriendsBadge();
-            break;
+        case svr::S2C_SOCIAL_REMOVE_FOLLOWER: refreshFriendsBadge(); break;
         case svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED:
-            if (a.size() >= 3 && HomeRules::dailyBoxCrossed(GConfig::getConfig("DayQuestGift").rows(), a[2].asInt(),
-                                                            a[0].asInt()))
+            if (a.size() >= 3 &&
+                HomeRules::dailyBoxCrossed(GConfig::getConfig("DayQuestGift").rows(), a[2].asInt(), a[0].asInt()))
                 LayerManager::createNotice({TT(txt::homelayer::DailyChestOpened)});
             break;
         case svr::S2C_NAME_CHANGED:
@@ -840,8 +830,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             if (m) onCrossWarBtnStatusChanged(m->status());
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

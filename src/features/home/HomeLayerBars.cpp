@@ -42,23 +42,20 @@ struct HomeLayerBarsResourceRow {
     int buildingType;
 };
 constexpr HomeLayerBarsResourceRow kResources[] = {
-    {"imgJewelBg", "labJewelCount", BT::DiamondFactory}, {"imgIronBg", "labIronCount", BT::IronFactory},
-    {"imgOilBg", "labOilCount", BT::OilFactory},         {"imgCopperBg", "labCopperCount", BT::CopperFactory},
+    {"imgJewelBg", "labJewelCount", BT::DiamondFactory},
+    {"imgIronBg", "labIronCount", BT::IronFactory},
+    {"imgOilBg", "labOilCount", BT::OilFactory},
+    {"imgCopperBg", "labCopperCount", BT::CopperFactory},
     {"imgSiBg", "labSiCount", BT::SiFactory},
 };
 
 std::int64_t amountOf(const CharInfoProto& c, int buildingType) {
     switch (buildingType) {
-        case BT::DiamondFactory:
-            return c.diamondres();
-        case BT::IronFactory:
-            return c.ironres();
-        case BT::OilFactory:
-            return c.oilres();
-        case BT::CopperFactory:
-            return c.copperres();
-        default:
-            return c.sires();
+        case BT::DiamondFactory: return c.diamondres();
+        case BT::IronFactory: return c.ironres();
+        case BT::OilFactory: return c.oilres();
+        case BT::CopperFactory: return c.copperres();
+        default: return c.sires();
     }
 }
 
@@ -104,8 +101,7 @@ void HomeLayer::onUpdateHeadBtnInfo() {
     }
     if (auto power = node("imgPower")) power->setScaleX(std::min(c->energy() / 100.0f, 1.0f));
     for (const auto& b : btnNames)
-        if (b->getName() == "btnPoints")
-            UtilTools::AddRedTipsWithNormalizedPos(b, c->energy(), {1, 1});
+        if (b->getName() == "btnPoints") UtilTools::AddRedTipsWithNormalizedPos(b, c->energy(), {1, 1});
 }
 
 void HomeLayer::headChange() {
@@ -149,8 +145,7 @@ void HomeLayer::updateGold() {
     auto label = child<Text>("labCoins");
     if (!c || !label) return;
     label->setString(UtilTools::resFormat(static_cast<double>(PlayerRules::getGold(Player::instance()))));
-    if (auto gold = node("imgGold"))
-        gold->setPositionX(label->getPosition().x - label->getContentSize().width / 2);
+    if (auto gold = node("imgGold")) gold->setPositionX(label->getPosition().x - label->getContentSize().width / 2);
 }
 
 void HomeLayer::updateResource() {
@@ -161,7 +156,8 @@ void HomeLayer::updateResource() {
     for (const auto& b : c->buildings().buildings()) {
         if (b.id() != BT::Storage) continue;
         for (const auto& row : GConfig::getConfig("BuildingResourceConfig").rows())
-            if (static_cast<int>(UtilTools::rowNumber(row, "id")) == BT::Storage && UtilTools::rowNumber(row, "level") == b.level())
+            if (static_cast<int>(UtilTools::rowNumber(row, "id")) == BT::Storage &&
+                UtilTools::rowNumber(row, "level") == b.level())
                 protectRes = static_cast<std::int64_t>(UtilTools::rowNumber(row, "cap"));
     }
     for (const auto& r : kResources) {
@@ -190,8 +186,7 @@ void HomeLayer::prosperityChange() {
         // At construction the three labels are laid out and the background takes their width.
         boom->setString(TT(txt::homelayer::Prosperity).text());
         after(have, boom);
-        bg->setContentSize({boom->getContentSize().width + have->getContentSize().width +
-                                total->getContentSize().width,
+        bg->setContentSize({boom->getContentSize().width + have->getContentSize().width + total->getContentSize().width,
                             bg->getContentSize().height});
     }
     after(total, have);
@@ -200,7 +195,8 @@ void HomeLayer::prosperityChange() {
 // ---- queue buttons --------------------------------------------------------------------------------------
 
 void HomeLayer::buildQueueButtons() {
-    const TextId labels[4] = {txt::homelayer::Items, txt::homelayer::Research, txt::homelayer::Tanks, txt::homelayer::Build};
+    const TextId labels[4] = {txt::homelayer::Items, txt::homelayer::Research, txt::homelayer::Tanks,
+                              txt::homelayer::Build};
     const char* names[5] = {"btnTools", "btnTeach", "btnTanks", "btnNormalBuilding", "btnVipBuilding"};
     for (int i = 0; i < 5; ++i) {
         auto b = node(names[i]);
@@ -243,18 +239,10 @@ void HomeLayer::setQueueCounts(int index, int busy, int capacity, int freeCount,
     UtilTools::createSpecsNode(std::to_string(busy) + "/" + std::to_string(capacity), CLR::WHITE, b, true);
     UtilTools::AddRedTipsWithNormalizedPos(b, freeCount, {1, 1});
     switch (index) {
-        case 0:
-            itemTimes = pick;
-            break;
-        case 1:
-            techTimes = pick;
-            break;
-        case 2:
-            planeTimes = pick;
-            break;
-        default:
-            buildTimes = pick;
-            break;
+        case 0: itemTimes = pick; break;
+        case 1: techTimes = pick; break;
+        case 2: planeTimes = pick; break;
+        default: buildTimes = pick; break;
     }
     refreshBtnArrayAndBtnBuild();
 }
@@ -298,12 +286,12 @@ void HomeLayer::setBuildingsCount() {
 void HomeLayer::refreshBtnArrayAndBtnBuild() {
     if (btnArray.size() < 4) return;
     const auto& p = Player::instance();
-    const bool shines[4] = {PlayerRules::getFreeItemsBuildQueueIdlenessNum(p) > 0,
-                            PlayerRules::getFreeTechQueueIdlenessNum(p) > 0,
-                            PlayerRules::getFreePlaneFactoryQueueIdlenessNum(p) > 0,
-                            PlayerRules::getFreeBuildingWorkerCount(p) > 0};
+    const bool shines[4] = {
+        PlayerRules::getFreeItemsBuildQueueIdlenessNum(p) > 0, PlayerRules::getFreeTechQueueIdlenessNum(p) > 0,
+        PlayerRules::getFreePlaneFactoryQueueIdlenessNum(p) > 0, PlayerRules::getFreeBuildingWorkerCount(p) > 0};
     for (int i = 0; i < 4; ++i) {
-        auto shine = std::dynamic_pointer_cast<engine::Sprite>(btnArray[static_cast<std::size_t>(i)]->getChildByName("shine"));
+        auto shine = std::dynamic_pointer_cast<engine::Sprite>(
+            btnArray[static_cast<std::size_t>(i)]->getChildByName("shine"));
         if (!shine) continue;
         auto& on = shining_[static_cast<std::size_t>(i)];
         auto firstFrame = [&shine] {
@@ -410,8 +398,15 @@ void HomeLayer::buyBuilder() {
         s.color = CLR::GREEN;
         return RichItem(s);
     };
-    RichList text{TT(txt::homelayer::YouHave).text(), green(offer.owned), TT(txt::homelayer::BuildingQueuesBuy).text(), green(offer.buyable),
-                  TT(txt::homelayer::Spend).text(), green(offer.price), TT(txt::homelayer::GoldBuy).text(), green(1), TT(txt::homelayer::More).text()};
+    RichList text{TT(txt::homelayer::YouHave).text(),
+                  green(offer.owned),
+                  TT(txt::homelayer::BuildingQueuesBuy).text(),
+                  green(offer.buyable),
+                  TT(txt::homelayer::Spend).text(),
+                  green(offer.price),
+                  TT(txt::homelayer::GoldBuy).text(),
+                  green(1),
+                  TT(txt::homelayer::More).text()};
     MessageBox::Params params;
     params.entry = TextEntry(text);
     params.btnVisible = true;

@@ -38,7 +38,11 @@ struct Channel {
     int id;
     int text;
 };
-constexpr Channel kChannels[] = {{-1, txt::homelayer::All}, {0, txt::homelayer::World}, {1, txt::home::Legion}, {2, txt::homelayer::Private}, {4, txt::homelayer::System}};
+constexpr Channel kChannels[] = {{-1, txt::homelayer::All},
+                                 {0, txt::homelayer::World},
+                                 {1, txt::home::Legion},
+                                 {2, txt::homelayer::Private},
+                                 {4, txt::homelayer::System}};
 
 using viewnodes::c4;
 
@@ -88,7 +92,7 @@ void HomeLayer::buildChatLine() {
     chatLine->setName("chatLine");
     if (auto panel = node("panelChatMsg")) panel->addChild(chatLine, 1);
     if (auto t = std::dynamic_pointer_cast<Text>(node("btnChatChannel") ? node("btnChatChannel")->getChildByName("txt")
-                                                                          : nullptr))
+                                                                        : nullptr))
         t->setString(channelName(channelFilterId));
 }
 
@@ -148,8 +152,8 @@ void HomeLayer::setLatestChatMsg() {
 
 void HomeLayer::openChat() {
     const auto latest = Player::instance().talkMgr.getLatestChatMsg();
-    const auto target = HomeRules::chatTarget(
-        channelFilterId, latest ? std::optional<int>(latest->channeltype()) : std::nullopt);
+    const auto target = HomeRules::chatTarget(channelFilterId,
+                                              latest ? std::optional<int>(latest->channeltype()) : std::nullopt);
     auto world = LayerManager::live("GameWorldLayer");
     if (target.screen == "ChatLayer") {
         LayerManager::createLayer(talkingName, world, engine::Value::record({{"channelType", target.channel}}));
@@ -198,7 +202,9 @@ void HomeLayer::shutChannelSelection() {
 
 // ---- menu badges and little helper ----------------------------------------------------------------------
 
-void HomeLayer::refreshMailBadge() { badgeHomeLayerSocial(findButton(btnNames, "btnMail"), PlayerRules::getUnreadMailNum(Player::instance())); }
+void HomeLayer::refreshMailBadge() {
+    badgeHomeLayerSocial(findButton(btnNames, "btnMail"), PlayerRules::getUnreadMailNum(Player::instance()));
+}
 
 void HomeLayer::refreshItemBadge() {
     badgeHomeLayerSocial(findButton(btnNames, "btnPackage"), PlayerRules::getCanUseItemNum(Player::instance()));
@@ -210,7 +216,8 @@ void HomeLayer::refreshTaskBadge() {
 
 void HomeLayer::refreshFriendsBadge() {
     const auto followers = PlayerRules::getFollowerNotFriend(Player::instance());
-    badgeHomeLayerSocial(findButton(btnNames, "btnFriends"), followers ? static_cast<std::int64_t>(followers->size()) : 0);
+    badgeHomeLayerSocial(findButton(btnNames, "btnFriends"),
+                         followers ? static_cast<std::int64_t>(followers->size()) : 0);
 }
 
 void HomeLayer::refreshArmyBadge() {
@@ -283,8 +290,7 @@ void HomeLayer::buildActivityIcons() {
     if (auto down = node("btnDown")) down->setVisible(false);
     if (auto first = node("btnFirstPay")) {
         underImages(first, 1.1f);
-        setImgLanguage(first->getChildByName("ImageName"), "rewardName.png", "rewardName_en.png",
-                       "rewardName_tw.png");
+        setImgLanguage(first->getChildByName("ImageName"), "rewardName.png", "rewardName_en.png", "rewardName_tw.png");
     }
     if (auto cd = node("btnCDKey")) {
         setImgLanguage(cd->getChildByName("labCdKey"), "word_cdkey.png", "word_cdkey_en.png", "word_cdkey_tw.png");
@@ -382,8 +388,8 @@ void HomeLayer::onOnlineActivity() {
     icon->setOpacity(255);
     if (time) time->stopActionByTag(kCountDownTag);
     const auto& c = p.charInfo;
-    const auto online =
-        HomeRules::onlineSeconds(c ? c->todayonlinetime() : 0, p.getServerTime(), c ? c->currenttime() : 0);
+    const auto online = HomeRules::onlineSeconds(c ? c->todayonlinetime() : 0, p.getServerTime(),
+                                                 c ? c->currenttime() : 0);
     const auto rest = HomeRules::onlineGiftRest(online);
     if (time) time->setVisible(rest.has_value());
     if (timeBg) timeBg->setVisible(rest.has_value());
@@ -506,8 +512,8 @@ void HomeLayer::tapLimitedSale() {
             mask->setTimeOutCall([self] {
                 if (auto hud = self.lock()) hud->saleWait_.reset();
             });
-        ProtoBuilder::sendC2SNormalBatchActivityItems({mdl::NormalActivityType::sale,
-                                                       mdl::NormalActivityType::limitTimeConsume});
+        ProtoBuilder::sendC2SNormalBatchActivityItems(
+            {mdl::NormalActivityType::sale, mdl::NormalActivityType::limitTimeConsume});
     };
     const double last = p.activityList.getNormalActivityOperateTimeInSecond();
     const double since = static_cast<double>(p.getServerTime()) - last;

@@ -16,7 +16,8 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kTitleText = txt::homeboards::ActiveBuffs, kVipText = txt::homeboards::VIP, kResBuffText = txt::homeboards::ResourceBuffs, kRemainingText = txt::homeboards::TimeLeft;
+constexpr TextId kTitleText = txt::homeboards::ActiveBuffs, kVipText = txt::homeboards::VIP,
+                 kResBuffText = txt::homeboards::ResourceBuffs, kRemainingText = txt::homeboards::TimeLeft;
 // The title bar closes the screen only from this share of its height up.
 
 using viewnodes::under;

@@ -20,7 +20,8 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kEventText = txt::homeboards::Event, kEventsBoardTitleText = txt::homeboards::SuperCastleWar, kReportsText = txt::homeboards::WarReports, kOccupierText = txt::homeboards::Occupier;
+constexpr TextId kEventText = txt::homeboards::Event, kEventsBoardTitleText = txt::homeboards::SuperCastleWar,
+                 kReportsText = txt::homeboards::WarReports, kOccupierText = txt::homeboards::Occupier;
 constexpr TextId kLastWinnerText = txt::homeboards::Preparing, kNoOccupierText = txt::homeboards::NoneText;
 constexpr float kRowHeight = 40, kRowGap = 40, kMargin = 40;
 
@@ -176,7 +177,8 @@ bool EventEntry::animate(float dt) {
 SuperCastleEventEntry::SuperCastleEventEntry() {
     setTag(kTag);
     EventEntry::setTitle(TT(kEventsBoardTitleText).text());
-    const std::pair<int, Rgb> rows[] = {{kEventText, CLR::GREEN}, {kReportsText, CLR::RED}, {kOccupierText, CLR::GOLDEN}};
+    const std::pair<int, Rgb> rows[] = {
+        {kEventText, CLR::GREEN}, {kReportsText, CLR::RED}, {kOccupierText, CLR::GOLDEN}};
     for (const auto& [text, color] : rows) {
         labels_.push_back(rowText(TT(text).text() + ":", CLR::WHITE));
         values_.push_back(rowText("", color));
@@ -234,7 +236,7 @@ void SuperCastleEventEntry::showReports() {
 
 void SuperCastleEventEntry::showBadge() {
     UtilTools::AddRedTips(titleBar_, Player::instance().mailMgr.getUnreadGuildMailNum(),
-               {titleBar_->getContentSize().width - 30, kTitleHeight / 2});
+                          {titleBar_->getContentSize().width - 30, kTitleHeight / 2});
 }
 
 void SuperCastleEventEntry::refresh() {
@@ -263,8 +265,7 @@ void SuperCastleEventEntry::onBriefInfo(EventDispatcher&, const EventDispatcher:
     const auto* c = castle();
     if (!brief || !c) return;
     const int status = c->status();
-    if (isOpen(status) && occupierId(*c) == brief->guildid())
-        values_[2]->setString(brief->name());
+    if (isOpen(status) && occupierId(*c) == brief->guildid()) values_[2]->setString(brief->name());
     else if (status == mdl::EmpireBldgStatus::Preparing && c->lastwinnerguildid() == brief->guildid())
         values_[2]->setString(brief->name() + TT(kLastWinnerText).text());
 }
@@ -306,7 +307,7 @@ void EventsBoard::pushEvent(const engine::Value& info) {
     auto entry = getEvent(tag);
     if (!entry) {
         entry = tag == SuperCastleEventEntry::kTag ? std::shared_ptr<EventEntry>(SuperCastleEventEntry::create())
-                                                  : EventEntry::create();
+                                                   : EventEntry::create();
         entry->setTag(tag);
         entry->onAnimationStart = [this] { ++dirty_; };
         addChild(entry);
@@ -396,8 +397,7 @@ void EventsBoard::onBriefInfo(EventDispatcher&, const EventDispatcher::Args& arg
     if (!brief || waitingGuild_ == 0 || brief->guildid() != waitingGuild_) return;
     waitingGuild_ = 0;
     // The castle may have closed while the name was on its way; the entry never shows then.
-    if (isOpen(castleStatus()))
-        pushEvent(engine::Value::record({{"tag", engine::Value(SuperCastleEventEntry::kTag)}}));
+    if (isOpen(castleStatus())) pushEvent(engine::Value::record({{"tag", engine::Value(SuperCastleEventEntry::kTag)}}));
 }
 
 void EventsBoard::onEnter() {

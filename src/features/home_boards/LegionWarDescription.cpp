@@ -19,10 +19,11 @@
 namespace korvane {
 namespace {
 
-[[maybe_unused]] const bool registered =
-    registerReset(ResetLayer::Features, 10, "GuildWarDescription", [] { LegionWarDescription::reset(); });
+[[maybe_unused]] const bool registered = registerReset(ResetLayer::Features, 10, "GuildWarDescription",
+                                                       [] { LegionWarDescription::reset(); });
 
-constexpr TextId kCornerText = txt::rich::CornerDistrictRules, kEdgeText = txt::rich::BorderDistrictRules, kLevyText = txt::rich::CastleLevyRule, kCentreText = txt::rich::CentralDistrictRules;
+constexpr TextId kCornerText = txt::rich::CornerDistrictRules, kEdgeText = txt::rich::BorderDistrictRules,
+                 kLevyText = txt::rich::CastleLevyRule, kCentreText = txt::rich::CentralDistrictRules;
 constexpr int kTokenItem = 99031, kSealItem = 99032;
 
 std::optional<Rgb> itemQualityColor(int itemId) {
@@ -55,12 +56,11 @@ Entries build() {
                .formatColor({C::RED, C::GREEN, C::GREEN, C::GREEN, C::RED, C::GOLDEN, C::RED, C::RED, C::RED})
                .formatFunction({link});
     e[1] = _STR(TT(kEdgeText))
-               .formatColor({C::RED, C::GREEN, C::GREEN, C::GREEN, C::GREEN, C::RED, C::GOLDEN, C::RED, C::RED,
-                              C::RED})
+               .formatColor({C::RED, C::GREEN, C::GREEN, C::GREEN, C::GREEN, C::RED, C::GOLDEN, C::RED, C::RED, C::RED})
                .formatFunction({link});
     e[2] = _STR(TT(kCentreText))
                .formatColor({C::RED, C::GREEN, C::RED, C::RED, C::RED, C::RED, C::GOLDEN, itemQualityColor(kTokenItem),
-                              itemQualityColor(kSealItem), C::RED, C::RED, C::RED})
+                             itemQualityColor(kSealItem), C::RED, C::RED, C::RED})
                .formatFunction({link});
     append(e[1], levy);
     append(e[0], levy);

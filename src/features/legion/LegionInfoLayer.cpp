@@ -62,7 +62,8 @@ int ownCid() {
 }  // namespace
 
 LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLayer") {
-    tabs_ = legion::makeTabs(*this, {txt::legioninfo::Legion, txt::legioninfo::Members, txt::legioninfo::Contribution2, txt::legioninfo::Ranking});
+    tabs_ = legion::makeTabs(*this, {txt::legioninfo::Legion, txt::legioninfo::Members, txt::legioninfo::Contribution2,
+                                     txt::legioninfo::Ranking});
     for (int tab = 2; tab <= 4; ++tab) lists_[tab - 2] = templateList(*this, "list" + std::to_string(tab));
     for (int tab = 2; tab <= 3; ++tab) {
         const auto& rows = memberRows(tab);
@@ -80,17 +81,23 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         rankingWindow_->setTail([this]() -> std::size_t { return rankingMore_ ? 1 : 0; });
     }
     const std::pair<const char*, int> titles[] = {
-        {"labNameTitle", txt::legioninfo::Name2},    {"labLeaderTitle", txt::legioninfo::Leader}, {"labRankTitle", txt::legioninfo::LegionRank},   {"labLevelTitle", txt::legioninfo::Level2},
-        {"labMembersTitle", txt::legioninfo::Members2}, {"labJoinWayTitle", txt::legion::JoinWay}, {"labJoinCondTitle", txt::legion::JoinCondition},
-        {"labNoticeTitle", txt::legioninfo::NoticeBoard}};
+        {"labNameTitle", txt::legioninfo::Name2},         {"labLeaderTitle", txt::legioninfo::Leader},
+        {"labRankTitle", txt::legioninfo::LegionRank},    {"labLevelTitle", txt::legioninfo::Level2},
+        {"labMembersTitle", txt::legioninfo::Members2},   {"labJoinWayTitle", txt::legion::JoinWay},
+        {"labJoinCondTitle", txt::legion::JoinCondition}, {"labNoticeTitle", txt::legioninfo::NoticeBoard}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
     setText(child<ui::Text>("labExpTitle"), TT(txt::legioninfo::Experience).text() + ":");
     const std::pair<const char*, int> buttons[] = {
-        {"btnQuitLegoin", txt::legioninfo::LeaveLegion2},  {"btnCrops", txt::worldview::GoLegion},  {"btnIntelligence", txt::legioninfo::News}, {"btnGuildChat", txt::legioninfo::LegionChat},
-        {"btnApprovals", txt::social::Requests},   {"btnGuildEdit", txt::legioninfo::EditRules}, {"btnGuildWanted", txt::legioninfo::Recruit}, {"btnPrivilege", txt::legioninfo::Privileges}};
+        {"btnQuitLegoin", txt::legioninfo::LeaveLegion2}, {"btnCrops", txt::worldview::GoLegion},
+        {"btnIntelligence", txt::legioninfo::News},       {"btnGuildChat", txt::legioninfo::LegionChat},
+        {"btnApprovals", txt::social::Requests},          {"btnGuildEdit", txt::legioninfo::EditRules},
+        {"btnGuildWanted", txt::legioninfo::Recruit},     {"btnPrivilege", txt::legioninfo::Privileges}};
     for (const auto& [name, id] : buttons) setTitle(child<ui::Button>(name), id);
     // The member tabs' and the ranking's column titles.
-    const int memberHeads[2][5] = {{txt::battle::Rank, txt::battle::Name, txt::legioninfo::Title2, txt::dialogs::Level, txt::dialogs::Power}, {txt::battle::Rank, txt::battle::Name, txt::legioninfo::Title2, txt::dialogs::Level, txt::legioninfo::Contribution3}};
+    const int memberHeads[2][5] = {
+        {txt::battle::Rank, txt::battle::Name, txt::legioninfo::Title2, txt::dialogs::Level, txt::dialogs::Power},
+        {txt::battle::Rank, txt::battle::Name, txt::legioninfo::Title2, txt::dialogs::Level,
+         txt::legioninfo::Contribution3}};
     for (int tab = 2; tab <= 3; ++tab)
         if (auto lay = child("lay" + std::to_string(tab))) {
             std::vector<std::shared_ptr<ui::Text>> row;
@@ -99,10 +106,13 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
                 setText(row.back(), TT(memberHeads[tab - 2][i]).text());
             }
             fitColumnHeads(row, lay->getContentSize().width);
-            setText(under<ui::Text>(*lay, "labTip"), TT(tab == 2 ? txt::legioninfo::MembersPowerLeaderStands : txt::legioninfo::MembersContributionLeaderStands).text());
+            setText(under<ui::Text>(*lay, "labTip"), TT(tab == 2 ? txt::legioninfo::MembersPowerLeaderStands
+                                                                 : txt::legioninfo::MembersContributionLeaderStands)
+                                                         .text());
         }
     if (auto lay = child("lay4")) {
-        const int heads[5] = {txt::battle::Rank, txt::legion::Name, txt::dialogs::Level, txt::dialogs::Members, txt::fightpower::FightPower};
+        const int heads[5] = {txt::battle::Rank, txt::legion::Name, txt::dialogs::Level, txt::dialogs::Members,
+                              txt::fightpower::FightPower};
         std::vector<std::shared_ptr<ui::Text>> row;
         for (int i = 0; i < 5; ++i) {
             row.push_back(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)));
@@ -130,10 +140,12 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
     onTap(nodes::LegoinInfoLayer::btnGuildEdit, [] { LayerManager::createModal("PopupGuildEdit"); });
     onTap(nodes::LegoinInfoLayer::btnGuildWanted, [this] {
         ChatHelper::sendGuildWanted();
-        LayerManager::createNotice(LayerManager::Notice(TT(txt::legioninfo::RecruitingMessagePostedWorld), "word", shared_from_this()));
+        LayerManager::createNotice(
+            LayerManager::Notice(TT(txt::legioninfo::RecruitingMessagePostedWorld), "word", shared_from_this()));
     });
     onTap(nodes::LegoinInfoLayer::btnPrivilege, [] { LayerManager::createModal("PopupGuildPrivilege"); });
-    legion::bindTitle(*this, txt::legioninfo::Legion, [this] { close(); }, legion::TitleSound::None);
+    legion::bindTitle(
+        *this, txt::legioninfo::Legion, [this] { close(); }, legion::TitleSound::None);
     if (PlayerRules::isLeader(Player::instance())) makeRenameLink();
     // Before the first reply the join line shows both parts of the record as it stands, 0 included.
     refreshLay1();
@@ -216,7 +228,9 @@ void LegionInfoLayer::refreshLay1() {
     setText(child<ui::Text>("labMembers"), std::to_string(info->membercount()));
     setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
     setText(child<ui::Text>("labNotice"), info->announce());
-    setText(child<ui::Text>("labJoinWay"), TT(info->jointype() == mdl::GuildJoinType::free ? txt::legion::FreeJoin : txt::legion::ApprovalNeeded).text());
+    setText(
+        child<ui::Text>("labJoinWay"),
+        TT(info->jointype() == mdl::GuildJoinType::free ? txt::legion::FreeJoin : txt::legion::ApprovalNeeded).text());
     setText(child<ui::Text>("labJoinCond"),
             legion::joinConditionText(info->detail().joinreqlevel(), info->detail().joinreqmaxpower()));
 }
@@ -273,8 +287,8 @@ void LegionInfoLayer::fillMemberRow(int tab, ui::Widget& row, std::size_t i) {
     setText(under<ui::Text>(row, "labPos"), std::to_string(data->position));
     setText(under<ui::Text>(row, "labName"), m.playername());
     setText(under<ui::Text>(row, "labLevel"), std::to_string(m.playerlevel()));
-    setText(under<ui::Text>(row, "labValue"), tab == 2 ? UtilTools::resFormat(static_cast<double>(m.playerpower()))
-                                                       : std::to_string(m.contribution()));
+    setText(under<ui::Text>(row, "labValue"),
+            tab == 2 ? UtilTools::resFormat(static_cast<double>(m.playerpower())) : std::to_string(m.contribution()));
     setText(under<ui::Text>(row, "labRank"), TT(legion::rankNameText(m.guildrank())).text());
     highlight(row, m.playerid() == ownCid());
     std::weak_ptr<legion::MemberRow> weak = data;
@@ -384,8 +398,8 @@ void LegionInfoLayer::fillRankingRow(ui::Widget& row, std::size_t index) {
         // A copy of the entry, flagged as the own legion or not.
         engine::Value args = engine::Value::record();
         args["rank"] = entry.rank();
-        args["guildInfo"] =
-            engine::Value(engine::MessagePtr(std::make_shared<proto::GuildBriefInfoProto>(entry.guildinfo())));
+        args["guildInfo"] = engine::Value(
+            engine::MessagePtr(std::make_shared<proto::GuildBriefInfoProto>(entry.guildinfo())));
         args["isSelf"] = own;
         if (auto card = LayerManager::makeScreen("OtherGuildScan", args)) addChild(card, 8);
     });

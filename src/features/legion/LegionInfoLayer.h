@@ -63,7 +63,6 @@ public:
     std::shared_ptr<engine::ui::Widget> renameLink() const { return renameLink_; }
 
 protected:
-
 private:
     void close();
     void quit();

@@ -75,8 +75,8 @@ std::vector<MemberRowPtr> memberRows(const google::protobuf::RepeatedPtrField<pr
     };
     std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return key(a) > key(b); });
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->position = static_cast<int>(i) + 1;
-    const auto leader =
-        std::find_if(rows.begin(), rows.end(), [ownerId](const auto& r) { return r->member.playerid() == ownerId; });
+    const auto leader = std::find_if(rows.begin(), rows.end(),
+                                     [ownerId](const auto& r) { return r->member.playerid() == ownerId; });
     if (leader != rows.end()) std::rotate(rows.begin(), leader, leader + 1);
     return rows;
 }
@@ -139,7 +139,8 @@ int takeOverPriceRefusal(std::int64_t gold) { return gold < kTakeOverGold ? 9954
 std::string onlineStateText(std::int64_t lastOffline, double serverTime) {
     if (lastOffline == kNoTimeKnown) return TT(txt::legioninfo::Offline).text();
     if (lastOffline == kOnlineNow) return TT(txt::social::Online).text();
-    return TT(txt::social::Offline).text() + UtilTools::formatTime(serverTime - static_cast<double>(lastOffline) / 1000.0);
+    return TT(txt::social::Offline).text() +
+           UtilTools::formatTime(serverTime - static_cast<double>(lastOffline) / 1000.0);
 }
 
 std::int64_t fieldNumber(std::string_view text) { return parse(text).value_or(0); }
@@ -152,7 +153,8 @@ int editRefusal(const EditForm& form) {
     }
     if (form.powerTicked) {
         const auto power = parse(form.power);
-        if (!power || *power < 0 || *power > std::numeric_limits<std::int32_t>::max()) return txt::legioninfo::PowerMustNumber0;
+        if (!power || *power < 0 || *power > std::numeric_limits<std::int32_t>::max())
+            return txt::legioninfo::PowerMustNumber0;
     }
     const auto chars = commander::codePoints(form.notice);
     if (!chars || *chars > static_cast<std::size_t>(kNoticeMaxChars)) return txt::legioninfo::NoticeHold150Characters;

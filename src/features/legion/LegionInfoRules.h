@@ -28,8 +28,11 @@ inline constexpr int kTakeOverGold = 100;
 struct RankInfo {
     int rank, nameText, cap;
 };
-inline constexpr std::array<RankInfo, 5> kRanks{
-    {{100, txt::legioninfo::Leader2, 1}, {6, txt::legioninfo::SeniorCommander, 2}, {4, txt::legioninfo::JuniorCommander, 4}, {2, txt::legioninfo::SeniorSoldier, 10}, {0, txt::legioninfo::JuniorSoldier, 0}}};
+inline constexpr std::array<RankInfo, 5> kRanks{{{100, txt::legioninfo::Leader2, 1},
+                                                 {6, txt::legioninfo::SeniorCommander, 2},
+                                                 {4, txt::legioninfo::JuniorCommander, 4},
+                                                 {2, txt::legioninfo::SeniorSoldier, 10},
+                                                 {0, txt::legioninfo::JuniorSoldier, 0}}};
 // The name text of a rank; 0 for a value that is no rank.
 int rankNameText(int rank);
 
@@ -76,8 +79,8 @@ std::vector<proto::GuildRankEntryProto> rankingRows(const std::vector<proto::Gui
 // The member card's buttons. `own`: the player's rank, absent when the player is not in the record;
 // `target`: the card member's rank, absent when the member is not in the record.
 struct CardButtons {
-    bool mail = false, chat = false, quit = false, kick = false, promote = false, demote = false,
-         transfer = false, takeOver = false;
+    bool mail = false, chat = false, quit = false, kick = false, promote = false, demote = false, transfer = false,
+         takeOver = false;
 };
 CardButtons cardButtons(bool ownCard, std::optional<int> own, std::optional<int> target, bool targetIsLeader);
 

@@ -227,8 +227,8 @@ void LegionLayer::refreshNewsMark() {
     const bool unread = p.hasUnreadMilitaryInfo || p.hasUnreadCivilianInfo;
     newsMark_->setVisible(unread);
     if (unread && !pulsing_) {
-        auto pulse = engine::RepeatForever::create(engine::Sequence::create(
-            engine::ScaleTo::create(1.0f, 0.78f), engine::ScaleTo::create(1.0f, 0.65f)));
+        auto pulse = engine::RepeatForever::create(
+            engine::Sequence::create(engine::ScaleTo::create(1.0f, 0.78f), engine::ScaleTo::create(1.0f, 0.65f)));
         pulse->setTag(kPulseTag);
         newsMark_->runAction(pulse);
         pulsing_ = true;

@@ -29,24 +29,19 @@ void LegionTouch::clamp() {
 
 void LegionTouch::began(int id, engine::Vec2 at) {
     Record r{id, at, at, at, {}, 0};
-    if (auto* known = find(id))
-        *known = r;
-    else
-        touches_.push_back(r);
+    if (auto* known = find(id)) *known = r;
+    else touches_.push_back(r);
     switch (mode_) {
         case Mode::None:
             building_ = hit_ ? hit_(at) : std::nullopt;
             mode_ = building_ ? Mode::Hit : Mode::Move;
             break;
-        case Mode::Move:
-            mode_ = Mode::Zoom;
-            break;
+        case Mode::Move: mode_ = Mode::Zoom; break;
         case Mode::Hit:
             mode_ = Mode::Zoom;
             building_.reset();
             break;
-        case Mode::Zoom:
-            break;
+        case Mode::Zoom: break;
     }
 }
 
@@ -82,8 +77,7 @@ void LegionTouch::moved(int id, engine::Vec2 at) {
             clamp();
             break;
         }
-        case Mode::None:
-            break;
+        case Mode::None: break;
     }
 }
 
@@ -91,19 +85,14 @@ std::optional<int> LegionTouch::ended(int id) {
     std::erase_if(touches_, [id](const Record& r) { return r.id == id; });
     std::optional<int> open;
     switch (mode_) {
-        case Mode::Zoom:
-            mode_ = touches_.empty() ? Mode::None : touches_.size() == 1 ? Mode::Move : Mode::Zoom;
-            break;
+        case Mode::Zoom: mode_ = touches_.empty() ? Mode::None : touches_.size() == 1 ? Mode::Move : Mode::Zoom; break;
         case Mode::Hit:
             open = building_;
             building_.reset();
             mode_ = Mode::None;
             break;
-        case Mode::Move:
-            mode_ = Mode::None;
-            break;
-        case Mode::None:
-            break;
+        case Mode::Move: mode_ = Mode::None; break;
+        case Mode::None: break;
     }
     return open;
 }

@@ -48,11 +48,15 @@ void setTextLegionList(const std::shared_ptr<engine::ui::Text>& label, const std
 }  // namespace
 
 LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("ArmyGroupLayer.csb") {
-    if (auto title = child("btnTitle")) setTextLegionList(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Legion).text());
+    if (auto title = child("btnTitle"))
+        setTextLegionList(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Legion).text());
     const std::pair<const char*, int> texts[] = {
-        {"labHeadRank", txt::social::Ranking},  {"labHeadName", txt::legion::Name},    {"labHeadLevel", txt::legion::Level2}, {"labHeadMembers", txt::dialogs::Members},
-        {"labHeadPower", txt::fightpower::FightPower}, {"labListTips", txt::legion::TapLegionSeeCard},    {"labNameTitle", txt::legion::LegionName2}, {"labJoinTitle", txt::legion::JoinCondition},
-        {"labEasy", txt::legion::FreeJoin2},      {"labHard", txt::legion::ApprovalNeeded2},        {"labCreateTitle", txt::legion::Pay}, {"labCreateTips", txt::legion::FoundingCosts50Gold}};
+        {"labHeadRank", txt::social::Ranking},         {"labHeadName", txt::legion::Name},
+        {"labHeadLevel", txt::legion::Level2},         {"labHeadMembers", txt::dialogs::Members},
+        {"labHeadPower", txt::fightpower::FightPower}, {"labListTips", txt::legion::TapLegionSeeCard},
+        {"labNameTitle", txt::legion::LegionName2},    {"labJoinTitle", txt::legion::JoinCondition},
+        {"labEasy", txt::legion::FreeJoin2},           {"labHard", txt::legion::ApprovalNeeded2},
+        {"labCreateTitle", txt::legion::Pay},          {"labCreateTips", txt::legion::FoundingCosts50Gold}};
     for (const auto& [name, id] : texts) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
     if (auto rank = child<engine::ui::Text>("labHeadRank"); rank && rank->getParent()) {
         std::vector<std::shared_ptr<engine::ui::Text>> heads;
@@ -60,7 +64,8 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
             heads.push_back(child<engine::ui::Text>(name));
         fitColumnHeads(heads, rank->getParent()->getContentSize().width);
     }
-    for (const auto& [name, id] : {std::pair{"btnTab1", txt::legion::Legions}, std::pair{"btnTab2", txt::legion::Found}})
+    for (const auto& [name, id] :
+         {std::pair{"btnTab1", txt::legion::Legions}, std::pair{"btnTab2", txt::legion::Found}})
         if (auto tab = child<engine::ui::Button>(name)) {
             tab->setTitleText(TT(id).text());
             UtilTools::btnTitleInWidth(tab, 100.0f);
@@ -69,7 +74,8 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
     if (auto b = child<engine::ui::Button>("btnCreateGuild")) b->setTitleText(TT(txt::legion::FoundLegion).text());
     setTextLegionList(child<engine::ui::Text>("labGoldPrice"), std::to_string(legion::kCreateGold));
     for (const char* name : {"labDiamondPrice", "labIronPrice", "labOilPrice", "labCopperPrice", "labSiPrice"})
-        setTextLegionList(child<engine::ui::Text>(name), UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
+        setTextLegionList(child<engine::ui::Text>(name),
+                          UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
 
     list_ = child<engine::ui::ListView>("list");
     if (list_ && !list_->getItems().empty()) {
@@ -186,12 +192,8 @@ void LegionListLayer::chooseCreateType(int type, bool selected) {
 void LegionListLayer::onNameEvent(engine::ui::TextField* f, int type) {
     using E = engine::ui::TextField::EventType;
     switch (static_cast<E>(type)) {
-        case E::AttachWithIME:
-            f->setPlaceHolder("|");
-            break;
-        case E::DetachWithIME:
-            f->setPlaceHolder(TT(txt::legion::TapEnterName).text());
-            break;
+        case E::AttachWithIME: f->setPlaceHolder("|"); break;
+        case E::DetachWithIME: f->setPlaceHolder(TT(txt::legion::TapEnterName).text()); break;
         case E::InsertText: {
             // The mark follows the last insertion's check.
             if (f->getString().empty()) break;
@@ -237,12 +239,16 @@ void LegionListLayer::colourPrices() {
     if (!p.charInfo) return;
     const auto& c = *p.charInfo;
     const std::int64_t gold = static_cast<std::int64_t>(c.gold1()) + c.gold2();
-    if (auto l = child<engine::ui::Text>("labGoldPrice")) l->setTextColor(gold >= legion::kCreateGold ? kLegionListGreen : kRed);
-    const std::pair<const char*, std::int64_t> res[] = {
-        {"labDiamondPrice", c.diamondres()}, {"labIronPrice", c.ironres()},  {"labOilPrice", c.oilres()},
-        {"labCopperPrice", c.copperres()},   {"labSiPrice", c.sires()}};
+    if (auto l = child<engine::ui::Text>("labGoldPrice"))
+        l->setTextColor(gold >= legion::kCreateGold ? kLegionListGreen : kRed);
+    const std::pair<const char*, std::int64_t> res[] = {{"labDiamondPrice", c.diamondres()},
+                                                        {"labIronPrice", c.ironres()},
+                                                        {"labOilPrice", c.oilres()},
+                                                        {"labCopperPrice", c.copperres()},
+                                                        {"labSiPrice", c.sires()}};
     for (const auto& [name, held] : res)
-        if (auto l = child<engine::ui::Text>(name)) l->setTextColor(held >= legion::kCreateResource ? kLegionListGreen : kRed);
+        if (auto l = child<engine::ui::Text>(name))
+            l->setTextColor(held >= legion::kCreateResource ? kLegionListGreen : kRed);
 }
 
 LegionListLayer::~LegionListLayer() = default;
@@ -378,9 +384,14 @@ OtherLegionScan::OtherLegionScan(const engine::Value& args) : ViewBase("OtherGui
 
 void OtherLegionScan::fill(std::optional<int> rank) {
     setTextLegionList(child<engine::ui::Text>("labTitle"), TT(txt::mail::Legion).text());
-    const std::pair<const char*, int> captions[] = {
-        {"labNameT", txt::legion::Name2},    {"labLeaderT", txt::legion::Leader}, {"labRankT", txt::legion::Rank},     {"labLevelT", txt::legion::Level3},
-        {"labMembersT", txt::legion::Members}, {"labJoinT", txt::legion::JoinWay},   {"labConditionT", txt::legion::JoinCondition}, {"labAnnounceT", txt::legion::Notice}};
+    const std::pair<const char*, int> captions[] = {{"labNameT", txt::legion::Name2},
+                                                    {"labLeaderT", txt::legion::Leader},
+                                                    {"labRankT", txt::legion::Rank},
+                                                    {"labLevelT", txt::legion::Level3},
+                                                    {"labMembersT", txt::legion::Members},
+                                                    {"labJoinT", txt::legion::JoinWay},
+                                                    {"labConditionT", txt::legion::JoinCondition},
+                                                    {"labAnnounceT", txt::legion::Notice}};
     for (const auto& [name, id] : captions) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
     if (auto b = child<engine::ui::Button>("btnApply")) {
         b->setTitleText(TT(txt::social::Request).text());
@@ -399,8 +410,10 @@ void OtherLegionScan::fill(std::optional<int> rank) {
     if (const auto* row = GConfig::getConfig("LegionHallLvRef").byKey(std::to_string(legion_.level())))
         members += "/" + std::to_string(row->value("personNum", 0));
     setTextLegionList(child<engine::ui::Text>("labMembers"), members);
-    setTextLegionList(child<engine::ui::Text>("labJoin"), TT(legion_.jointype() == 1 ? txt::legion::ApprovalNeeded : txt::legion::FreeJoin).text());
-    setTextLegionList(child<engine::ui::Text>("labCondition"), stringAutoWrap(legion::joinConditionsText(legion_), 300));
+    setTextLegionList(child<engine::ui::Text>("labJoin"),
+                      TT(legion_.jointype() == 1 ? txt::legion::ApprovalNeeded : txt::legion::FreeJoin).text());
+    setTextLegionList(child<engine::ui::Text>("labCondition"),
+                      stringAutoWrap(legion::joinConditionsText(legion_), 300));
     setTextLegionList(child<engine::ui::Text>("labAnnounce"), legion_.announce());
 }
 

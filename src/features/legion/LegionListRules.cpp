@@ -20,7 +20,8 @@ std::optional<Refusal> createRefusal(const CreateForm& f) {
     if (f.nameMarked) return Refusal{txt::legion::NameHoldsWordsNot, {}};
     if (!f.joinType) return Refusal{txt::legion::ChooseHowMembersJoin, {}};
     if (!f.createType) return Refusal{txt::legion::ChooseHowPayFounding, {}};
-    if (const auto wait = rejoinWaitMinutes(f.nowSeconds, f.lastQuitMs)) return Refusal{txt::legion::LeftLegionRecentlyFound, wait};
+    if (const auto wait = rejoinWaitMinutes(f.nowSeconds, f.lastQuitMs))
+        return Refusal{txt::legion::LeftLegionRecentlyFound, wait};
     return std::nullopt;
 }
 
@@ -37,12 +38,11 @@ std::string joinConditionsText(const proto::GuildBriefInfoProto& l) {
 std::optional<Refusal> joinRefusal(const JoinCheck& p, const proto::GuildBriefInfoProto& l) {
     if (p.playerLevel < l.joinreqlevel()) return Refusal{txt::legion::LevelBelowLegionAsks, {}};
     if (p.playerPower < l.joinreqmaxpower()) return Refusal{txt::legion::PowerBelowLegionAsks, {}};
-    if (const auto wait = rejoinWaitMinutes(p.nowSeconds, p.lastQuitMs)) return Refusal{txt::legion::LeftLegionRecentlyApply, wait};
+    if (const auto wait = rejoinWaitMinutes(p.nowSeconds, p.lastQuitMs))
+        return Refusal{txt::legion::LeftLegionRecentlyApply, wait};
     return std::nullopt;
 }
 
-std::string refusalText(const Refusal& r) {
-    return r.minutes ? TF(r.text, {*r.minutes}).text() : TT(r.text).text();
-}
+std::string refusalText(const Refusal& r) { return r.minutes ? TF(r.text, {*r.minutes}).text() : TT(r.text).text(); }
 
 }  // namespace korvane::legion

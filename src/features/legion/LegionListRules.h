@@ -28,9 +28,9 @@ std::optional<std::int64_t> rejoinWaitMinutes(std::int64_t nowSeconds, std::int6
 struct CreateForm {
     int playerLevel = 0;
     std::string name;
-    bool nameMarked = false;              // the last banned-word check found a word
-    std::optional<int> joinType = 0;      // 0 free, 1 approve
-    std::optional<int> createType = 0;    // 0 gold, 1 resources
+    bool nameMarked = false;            // the last banned-word check found a word
+    std::optional<int> joinType = 0;    // 0 free, 1 approve
+    std::optional<int> createType = 0;  // 0 gold, 1 resources
     std::int64_t nowSeconds = 0, lastQuitMs = 0;
 };
 // The first rule the form breaks, in the page's order; none when the request may go out.

@@ -51,14 +51,14 @@ LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLa
             [this](std::size_t i) -> const void* {
                 return reinterpret_cast<const void*>((fill_ << 32) | static_cast<std::uintptr_t>(i + 1));
             });
-        rows_->setHeights([this](std::size_t i) {
-            return i < heights_.size() && heights_[i] > 0 ? heights_[i] : kRowMinHeight;
-        });
+        rows_->setHeights(
+            [this](std::size_t i) { return i < heights_.size() && heights_[i] > 0 ? heights_[i] : kRowMinHeight; });
     }
     onTap(nodes::LegoinNewsLayer::btnClose, &LegionNewsLayer::close);
     onTap(nodes::LegoinNewsLayer::btnLab1, [this] { switchToPage(1); });
     onTap(nodes::LegoinNewsLayer::btnLab2, [this] { switchToPage(2); });
-    legion::bindTitle(*this, txt::legionwelfare::LegionNews, [this] { close(); }, legion::TitleSound::None);
+    legion::bindTitle(
+        *this, txt::legionwelfare::LegionNews, [this] { close(); }, legion::TitleSound::None);
     showHelpButton();
 }
 
@@ -163,10 +163,8 @@ void LegionNewsLayer::tapRun(std::size_t row, const std::string& flag) {
     if (it == lines_[row].jumps.end()) return;
     const auto [x, y] = it->second;
     LayerManager::changeScene(SceneType::kWorld);
-    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get()))
-        world->gotoTile(x, y);
-    else
-        engine::log().warn("LegoinNewsLayer: no game world to centre on ({}, {})", x, y);
+    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get())) world->gotoTile(x, y);
+    else engine::log().warn("LegoinNewsLayer: no game world to centre on ({}, {})", x, y);
     // This page closes with the others; nothing of it is touched after this.
     LayerManager::removeAllLayers();
 }

@@ -57,38 +57,57 @@ std::pair<int, int> castleTile(std::int64_t castleId) {
 NewsLine civil(const GuildNewsInfoProto& r) {
     NewsLine line;
     switch (r.infotype()) {
-    case 1: line.markup = fill(txt::legionwelfare::ColorGreenJoinedLegion, {outside(r.name1())}); break;
-    case 2: line.markup = fill(txt::legionwelfare::ColorGreenLeftLegion, {outside(r.name1())}); break;
-    case 3: line.markup = fill(txt::legionwelfare::ColorGreenNewTitle, {outside(r.name1())}); break;
-    case 4: {
-        const TextId texts[] = {txt::legionwelfare::LegionHallReachedLevel, txt::legionwelfare::TechnologyCentreReachedLevel, txt::legionwelfare::WelfareBuildingReachedLevel};
-        if (r.buildingid() >= 0 && r.buildingid() <= 2) line.markup = fill(texts[r.buildingid()], {number(r.level())});
-        else line.markup = kNoLine;
-        break;
-    }
-    case 5: line.markup = fill(txt::legionwelfare::TechnologyColorGreenReached, {outside(technologyName(r.techid())), number(r.level())}); break;
-    // The third value is the attribute that colours the item's run.
-    case 6:
-        line.markup = fill(txt::legionwelfare::ColorGreenReceivedLegion, {outside(r.name1()), outside(itemName(r.instanceid())), trusted("color=purple")});
-        break;
-    case 7: {
-        const std::string castle = r.has_buildingid() ? castleName(r.buildingid()) : std::string();
-        const bool known = GCfg("ItemConfig").byKey(std::to_string(r.instanceid())) != nullptr;
-        const std::string income =
-            known && r.has_level()
-                ? fill(txt::legionwelfare::ColorPurple, {number(r.level()), outside(itemName(r.instanceid())), outside(castle)})
-                : fill(txt::legionwelfare::Supplies, {});
-        line.markup = fill(txt::legionwelfare::LegionReceivedColorOrange, {trusted(income), outside(castle)});
-        break;
-    }
-    case 8:
-        line.markup = fill(txt::legionwelfare::LegionWonRankingReward, {outside(std::to_string(r.level()) + " " + itemName(r.instanceid()))});
-        break;
-    case 9: line.markup = fill(txt::legionwelfare::ColorGreenLeviedCastle, {outside(r.attackername()), outside(castleName(r.buildingid()))}); break;
-    case 10: line.markup = fill(txt::legionwelfare::CastleColorOrangeRose, {outside(castleName(r.buildingid())), number(r.level())}); break;
-    case 11: line.markup = fill(txt::legionwelfare::OurTroopsSentBack, {outside(castleName(r.buildingid()))}); break;
-    case 12: line.markup = fill(txt::legionwelfare::CrossServerWarReward, {number(r.level()), outside(itemName(r.instanceid()))}); break;
-    default: line.markup = kNoLine; break;
+        case 1: line.markup = fill(txt::legionwelfare::ColorGreenJoinedLegion, {outside(r.name1())}); break;
+        case 2: line.markup = fill(txt::legionwelfare::ColorGreenLeftLegion, {outside(r.name1())}); break;
+        case 3: line.markup = fill(txt::legionwelfare::ColorGreenNewTitle, {outside(r.name1())}); break;
+        case 4: {
+            const TextId texts[] = {txt::legionwelfare::LegionHallReachedLevel,
+                                    txt::legionwelfare::TechnologyCentreReachedLevel,
+                                    txt::legionwelfare::WelfareBuildingReachedLevel};
+            if (r.buildingid() >= 0 && r.buildingid() <= 2)
+                line.markup = fill(texts[r.buildingid()], {number(r.level())});
+            else line.markup = kNoLine;
+            break;
+        }
+        case 5:
+            line.markup = fill(txt::legionwelfare::TechnologyColorGreenReached,
+                               {outside(technologyName(r.techid())), number(r.level())});
+            break;
+        // The third value is the attribute that colours the item's run.
+        case 6:
+            line.markup = fill(txt::legionwelfare::ColorGreenReceivedLegion,
+                               {outside(r.name1()), outside(itemName(r.instanceid())), trusted("color=purple")});
+            break;
+        case 7: {
+            const std::string castle = r.has_buildingid() ? castleName(r.buildingid()) : std::string();
+            const bool known = GCfg("ItemConfig").byKey(std::to_string(r.instanceid())) != nullptr;
+            const std::string income =
+                known && r.has_level() ? fill(txt::legionwelfare::ColorPurple,
+                                              {number(r.level()), outside(itemName(r.instanceid())), outside(castle)})
+                                       : fill(txt::legionwelfare::Supplies, {});
+            line.markup = fill(txt::legionwelfare::LegionReceivedColorOrange, {trusted(income), outside(castle)});
+            break;
+        }
+        case 8:
+            line.markup = fill(txt::legionwelfare::LegionWonRankingReward,
+                               {outside(std::to_string(r.level()) + " " + itemName(r.instanceid()))});
+            break;
+        case 9:
+            line.markup = fill(txt::legionwelfare::ColorGreenLeviedCastle,
+                               {outside(r.attackername()), outside(castleName(r.buildingid()))});
+            break;
+        case 10:
+            line.markup = fill(txt::legionwelfare::CastleColorOrangeRose,
+                               {outside(castleName(r.buildingid())), number(r.level())});
+            break;
+        case 11:
+            line.markup = fill(txt::legionwelfare::OurTroopsSentBack, {outside(castleName(r.buildingid()))});
+            break;
+        case 12:
+            line.markup = fill(txt::legionwelfare::CrossServerWarReward,
+                               {number(r.level()), outside(itemName(r.instanceid()))});
+            break;
+        default: line.markup = kNoLine; break;
     }
     return line;
 }
@@ -98,31 +117,33 @@ NewsLine military(const GuildNewsInfoProto& r) {
     const auto castle = [&] { return outside(castleName(r.castleid())); };
     const std::pair<int, int> attacker{r.attackerx(), r.attackery()}, defender{r.defenderx(), r.defendery()};
     switch (r.infotype()) {
-    case 1: line.markup = fill(txt::legionwelfare::OurLegionAttackedCastle, {castle()}); break;
-    case 2: line.markup = fill(txt::legionwelfare::OurLegionTookCastle, {castle()}); break;
-    case 3: {
-        const auto [x, y] = castleTile(r.castleid());
-        line.markup = fill(txt::legionwelfare::CastleColorOrangeFlag, {castle(), number(x), number(y)});
-        break;
-    }
-    case 4: line.markup = fill(txt::legionwelfare::OurLegionLostCastle, {castle()}); break;
-    case 5: line.markup = fill(txt::legionwelfare::OurLegionWonDominion, {castle()}); break;
-    case 6:
-        line.markup = fill(txt::legionwelfare::ColorGreenFlag1, {outside(r.attackername()), outside(r.defendername())});
-        line.jumps = {{"1", attacker}, {"2", defender}};
-        return line;
-    case 7:
-        line.markup = fill(txt::legionwelfare::ColorGreenFlag1Attacked, {outside(r.defendername()), outside(r.attackername())});
-        line.jumps = {{"1", defender}, {"2", attacker}};
-        return line;
-    case 8: {
-        std::string name = r.attackername();
-        if (r.attackerid() > 0)
-            if (const auto* city = tableRows<NpcCityRow>().byKey(std::int64_t{r.attackerid()})) name = city->name;
-        line.markup = fill(txt::legionwelfare::CastleColorOrangeFlag1, {castle(), outside(name)});
-        break;
-    }
-    default: return line;  // an empty line
+        case 1: line.markup = fill(txt::legionwelfare::OurLegionAttackedCastle, {castle()}); break;
+        case 2: line.markup = fill(txt::legionwelfare::OurLegionTookCastle, {castle()}); break;
+        case 3: {
+            const auto [x, y] = castleTile(r.castleid());
+            line.markup = fill(txt::legionwelfare::CastleColorOrangeFlag, {castle(), number(x), number(y)});
+            break;
+        }
+        case 4: line.markup = fill(txt::legionwelfare::OurLegionLostCastle, {castle()}); break;
+        case 5: line.markup = fill(txt::legionwelfare::OurLegionWonDominion, {castle()}); break;
+        case 6:
+            line.markup = fill(txt::legionwelfare::ColorGreenFlag1,
+                               {outside(r.attackername()), outside(r.defendername())});
+            line.jumps = {{"1", attacker}, {"2", defender}};
+            return line;
+        case 7:
+            line.markup = fill(txt::legionwelfare::ColorGreenFlag1Attacked,
+                               {outside(r.defendername()), outside(r.attackername())});
+            line.jumps = {{"1", defender}, {"2", attacker}};
+            return line;
+        case 8: {
+            std::string name = r.attackername();
+            if (r.attackerid() > 0)
+                if (const auto* city = tableRows<NpcCityRow>().byKey(std::int64_t{r.attackerid()})) name = city->name;
+            line.markup = fill(txt::legionwelfare::CastleColorOrangeFlag1, {castle(), outside(name)});
+            break;
+        }
+        default: return line;  // an empty line
     }
     line.jumps = {{"1", castleTile(r.castleid())}};
     return line;

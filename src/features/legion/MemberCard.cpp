@@ -51,9 +51,10 @@ void confirmOn(engine::Node& parent, int textId, std::function<void()> onSure) {
 LegionMemberCheck::LegionMemberCheck(legion::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
     const auto& m = row_->member;
     setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::Member).text());
-    const std::pair<const char*, int> titles[] = {{"labNameTitle", txt::legioninfo::Name},  {"labRankNameTitle", txt::legioninfo::Title},
-                                                  {"labSexTitle", txt::legioninfo::Sex},   {"labRankTitle", txt::legioninfo::Rank},
-                                                  {"labLevelTitle", txt::legioninfo::Level}, {"labPowerTitle", txt::legioninfo::Power}};
+    const std::pair<const char*, int> titles[] = {
+        {"labNameTitle", txt::legioninfo::Name},   {"labRankNameTitle", txt::legioninfo::Title},
+        {"labSexTitle", txt::legioninfo::Sex},     {"labRankTitle", txt::legioninfo::Rank},
+        {"labLevelTitle", txt::legioninfo::Level}, {"labPowerTitle", txt::legioninfo::Power}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text() + ":");
     setText(child<ui::Text>("labContributionTitle"), TT(txt::legioninfo::Contribution).text());
     setText(child<ui::Text>("labOnlineTitle"), TT(txt::legioninfo::State).text());
@@ -78,10 +79,14 @@ LegionMemberCheck::LegionMemberCheck(legion::MemberRowPtr row) : ViewClass("Guil
         const char* name;
         int title;
         bool on;
-    } buttons[] = {{"btnMail", txt::mail::Mail, buttons_.mail},          {"btnChat", txt::social::Chat, buttons_.chat},
-                   {"btnQuit", txt::legioninfo::LeaveLegion2, buttons_.quit},          {"btnKickOut", txt::legioninfo::KickMember, buttons_.kick},
-                   {"btnTransfer", txt::legioninfo::TransferPresident, buttons_.transfer}, {"btnPromote", txt::legioninfo::PromoteRank, buttons_.promote},
-                   {"btnDemote", txt::legioninfo::DemoteRank, buttons_.demote},     {"btnBecomeLeader", txt::legioninfo::Take, buttons_.takeOver}};
+    } buttons[] = {{"btnMail", txt::mail::Mail, buttons_.mail},
+                   {"btnChat", txt::social::Chat, buttons_.chat},
+                   {"btnQuit", txt::legioninfo::LeaveLegion2, buttons_.quit},
+                   {"btnKickOut", txt::legioninfo::KickMember, buttons_.kick},
+                   {"btnTransfer", txt::legioninfo::TransferPresident, buttons_.transfer},
+                   {"btnPromote", txt::legioninfo::PromoteRank, buttons_.promote},
+                   {"btnDemote", txt::legioninfo::DemoteRank, buttons_.demote},
+                   {"btnBecomeLeader", txt::legioninfo::Take, buttons_.takeOver}};
     for (const auto& b : buttons)
         if (auto button = child<ui::Button>(b.name)) {
             button->setTitleText(TT(b.title).text());
@@ -171,8 +176,8 @@ void LegionMemberCheck::quit() {
     Player& p = Player::instance();
     const auto& info = p.guildInfo.fullInfo();
     // Unlike the page's quit, the card does not look at troops on the move.
-    const int refusal =
-        legion::quitRefusal(false, info && info->ownerhumanid() == ownCidMemberCard(), info ? info->membercount() : 0);
+    const int refusal = legion::quitRefusal(false, info && info->ownerhumanid() == ownCidMemberCard(),
+                                            info ? info->membercount() : 0);
     if (refusal) {
         LayerManager::createModal("Popup11", engine::Value::record({{"str", refusal}}));
         return;
@@ -191,10 +196,11 @@ void LegionMemberCheck::takeOver() {
         case legion::TakeOver::Nothing: return;
         case legion::TakeOver::Online: return notice(txt::legioninfo::LeaderOnline);
         case legion::TakeOver::Wait:
-            LayerManager::createNotice(LayerManager::Notice(
-                TextEntry(TT(txt::legioninfo::TakeIn).text() + UtilTools::formatTime(guild.getReplaceLeaderRestWaitTime()) +
-                          TT(txt::legioninfo::Dot).text()),
-                "word", shared_from_this()));
+            LayerManager::createNotice(
+                LayerManager::Notice(TextEntry(TT(txt::legioninfo::TakeIn).text() +
+                                               UtilTools::formatTime(guild.getReplaceLeaderRestWaitTime()) +
+                                               TT(txt::legioninfo::Dot).text()),
+                                     "word", shared_from_this()));
             return;
         case legion::TakeOver::Price: break;
     }

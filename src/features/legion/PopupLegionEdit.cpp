@@ -17,21 +17,28 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr engine::Color4B kPopupLegionEditWhite{255, 255, 255, 255}, kPopupLegionEditGrey{128, 128, 128, 255}, kOrange{255, 150, 0, 255};
+constexpr engine::Color4B kPopupLegionEditWhite{255, 255, 255, 255}, kPopupLegionEditGrey{128, 128, 128, 255},
+    kOrange{255, 150, 0, 255};
 
 using viewnodes::setText;
 
 bool ticked(const std::shared_ptr<ui::CheckBox>& box) { return box && box->isSelected(); }
 
-std::string textOfPopupLegionEdit(const std::shared_ptr<ui::TextField>& f) { return f ? f->getString() : std::string(); }
+std::string textOfPopupLegionEdit(const std::shared_ptr<ui::TextField>& f) {
+    return f ? f->getString() : std::string();
+}
 
 }  // namespace
 
 PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEdit") {
-    const std::pair<const char*, int> texts[] = {{"labTitle", txt::legioninfo::EditRules},     {"labJoinWayTitle", txt::legion::JoinWay},
-                                                 {"labConditionTitle", txt::legioninfo::JoinCondition}, {"labJoinFree", txt::legion::FreeJoin2},
-                                                 {"labJoinHard", txt::legion::ApprovalNeeded2},  {"labLv", txt::social::Level2},
-                                                 {"labMaxPower", txt::social::Power},  {"labNoticeTitle", txt::settings::Announcement}};
+    const std::pair<const char*, int> texts[] = {{"labTitle", txt::legioninfo::EditRules},
+                                                 {"labJoinWayTitle", txt::legion::JoinWay},
+                                                 {"labConditionTitle", txt::legioninfo::JoinCondition},
+                                                 {"labJoinFree", txt::legion::FreeJoin2},
+                                                 {"labJoinHard", txt::legion::ApprovalNeeded2},
+                                                 {"labLv", txt::social::Level2},
+                                                 {"labMaxPower", txt::social::Power},
+                                                 {"labNoticeTitle", txt::settings::Announcement}};
     for (const auto& [name, id] : texts) setText(child<ui::Text>(name), TT(id).text());
     if (auto save = child<ui::Button>("btnSave")) save->setTitleText(TT(txt::worldview::Save).text());
     onTap(nodes::PopupGuildEdit::btnClose, [this] { removeFromParent(true); });
@@ -50,7 +57,8 @@ PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEd
         if (auto f = child<ui::TextField>("inputPower")) f->setString(std::to_string(power));
     if (auto f = child<ui::TextField>("inputNotice")) {
         f->setString("");
-        f->setPlaceHolder(info && !info->announce().empty() ? info->announce() : TT(txt::legioninfo::WriteLegionNotice).text());
+        f->setPlaceHolder(info && !info->announce().empty() ? info->announce()
+                                                            : TT(txt::legioninfo::WriteLegionNotice).text());
     }
     for (const auto& [name, isFree] : {std::pair{"checkJoinFree", true}, std::pair{"checkJoinHard", false}})
         if (auto b = child<ui::CheckBox>(name))
@@ -88,7 +96,8 @@ void PopupLegionEdit::tickJoinWay(bool free, bool on) {
 
 void PopupLegionEdit::tickCondition(bool level, bool on) {
     if (auto box = child<ui::CheckBox>(level ? "checkLv" : "checkMaxPower")) box->setSelected(on);
-    if (auto label = child<ui::Text>(level ? "labLv" : "labMaxPower")) label->setTextColor(on ? kPopupLegionEditWhite : kPopupLegionEditGrey);
+    if (auto label = child<ui::Text>(level ? "labLv" : "labMaxPower"))
+        label->setTextColor(on ? kPopupLegionEditWhite : kPopupLegionEditGrey);
     if (auto f = child<ui::TextField>(level ? "inputLv" : "inputPower")) {
         f->setTouchEnabled(on);
         if (!on) {
@@ -114,7 +123,8 @@ void PopupLegionEdit::save() {
     const auto f = form();
     const int refusal = legion::editRefusal(f);
     if (refusal == txt::legioninfo::ChooseJoinWay) {
-        LayerManager::createModal("Popup11", engine::Value::record({{"str", "\n" + TT(txt::legioninfo::ChooseJoinWay).text()}}));
+        LayerManager::createModal("Popup11",
+                                  engine::Value::record({{"str", "\n" + TT(txt::legioninfo::ChooseJoinWay).text()}}));
         return;
     }
     if (refusal) {

@@ -14,15 +14,19 @@ namespace {
 
 using nlohmann::json;
 
-constexpr TextId kVipText = txt::legioneconomy::GoldDonationsOpenVIP, kUsedUpText = txt::legioneconomy::DonationsUsedUpToday;
-constexpr TextId kScienceVipText = txt::legioneconomy::GoldDonationsTechnologyOpen, kScienceUsedUpText = txt::legioneconomy::DonationsTechnologyUsedUp, kSciencePoorText = txt::legioneconomy::NotEnoughNextDonation;
-constexpr TextId kWarPoorText = txt::legioneconomy::NotEnoughWarContribution, kPoorText = txt::legioneconomy::NotEnoughLegionContribution;
+constexpr TextId kVipText = txt::legioneconomy::GoldDonationsOpenVIP,
+                 kUsedUpText = txt::legioneconomy::DonationsUsedUpToday;
+constexpr TextId kScienceVipText = txt::legioneconomy::GoldDonationsTechnologyOpen,
+                 kScienceUsedUpText = txt::legioneconomy::DonationsTechnologyUsedUp,
+                 kSciencePoorText = txt::legioneconomy::NotEnoughNextDonation;
+constexpr TextId kWarPoorText = txt::legioneconomy::NotEnoughWarContribution,
+                 kPoorText = txt::legioneconomy::NotEnoughLegionContribution;
 constexpr std::size_t kGoldRow = 0;
 
 // The day's counts of a record in row order.
 std::array<std::int64_t, kDonationRows> countsOf(const proto::GuildMemberContribRecordProto& r) {
-    return {r.goldcontribtimes(), r.diamondcontribtimes(), r.ironcontribtimes(),
-            r.coppercontribtimes(), r.oilcontribtimes(), r.sicontribtimes()};
+    return {r.goldcontribtimes(),   r.diamondcontribtimes(), r.ironcontribtimes(),
+            r.coppercontribtimes(), r.oilcontribtimes(),     r.sicontribtimes()};
 }
 
 const json* priceRow(int resourcesType, std::int64_t n) {
@@ -86,7 +90,7 @@ std::int64_t ownedFor(const proto::CharInfoProto& me, std::size_t row) {
 }
 
 std::array<DonationRow, kDonationRows> donationRows(const proto::CharInfoProto& me, int recordType,
-                                                   std::int64_t today) {
+                                                    std::int64_t today) {
     std::array<DonationRow, kDonationRows> rows{};
     int goldLimit = 0, resourceLimit = 0;
     for (const json& row : GCfg("LegionScienceAndHallResourceRef")) {
@@ -113,8 +117,8 @@ std::array<DonationRow, kDonationRows> donationRows(const proto::CharInfoProto& 
             row.score = whole(*price, "getScore");
             row.contribute = whole(*price, "getContribute");
         } else {
-            engine::log().warn("LegionScienceAndHallResourceRef: no row of type {} for donation {}",
-                               kind.resourcesType, n);
+            engine::log().warn("LegionScienceAndHallResourceRef: no row of type {} for donation {}", kind.resourcesType,
+                               n);
         }
     }
     return rows;
@@ -193,8 +197,11 @@ std::string textOf(const json& row, const char* key) {
 
 std::string tankDescription(const json& tank) {
     static constexpr std::pair<const char*, int> kStats[] = {
-        {"atk", txt::equipment::Attack},       {"maxHp", txt::equipment::Life},      {"hitRate", txt::equipment::Hit}, {"dodgeRate", txt::equipment::Dodge}, {"critRate", txt::equipment::Crit},
-        {"deCritRate", txt::equipment::AntiCrit}, {"spear", txt::army::Spear},      {"armor", txt::things::Defence},   {"load", txt::production::Load}};
+        {"atk", txt::equipment::Attack},    {"maxHp", txt::equipment::Life},
+        {"hitRate", txt::equipment::Hit},   {"dodgeRate", txt::equipment::Dodge},
+        {"critRate", txt::equipment::Crit}, {"deCritRate", txt::equipment::AntiCrit},
+        {"spear", txt::army::Spear},        {"armor", txt::things::Defence},
+        {"load", txt::production::Load}};
     std::string out;
     for (const auto& [key, label] : kStats) {
         const double v = real(tank, key);

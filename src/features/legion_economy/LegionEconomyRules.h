@@ -47,8 +47,7 @@ struct DonationRow {
 std::int64_t ownedFor(const proto::CharInfoProto& me, std::size_t row);
 // The six rows for a donation target (0 the hall, else a technology id) on server day `today`: a record of an
 // earlier day counts nothing.
-std::array<DonationRow, kDonationRows> donationRows(const proto::CharInfoProto& me, int recordType,
-                                                   std::int64_t today);
+std::array<DonationRow, kDonationRows> donationRows(const proto::CharInfoProto& me, int recordType, std::int64_t today);
 
 // What a donate tap shows instead of sending; none when it sends. The hall's row: VIP 0 on gold (1707), the
 // day used up (the name and 1708). The science popup's: 2105, the name and 2106, the name and 2107 (too poor).

@@ -32,11 +32,18 @@ std::shared_ptr<engine::Node> rowNode(const ViewBase& view, std::size_t row) {
 }  // namespace
 
 LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("LegoinHallLayer.csb") {
-    const std::pair<const char*, int> captions[] = {
-        {"labNameTitle", txt::legion::Name2}, {"labLevelTitle", txt::legioneconomy::Level}, {"labNeedTitle", txt::legioneconomy::NeededExp}, {"labExpTitle", txt::legioneconomy::LegionExp},
-        {"labDonateTitle", txt::legioneconomy::DailyDonations}};
+    const std::pair<const char*, int> captions[] = {{"labNameTitle", txt::legion::Name2},
+                                                    {"labLevelTitle", txt::legioneconomy::Level},
+                                                    {"labNeedTitle", txt::legioneconomy::NeededExp},
+                                                    {"labExpTitle", txt::legioneconomy::LegionExp},
+                                                    {"labDonateTitle", txt::legioneconomy::DailyDonations}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
-    const int heads[] = {txt::buildings::Kind, txt::buildings::Needed, txt::buildings::Owned, txt::legioninfo::Experience, txt::legioneconomy::Contribution2, txt::legioninfo::Action};
+    const int heads[] = {txt::buildings::Kind,
+                         txt::buildings::Needed,
+                         txt::buildings::Owned,
+                         txt::legioninfo::Experience,
+                         txt::legioneconomy::Contribution2,
+                         txt::legioninfo::Action};
     std::vector<std::shared_ptr<ui::Text>> row;
     for (int i = 0; i < 6; ++i) {
         auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
@@ -58,7 +65,8 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
         }
     onTap(nodes::LegoinHallLayer::btnClose, [this] { close(); });
     onTap(nodes::LegoinHallLayer::btnUpgrade, [this] { upgrade(); });
-    legion::bindTitle(*this, txt::legioneconomy::LegionHall, [this] { close(); }, legion::TitleSound::Click);
+    legion::bindTitle(
+        *this, txt::legioneconomy::LegionHall, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     showHelpButton();
 }
@@ -92,7 +100,8 @@ void LegionHallLayer::showLegion(bool withName, bool decidePanel) {
     setText(needLabel, need ? std::to_string(*need) : kNoValue);
     legion::setColour(needLabel, state.enough ? legion::kBrightGreen : legion::kBrightRed);
     if (decidePanel)
-        if (auto panel = child("pnlUpgrade")) panel->setVisible(info->ownerhumanid() == Player::instance().charInfo->cid());
+        if (auto panel = child("pnlUpgrade"))
+            panel->setVisible(info->ownerhumanid() == Player::instance().charInfo->cid());
     legion::setActive(child<ui::Button>("btnUpgrade"), state.enabled);
 }
 
@@ -104,7 +113,8 @@ void LegionHallLayer::showDonations() {
         auto row = rowNode(*this, i);
         if (!row) continue;
         const auto& r = rows_[i];
-        setText(under<ui::Text>(*row, "labPrice"), r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : kNoValue);
+        setText(under<ui::Text>(*row, "labPrice"),
+                r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : kNoValue);
         setText(under<ui::Text>(*row, "labOwned"), UtilTools::resFormat(static_cast<double>(r.owned)));
         setText(under<ui::Text>(*row, "labScore"), r.priced ? legion::plusNumber(r.score) : kNoValue);
         setText(under<ui::Text>(*row, "labContribute"), r.priced ? legion::plusNumber(r.contribute) : kNoValue);

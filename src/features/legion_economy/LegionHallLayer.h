@@ -28,7 +28,6 @@ public:
     void showDonations();
 
 protected:
-
 private:
     void close();
     void onFullInfo(EventDispatcher&, const EventDispatcher::Args& a);

@@ -53,15 +53,18 @@ void setDonatable(ui::Widget& row, bool on) {
 }  // namespace
 
 LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBase("LegoinScienceLayer.csb") {
-    const std::pair<const char*, int> captions[] = {
-        {"labLevelTitle", txt::legioneconomy::ResearchLevel}, {"labNeedTitle", txt::legioneconomy::NeededExp}, {"labExpTitle", txt::legioneconomy::LegionExp}, {"labContributionTitle", txt::legioneconomy::MyContribution}};
+    const std::pair<const char*, int> captions[] = {{"labLevelTitle", txt::legioneconomy::ResearchLevel},
+                                                    {"labNeedTitle", txt::legioneconomy::NeededExp},
+                                                    {"labExpTitle", txt::legioneconomy::LegionExp},
+                                                    {"labContributionTitle", txt::legioneconomy::MyContribution}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
     legion::setTitle(child<ui::Button>("btnUpgrade"), txt::legioneconomy::Upgrade);
     list_ = child<ui::ListView>("list");
     if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
     onTap(nodes::LegoinScienceLayer::btnClose, [this] { close(); });
     onTap(nodes::LegoinScienceLayer::btnUpgrade, [this] { upgrade(); });
-    legion::bindTitle(*this, txt::legioneconomy::LegionScience, [this] { close(); }, legion::TitleSound::Click);
+    legion::bindTitle(
+        *this, txt::legioneconomy::LegionScience, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
     // One row per technology in table order, as a technology without a record of the legion shows.
     const auto& types = GCfg("LegionScienceTypeRef");
@@ -82,9 +85,8 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
         setDonatable(*row, false);
         for (const char* name : {"btnInfo", "btnDonate"})
             if (auto b = under<ui::Button>(*row, name))
-                korvane::onTap(*b, [this, n, info = std::string(name) == "btnInfo"] {
-                    info ? showInfo(n) : openDonation(n);
-                });
+                korvane::onTap(
+                    *b, [this, n, info = std::string(name) == "btnInfo"] { info ? showInfo(n) : openDonation(n); });
     }
     showHelpButton();
 }

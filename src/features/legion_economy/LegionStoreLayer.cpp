@@ -27,7 +27,8 @@ using legion::setText;
 using legion::under;
 using nlohmann::json;
 
-constexpr TextId kLegionStoreTabTexts[3] = {txt::legioneconomy::Goods, txt::legioneconomy::RareGoods, txt::legioneconomy::WarContribution};
+constexpr TextId kLegionStoreTabTexts[3] = {txt::legioneconomy::Goods, txt::legioneconomy::RareGoods,
+                                            txt::legioneconomy::WarContribution};
 constexpr float kTabWrap = 110, kTabFit = 135;
 constexpr float kLegionStoreDescWidth = 408, kTallDesc = 106, kRowExtra = 44;
 constexpr float kNoteWidth = 150;
@@ -66,7 +67,8 @@ LegionStoreLayer::LegionStoreLayer(const engine::Value&) : FullScreenPageBase("L
     onTap(nodes::LegoinStoreLayer::btnLab1, [this] { switchToPage(1); });
     onTap(nodes::LegoinStoreLayer::btnLab2, [this] { switchToPage(2); });
     onTap(nodes::LegoinStoreLayer::btnLab3, [this] { switchToPage(3); });
-    legion::bindTitle(*this, txt::legioneconomy::LegionStore, [this] { close(); }, legion::TitleSound::Click);
+    legion::bindTitle(
+        *this, txt::legioneconomy::LegionStore, [this] { close(); }, legion::TitleSound::Click);
     showHelpButton();
 }
 
@@ -164,8 +166,7 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
     fill.drawn[k] = lookOf(page, e);
     if (l->getItems().size() <= k) {
         l->pushBackDefaultItem();
-        if (auto b = under<ui::Button>(*l->getItem(k), "btnBuy"))
-            korvane::onTap(*b, [this, k] { buy(k); });
+        if (auto b = under<ui::Button>(*l->getItem(k), "btnBuy")) korvane::onTap(*b, [this, k] { buy(k); });
     }
     ui::Widget* row = l->getItem(k);
     const std::int64_t quality = legion::whole(e, "iconbg");
@@ -173,9 +174,9 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
         frame->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ui::ImageSource::Frame);
         if (auto icon = under<ui::ImageView>(*frame, "imgIcon")) {
             icon->loadTexture(legion::textOf(e, "icon"), ui::ImageSource::Frame);
-            UtilTools::addEffectByType(legion::whole(e, "isEffect") == 1 ? std::optional<int>(static_cast<int>(quality))
-                                                                        : std::nullopt,
-                                       icon->shared_from_this());
+            UtilTools::addEffectByType(
+                legion::whole(e, "isEffect") == 1 ? std::optional<int>(static_cast<int>(quality)) : std::nullopt,
+                icon->shared_from_this());
         }
     }
     auto title = under<ui::Text>(*row, "labTitle");
@@ -192,7 +193,8 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
         if (want != row->getContentSize().height) {
             // Everything in the row keeps its distance from the row's top.
             const float dy = want - row->getContentSize().height;
-            for (const auto& node : row->getChildren()) node->setPosition(node->getPosition().x, node->getPosition().y + dy);
+            for (const auto& node : row->getChildren())
+                node->setPosition(node->getPosition().x, node->getPosition().y + dy);
             row->setContentSize({row->getContentSize().width, want});
             if (auto bg = under<ui::ImageView>(*row, "imgRowBg")) {
                 bg->setContentSize({bg->getContentSize().width, want - 2});
@@ -204,7 +206,8 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
     const auto& me = Player::instance().charInfo;
     const std::int64_t have = me ? legion::pageCurrency(page, *me) : 0;
     const std::int64_t price = legion::whole(e, "price");
-    setText(under<ui::Text>(*row, "labPriceTitle"), TT(page == 3 ? txt::legioneconomy::WarContribution2 : txt::legioneconomy::Contribution).text() + ":");
+    setText(under<ui::Text>(*row, "labPriceTitle"),
+            TT(page == 3 ? txt::legioneconomy::WarContribution2 : txt::legioneconomy::Contribution).text() + ":");
     auto priceLabel = under<ui::Text>(*row, "labPrice");
     setText(priceLabel, std::to_string(price));
     legion::setColour(priceLabel, have >= price ? kLegionStoreGreen : kLegionStoreRed);
@@ -215,7 +218,8 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
     for (const char* name : {"labPriceTitle", "labPrice", "btnBuy"})
         if (auto n = row->findChildByName(name)) n->setVisible(!locked);
     setText(under<ui::Text>(*row, "labNote"),
-            locked ? stringAutoWrap(TT(txt::legioneconomy::OpensLegionLevel).text() + std::to_string(open), kNoteWidth) : std::string());
+            locked ? stringAutoWrap(TT(txt::legioneconomy::OpensLegionLevel).text() + std::to_string(open), kNoteWidth)
+                   : std::string());
     // A long name shrinks to the room left of the price line, which shares its line.
     if (auto priceTitle = under<ui::Text>(*row, "labPriceTitle"); title && priceTitle) {
         const float end = locked ? row->getContentSize().width - 10

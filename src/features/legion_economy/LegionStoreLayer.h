@@ -45,7 +45,6 @@ public:
     void buyCount(const nlohmann::json& entry, std::int64_t count);
 
 protected:
-
 private:
     struct Fill {
         std::vector<nlohmann::json> entries;

@@ -34,7 +34,8 @@ ScienceDonationPopup::ScienceDonationPopup(const engine::Value& args) : ViewBase
     setText(child<ui::Text>("labTitle"), TT(txt::legioneconomy::TechnologyDonation).text());
     if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
     setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kScienceDonationPopupDescWidth));
-    const int heads[] = {txt::buildings::Kind, txt::buildings::Needed, txt::buildings::Owned, txt::legioneconomy::Contribution2, txt::legioninfo::Action};
+    const int heads[] = {txt::buildings::Kind, txt::buildings::Needed, txt::buildings::Owned,
+                         txt::legioneconomy::Contribution2, txt::legioninfo::Action};
     std::vector<std::shared_ptr<ui::Text>> row;
     for (int i = 0; i < 5; ++i) {
         auto head = child<ui::Text>("labHead" + std::to_string(i + 1));
@@ -85,7 +86,8 @@ void ScienceDonationPopup::getDataByRecords() {
         auto row = child("row" + std::to_string(i + 1));
         if (!row) continue;
         const auto& r = rows_[i];
-        setText(under<ui::Text>(*row, "labPrice"), r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : "--");
+        setText(under<ui::Text>(*row, "labPrice"),
+                r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : "--");
         auto owned = under<ui::Text>(*row, "labOwned");
         setText(owned, UtilTools::resFormat(static_cast<double>(r.owned)));
         setText(under<ui::Text>(*row, "labContribute"), "+" + std::to_string(r.contribute));

@@ -25,7 +25,6 @@ public:
     void donate(std::size_t row);
 
 protected:
-
 private:
     void showHeader(const std::string& name, std::int64_t level, std::int64_t exp);
     void onContribInfo(EventDispatcher&, const EventDispatcher::Args& a);

@@ -36,11 +36,15 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr TextId kLegionInstanceTitleText = txt::legionwar::LegionWar, kDeleteAllText = txt::mail::Delete, kReminderHead = txt::legionwar::WarReportReminder, kReminderOn = txt::settings::TurnOn, kReminderOff = txt::settings::TurnOff;
+constexpr TextId kLegionInstanceTitleText = txt::legionwar::LegionWar, kDeleteAllText = txt::mail::Delete,
+                 kReminderHead = txt::legionwar::WarReportReminder, kReminderOn = txt::settings::TurnOn,
+                 kReminderOff = txt::settings::TurnOff;
 constexpr TextId kModelText = txt::legioneconomy::WarContribution;
-constexpr TextId kLegionInstanceTabTexts[3] = {txt::campaign::Campaign2, txt::mail::Reports, txt::legionwar::WarRanking};
+constexpr TextId kLegionInstanceTabTexts[3] = {txt::campaign::Campaign2, txt::mail::Reports,
+                                               txt::legionwar::WarRanking};
 constexpr const char* kTabNames[3] = {"btnLabFight", "btnLabReport", "btnLabRank"};
-constexpr TextId kRankHeads[4] = {txt::battle::Rank, txt::battle::Name, txt::legion::Level2, txt::legioneconomy::WarContribution2};
+constexpr TextId kRankHeads[4] = {txt::battle::Rank, txt::battle::Name, txt::legion::Level2,
+                                  txt::legioneconomy::WarContribution2};
 constexpr float kModelFit = 120, kHeadFit = 150, kPanelShift = 130, kSlideTime = 0.2f;
 constexpr float kDragDrift = 30, kDragTravel = 70, kOutTapX = 200;
 constexpr float kReportMaskTime = 2, kEntryMaxScale = 3;
@@ -80,7 +84,8 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
         pages_[static_cast<std::size_t>(k)] = child("lay" + std::to_string(k + 1));
     }
     if (pages_[0])
-        entries_ = takeModelLegionInstance(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")), "list");
+        entries_ = takeModelLegionInstance(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")),
+                                           "list");
     reports_ = takeModelLegionInstance(child<ui::ListView>("reportList"), "reportList");
     if (reports_ && reports_->getItemModel())
         reportRows_ = std::make_unique<RowWindow>(
@@ -109,7 +114,8 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
     onTap(nodes::LegoinInstanceLayer::btnDeleteAll, [this] { deleteAll(); });
     onTap(nodes::LegoinInstanceLayer::btnMailTips, [this] { toggleReminder(); });
     onTap(nodes::LegoinInstanceLayer::btnSwitch, [this] { slidePanel(!panelIn_); });
-    legion::bindTitle(*this, kLegionInstanceTitleText, [this] { close(); }, legion::TitleSound::Click);
+    legion::bindTitle(
+        *this, kLegionInstanceTitleText, [this] { close(); }, legion::TitleSound::Click);
     buildEntries();
     showReminder();
     showHelpButton();

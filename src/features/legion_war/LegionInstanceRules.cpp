@@ -13,8 +13,11 @@
 namespace korvane::legion_war {
 
 namespace {
-constexpr TextId kAttackText = txt::legionwar::AttackOn, kDefendText = txt::legionwar::Defence, kHandOutText = txt::castlereports::LegionItemHandOut, kWarOverText = txt::legionwar::TroopReturnedCastleWar;
-constexpr TextId kReturnedOnProtectionText = txt::mail::TroopReturnedTargetUnder, kUnknownCastleText = txt::castlereports::UnknownPlace, kSystemText = txt::homelayer::System;
+constexpr TextId kAttackText = txt::legionwar::AttackOn, kDefendText = txt::legionwar::Defence,
+                 kHandOutText = txt::castlereports::LegionItemHandOut,
+                 kWarOverText = txt::legionwar::TroopReturnedCastleWar;
+constexpr TextId kReturnedOnProtectionText = txt::mail::TroopReturnedTargetUnder,
+                 kUnknownCastleText = txt::castlereports::UnknownPlace, kSystemText = txt::homelayer::System;
 constexpr float kNoticeWrap = 300;
 
 std::string castleName(const proto::MailBriefProto& brief) {
@@ -27,10 +30,10 @@ std::string castleName(const proto::MailBriefProto& brief) {
 }  // namespace
 
 const std::vector<int>& reportTypes() {
-    static const std::vector<int> types{
-        mdl::MailType::AttackCastleWarReport, mdl::MailType::DefendCastleWarReport,
-        mdl::MailType::GuildLeaderTransferItem, mdl::MailType::TroopReturnOnEmpireWarOver,
-        mdl::MailType::AttackEmpireReturnOnProtected};
+    static const std::vector<int> types{mdl::MailType::AttackCastleWarReport, mdl::MailType::DefendCastleWarReport,
+                                        mdl::MailType::GuildLeaderTransferItem,
+                                        mdl::MailType::TroopReturnOnEmpireWarOver,
+                                        mdl::MailType::AttackEmpireReturnOnProtected};
     return types;
 }
 
@@ -45,7 +48,8 @@ std::string reportTitle(const proto::MailBriefProto& brief) {
         case mdl::MailType::DefendCastleWarReport: return TF(kDefendText, {castleName(brief)}).text();
         case mdl::MailType::GuildLeaderTransferItem: return stringAutoWrap(TT(kHandOutText), kNoticeWrap);
         case mdl::MailType::TroopReturnOnEmpireWarOver: return stringAutoWrap(TT(kWarOverText), kNoticeWrap);
-        case mdl::MailType::AttackEmpireReturnOnProtected: return stringAutoWrap(TT(kReturnedOnProtectionText), kNoticeWrap);
+        case mdl::MailType::AttackEmpireReturnOnProtected:
+            return stringAutoWrap(TT(kReturnedOnProtectionText), kNoticeWrap);
         default: return {};
     }
 }
@@ -75,8 +79,8 @@ std::vector<RankRow> warRanking(const proto::GuildFullInfoProto& legion, const p
     std::vector<RankRow> rows;
     for (const auto& m : legion.detail().members()) {
         const auto it = contrib.find(m.playerid());
-        rows.push_back({m.playerid(), m.playername(), m.playerlevel(), m.contribution(),
-                        it == contrib.end() ? 0 : it->second});
+        rows.push_back(
+            {m.playerid(), m.playername(), m.playerlevel(), m.contribution(), it == contrib.end() ? 0 : it->second});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const RankRow& a, const RankRow& b) {
         if (a.singleWarContrib != b.singleWarContrib) return a.singleWarContrib > b.singleWarContrib;

@@ -33,9 +33,15 @@ namespace {
 
 namespace ui = engine::ui;
 
-constexpr TextId kGuildWarTitleText = txt::mail::DominionWar, kPhaseHead = txt::legionwar::Phase, kHolderHead = txt::castlepanel::Holder, kTroopsHead = txt::castlepanel::Garrison, kOwnHead = txt::legionwar::OwnTroops;
-constexpr TextId kStartDesc = txt::legionwar::HoldingTimeLeft, kNoHolderText = txt::legioninfo::NoneText, kHoldingSuffix = txt::legionwar::Troops, kWaitingText = txt::legionwar::Waiting;
-constexpr TextId kProtectedNotice = txt::legionwar::SuperCastleProtectedLeft, kPreparingNotice = txt::legionwar::SuperCastleWarPrepared, kRulesText = txt::rich::CentralDistrictRules, kNoFullInfoText = txt::legion::LegionInformationNotArrived;
+constexpr TextId kGuildWarTitleText = txt::mail::DominionWar, kPhaseHead = txt::legionwar::Phase,
+                 kHolderHead = txt::castlepanel::Holder, kTroopsHead = txt::castlepanel::Garrison,
+                 kOwnHead = txt::legionwar::OwnTroops;
+constexpr TextId kStartDesc = txt::legionwar::HoldingTimeLeft, kNoHolderText = txt::legioninfo::NoneText,
+                 kHoldingSuffix = txt::legionwar::Troops, kWaitingText = txt::legionwar::Waiting;
+constexpr TextId kProtectedNotice = txt::legionwar::SuperCastleProtectedLeft,
+                 kPreparingNotice = txt::legionwar::SuperCastleWarPrepared,
+                 kRulesText = txt::rich::CentralDistrictRules,
+                 kNoFullInfoText = txt::legion::LegionInformationNotArrived;
 constexpr TextId kChatName = txt::home::Legion;
 constexpr float kButtonFit = 170, kRankWrap = 110;
 constexpr int kReportsTab = 2, kRankTab = 3, kExchangeTab = 3, kWelfareTab = 2;
@@ -60,15 +66,18 @@ LegionWarLayer::LegionWarLayer(const engine::Value&) : ViewClass("GuildWarLayer"
     if (auto title = child("btnTitle"))
         if (auto t = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("Text_1")))
             t->setString(TT(kGuildWarTitleText));
-    const std::pair<const char*, int> heads[] = {
-        {"labPhaseHead", kPhaseHead}, {"labHolderHead", kHolderHead}, {"labTroopsHead", kTroopsHead},
-        {"labOwnHead", kOwnHead}};
+    const std::pair<const char*, int> heads[] = {{"labPhaseHead", kPhaseHead},
+                                                 {"labHolderHead", kHolderHead},
+                                                 {"labTroopsHead", kTroopsHead},
+                                                 {"labOwnHead", kOwnHead}};
     for (const auto& [name, text] : heads) setLabel(name, TT(text).text() + ":");
     for (const char* row : {"Phase", "Holder", "Troops", "Own"})
         UtilTools::resetLabelPos(child(std::string("lab") + row + "Head"), child(std::string("lab") + row));
     setLabel("labTimeDesc", TT(kStartDesc));
-    const std::pair<const char*, int> buttons[] = {
-        {"btnGoIn", txt::legionwar::GoCastle}, {"btnShowReport", txt::legionwar::WarReports}, {"btnExchange", txt::legionwar::Exchange}, {"btnWelfare", txt::battle::Rewards}};
+    const std::pair<const char*, int> buttons[] = {{"btnGoIn", txt::legionwar::GoCastle},
+                                                   {"btnShowReport", txt::legionwar::WarReports},
+                                                   {"btnExchange", txt::legionwar::Exchange},
+                                                   {"btnWelfare", txt::battle::Rewards}};
     for (const auto& [name, text] : buttons)
         if (auto b = child<ui::Button>(name)) {
             b->setTitleText(TT(text));

@@ -10,8 +10,10 @@
 namespace korvane::legion_war {
 
 namespace {
-constexpr TextId kProtectedText = txt::legionwar::Protected, kPreparingText = txt::homeboards::Preparing, kOpenText = txt::legionwar::WarOpen;
-constexpr TextId kProtectedDesc = txt::legionwar::ProtectionEndsIn, kPreparingDesc = txt::legionwar::WarStartsIn, kOpenDesc = txt::legionwar::HoldingTimeLeft;
+constexpr TextId kProtectedText = txt::legionwar::Protected, kPreparingText = txt::homeboards::Preparing,
+                 kOpenText = txt::legionwar::WarOpen;
+constexpr TextId kProtectedDesc = txt::legionwar::ProtectionEndsIn, kPreparingDesc = txt::legionwar::WarStartsIn,
+                 kOpenDesc = txt::legionwar::HoldingTimeLeft;
 constexpr TextId kOwnHoldingText = txt::legionwar::Holding, kOwnMarchingText = txt::legionwar::Marching;
 }  // namespace
 

@@ -11,9 +11,9 @@ namespace korvane::legion_war {
 // The phase row, the countdown and the bar of one refresh. Times in server seconds.
 struct PhaseView {
     int phaseText = 0;
-    bool emptyTroops = false;               // the troops label is emptied (protected phase)
-    std::optional<double> countdownTo;      // none: "--:--"
-    double barFrom = 0, barTo = 0;          // equal: the bar stands full
+    bool emptyTroops = false;           // the troops label is emptied (protected phase)
+    std::optional<double> countdownTo;  // none: "--:--"
+    double barFrom = 0, barTo = 0;      // equal: the bar stands full
     int descText = 0;
 };
 PhaseView phaseView(const proto::EmpireMainBldgNodeProto& castle);

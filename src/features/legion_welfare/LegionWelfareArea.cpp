@@ -15,8 +15,7 @@ void registerLegionWelfareArea() {
     L::add<WelfareGiftsPopup>("Popup09", "Popup09.csb");
     L::add<WelfareRulesPopup>("Popup10", "Popup10.csb");
     L::add<PopupDistributionMember>("PopupDistributionMember", "PopupDistributionMember.csb");
-    L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail",
-           "PopupInputDistributeDetail.csb");
+    L::add<PopupInputDistributeDetail>("PopupInputDistributeDetail", "PopupInputDistributeDetail.csb");
 }
 
 }  // namespace korvane

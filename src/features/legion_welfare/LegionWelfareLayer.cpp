@@ -30,8 +30,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-using ui::TouchEventType;
 using legion::WelfareUpgrade;
+using ui::TouchEventType;
 
 constexpr float kLegionWelfareTabTitleWidth = 135;
 constexpr float kLegionWelfareNameWidth = 280;
@@ -68,13 +68,17 @@ void drawGifts(engine::Node& holder, const std::vector<legion::GiftInfo>& gifts,
 LegionWelfareLayer::~LegionWelfareLayer() = default;
 
 LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("LegoinWelfareLayer") {
-    tabs_ = legion::makeTabs(*this, {txt::legionwelfare::Gift, txt::legionwelfare::LegionItems}, kLegionWelfareTabTitleWidth);
+    tabs_ = legion::makeTabs(*this, {txt::legionwelfare::Gift, txt::legionwelfare::LegionItems},
+                             kLegionWelfareTabTitleWidth);
     // The rules tab, its page and the news button are not offered.
     for (const char* hidden : {"btnLab3", "lay3", "btnNews"})
         if (auto n = child(hidden)) n->setVisible(false);
-    const std::pair<const char*, int> titles[] = {{"labLevelTitle", txt::legionwelfare::WelfareBuilding},   {"labScoreTitle", txt::legionwelfare::ExperienceUpgrade},
-                                                  {"labExpTitle", txt::legionwelfare::LegionExperience},     {"labContribTitle", txt::legioninfo::Contribution},
-                                                  {"labDedicateTitle", txt::legionwelfare::ContributionNeeded}, {"labGiftTitle", txt::legionwelfare::TodayGift}};
+    const std::pair<const char*, int> titles[] = {{"labLevelTitle", txt::legionwelfare::WelfareBuilding},
+                                                  {"labScoreTitle", txt::legionwelfare::ExperienceUpgrade},
+                                                  {"labExpTitle", txt::legionwelfare::LegionExperience},
+                                                  {"labContribTitle", txt::legioninfo::Contribution},
+                                                  {"labDedicateTitle", txt::legionwelfare::ContributionNeeded},
+                                                  {"labGiftTitle", txt::legionwelfare::TodayGift}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
     if (auto b = child<ui::Button>("btnAllGift")) b->setTitleText(TT(txt::legionwelfare::Gifts).text());
     if (auto b = child<ui::Button>("btnUpgrade")) b->setTitleText(TT(txt::legioneconomy::Upgrade).text());
@@ -92,7 +96,8 @@ LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("Legoin
     onTap(nodes::LegoinWelfareLayer::btnAllGift, [] { LayerManager::createModal("Popup09"); });
     onTap(nodes::LegoinWelfareLayer::btnClaim, [this] { claim(); });
     onTap(nodes::LegoinWelfareLayer::btnUpgrade, [this] { upgrade(); });
-    legion::bindTitle(*this, txt::legionwelfare::LegionWelfare, [this] { close(); }, legion::TitleSound::None);
+    legion::bindTitle(
+        *this, txt::legionwelfare::LegionWelfare, [this] { close(); }, legion::TitleSound::None);
     // Decided once: the leadership does not change while the page is open.
     leader_ = PlayerRules::isLeader(Player::instance());
     if (auto b = child("btnUpgrade")) b->setVisible(leader_);
@@ -145,7 +150,7 @@ void LegionWelfareLayer::setBtnVisibleAndEnable() {
     auto label = child<ui::Text>("labScore");
     setText(label, figure(score));
     const auto state = legion::welfareUpgrade(level, g ? g->level() : 0, g ? g->exp() : 0,
-                                            score.value_or(std::numeric_limits<std::int64_t>::max()));
+                                              score.value_or(std::numeric_limits<std::int64_t>::max()));
     if (label) label->setTextColor(state == WelfareUpgrade::ShortOfExp ? kLegionWelfareRed : kLegionWelfareGreen);
     if (auto b = child<ui::Button>("btnUpgrade")) {
         const bool on = state == WelfareUpgrade::Allowed;
@@ -183,7 +188,8 @@ void LegionWelfareLayer::openGiftCard(std::size_t index) const {
 void LegionWelfareLayer::claim() {
     const auto& me = Player::instance().charInfo;
     if (!me || me->guildcontribution() < legion::kClaimContribution) {
-        LayerManager::createModal("Popup11", engine::Value::record({{"str", txt::legionwelfare::NeedLeast5Legion.id()}}));
+        LayerManager::createModal("Popup11",
+                                  engine::Value::record({{"str", txt::legionwelfare::NeedLeast5Legion.id()}}));
         return;
     }
     LayerManager::showLoading();

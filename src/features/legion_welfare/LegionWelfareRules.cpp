@@ -126,7 +126,7 @@ std::optional<std::int64_t> getDedicateByLevel(std::int64_t level) {
 }
 
 WelfareUpgrade welfareUpgrade(std::int64_t buildingLevel, std::int64_t legionLevel, std::int64_t exp,
-                          std::int64_t needScore) {
+                              std::int64_t needScore) {
     if (exp < needScore) return WelfareUpgrade::ShortOfExp;
     return buildingLevel < legionLevel ? WelfareUpgrade::Allowed : WelfareUpgrade::AtLegionLevel;
 }

@@ -43,7 +43,7 @@ enum class WelfareUpgrade {
     ShortOfExp,     // experience below the need
 };
 WelfareUpgrade welfareUpgrade(std::int64_t buildingLevel, std::int64_t legionLevel, std::int64_t exp,
-                          std::int64_t needScore);
+                              std::int64_t needScore);
 
 // The client refuses a claim below this contribution (the figure the page shows is another).
 inline constexpr std::int64_t kClaimContribution = 5;

@@ -24,7 +24,8 @@ namespace {
 namespace ui = engine::ui;
 using ui::TouchEventType;
 
-constexpr engine::Color4B kPopupDistributionMemberGreen{40, 229, 40, 255}, kPopupDistributionMemberGold{255, 215, 0, 255};
+constexpr engine::Color4B kPopupDistributionMemberGreen{40, 229, 40, 255},
+    kPopupDistributionMemberGold{255, 215, 0, 255};
 constexpr float kEnglishFontSize = 18;
 
 using viewnodes::under;
@@ -43,8 +44,7 @@ std::map<int, std::int64_t> warContributions() {
 
 PopupDistributionMember::~PopupDistributionMember() = default;
 
-PopupDistributionMember::PopupDistributionMember(const engine::Value& args)
-    : ViewBase("PopupDistributionMember.csb") {
+PopupDistributionMember::PopupDistributionMember(const engine::Value& args) : ViewBase("PopupDistributionMember.csb") {
     if (args["id"].isInteger()) itemId_ = static_cast<int>(args["id"].asInt());
     if (args["num"].isInteger()) stock_ = static_cast<int>(args["num"].asInt());
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::ChooseMember).text());
@@ -108,8 +108,7 @@ void PopupDistributionMember::fillRow(ui::Widget& row, std::size_t i) {
 void PopupDistributionMember::choose(std::size_t row) {
     if (row >= members_.size()) return;
     const engine::Value args = engine::Value::record(
-        {{"playerId", members_[row].playerId},
-         {"item", engine::Value::record({{"id", itemId_}, {"num", stock_}})}});
+        {{"playerId", members_[row].playerId}, {"item", engine::Value::record({{"id", itemId_}, {"num", stock_}})}});
     LayerManager::createModal("PopupInputDistributeDetail", args);
     removeFromParent(true);
 }

@@ -12,7 +12,7 @@
 namespace engine::ui {
 class ListView;
 class Widget;
-}
+}  // namespace engine::ui
 
 namespace korvane {
 

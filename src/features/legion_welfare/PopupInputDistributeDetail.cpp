@@ -62,7 +62,8 @@ void PopupInputDistributeDetail::plus() {
 }
 
 void PopupInputDistributeDetail::minus() {
-    if (!count_.decrease()) LayerManager::createNotice(LayerManager::Notice(TT(txt::legionwelfare::CountCannotGoBelow)));
+    if (!count_.decrease())
+        LayerManager::createNotice(LayerManager::Notice(TT(txt::legionwelfare::CountCannotGoBelow)));
     showCount();
 }
 

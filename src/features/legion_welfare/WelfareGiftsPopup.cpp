@@ -27,7 +27,8 @@ WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.c
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::Gifts).text());
     auto list = child<ui::ListView>("list");
     for (const LegionGiftConfigRow& row : tableRows<LegionGiftConfigRow>()) {
-        headings_.push_back(TT(txt::legionwelfare::WelfareBuildingLv).text() + std::to_string(row.level) + TT(txt::legionwelfare::Needs).text() + std::to_string(row.needDedicate) +
+        headings_.push_back(TT(txt::legionwelfare::WelfareBuildingLv).text() + std::to_string(row.level) +
+                            TT(txt::legionwelfare::Needs).text() + std::to_string(row.needDedicate) +
                             TT(txt::legionwelfare::Contribution2).text());
         rows_.push_back(legion::parseGift(row.gift));
     }
@@ -60,6 +61,8 @@ WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.c
     onTap(nodes::Popup09::btnClose, [this] { removeFromParent(true); });
 }
 
-std::string WelfareGiftsPopup::heading(std::size_t k) const { return k < headings_.size() ? headings_[k] : std::string(); }
+std::string WelfareGiftsPopup::heading(std::size_t k) const {
+    return k < headings_.size() ? headings_[k] : std::string();
+}
 
 }  // namespace korvane

@@ -8,7 +8,6 @@ namespace korvane {
 class WelfareRulesPopup : public ViewBase {
 public:
     explicit WelfareRulesPopup(const engine::Value& args = {});
-
 };
 
 }  // namespace korvane

@@ -18,7 +18,9 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kPopupLittleHelperTitleText = txt::littlehelper::LittleHelper, kTipsText = txt::littlehelper::LikeCommander, kProtectedText = txt::littlehelper::SuperCastleProtectedCome;
+constexpr TextId kPopupLittleHelperTitleText = txt::littlehelper::LittleHelper,
+                 kTipsText = txt::littlehelper::LikeCommander,
+                 kProtectedText = txt::littlehelper::SuperCastleProtectedCome;
 // The body drops behind its surroundings while it grows in; the mask stays below it throughout.
 constexpr int kFrontZ = 1, kBehindZ = -1, kMaskZ = -2;
 
@@ -26,11 +28,21 @@ constexpr int kFrontZ = 1, kBehindZ = -1, kMaskZ = -2;
 
 const std::array<int, PopupLittleHelper::kButtons>& PopupLittleHelper::wordsTable(int page) {
     static const std::map<int, std::array<int, kButtons>> table{
-        {MAIN_PAGE, {txt::littlehelper::Develop, txt::littlehelper::Stronger, txt::littlehelper::Bored, txt::littlehelper::Cool, txt::homeboards::SuperCastleWar, 0}},
-        {DEVELOP_PAGE, {txt::things::CommandCentre, txt::things::TankFactory, txt::littlehelper::Fields, txt::things::ScienceCentre, txt::littlehelper::Monthly, txt::littlehelper::Login}},
-        {POWER_PAGE, {txt::littlehelper::GearUp, txt::littlehelper::Upgrade, txt::littlehelper::Tanks, txt::littlehelper::Leadership, txt::littlehelper::Skills, txt::littlehelper::Research}},
-        {FEELBORED_PAGE, {txt::littlehelper::Events, txt::littlehelper::Equipment, txt::littlehelper::Chat, txt::littlehelper::Friends, txt::littlehelper::Portrait, txt::fightpower::Rankings}},
-        {COOL_PAGE, {txt::littlehelper::Campaign, txt::littlehelper::Raid, txt::littlehelper::Gather, txt::littlehelper::Tasks, txt::littlehelper::Legion, txt::littlehelper::Boost}},
+        {MAIN_PAGE,
+         {txt::littlehelper::Develop, txt::littlehelper::Stronger, txt::littlehelper::Bored, txt::littlehelper::Cool,
+          txt::homeboards::SuperCastleWar, 0}},
+        {DEVELOP_PAGE,
+         {txt::things::CommandCentre, txt::things::TankFactory, txt::littlehelper::Fields, txt::things::ScienceCentre,
+          txt::littlehelper::Monthly, txt::littlehelper::Login}},
+        {POWER_PAGE,
+         {txt::littlehelper::GearUp, txt::littlehelper::Upgrade, txt::littlehelper::Tanks,
+          txt::littlehelper::Leadership, txt::littlehelper::Skills, txt::littlehelper::Research}},
+        {FEELBORED_PAGE,
+         {txt::littlehelper::Events, txt::littlehelper::Equipment, txt::littlehelper::Chat, txt::littlehelper::Friends,
+          txt::littlehelper::Portrait, txt::fightpower::Rankings}},
+        {COOL_PAGE,
+         {txt::littlehelper::Campaign, txt::littlehelper::Raid, txt::littlehelper::Gather, txt::littlehelper::Tasks,
+          txt::littlehelper::Legion, txt::littlehelper::Boost}},
     };
     static const std::array<int, kButtons> none{};
     const auto it = table.find(page);
@@ -49,8 +61,7 @@ PopupLittleHelper::PopupLittleHelper(const engine::Value&) : ViewClass("PopupLit
     const NodeName buttons[kButtons] = {nodes::PopupLittleHelper::btn1, nodes::PopupLittleHelper::btn2,
                                         nodes::PopupLittleHelper::btn3, nodes::PopupLittleHelper::btn4,
                                         nodes::PopupLittleHelper::btn5, nodes::PopupLittleHelper::btn6};
-    for (int button = 1; button <= kButtons; ++button)
-        onTap(buttons[button - 1], [this, button] { choose(button); });
+    for (int button = 1; button <= kButtons; ++button) onTap(buttons[button - 1], [this, button] { choose(button); });
     if (auto mask = child<engine::ui::Widget>(nodes::PopupLittleHelper::mask)) {
         mask->setLocalZOrder(kMaskZ);
         korvane::onTap(*mask, [this] { removeFromParent(); });
@@ -84,8 +95,8 @@ void PopupLittleHelper::changeStateTo(int page) {
     if (body) {
         std::weak_ptr<engine::Node> weak = body;
         body->runAction(engine::Sequence::create(engine::ScaleTo::create(0.1f, 1), engine::CallFunc::create([weak] {
-            if (auto b = weak.lock()) b->setLocalZOrder(kFrontZ);
-        })));
+                                                     if (auto b = weak.lock()) b->setLocalZOrder(kFrontZ);
+                                                 })));
     }
 }
 

@@ -40,7 +40,9 @@ void setLabel(const ViewBase& view, const std::string& name, int text) {
     if (auto button = view.child<engine::ui::Button>(name)) button->setTitleText(TT(text).text());
 }
 
-void noticeAccountLayers(ViewBase& view, int text) { LayerManager::createNotice({TT(text), "word", view.shared_from_this()}); }
+void noticeAccountLayers(ViewBase& view, int text) {
+    LayerManager::createNotice({TT(text), "word", view.shared_from_this()});
+}
 
 // Placeholders: "|" while a field holds the keyboard, its own text after. `lift` raises the page while a
 // keyboard on the screen would cover it; on a desktop the page stays under the pointer.
@@ -51,8 +53,7 @@ void watchPlaceholders(ViewBase& view, const std::vector<std::pair<std::string, 
         if (!tf) continue;
         const int id = text;
         engine::Node* node = &view;
-        tf->addEventListener([id, lift, node, lifted](engine::ui::TextField* f,
-                                                      engine::ui::TextField::EventType type) {
+        tf->addEventListener([id, lift, node, lifted](engine::ui::TextField* f, engine::ui::TextField::EventType type) {
             using E = engine::ui::TextField::EventType;
             if (type == E::AttachWithIME) {
                 f->setPlaceHolder("|");
@@ -121,17 +122,17 @@ void postAccountPage(ViewBase& view, const char* page, const std::vector<std::pa
                      AccountScreen screen, const std::string& name, const std::string& password) {
     LayerManager::showLoading();
     std::weak_ptr<engine::Node> self = view.shared_from_this();
-    UtilTools::sendHTTPRequest(
-        {Global.loginBaseUrl + page, LoginHelper::formBody(form),
-         [self, screen, name, password](const engine::HttpResponse& response) {
-             auto result = applyAccountReply(response, screen.name);
-             if (result.ok) {
-                 finishAccount(screen.callback, screen.name, name, password);
-             } else if (result.refused) {
-                 LayerManager::removeLoading();
-                 if (auto v = std::dynamic_pointer_cast<ViewBase>(self.lock())) noticeAccountLayers(*v, screen.refusedText);
-             }
-         }});
+    UtilTools::sendHTTPRequest({Global.loginBaseUrl + page, LoginHelper::formBody(form),
+                                [self, screen, name, password](const engine::HttpResponse& response) {
+                                    auto result = applyAccountReply(response, screen.name);
+                                    if (result.ok) {
+                                        finishAccount(screen.callback, screen.name, name, password);
+                                    } else if (result.refused) {
+                                        LayerManager::removeLoading();
+                                        if (auto v = std::dynamic_pointer_cast<ViewBase>(self.lock()))
+                                            noticeAccountLayers(*v, screen.refusedText);
+                                    }
+                                }});
 }
 
 }  // namespace
@@ -250,7 +251,11 @@ RegisterLayer::RegisterLayer(const engine::Value& args) : ViewBase("RegisterLaye
     if (auto tf = child<engine::ui::TextField>("tfID")) tf->setPlaceHolder(TT(txt::login::Account3).text());
     if (auto tf = child<engine::ui::TextField>("tfPass")) tf->setPlaceHolder(TT(txt::login::Password4).text());
     if (auto tf = child<engine::ui::TextField>("tfMail")) tf->setPlaceHolder(TT(txt::login::MailOptional2).text());
-    watchPlaceholders(*this, {{"tfID", txt::login::AccountLettersDigits}, {"tfPass", txt::login::Password2}, {"tfMail", txt::login::MailOptional}}, 150);
+    watchPlaceholders(*this,
+                      {{"tfID", txt::login::AccountLettersDigits},
+                       {"tfPass", txt::login::Password2},
+                       {"tfMail", txt::login::MailOptional}},
+                      150);
 }
 
 bool RegisterLayer::validAccountName(const std::string& name) {
@@ -290,7 +295,8 @@ OldIDLayer::OldIDLayer(const engine::Value& args) : ViewBase("OldIDLayer.csb"), 
     const auto& history = Global.getLoginHistoryTable();
     for (std::size_t i = history.size(); i-- > 0;) {
         auto row = makeListRow();
-        auto card = makeCardButton("button4.png", history[i].name, static_cast<int>(i + 1), [this](int tag) { pick(tag); });
+        auto card = makeCardButton("button4.png", history[i].name, static_cast<int>(i + 1),
+                                   [this](int tag) { pick(tag); });
         card->setPosition(250, 50);
         row->addChild(card);
         if (list) list->pushBackCustomItem(std::static_pointer_cast<engine::ui::Widget>(row));
@@ -330,7 +336,7 @@ ChooseServerLayer::ChooseServerLayer(const engine::Value& args)
         newest->setPosition(130, 50);
         top->addChild(newest);
         auto selected = card(Global.latelyService.is_object() && !Global.latelyService.empty() ? Global.latelyService
-                                                                                                 : list.front());
+                                                                                               : list.front());
         selected->setPosition(370, 50);
         top->addChild(selected);
     }

@@ -21,8 +21,8 @@
 namespace korvane::settings {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kChoices{{
-    {"auto", "auto"}, {"jianti", "cn"}, {"fanti", "tw"}, {"yingyu", "en"}}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kChoices{
+    {{"auto", "auto"}, {"jianti", "cn"}, {"fanti", "tw"}, {"yingyu", "en"}}};
 
 }  // namespace
 
@@ -44,7 +44,9 @@ std::string_view CallMeLayer::choiceOf(std::string_view button) {
 std::string CallMeLayer::noticeOf(std::string_view choice) {
     if (choice == "auto") return TT(txt::common::NextStartLanguageFollows).text();
     auto found = SpecialLanguageDict.find(choice);
-    return found != SpecialLanguageDict.end() && !found->second.empty() ? found->second.front() : TT(txt::common::NextStartLanguageFollows).text();
+    return found != SpecialLanguageDict.end() && !found->second.empty()
+               ? found->second.front()
+               : TT(txt::common::NextStartLanguageFollows).text();
 }
 
 void CallMeLayer::chooseLanguage(std::string_view choice) {
@@ -60,8 +62,8 @@ std::shared_ptr<engine::Node> CallMeLayer::onChangeLanguage(const std::string& l
         return nullptr;
     }
     engine::NodePtr owner;
-    if (auto* parent = getParent()) owner = parent->getParent() ? parent->getParent()->shared_from_this()
-                                                               : parent->shared_from_this();
+    if (auto* parent = getParent())
+        owner = parent->getParent() ? parent->getParent()->shared_from_this() : parent->shared_from_this();
     if (!owner) owner = LayerManager::getCurrentScene();
     MessageBox::Params params;
     params.str = TT(txt::common::NextStartLanguageFollows).text();

@@ -68,10 +68,8 @@ BrowserLayer::BrowserLayer(std::string registryName, const std::string& page, bo
         web = engine::ui::WebView::create();
         if (!allowedBrowserPage(page, address))
             engine::log().warn("browser: refused a page that is neither local nor https");
-        else if (address)
-            web->loadURL(page);
-        else
-            web->loadFile(page);
+        else if (address) web->loadURL(page);
+        else web->loadFile(page);
         web->setContentSize({screen.width, screen.height - band});
         // Just below the band of the controls, down to the bottom of the screen.
         web->setPosition(screen.width / 2, screen.height / 2 - band / 2);
@@ -136,17 +134,13 @@ void BrowserLayer::addControls(const std::string& platform, const std::string& l
 
 void BrowserLayer::back() {
     if (!web) return;
-    if (web->canGoBack())
-        web->goBack();
-    else
-        close();
+    if (web->canGoBack()) web->goBack();
+    else close();
 }
 
 void BrowserLayer::onBackKey() {
-    if (web)
-        back();
-    else
-        close();
+    if (web) back();
+    else close();
 }
 
 void BrowserLayer::close() { LayerManager::removeLayer(registryName_); }

@@ -191,7 +191,9 @@ void InputNameLayer::readNameConfig() {
 }
 
 namespace {
-std::size_t drawIndex(std::size_t n) { return static_cast<std::size_t>(engine::Random::uniform(0, static_cast<std::int64_t>(n) - 1)); }
+std::size_t drawIndex(std::size_t n) {
+    return static_cast<std::size_t>(engine::Random::uniform(0, static_cast<std::int64_t>(n) - 1));
+}
 }  // namespace
 
 std::string InputNameLayer::getRandomMaleName() const { return nameTable_.randomName(true, drawIndex); }
@@ -252,10 +254,8 @@ void InputNameLayer::handleCharacterTouch(float began, float ended) {
     }
     if (!toFemale && !toMale) return;
     playSoundByName("click");
-    if (toFemale)
-        showFemaleCharacter();
-    else
-        showMaleCharacter();
+    if (toFemale) showFemaleCharacter();
+    else showMaleCharacter();
 }
 
 void InputNameLayer::onNameInserted() {

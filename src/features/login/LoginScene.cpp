@@ -94,13 +94,20 @@ struct JetPart {
     int from = 0, to = -1, start = 0;
 };
 constexpr JetPart kJetParts[] = {
-    {"ProjectNode_1", "air1.csb"},          {"ProjectNode_2", "air2.csb"},
-    {"ProjectNode_3", "airwaiL.csb"},       {"ProjectNode_4", "airwaiR.csb"},
-    {"ProjectNode_4_2", "airwaiR.csb", 0, 60, 17}, {"ProjectNode_4_3", "airwaiR.csb", 0, 60, 35},
-    {"ProjectNode_5", "airzhongL.csb"},     {"ProjectNode_6", "airzhongR.csb"},
-    {"ProjectNode_7", "airneiL.csb"},       {"ProjectNode_8", "airneiR.csb"},
-    {"ProjectNode_9", "airweiL.csb"},       {"ProjectNode_10", "airweiR.csb"},
-    {"ProjectNode_11", "airweiM.csb"},      {"ProjectNode_12", "lighting.csb"},
+    {"ProjectNode_1", "air1.csb"},
+    {"ProjectNode_2", "air2.csb"},
+    {"ProjectNode_3", "airwaiL.csb"},
+    {"ProjectNode_4", "airwaiR.csb"},
+    {"ProjectNode_4_2", "airwaiR.csb", 0, 60, 17},
+    {"ProjectNode_4_3", "airwaiR.csb", 0, 60, 35},
+    {"ProjectNode_5", "airzhongL.csb"},
+    {"ProjectNode_6", "airzhongR.csb"},
+    {"ProjectNode_7", "airneiL.csb"},
+    {"ProjectNode_8", "airneiR.csb"},
+    {"ProjectNode_9", "airweiL.csb"},
+    {"ProjectNode_10", "airweiR.csb"},
+    {"ProjectNode_11", "airweiM.csb"},
+    {"ProjectNode_12", "lighting.csb"},
 };
 
 // Loops frames from..to of a layout's timeline on its root, beginning at `start`.
@@ -139,12 +146,9 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     onTap(nodes::LoginScene::btnLogin, [this] { openAccountScreen(true); });
     onTap(nodes::LoginScene::btnServer, [this] { openAccountScreen(false); });
     auto& device = engine::Device::instance();
-    if (device.isAndroid())
-        Global.setLoginType(GlobalTable::VARSEL_LOGIN);
-    else if (device.isIOS() && SDK::supportAppleSignIn())
-        Global.setLoginType(GlobalTable::IOS_PLATFORM_LOGIN);
-    else
-        Global.setLoginType(GlobalTable::OWN_LOGIN);
+    if (device.isAndroid()) Global.setLoginType(GlobalTable::VARSEL_LOGIN);
+    else if (device.isIOS() && SDK::supportAppleSignIn()) Global.setLoginType(GlobalTable::IOS_PLATFORM_LOGIN);
+    else Global.setLoginType(GlobalTable::OWN_LOGIN);
 
     if (auto footer = child<engine::ui::Text>("labmsg")) {
         footer->setString(TT(txt::login::PlayInModerationGaming).text());
@@ -179,7 +183,8 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     } else if (Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
         showAppleStart(SDK::getiOSLoginResult().has_value());
     }
-    if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN || Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
+    if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN ||
+        Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
         if (auto login = child("btnLogin")) login->setVisible(false);
         quickMode_ = false;
     }
@@ -199,9 +204,7 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     placeStart(!(own == GlobalTable::OWN_LOGIN || own == GlobalTable::FAST_LOGIN));
 }
 
-LoginScene::~LoginScene() {
-    *alive_ = false;
-}
+LoginScene::~LoginScene() { *alive_ = false; }
 
 std::shared_ptr<LoginScene> LoginScene::create() {
     auto scene = std::make_shared<LoginScene>();
@@ -259,7 +262,8 @@ void LoginScene::onServerList() {
     LayerManager::removeLoading();
     const bool trusted = LoginHelper::checkServiceUrls();
     showServerName();
-    engine::log().info("server list: {} server(s), selected {}", Global.servicesTable.size(), Global.selectedServerId());
+    engine::log().info("server list: {} server(s), selected {}", Global.servicesTable.size(),
+                       Global.selectedServerId());
     if (Global.servicesTable.empty()) {
         engine::log().warn("the server list is empty");
         setStartEnable(false);
@@ -300,7 +304,8 @@ void LoginScene::showServerListRetry() {
     if (LayerManager::getModal("Popup11")) return;  // one retry box at a time
     std::weak_ptr<bool> alive = alive_;
     auto box = std::dynamic_pointer_cast<MessageBox>(LayerManager::createModal(
-        "Popup11", engine::Value::record({{"str", txt::login::ServerListNotLoaded.id()}, {"btnVisible", true}, {"align", 1}})));
+        "Popup11",
+        engine::Value::record({{"str", txt::login::ServerListNotLoaded.id()}, {"btnVisible", true}, {"align", 1}})));
     if (!box) return;
     if (box->btnQuit) box->btnQuit->setTitleText(TT(txt::login::Quit).text());
     if (box->btnSure) box->btnSure->setTitleText(TT(txt::login::Retry).text());
@@ -451,10 +456,8 @@ void LoginScene::openAccountScreen(bool login) {
     std::weak_ptr<LoginScene> self = std::static_pointer_cast<LoginScene>(shared_from_this());
     engine::ValueCallable back = [self, login](const engine::ValueList& args) {
         if (auto scene = self.lock()) {
-            if (login)
-                scene->loginBack(args.empty() ? "" : args[0].toText());
-            else
-                scene->serverBack();
+            if (login) scene->loginBack(args.empty() ? "" : args[0].toText());
+            else scene->serverBack();
         }
         return engine::Value();
     };
@@ -484,11 +487,10 @@ void LoginScene::loadTexAsy() {
         return;
     }
     for (auto& res : textures) {
-        engine::TextureCache::instance().addImageAsync(
-            res.png, [res, count, total, finished](engine::TexturePtr) {
-                if (!res.plist.empty()) retainSheetFrames(res.plist);
-                if (++*count == total) finished();
-            });
+        engine::TextureCache::instance().addImageAsync(res.png, [res, count, total, finished](engine::TexturePtr) {
+            if (!res.plist.empty()) retainSheetFrames(res.plist);
+            if (++*count == total) finished();
+        });
     }
 }
 
@@ -562,8 +564,10 @@ void LoginScene::showParticles() {
         float x, y;
         int z;
     };
-    constexpr Place kPlaces[] = {{0.2f, 0.35f, kBackParticlesZ}, {0.5f, 0.22f, kMiddleParticleZ},
-                                 {0.8f, 0.42f, kBackParticlesZ}, {0.62f, 0.55f, kFrontParticleZ}};
+    constexpr Place kPlaces[] = {{0.2f, 0.35f, kBackParticlesZ},
+                                 {0.5f, 0.22f, kMiddleParticleZ},
+                                 {0.8f, 0.42f, kBackParticlesZ},
+                                 {0.62f, 0.55f, kFrontParticleZ}};
     for (int i = 0; i < 4; ++i) {
         const std::string name = "Loading_" + std::to_string(i + 1);
         auto particles = engine::ui::ParticleSystem::create(name + ".plist");
@@ -650,8 +654,8 @@ void LoginScene::playVideo(bool atOnce) {
         start();
         return;
     }
-    videoBox_->runAction(engine::Sequence::create(engine::ScaleTo::create(kVideoFoldSeconds, 1),
-                                                  engine::CallFunc::create(start)));
+    videoBox_->runAction(
+        engine::Sequence::create(engine::ScaleTo::create(kVideoFoldSeconds, 1), engine::CallFunc::create(start)));
 }
 
 void LoginScene::noviceFadeOutAndNewNameFadeIn() {
@@ -660,12 +664,12 @@ void LoginScene::noviceFadeOutAndNewNameFadeIn() {
     black->setName("noviceFade");
     black->setOpacity(0);
     addChild(black, kFadeZOrder);
-    black->runAction(engine::Sequence::create(
-        engine::DelayTime::create(kFadeDelay), engine::FadeIn::create(kFadeSeconds), engine::CallFunc::create([this] {
-            LayerManager::removeLayer("NoviceAnimationLayer");
-            playMusic();
-        }),
-        engine::FadeOut::create(kFadeSeconds), engine::RemoveSelf::create()));
+    black->runAction(engine::Sequence::create(engine::DelayTime::create(kFadeDelay),
+                                              engine::FadeIn::create(kFadeSeconds), engine::CallFunc::create([this] {
+                                                  LayerManager::removeLayer("NoviceAnimationLayer");
+                                                  playMusic();
+                                              }),
+                                              engine::FadeOut::create(kFadeSeconds), engine::RemoveSelf::create()));
 }
 
 void LoginScene::onEnterGameRet(EventDispatcher&, const EventDispatcher::Args&) {
@@ -682,10 +686,8 @@ void LoginScene::tryToEnterHomeScene() {
     if (music) music(MusicOp::Stop, kMusic);
     LayerManager::removeLoading();
     Global.isInLoginScreen = false;
-    if (auto& application = app())
-        application->run("HomeScene");
-    else
-        engine::log().error("no application to run the main scene");
+    if (auto& application = app()) application->run("HomeScene");
+    else engine::log().error("no application to run the main scene");
 }
 
 }  // namespace korvane

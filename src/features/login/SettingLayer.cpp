@@ -70,7 +70,8 @@ SettingLayer::SettingLayer(const engine::Value& args)
     setButtonTitle(child("btnCallMeMaybe"), txt::settings::Language);
     if (auto language = child("btnLanguage")) language->setVisible(ControlConstants.ShowLanguageSwitchButton);
 
-    if (auto game = child("pGameView")) setTextSetting(game->getChildByName("imgTopBg")->getChildByName("labTitle"), TT(txt::settings::GameSettings3));
+    if (auto game = child("pGameView"))
+        setTextSetting(game->getChildByName("imgTopBg")->getChildByName("labTitle"), TT(txt::settings::GameSettings3));
     setTextSetting(child("labBGM"), TT(txt::settings::Music));
     setTextSetting(child("labEffect"), TT(txt::settings::SoundEffects));
     setTextSetting(child("labAuto"), TT(txt::settings::BuildingNames));
@@ -185,9 +186,7 @@ int SettingLayer::refusal(int head, int pendant, int vipLevel) {
     return 0;
 }
 
-void SettingLayer::notice(int text) {
-    LayerManager::createNotice({TT(text), "word", shared_from_this()});
-}
+void SettingLayer::notice(int text) { LayerManager::createNotice({TT(text), "word", shared_from_this()}); }
 
 void SettingLayer::confirmPortrait() {
     auto& info = Player::instance().charInfo;
@@ -221,7 +220,8 @@ void SettingLayer::switchAccount() {
 void SettingLayer::closeOrBack() {
     if (fromChatLayer_) {
         LayerManager::removeLayer("SettingLayer");
-        if (auto chat = LayerManager::live("ChatLayer")) if (auto& refresh = chatRefresh()) refresh(*chat);
+        if (auto chat = LayerManager::live("ChatLayer"))
+            if (auto& refresh = chatRefresh()) refresh(*chat);
         return;
     }
     if (fromPersonalLayer_ || viewName_ == "pBtnView") {

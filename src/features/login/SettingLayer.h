@@ -44,8 +44,8 @@ public:
         std::string_view name;
         bool on;
     };
-    static constexpr std::array<NotifySwitch, 4> kNotifySwitches{{
-        {"activity", false}, {"buildingFinished", true}, {"productionFinished", true}, {"energyFull", false}}};
+    static constexpr std::array<NotifySwitch, 4> kNotifySwitches{
+        {{"activity", false}, {"buildingFinished", true}, {"productionFinished", true}, {"energyFull", false}}};
 
     void onEnter() override;
     void onExit() override;
@@ -54,7 +54,6 @@ private:
     void openPortraitsFor(const engine::Value& args);
 
 public:
-
     // Rebuilds the open chat screen's messages (updateFromTalkManager); the chat screen sets it when it
     // is built, and until then closing from chat refreshes nothing.
     static std::function<void(ViewBase& chat)>& chatRefresh();

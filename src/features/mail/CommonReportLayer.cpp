@@ -39,7 +39,8 @@ bool wholeNumber(const std::string& text) {
 CommonReportLayer::Words CommonReportLayer::wordsOf(const proto::MailProto& mail) {
     const auto& settlement = mail.content().report().resourcesettlementreport();
     if (mail.type() == MT::CastleCollectingTroopReturned || mail.type() == MT::ReturnedByGuildLeader) {
-        const int id = mail.type() == MT::CastleCollectingTroopReturned ? txt::reports::TroopCollectingTaxesCome : txt::reports::LegionLeaderSentTroop;
+        const int id = mail.type() == MT::CastleCollectingTroopReturned ? txt::reports::TroopCollectingTaxesCome
+                                                                        : txt::reports::LegionLeaderSentTroop;
         return {TF(id, {castleName(settlement.castleid())}).text(), true};
     }
     const std::string& description = mail.content().description();
@@ -95,10 +96,11 @@ CommonReportLayer::CommonReportLayer(const engine::Value& args) : ViewClass("Com
     } else if (block) {
         if (auto t = block->findChildByName("txResource")) t->setVisible(false);
         const auto& s = mail_->content().report().resourcesettlementreport();
-        const std::tuple<const char*, bool, std::int64_t> amounts[] = {
-            {"labIron", s.has_iron(), s.iron()}, {"labCopper", s.has_copper(), s.copper()},
-            {"labOil", s.has_oil(), s.oil()},    {"labSi", s.has_si(), s.si()},
-            {"labDiamond", s.has_diamond(), s.diamond()}};
+        const std::tuple<const char*, bool, std::int64_t> amounts[] = {{"labIron", s.has_iron(), s.iron()},
+                                                                       {"labCopper", s.has_copper(), s.copper()},
+                                                                       {"labOil", s.has_oil(), s.oil()},
+                                                                       {"labSi", s.has_si(), s.si()},
+                                                                       {"labDiamond", s.has_diamond(), s.diamond()}};
         for (const auto& [name, has, n] : amounts)
             if (has) RV::setLabel(block->findChildByName(name), UtilTools::resFormat(static_cast<double>(n)));
     }

@@ -105,11 +105,15 @@ MailAttachmentLayer::MailAttachmentLayer(const engine::Value& args) : ViewClass(
     }
     // Taps act on touch end, without the click sound.
     const TapOptions silent{.clickSound = false};
-    onTap(nodes::MailAttachmentLayer::btnClose, [this] { close(); }, silent);
-    onTap(nodes::MailAttachmentLayer::btnTitle, [this] {
-        auto title = child<engine::ui::Button>(nodes::MailAttachmentLayer::btnTitle);
-        if (title && titleTapCloses(*title)) close();
-    }, silent);
+    onTap(
+        nodes::MailAttachmentLayer::btnClose, [this] { close(); }, silent);
+    onTap(
+        nodes::MailAttachmentLayer::btnTitle,
+        [this] {
+            auto title = child<engine::ui::Button>(nodes::MailAttachmentLayer::btnTitle);
+            if (title && titleTapCloses(*title)) close();
+        },
+        silent);
     onTap(
         nodes::MailAttachmentLayer::btnGetAtt, [this] { ProtoBuilder::sendC2SGetMailReward(mail_->mailid()); }, silent);
     onTap(nodes::MailAttachmentLayer::btnDel, &MailAttachmentLayer::deleteMail, silent);

@@ -49,8 +49,10 @@ MailChooseContacts::MailChooseContacts(Chosen chosen) : ViewBase("MailChooseCont
     onTap(nodes::MailChooseContacts::btnRecent, [this] { showTab(kRecent); });
     onTap(nodes::MailChooseContacts::btnCollection, [this] { showTab(kCollection); });
     if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::mail::Contacts).text());
-    const std::pair<const char*, int> captions[] = {
-        {"btnCorps", txt::mail::Legion}, {"btnRecent", txt::mail::Recent}, {"btnCollection", txt::mail::Bookmarks}, {"btnSure", txt::mail::OK}};
+    const std::pair<const char*, int> captions[] = {{"btnCorps", txt::mail::Legion},
+                                                    {"btnRecent", txt::mail::Recent},
+                                                    {"btnCollection", txt::mail::Bookmarks},
+                                                    {"btnSure", txt::mail::OK}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
     for (const char* name : {"btnCorps", "btnRecent", "btnCollection", "btnFriend"})

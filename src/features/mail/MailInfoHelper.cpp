@@ -29,9 +29,7 @@ bool isNumber(const std::string& text) {
 
 std::string mineOrEmpty(std::int64_t nodeType) { return mineName(nodeType).value_or(""); }
 
-std::string at(const std::string& name, std::int64_t x, std::int64_t y) {
-    return name + UtilTools::tileText(x, y);
-}
+std::string at(const std::string& name, std::int64_t x, std::int64_t y) { return name + UtilTools::tileText(x, y); }
 
 std::string serverKey() { return std::to_string(static_cast<int>(Global.selectedServerId)); }
 
@@ -46,7 +44,8 @@ engine::Value readContacts() {
 }  // namespace
 
 std::optional<std::string> mineName(std::int64_t nodeType) {
-    static constexpr TextId kTexts[] = {txt::mail::OpenGround, txt::things::IronMine, txt::things::CopperMine, txt::things::OilWell, txt::things::SiliconMine, txt::things::DiamondMine};
+    static constexpr TextId kTexts[] = {txt::mail::OpenGround, txt::things::IronMine,    txt::things::CopperMine,
+                                        txt::things::OilWell,  txt::things::SiliconMine, txt::things::DiamondMine};
     if (nodeType < 0 || nodeType > 5) return std::nullopt;
     return TT(kTexts[nodeType]).text();
 }
@@ -80,10 +79,11 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
         case MT::AttackerMineReport:
             if (report.defenderparam3() > 0)
                 info.target = TF(txt::mail::Level, {report.defendername(), report.defenderparam1(),
-                                        mineOrEmpty(report.defenderparam2()), report.mapx(), report.mapy()})
+                                                    mineOrEmpty(report.defenderparam2()), report.mapx(), report.mapy()})
                                   .text();
             else
-                info.target = TF(txt::mail::Level2, {report.defenderparam1(), mineOrEmpty(report.defenderparam2())}).text();
+                info.target =
+                    TF(txt::mail::Level2, {report.defenderparam1(), mineOrEmpty(report.defenderparam2())}).text();
             info.targetEx1 = TT(txt::mail::Target).text() + " ";
             info.targetEx2 = false;
             break;
@@ -105,26 +105,20 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
             info.targetEx1 = TT(txt::mail::Target).text();
             info.targetEx2 = false;
             break;
-        default:
-            break;
+        default: break;
     }
 
     switch (type) {
         case MT::AttackerPlayerBaseReport:
-        case MT::DefendPlayerBaseReport:
-            info.location = report.location();
-            break;
+        case MT::DefendPlayerBaseReport: info.location = report.location(); break;
         case MT::AttackerMineReport:
         case MT::DefendMineReport:
             info.location = mineOrEmpty(report.defenderparam2()) + " Lv." + report.location();
             break;
         case MT::AttackCastleWarReport:
         case MT::DefendCastleWarReport:
-        case MT::TroopReturnOnEmpireWarOver:
-            info.location = TT(txt::mail::DominionWar).text();
-            break;
-        default:
-            break;
+        case MT::TroopReturnOnEmpireWarOver: info.location = TT(txt::mail::DominionWar).text(); break;
+        default: break;
     }
 
     info.time = mailTime(report.time());
@@ -148,7 +142,8 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
     info.defenderTroops = isNumber(report.defendername()) ? TT(txt::generals::NoneText).text() : report.defendername();
     info.attackerName = report.attackername();
     info.defenderName = type == MT::AttackerMineReport
-                            ? report.defendername() + TT(txt::production::LevelSuffix).text() + mineOrEmpty(report.defenderparam2())
+                            ? report.defendername() + TT(txt::production::LevelSuffix).text() +
+                                  mineOrEmpty(report.defenderparam2())
                             : report.defendername();
     const auto& c = Player::instance().charInfo;
     info.attackerLv = c && c->name() == report.attackername() ? c->lv() : report.attackerparam3();
@@ -160,10 +155,8 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
     info.defenderBoomTotal = report.defenderparam2();
     info.defenderProsperityChange = report.defenderprosperitychange();
 
-    if (rewardHasContent(detail->content().reward()))
-        info.reward = detail->content().reward();
-    else if (rewardHasContent(report.reward()))
-        info.reward = report.reward();
+    if (rewardHasContent(detail->content().reward())) info.reward = detail->content().reward();
+    else if (rewardHasContent(report.reward())) info.reward = report.reward();
     return info;
 }
 

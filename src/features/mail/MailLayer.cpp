@@ -64,8 +64,9 @@ std::string joined(std::initializer_list<std::string> parts) {
 
 const MailBriefList& boxOf(int tab) {
     auto& store = Player::instance().mailMgr;
-    return tab == MailLayer::REP_LIST ? store.getReport() : tab == MailLayer::SYS_LIST ? store.getSystem()
-                                                                                      : store.getNormal();
+    return tab == MailLayer::REP_LIST   ? store.getReport()
+           : tab == MailLayer::SYS_LIST ? store.getSystem()
+                                        : store.getNormal();
 }
 
 std::int64_t unreadIn(const MailBriefList& briefs) {
@@ -86,11 +87,13 @@ MailLayer::RowText MailLayer::rowText(const proto::MailBriefProto& b) {
         case MT::AttackerMineReport: {
             const auto node = nodeTypeOf(b.extraparam2());
             const auto mine = node ? InfoHelper::mineName(*node) : std::nullopt;
-            r = {joined({TT(txt::mail::AttackOn).text(), mine.value_or(""), level(b)}), TT(txt::mail::BattleReport).text()};
+            r = {joined({TT(txt::mail::AttackOn).text(), mine.value_or(""), level(b)}),
+                 TT(txt::mail::BattleReport).text()};
             break;
         }
         case MT::AttackerPlayerBaseReport:
-            r = {joined({TT(txt::mail::AttackOn).text(), b.extraparam2(), level(b)}), TT(txt::mail::BattleReport).text()};
+            r = {joined({TT(txt::mail::AttackOn).text(), b.extraparam2(), level(b)}),
+                 TT(txt::mail::BattleReport).text()};
             break;
         case MT::SpyReport: {
             const std::string& p = b.extraparam2();
@@ -105,22 +108,39 @@ MailLayer::RowText MailLayer::rowText(const proto::MailBriefProto& b) {
         }
         case MT::DefendMineReport:
         case MT::DefendPlayerBaseReport:
-            r = {joined({TT(txt::mail::Alert).text(), b.extraparam2(), level(b), TT(txt::mail::Attacked).text()}), TT(txt::mail::BattleReport).text()};
+            r = {joined({TT(txt::mail::Alert).text(), b.extraparam2(), level(b), TT(txt::mail::Attacked).text()}),
+                 TT(txt::mail::BattleReport).text()};
             break;
-        case MT::AttackerReturnOnFreeSpace: r = {TT(txt::mail::TroopReturnedTileEmpty).text(), TT(txt::mail::BattleReport).text()}; break;
-        case MT::AttackerReturnOnAlreadyOccupied: r = {TT(txt::mail::TroopReturnedTileTaken).text(), TT(txt::mail::BattleReport).text()}; break;
-        case MT::AttackReturnOnProtected: r = {TT(txt::mail::TroopReturnedTargetUnder).text(), TT(txt::mail::BattleReport).text()}; break;
+        case MT::AttackerReturnOnFreeSpace:
+            r = {TT(txt::mail::TroopReturnedTileEmpty).text(), TT(txt::mail::BattleReport).text()};
+            break;
+        case MT::AttackerReturnOnAlreadyOccupied:
+            r = {TT(txt::mail::TroopReturnedTileTaken).text(), TT(txt::mail::BattleReport).text()};
+            break;
+        case MT::AttackReturnOnProtected:
+            r = {TT(txt::mail::TroopReturnedTargetUnder).text(), TT(txt::mail::BattleReport).text()};
+            break;
         case MT::Normal:
         case MT::System:
         case MT::Report: r = {titleOrDefault(b), TT(txt::mail::Notice).text()}; break;
         case MT::UserSentMail:
             r = {titleOrDefault(b), b.has_extraparam2() ? b.extraparam2() : TT(txt::mail::Player).text()};
             break;
-        case MT::PlayerPowerRankingActivityReward: r = {TT(txt::mail::PowerRankingReward).text(), TT(txt::mail::Ranking).text()}; break;
-        case MT::ReturnCollectTroopWithNotEnergy: r = {TT(txt::mail::GatheringTroopReturned).text(), TT(txt::mail::Notice).text()}; break;
-        case MT::CastleCollectingTroopReturned: r = {TT(txt::mail::CastleGatherersReturned).text(), TT(txt::mail::Notice).text()}; break;
-        case MT::ReturnedByGuildLeader: r = {TT(txt::mail::SentHomeLegionLeader).text(), TT(txt::mail::Notice).text()}; break;
-        case MT::ReturnTroopForCastleSlotBusy: r = {TT(txt::mail::CastleSlotsFullTroop).text(), TT(txt::mail::Notice).text()}; break;
+        case MT::PlayerPowerRankingActivityReward:
+            r = {TT(txt::mail::PowerRankingReward).text(), TT(txt::mail::Ranking).text()};
+            break;
+        case MT::ReturnCollectTroopWithNotEnergy:
+            r = {TT(txt::mail::GatheringTroopReturned).text(), TT(txt::mail::Notice).text()};
+            break;
+        case MT::CastleCollectingTroopReturned:
+            r = {TT(txt::mail::CastleGatherersReturned).text(), TT(txt::mail::Notice).text()};
+            break;
+        case MT::ReturnedByGuildLeader:
+            r = {TT(txt::mail::SentHomeLegionLeader).text(), TT(txt::mail::Notice).text()};
+            break;
+        case MT::ReturnTroopForCastleSlotBusy:
+            r = {TT(txt::mail::CastleSlotsFullTroop).text(), TT(txt::mail::Notice).text()};
+            break;
         default:
             // A type without a title of its own (a guild-friend return among them) still gets its row.
             r = {titleOrDefault(b), TT(txt::mail::Notice).text()};
@@ -143,26 +163,32 @@ std::optional<std::string> MailLayer::envelope(const proto::MailBriefProto& b) {
 
 std::string MailLayer::screenOf(int type) {
     switch (type) {
-        case MT::Normal: case MT::UserSentMail: case MT::AttackerReturnOnFreeSpace:
-        case MT::AttackerReturnOnAlreadyOccupied: case MT::AttackReturnOnProtected:
-        case MT::ReturnCollectTroopWithNotEnergy: case MT::ReturnTroopForCastleSlotBusy:
-            return "MailCheckLayer";
-        case MT::AttackerMineReport: case MT::AttackerPlayerBaseReport: case MT::DefendMineReport:
-        case MT::DefendPlayerBaseReport:
-            return "MailReportLayer";
+        case MT::Normal:
+        case MT::UserSentMail:
+        case MT::AttackerReturnOnFreeSpace:
+        case MT::AttackerReturnOnAlreadyOccupied:
+        case MT::AttackReturnOnProtected:
+        case MT::ReturnCollectTroopWithNotEnergy:
+        case MT::ReturnTroopForCastleSlotBusy: return "MailCheckLayer";
+        case MT::AttackerMineReport:
+        case MT::AttackerPlayerBaseReport:
+        case MT::DefendMineReport:
+        case MT::DefendPlayerBaseReport: return "MailReportLayer";
         case MT::SpyReport: return "MailSpyReportLayer";
-        case MT::LadderPVPAttackerReport: case MT::LadderPVPDefenderReport: return "MailPVPBattleReportLayer";
-        case MT::System: case MT::PlayerPowerRankingActivityReward: return "MailAttachmentLayer";
-        case MT::CastleCollectingTroopReturned: case MT::ReturnedByGuildLeader: case MT::Report:
-            return "CommonReportLayer";
+        case MT::LadderPVPAttackerReport:
+        case MT::LadderPVPDefenderReport: return "MailPVPBattleReportLayer";
+        case MT::System:
+        case MT::PlayerPowerRankingActivityReward: return "MailAttachmentLayer";
+        case MT::CastleCollectingTroopReturned:
+        case MT::ReturnedByGuildLeader:
+        case MT::Report: return "CommonReportLayer";
         default: return {};
     }
 }
 
 void MailLayer::showSubLayer(const std::shared_ptr<proto::MailProto>& detail) {
     const std::string screen = detail ? screenOf(detail->type()) : std::string();
-    if (!screen.empty())
-        LayerManager::createLayer(screen, nullptr, engine::Value(engine::MessagePtr(detail)));
+    if (!screen.empty()) LayerManager::createLayer(screen, nullptr, engine::Value(engine::MessagePtr(detail)));
     else if (detail)
         engine::log().info("MailLayer: mail {} of type {} has no screen", detail->mailid(), detail->type());
     LayerManager::removeLoading();
@@ -184,16 +210,17 @@ MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
     onTap(nodes::MailLayer::btnLab2, [this] { switchToPage(2); });
     onTap(nodes::MailLayer::btnLab3, [this] { switchToPage(3); });
     onTap(nodes::MailLayer::btnDelete, [this] { askToDelete(); });
-    onTap(nodes::MailLayer::btnCompose, [this] {
-        LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list());
-    });
+    onTap(nodes::MailLayer::btnCompose,
+          [this] { LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list()); });
     onTap(nodes::MailLayer::btnFriend, [this] {
         close();
         LayerManager::createLayer("SocialityLayer", nullptr, engine::Value::record());
     });
-    if (auto title = child("btnTitle")) setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Mailbox).text());
-    const std::pair<const char*, int> captions[] = {{"btnDelete", txt::mail::Delete}, {"btnCompose", txt::mail::Write}, {"btnFriend", txt::mail::Friends},
-                                                   {"btnLab1", txt::mail::Mail},   {"btnLab2", txt::mail::Reports},    {"btnLab3", txt::homelayer::System}};
+    if (auto title = child("btnTitle"))
+        setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Mailbox).text());
+    const std::pair<const char*, int> captions[] = {
+        {"btnDelete", txt::mail::Delete}, {"btnCompose", txt::mail::Write}, {"btnFriend", txt::mail::Friends},
+        {"btnLab1", txt::mail::Mail},     {"btnLab2", txt::mail::Reports},  {"btnLab3", txt::homelayer::System}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
     setTextMail(child<engine::ui::Text>("textTotal"), TT(txt::mail::Total).text());

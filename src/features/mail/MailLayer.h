@@ -63,7 +63,6 @@ public:
     static void showSubLayer(const std::shared_ptr<proto::MailProto>& detail);
 
 protected:
-
 private:
     void updateView();
     void fillRow(engine::ui::Widget& row, std::size_t index);
@@ -80,7 +79,7 @@ private:
     std::vector<engine::ui::Button*> tabs_;
     std::shared_ptr<engine::ui::ListView> list_;
     std::vector<std::shared_ptr<proto::MailBriefProto>> rows_;  // the tab's briefs, newest first
-    std::unique_ptr<RowWindow> window_;                          // the rows of those in sight
+    std::unique_ptr<RowWindow> window_;                         // the rows of those in sight
     Subscriptions events_;
 };
 

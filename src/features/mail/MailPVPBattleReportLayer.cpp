@@ -44,7 +44,8 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
     const auto& r = *report_;
 
     const auto battle = child("layBattleInfo"), lost = child("layLostUnits"), reward = child("layReward");
-    if (auto title = child("btnTitle")) RV::setLabel(underMailPVPBattleReport(title, "Text_1"), TT(txt::reports::ArenaReport).text());
+    if (auto title = child("btnTitle"))
+        RV::setLabel(underMailPVPBattleReport(title, "Text_1"), TT(txt::reports::ArenaReport).text());
     RV::setLabel(underMailPVPBattleReport(battle, "Text_2"), TT(txt::battle::BattleStatistics).text());
     RV::setLabel(underMailPVPBattleReport(battle, "labDesTail"), TT(txt::reports::Attack).text());
     RV::setLabel(underMailPVPBattleReport(battle, "Text_5"), TT(txt::reports::TimeText).text());
@@ -52,7 +53,8 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
     RV::setLabel(underMailPVPBattleReport(lost, "textLostUnits"), TT(txt::reports::LostUnits).text());
     const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
     RV::setLabel(underMailPVPBattleReport(lay2, "Text_9"), TT(txt::reports::Attacker).text());
-    for (const auto& lay : {lay2, lay4}) RV::setLabel(underMailPVPBattleReport(lay, "labFirstHand"), "[" + TT(txt::reports::FirstStrike).text() + "]");
+    for (const auto& lay : {lay2, lay4})
+        RV::setLabel(underMailPVPBattleReport(lay, "labFirstHand"), "[" + TT(txt::reports::FirstStrike).text() + "]");
     RV::setLabel(underMailPVPBattleReport(lay2, "Text_13"), TT(txt::reports::General).text());
     RV::setLabel(underMailPVPBattleReport(lay4, "Text_13_23"), TT(txt::reports::General).text());
     RV::setLabel(underMailPVPBattleReport(lay4, "textDefender"), TT(txt::reports::Defender).text());
@@ -60,16 +62,21 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
 
     // Battle info.
     const bool attacking = r.isattacking();
-    RV::setLabel(underMailPVPBattleReport(battle, "labDes"), TT(attacking ? txt::reports::Attacked : txt::reports::Attacked2).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labDes"),
+                 TT(attacking ? txt::reports::Attacked : txt::reports::Attacked2).text());
     RV::setLabel(underMailPVPBattleReport(battle, "labTarget"), attacking ? r.defendername() : r.attackername());
     if (auto tail = underMailPVPBattleReport(battle, "labDesTail")) tail->setVisible(!attacking);
     RV::setLabel(underMailPVPBattleReport(battle, "labTime"), InfoHelper::mailTime(r.time()));
     const bool won = r.result() == 0;
-    RV::setLabel(underMailPVPBattleReport(battle, "labResult"), TT(attacking ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed) : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed)).text());
+    RV::setLabel(underMailPVPBattleReport(battle, "labResult"),
+                 TT(attacking ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed)
+                              : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed))
+                     .text());
     colourMailPVPBattleReport(underMailPVPBattleReport(battle, "labResult"), won ? CLR::GREEN : CLR::RED);
     const std::pair<const char*, const char*> pairs[] = {
         {"labDes", "labTarget"}, {"labTarget", "labDesTail"}, {"Text_5", "labTime"}, {"Text_7", "labResult"}};
-    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(underMailPVPBattleReport(battle, a), underMailPVPBattleReport(battle, b));
+    for (const auto& [a, b] : pairs)
+        UtilTools::resetLabelPos(underMailPVPBattleReport(battle, a), underMailPVPBattleReport(battle, b));
 
     fillSides();
     const float atk = fillLosses("layAtkInfo", "layAtkUnitCell", r.attackerlostunits());
@@ -92,9 +99,11 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
             lost->setContentSize({600, lostHeight});
             lost->setPosition(0, top - lostHeight);
             float y = lostHeight;
-            for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{
-                     {"lay1", kHeading}, {"lay2", kSideLine}, {"layAtkInfo", atk}, {"lay4", kSideLine},
-                     {"layDefInfo", def}}) {
+            for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{{"lay1", kHeading},
+                                                                                              {"lay2", kSideLine},
+                                                                                              {"layAtkInfo", atk},
+                                                                                              {"lay4", kSideLine},
+                                                                                              {"layDefInfo", def}}) {
                 if (auto n = lost->getChildByName(name)) {
                     n->setContentSize({600, h});
                     n->setPosition(0, y - h);
@@ -143,8 +152,10 @@ void MailPVPBattleReportLayer::fillSides() {
     RV::setLabel(underMailPVPBattleReport(lay2, "labAttacker"), sideName(r.attackername(), r.attackerguildname()));
     RV::setLabel(underMailPVPBattleReport(lay4, "labDefender"), sideName(r.defendername(), r.defenderguildname()));
     const std::string none = TT(txt::generals::NoneText).text();
-    RV::setLabel(underMailPVPBattleReport(lay2, "labAtkGeneral"), atkGeneral ? RV::generalName(atkGeneral).value_or(none) : none);
-    RV::setLabel(underMailPVPBattleReport(lay4, "labGeneral"), defGeneral ? RV::generalName(defGeneral).value_or(none) : none);
+    RV::setLabel(underMailPVPBattleReport(lay2, "labAtkGeneral"),
+                 atkGeneral ? RV::generalName(atkGeneral).value_or(none) : none);
+    RV::setLabel(underMailPVPBattleReport(lay4, "labGeneral"),
+                 defGeneral ? RV::generalName(defGeneral).value_or(none) : none);
     const bool atkFirst = RV::attackerStrikesFirst(atkGeneral, defGeneral);
     if (auto m = underMailPVPBattleReport(lay2, "labFirstHand")) m->setVisible(atkFirst);
     if (auto m = underMailPVPBattleReport(lay4, "labFirstHand")) m->setVisible(!atkFirst);
@@ -153,7 +164,8 @@ void MailPVPBattleReportLayer::fillSides() {
     for (const auto& [lay, cap, name, gen] : lines) {
         UtilTools::resetLabelPos(underMailPVPBattleReport(lay, cap), underMailPVPBattleReport(lay, name));
         UtilTools::resetLabelPos(underMailPVPBattleReport(lay, name), underMailPVPBattleReport(lay, "labFirstHand"));
-        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, gen), underMailPVPBattleReport(lay, lay == lay2 ? "labAtkGeneral" : "labGeneral"));
+        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, gen),
+                                 underMailPVPBattleReport(lay, lay == lay2 ? "labAtkGeneral" : "labGeneral"));
     }
 }
 
@@ -271,7 +283,8 @@ void MailPVPBattleReportLayer::setOperateButtonsDisable() {
 std::string MailPVPBattleReportLayer::shareText() const {
     const auto& r = *report_;
     if (r.isattacking()) return TT(txt::reports::Arena).text() + TT(txt::mail::AttackOn).text() + r.defendername();
-    return TT(txt::reports::Arena).text() + TT(txt::mail::Alert).text() + r.attackername() + TT(txt::mail::AttackOn).text();
+    return TT(txt::reports::Arena).text() + TT(txt::mail::Alert).text() + r.attackername() +
+           TT(txt::mail::AttackOn).text();
 }
 
 void MailPVPBattleReportLayer::close() { LayerManager::removeLayer("MailPVPBattleReportLayer"); }

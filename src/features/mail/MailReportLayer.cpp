@@ -66,21 +66,30 @@ MailReportLayer::MailReportLayer(const engine::Value& args) : ViewClass("MailRep
         auto title = child<engine::ui::Button>(nodes::MailReportLayer::btnTitle);
         if (title && titleTapCloses(*title)) close();
     });
-    onTap(nodes::MailReportLayer::btnReview, [this] { if (built_) review(); });
-    onTap(nodes::MailReportLayer::btnShare, [this] { if (built_) showShareTo(); });
+    onTap(nodes::MailReportLayer::btnReview, [this] {
+        if (built_) review();
+    });
+    onTap(nodes::MailReportLayer::btnShare, [this] {
+        if (built_) showShareTo();
+    });
     onTap(nodes::MailReportLayer::btnHelp, &MailReportLayer::askLegionForHelp);
     onTap(nodes::MailReportLayer::btnCompose, &MailReportLayer::writeToOpponent);
     onTap(nodes::MailReportLayer::btnBeat, &MailReportLayer::strikeBack);
     for (auto node : {nodes::MailReportLayer::btnAtkerCity, nodes::MailReportLayer::btnAtkAtker})
-        onTap(node, [this] { if (built_) gotoMap(report_->attackermapx(), report_->attackermapy()); });
+        onTap(node, [this] {
+            if (built_) gotoMap(report_->attackermapx(), report_->attackermapy());
+        });
     for (auto node : {nodes::MailReportLayer::btnDeferCity, nodes::MailReportLayer::btnAtkDefer})
-        onTap(node, [this] { if (built_) gotoMap(report_->mapx(), report_->mapy()); });
+        onTap(node, [this] {
+            if (built_) gotoMap(report_->mapx(), report_->mapy());
+        });
     onTap(nodes::MailReportLayer::btnDelete, [this] {
         if (!built_) return;
         ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
         close();
     });
-    if (auto title = child("btnTitle")) setTextMailReport(underMailReport(title, "Text_1"), TT(txt::mail::Reports).text());
+    if (auto title = child("btnTitle"))
+        setTextMailReport(underMailReport(title, "Text_1"), TT(txt::mail::Reports).text());
     info_ = InfoHelper::getMailInfo(mail_->mailid());
     if (info_) build();
     else waiting_ = true;
@@ -115,14 +124,17 @@ void MailReportLayer::fillBattle() {
     setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::battle::BattleStatistics).text());
     setTextMailReport(underMailReport(sec, "labTargetEx1"), i.targetEx1.value_or(TT(txt::reports::Target).text()));
     setTextMailReport(underMailReport(sec, "labTarget"), i.target.value_or(""));
-    setTextMailReport(underMailReport(sec, "labTargetEx2"),
-            joinWords(i.target.value_or(""), TT(txt::reports::Base).text()).substr(i.target.value_or("").size()));
+    setTextMailReport(
+        underMailReport(sec, "labTargetEx2"),
+        joinWords(i.target.value_or(""), TT(txt::reports::Base).text()).substr(i.target.value_or("").size()));
     show(underMailReport(sec, "labTargetEx2"), i.targetEx2.value_or(false));
     UtilTools::resetLabelPos(underMailReport(sec, "labTargetEx1"), underMailReport(sec, "labTarget"));
     UtilTools::resetLabelPos(underMailReport(sec, "labTarget"), underMailReport(sec, "labTargetEx2"));
-    const std::pair<const char*, const char*> lines[] = {
-        {"textPlace", "labPlace"}, {"textTime", "labTime"}, {"textResult", "labResult"},
-        {"labHonorEx1", "labHonor"}, {"textArmy", "labArmy"}};
+    const std::pair<const char*, const char*> lines[] = {{"textPlace", "labPlace"},
+                                                         {"textTime", "labTime"},
+                                                         {"textResult", "labResult"},
+                                                         {"labHonorEx1", "labHonor"},
+                                                         {"textArmy", "labArmy"}};
     setTextMailReport(underMailReport(sec, "textPlace"), TT(txt::reports::Place).text());
     setTextMailReport(underMailReport(sec, "labPlace"), i.location.value_or(""));
     setTextMailReport(underMailReport(sec, "textTime"), TT(txt::reports::TimeText).text());
@@ -157,10 +169,10 @@ void MailReportLayer::fillBoom() {
         bool won, base;
     };
     const Side sides[] = {
-        {"layAtk", "btnAtkerCity", txt::reports::Attacker, i.attackerName, i.attackerLv, i.attackerBoom, i.attackerBoomTotal,
-         i.attackerProsperityChange, attackerWon, true},
-        {"layDef", "btnDeferCity", txt::reports::Defender, i.defenderName, i.defenderLv, i.defenderBoom, i.defenderBoomTotal,
-         i.defenderProsperityChange, !attackerWon, !isMine(type)}};
+        {"layAtk", "btnAtkerCity", txt::reports::Attacker, i.attackerName, i.attackerLv, i.attackerBoom,
+         i.attackerBoomTotal, i.attackerProsperityChange, attackerWon, true},
+        {"layDef", "btnDeferCity", txt::reports::Defender, i.defenderName, i.defenderLv, i.defenderBoom,
+         i.defenderBoomTotal, i.defenderProsperityChange, !attackerWon, !isMine(type)}};
     for (const Side& s : sides) {
         const auto block = underMailReport(sec, s.block);
         setTextMailReport(underMailReport(block, "textCaption"), TT(s.caption).text());
@@ -179,11 +191,12 @@ void MailReportLayer::fillBoom() {
         if (city && picture) {
             city->loadTextureNormal(*picture, engine::ui::ImageSource::Frame);
             const auto size = city->getContentSize();
-            const float fit = std::min({1.f, size.width > 0 ? 180 / size.width : 1.f,
-                                        size.height > 0 ? 180 / size.height : 1.f});
+            const float fit = std::min(
+                {1.f, size.width > 0 ? 180 / size.width : 1.f, size.height > 0 ? 180 / size.height : 1.f});
             city->setScale(fit);
         }
-        for (const char* n : {"labBoom", "labBoomTotal", "imgBarBg", "labChange"}) show(underMailReport(block, n), s.base);
+        for (const char* n : {"labBoom", "labBoomTotal", "imgBarBg", "labChange"})
+            show(underMailReport(block, n), s.base);
         if (!s.base) continue;
         setTextMailReport(underMailReport(block, "labBoom"), std::to_string(s.boom));
         setTextMailReport(underMailReport(block, "labBoomTotal"), "/" + std::to_string(s.total));
@@ -195,7 +208,7 @@ void MailReportLayer::fillBoom() {
         }
         const std::int64_t amount = s.change < 0 ? -s.change : s.change;
         setTextMailReport(underMailReport(block, "labChange"), (s.won ? "+" : "-") + std::to_string(amount),
-                s.won ? CLR::GREEN : CLR::RED);
+                          s.won ? CLR::GREEN : CLR::RED);
     }
 }
 
@@ -230,7 +243,8 @@ std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
             continue;
         }
         out.push_back({*icon, stringAutoWrap(*name + "\n" + std::to_string(unit.tankinfo().count()) +
-                                                 TT(txt::reports::Lost).text(), kCellWrap)});
+                                                 TT(txt::reports::Lost).text(),
+                                             kCellWrap)});
     }
     return out;
 }
@@ -253,17 +267,19 @@ float MailReportLayer::fillLosses() {
     };
     std::string defName = report_->defendername();
     if (mail_->type() == MT::AttackerMineReport)
-        defName += TT(txt::production::LevelSuffix).text() + InfoHelper::mineName(report_->defenderparam2()).value_or("");
+        defName += TT(txt::production::LevelSuffix).text() +
+                   InfoHelper::mineName(report_->defenderparam2()).value_or("");
     const Party parties[] = {
-        {"layAtkRow", txt::reports::Attacker2, report_->attackername(), report_->attackervip(), report_->attackerguildname(),
-         report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr, atkFirst},
+        {"layAtkRow", txt::reports::Attacker2, report_->attackername(), report_->attackervip(),
+         report_->attackerguildname(), report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr,
+         atkFirst},
         {"layDefRow", txt::reports::Defender2, defName, report_->defendervip(), report_->defenderguildname(),
          report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr, !atkFirst}};
     for (const Party& p : parties) {
         const auto row = underMailReport(sec, p.row);
         setTextMailReport(underMailReport(row, "labCaption"), TT(p.caption).text());
-        const auto name = underMailReport(row, "labName"), vip = underMailReport(row, "labVip"), guild = underMailReport(row, "labGuild"),
-                   mark = underMailReport(row, "labFirstHandFlag");
+        const auto name = underMailReport(row, "labName"), vip = underMailReport(row, "labVip"),
+                   guild = underMailReport(row, "labGuild"), mark = underMailReport(row, "labFirstHandFlag");
         setTextMailReport(name, p.name);
         UtilTools::resetLabelPos(underMailReport(row, "labCaption"), name);
         setTextMailReport(vip, "Vip" + std::to_string(p.vip));
@@ -277,7 +293,9 @@ float MailReportLayer::fillLosses() {
         UtilTools::resetLabelPos(lastVisible({name, vip, guild}), mark);
         std::string general = TT(txt::legioninfo::NoneText).text();
         if (p.general) general = RV::generalName(p.general).value_or(general);
-        setTextMailReport(underMailReport(row, "labGeneral"), TT(txt::generals::General).text() + ":" + (p.general ? general : TT(txt::legioninfo::NoneText).text()));
+        setTextMailReport(
+            underMailReport(row, "labGeneral"),
+            TT(txt::generals::General).text() + ":" + (p.general ? general : TT(txt::legioninfo::NoneText).text()));
     }
 
     // Rows and cells from the top: caption band, attacker's row, its cells, defender's row, its cells.
@@ -336,13 +354,18 @@ float MailReportLayer::fillLosses() {
 std::vector<MailReportLayer::RewardCell> MailReportLayer::rewardCells(const proto::RewardProto& r) {
     std::vector<RewardCell> out;
     auto amount = [](std::int64_t n) { return UtilTools::resFormat(static_cast<double>(n)); };
-    if (r.experience() > 0) out.push_back({stringAutoWrap(TT(txt::things::Experience).text(), kCellWrap), "zhandoujingyan.png",
-                                           amount(r.experience())});
+    if (r.experience() > 0)
+        out.push_back({stringAutoWrap(TT(txt::things::Experience).text(), kCellWrap), "zhandoujingyan.png",
+                       amount(r.experience())});
     if (r.gold() > 0) out.push_back({TT(txt::things::Gold).text(), "jinbi1.png", amount(r.gold())});
-    if (r.energy() > 0) out.push_back({stringAutoWrap(TT(txt::things::Energy).text(), kCellWrap), "nengliang1.png", amount(r.energy())});
+    if (r.energy() > 0)
+        out.push_back(
+            {stringAutoWrap(TT(txt::things::Energy).text(), kCellWrap), "nengliang1.png", amount(r.energy())});
     for (const auto& item : r.items()) {
-        const char* table = item.type() == 2 ? "equipsDataConfig" : item.type() == 3 ? "PartsConfig"
-                            : item.type() == 1 || item.type() == 4 ? "ItemConfig" : nullptr;
+        const char* table = item.type() == 2                       ? "equipsDataConfig"
+                            : item.type() == 3                     ? "PartsConfig"
+                            : item.type() == 1 || item.type() == 4 ? "ItemConfig"
+                                                                   : nullptr;
         if (!table) {
             engine::log().info("MailReportLayer: a reward of kind {} has no cell", item.type());
             continue;
@@ -402,9 +425,11 @@ void MailReportLayer::layOut(float lossHeight, float rewardHeight) {
     const float inner = std::max(view.height, total);
     scroll->setInnerContainerSize({view.width, inner});
     float top = inner;
-    for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{
-             {"layBattleInfo", kBattleHeight}, {"layBoomInfo", kBoomHeight}, {"layResInfo", kResHeight},
-             {"layLostUnits", lossHeight}, {"layReward", rewardHeight}}) {
+    for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{{"layBattleInfo", kBattleHeight},
+                                                                                      {"layBoomInfo", kBoomHeight},
+                                                                                      {"layResInfo", kResHeight},
+                                                                                      {"layLostUnits", lossHeight},
+                                                                                      {"layReward", rewardHeight}}) {
         if (h <= 0) continue;
         if (auto sec = child(name)) sec->setPosition(0, top - h);
         top -= h;
@@ -437,10 +462,11 @@ std::string MailReportLayer::shareText() const {
     const auto& r = *report_;
     switch (mail_->type()) {
         case MT::AttackerPlayerBaseReport:
-            return TT(txt::mail::AttackOn).text() + " " + r.defendername() + " Lv." + std::to_string(r.defenderparam3());
+            return TT(txt::mail::AttackOn).text() + " " + r.defendername() + " Lv." +
+                   std::to_string(r.defenderparam3());
         case MT::AttackerMineReport:
-            return TT(txt::mail::AttackOn).text() + " " + std::to_string(r.defenderparam1()) + TT(txt::production::LevelSuffix).text() +
-                   InfoHelper::mineName(r.defenderparam2()).value_or("");
+            return TT(txt::mail::AttackOn).text() + " " + std::to_string(r.defenderparam1()) +
+                   TT(txt::production::LevelSuffix).text() + InfoHelper::mineName(r.defenderparam2()).value_or("");
         default:
             return TT(txt::mail::Alert).text() + " " + r.attackername() + " Lv." + std::to_string(r.attackerparam3()) +
                    TT(txt::mail::Attacked).text();
@@ -469,8 +495,7 @@ void MailReportLayer::showShareTo() {
 
 void MailReportLayer::gotoMap(int x, int y) {
     LayerManager::changeScene(SceneType::kWorld);
-    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get()))
-        world->gotoTile(x, y);
+    if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get())) world->gotoTile(x, y);
     for (const char* name : {"MailReportLayer", "MailLayer", "ChatLayer"}) LayerManager::removeLayer(name);
 }
 
@@ -501,8 +526,8 @@ void MailReportLayer::strikeBack() {
     if (!built_) return;
     const auto& r = *report_;
     const bool attack = !isDefence(mail_->type());
-    auto pos = engine::Value::record({{"x", attack ? r.mapx() : r.attackermapx()},
-                                      {"y", attack ? r.mapy() : r.attackermapy()}});
+    auto pos = engine::Value::record(
+        {{"x", attack ? r.mapx() : r.attackermapx()}, {"y", attack ? r.mapy() : r.attackermapy()}});
     LayerManager::createLayer("ArmyLayer", nullptr,
                               engine::Value::record({{"targetType", "worldPos"},
                                                      {"pos", pos},

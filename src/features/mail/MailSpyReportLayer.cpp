@@ -38,9 +38,11 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
     auto set = [this](const char* name, const std::string& text) { RV::setLabel(child(name), text); };
     if (auto title = child("btnTitle")) RV::setLabel(title->findChildByName("Text_1"), TT(txt::mail::Reports).text());
     set("textSubTitle", TT(txt::worldview::Mine).text());
-    const std::pair<const char*, int> captions[] = {{"textPlace", txt::reports::Place2}, {"textTime", txt::reports::TimeText2}, {"textCoo", txt::reports::Position},
-                                                   {"textGroup", txt::reports::Legion}, {"textArmy", txt::reports::Garrison}, {"textTotal", txt::reports::Stored},
-                                                   {"textTroop", txt::worldview::Garrison}};
+    const std::pair<const char*, int> captions[] = {
+        {"textPlace", txt::reports::Place2},    {"textTime", txt::reports::TimeText2},
+        {"textCoo", txt::reports::Position},    {"textGroup", txt::reports::Legion},
+        {"textArmy", txt::reports::Garrison},   {"textTotal", txt::reports::Stored},
+        {"textTroop", txt::worldview::Garrison}};
     for (const auto& [name, id] : captions) set(name, TT(id).text());
     for (const char* board : {"resBoard1", "resBoard2"})
         if (auto b = child(board)) RV::setLabel(b->findChildByName("textHeader"), TT(txt::reports::Resources).text());
@@ -52,8 +54,8 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
     set("labGroup", s.guildname());
     set("labArmy", s.occupiername());
     const std::pair<const char*, const char*> pairs[] = {{"textPlace", "labPlace"}, {"textTime", "labTime"},
-                                                        {"textCoo", "labCoo"},     {"textGroup", "labGroup"},
-                                                        {"textArmy", "labArmy"},   {"textTotal", "labTotal"}};
+                                                         {"textCoo", "labCoo"},     {"textGroup", "labGroup"},
+                                                         {"textArmy", "labArmy"},   {"textTotal", "labTotal"}};
     for (const auto& [cap, val] : pairs) UtilTools::resetLabelPos(child(cap), child(val));
 
     auto target = child<engine::ui::ImageView>("imgTarget");
@@ -64,9 +66,11 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
         if (s.has_param3() && target)
             target->loadTexture(UtilTools::getWorldPlayerPicNameByLv(s.param3(), s.param1(), s.param2()),
                                 engine::ui::ImageSource::Frame);
-        const std::pair<const char*, std::int64_t> amounts[] = {
-            {"labJew", s.diamond()}, {"labIron", s.iron()}, {"labCopper", s.copper()}, {"labOil", s.oil()},
-            {"labSi", s.si()}};
+        const std::pair<const char*, std::int64_t> amounts[] = {{"labJew", s.diamond()},
+                                                                {"labIron", s.iron()},
+                                                                {"labCopper", s.copper()},
+                                                                {"labOil", s.oil()},
+                                                                {"labSi", s.si()}};
         for (const auto& [name, n] : amounts) set(name, compactMailSpyReport(n));
         set("labTotal", compactMailSpyReport(s.diamond() + s.iron() + s.copper() + s.oil() + s.si()));
         if (auto b = child("resBoard1")) b->setVisible(false);
@@ -91,8 +95,8 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
         t.set_slotid(u.slotid() + 1);
         units.push_back(t);
     }
-    troops_ = createTroopsView(units, s.has_generalcard() ? std::optional<std::int64_t>(s.generalcard().staticid())
-                                                          : std::nullopt);
+    troops_ = createTroopsView(
+        units, s.has_generalcard() ? std::optional<std::int64_t>(s.generalcard().staticid()) : std::nullopt);
     if (auto holder = child("layTroops")) {
         const auto size = holder->getContentSize();
         troops_->setAnchorPoint({0.5f, 0.5f});
@@ -125,8 +129,9 @@ std::string MailSpyReportLayer::mineYieldText(const proto::SpyReportProto& s) {
     const auto yield = RV::rowNumber("MapResourceConfig", key, "yield");
     const auto limit = RV::rowNumber("MapResourceConfig", key, "yieLimit");
     const auto energy = RV::rowNumber("MapResourceConfig", key, "reqEnergy");
-    return TF(txt::reports::YieldHourHoldsUp, {yield ? compactMailSpyReport(*yield * 60) : std::string("0"), compactMailSpyReport(limit.value_or(0)), energy.value_or(0),
-                     s.has_rescollected() ? compactMailSpyReport(s.rescollected()) : std::string("0")})
+    return TF(txt::reports::YieldHourHoldsUp,
+              {yield ? compactMailSpyReport(*yield * 60) : std::string("0"), compactMailSpyReport(limit.value_or(0)),
+               energy.value_or(0), s.has_rescollected() ? compactMailSpyReport(s.rescollected()) : std::string("0")})
         .text();
 }
 
@@ -166,12 +171,11 @@ void MailSpyReportLayer::writeToTarget() {
 
 void MailSpyReportLayer::attackTarget() {
     const auto& s = *spy_;
-    LayerManager::createLayer(
-        "ArmyLayer", nullptr,
-        engine::Value::record({{"targetType", "worldPos"},
-                               {"pos", engine::Value::record({{"x", s.mapx()}, {"y", s.mapy()}})},
-                               {"target", s.location()},
-                               {"btnName", TT(txt::army::Attack).text()}}));
+    LayerManager::createLayer("ArmyLayer", nullptr,
+                              engine::Value::record({{"targetType", "worldPos"},
+                                                     {"pos", engine::Value::record({{"x", s.mapx()}, {"y", s.mapy()}})},
+                                                     {"target", s.location()},
+                                                     {"btnName", TT(txt::army::Attack).text()}}));
 }
 
 void MailSpyReportLayer::onMailReportShared(std::int64_t mailId) {

@@ -23,7 +23,10 @@ namespace {
 using PartsView::under;
 namespace IH = parts::InfoHelper;
 
-constexpr TextId kPartsTitleText = txt::army::Parts2, kWarehouseText = txt::shop::Bag, kVentureText = txt::things::Venture, kLockedText = txt::parts::SlotOpensPlayerLevel, kNoPartText = txt::parts::OwnNoPartSlot, kDressedText = txt::parts::PartFitted, kScoreText = txt::parts::Score3, kSubtitleText = txt::parts::PageBonus;
+constexpr TextId kPartsTitleText = txt::army::Parts2, kWarehouseText = txt::shop::Bag,
+                 kVentureText = txt::things::Venture, kLockedText = txt::parts::SlotOpensPlayerLevel,
+                 kNoPartText = txt::parts::OwnNoPartSlot, kDressedText = txt::parts::PartFitted,
+                 kScoreText = txt::parts::Score3, kSubtitleText = txt::parts::PageBonus;
 constexpr int kVentureChapters = 2;
 constexpr int kPages = 4;
 constexpr TextId kCaptions[] = {txt::parts::Slots12, txt::parts::Slots34, txt::parts::Slots56, txt::parts::Slots78};
@@ -67,8 +70,9 @@ void PartsLayer::buildPage(int n) {
     PartsView::setText(*node, "labSubtitle", TT(kSubtitleText).text());
     // Which tank kind the page's parts are for.
     PartsView::setText(*node, "labTankType", TT(parts::tankTypeNameText(page.tankType)).text());
-    for (const auto& [name, text] : {std::pair{"textAtk", txt::equipment::Attack}, std::pair{"textHp", txt::parts::Life2},
-                                     std::pair{"textWreck", txt::army::Spear}, std::pair{"textDef", txt::things::Defence}})
+    for (const auto& [name, text] :
+         {std::pair{"textAtk", txt::equipment::Attack}, std::pair{"textHp", txt::parts::Life2},
+          std::pair{"textWreck", txt::army::Spear}, std::pair{"textDef", txt::things::Defence}})
         PartsView::setText(*node, name, TT(text).text());
     for (int k = 0; k < 4; ++k)
         PartsView::setText(*node, "labCaption" + std::to_string(k + 1), TT(kCaptions[k]).text());

@@ -23,7 +23,13 @@ namespace {
 using PartsView::under;
 namespace IH = parts::InfoHelper;
 
-constexpr TextId kReinforceText = txt::parts::Reinforce2, kTransformText = txt::production::Refit, kEvolutionText = txt::generals::Advance2, kReinforceTitle = txt::parts::Reinforce, kTransformTitle = txt::parts::Transform, kOwnedText = txt::parts::Owned, kNoEvolutionText = txt::parts::PartCannotEvolveYet, kEvolutionShortText = txt::parts::NotEnough, kTipText = txt::parts::EvolvingKeepsLevelStar, kSucceededText = txt::parts::ReinforcementSucceeded, kFailedText = txt::parts::ReinforcementFailed, kStarText = txt::parts::TransformationDone, kEvolvedText = txt::parts::PartEvolved;
+constexpr TextId kReinforceText = txt::parts::Reinforce2, kTransformText = txt::production::Refit,
+                 kEvolutionText = txt::generals::Advance2, kReinforceTitle = txt::parts::Reinforce,
+                 kTransformTitle = txt::parts::Transform, kOwnedText = txt::parts::Owned,
+                 kNoEvolutionText = txt::parts::PartCannotEvolveYet, kEvolutionShortText = txt::parts::NotEnough,
+                 kTipText = txt::parts::EvolvingKeepsLevelStar, kSucceededText = txt::parts::ReinforcementSucceeded,
+                 kFailedText = txt::parts::ReinforcementFailed, kStarText = txt::parts::TransformationDone,
+                 kEvolvedText = txt::parts::PartEvolved;
 constexpr float kMaterialNameWidth = 140;
 constexpr int kEvolvedQuality = 5;
 
@@ -37,7 +43,8 @@ void drawMaterial(const engine::Node& root, const std::string& rowName, int item
     const int q = item ? item->iconbg : 1;
     std::string icon = item ? item->icon : "";
     PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", q, icon, item && item->isEffect == 1);
-    PartsView::setText(*row, "labName", stringAutoWrap(item ? item->name : TT(txt::parts::Unknown).text(), kMaterialNameWidth),
+    PartsView::setText(*row, "labName",
+                       stringAutoWrap(item ? item->name : TT(txt::parts::Unknown).text(), kMaterialNameWidth),
                        PartsView::qualityColour(q));
     const bool enough = owned >= need;
     PartsView::setText(
@@ -129,8 +136,8 @@ void PartsReinforceAndTransform::drawTransform() {
     const auto* row = IH::getTransformCfg(part_.part, part_.quality, part_.star);
     for (int j = 0; j < 5; ++j) {
         const int id = parts::TRANSFORM_MAT[static_cast<std::size_t>(j)];
-        const double need =
-            j < 4 ? (row ? parts::number(*row, "needItem" + std::to_string(j + 1)) : 0) : parts::kGuaranteeCount;
+        const double need = j < 4 ? (row ? parts::number(*row, "needItem" + std::to_string(j + 1)) : 0)
+                                  : parts::kGuaranteeCount;
         drawMaterial(*panel, "mat" + std::to_string(j + 1), id, need, PlayerRules::getItemNum(p, id), true);
     }
 }

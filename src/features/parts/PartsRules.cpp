@@ -19,8 +19,12 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kTankTypeNames[kTankTypes] = {txt::things::Tank, txt::things::Artillery, txt::things::RocketLauncher, txt::things::HeavyTank};
-constexpr TextId kLevelCapText = txt::parts::PartHighestLevel, kShortText = txt::parts::NotEnoughDiamondsLuck, kChanceFullText = txt::parts::ChanceAlready100, kStarCapText = txt::parts::PartHighestStar, kNoGuaranteeText = txt::parts::BelowLevel3Transformation, kMaterialShortText = txt::parts::NotEnoughMaterials;
+constexpr int kTankTypeNames[kTankTypes] = {txt::things::Tank, txt::things::Artillery, txt::things::RocketLauncher,
+                                            txt::things::HeavyTank};
+constexpr TextId kLevelCapText = txt::parts::PartHighestLevel, kShortText = txt::parts::NotEnoughDiamondsLuck,
+                 kChanceFullText = txt::parts::ChanceAlready100, kStarCapText = txt::parts::PartHighestStar,
+                 kNoGuaranteeText = txt::parts::BelowLevel3Transformation,
+                 kMaterialShortText = txt::parts::NotEnoughMaterials;
 constexpr int kGuaranteeFreeLevel = 3;
 
 int intOf(const json& row, std::string_view key) { return static_cast<int>(number(row, key)); }

@@ -10,7 +10,9 @@
 namespace korvane::PartsView {
 namespace {
 
-constexpr TextId kScoreText = txt::parts::Score, kAtkText = txt::parts::Attack, kDefText = txt::things::Defence, kHpText = txt::parts::Life, kWreckText = txt::parts::Spear, kStarText = txt::parts::Star, kLevelText = txt::parts::Level, kRateText = txt::parts::Chance;
+constexpr TextId kScoreText = txt::parts::Score, kAtkText = txt::parts::Attack, kDefText = txt::things::Defence,
+                 kHpText = txt::parts::Life, kWreckText = txt::parts::Spear, kStarText = txt::parts::Star,
+                 kLevelText = txt::parts::Level, kRateText = txt::parts::Chance;
 constexpr float kNameWidth = 120;
 
 std::string percent(double v) { return parts::numberText(v * 100) + "%"; }

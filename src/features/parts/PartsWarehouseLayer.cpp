@@ -26,9 +26,9 @@ namespace {
 using PartsView::under;
 namespace IH = parts::InfoHelper;
 
-constexpr TextId kPartsWarehouseTitleText = txt::parts::PartWarehouse, kCountText = txt::dialogs::X, kWarehouseOwnedText = txt::shop::Count2,
-                 kUseAllText = txt::parts::UseThem, kResolvedText = txt::parts::PartResolved,
-                 kWarehouseDressedText = txt::parts::PartFitted2;
+constexpr TextId kPartsWarehouseTitleText = txt::parts::PartWarehouse, kCountText = txt::dialogs::X,
+                 kWarehouseOwnedText = txt::shop::Count2, kUseAllText = txt::parts::UseThem,
+                 kResolvedText = txt::parts::PartResolved, kWarehouseDressedText = txt::parts::PartFitted2;
 constexpr TextId kPartsWarehouseTabTexts[] = {txt::army::Parts2, txt::equipstore::Shards, txt::parts::Materials2};
 constexpr float kCellStep = 116, kPartsWarehouseRowHeight = 110, kPartsWarehouseDescWidth = 280;
 

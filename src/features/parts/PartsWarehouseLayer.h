@@ -46,7 +46,6 @@ public:
     void onExit() override;
 
 protected:
-
 private:
     void rebuild(int tab);
     void place(int tab, int id);

@@ -20,7 +20,10 @@ namespace {
 using PartsView::under;
 namespace IH = parts::InfoHelper;
 
-constexpr TextId kPopupPartResolvePreviewTitleText = txt::parts::Resolve, kResolveTipText = txt::generals::DecomposingGeneralGivesItems, kQuitText = txt::common::Cancel, kResolveText = txt::generals::Decompose2, kPopupPartResolvePreviewCountText = txt::dialogs::Owned, kNothingChosenText = txt::parts::ChooseLeastOneShard;
+constexpr TextId kPopupPartResolvePreviewTitleText = txt::parts::Resolve,
+                 kResolveTipText = txt::generals::DecomposingGeneralGivesItems, kQuitText = txt::common::Cancel,
+                 kResolveText = txt::generals::Decompose2, kPopupPartResolvePreviewCountText = txt::dialogs::Owned,
+                 kNothingChosenText = txt::parts::ChooseLeastOneShard;
 constexpr float kPopupPartResolvePreviewTipWidth = 450, kResolveTitleWidth = 100, kNameWrap = 140, kNameFit = 104;
 constexpr float kOddX = 150, kEvenX = 390, kRowStep = 120;
 
@@ -97,7 +100,9 @@ void PopupPartResolvePreview::build(std::vector<parts::Refund> refunds) {
 void PopupPartResolvePreview::showCounts() {
     for (std::size_t k = 0; k < entries_.size(); ++k)
         PartsView::setText(*entries_[k], "labNum", "+" + UtilTools::resFormat(refunds_[k].num * chosen_));
-    if (shard_) PartsView::setText(*this, "labCount", TT(kPopupPartResolvePreviewCountText).text() + ":" + std::to_string(chosen_));
+    if (shard_)
+        PartsView::setText(*this, "labCount",
+                           TT(kPopupPartResolvePreviewCountText).text() + ":" + std::to_string(chosen_));
 }
 
 void PopupPartResolvePreview::setPercent(int percent) {

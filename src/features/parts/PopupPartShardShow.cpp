@@ -18,7 +18,11 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kPopupPartShardShowTitleText = txt::equipment::EquipmentShard, kPopupPartShardShowCountText = txt::dialogs::X, kPopupPartShardShowOwnedText = txt::equipment::Owned, kUniversalText = txt::parts::UniversalShards, kGetText = txt::equipment::Get, kCombineText = txt::equipment::Combine, kPopupPartShardShowResolveText = txt::generals::Decompose2, kAskText = txt::parts::CombineUsingUniversalShards;
+constexpr TextId kPopupPartShardShowTitleText = txt::equipment::EquipmentShard,
+                 kPopupPartShardShowCountText = txt::dialogs::X, kPopupPartShardShowOwnedText = txt::equipment::Owned,
+                 kUniversalText = txt::parts::UniversalShards, kGetText = txt::equipment::Get,
+                 kCombineText = txt::equipment::Combine, kPopupPartShardShowResolveText = txt::generals::Decompose2,
+                 kAskText = txt::parts::CombineUsingUniversalShards;
 constexpr int kPopupPartShardShowVentureChapters = 2;
 constexpr float kPopupPartShardShowDescWidth = 280, kCountPadding = 6;
 
@@ -100,8 +104,8 @@ void PopupPartShardShow::get() {
 }
 
 void PopupPartShardShow::previewResolve() {
-    auto warehouse =
-        std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
+    auto warehouse = std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this()
+                                                                                : nullptr);
     const auto shard = shard_;
     if (warehouse) {
         warehouse->showPopupShardResolvePreview(shard);

@@ -20,7 +20,12 @@ namespace {
 
 namespace IH = parts::InfoHelper;
 
-constexpr TextId kPopupPartsInfoTitleText = txt::parts::Part, kPopupPartsInfoResolveText = txt::generals::Decompose2, kReinforceText = txt::parts::Reinforce2, kTransformText = txt::production::Refit, kDressText = txt::parts::Fit, kUndressText = txt::parts::TakeOff, kEvolutionText = txt::generals::Advance2, kExchangeText = txt::equipment::Change, kScoreText = txt::parts::Score2, kTypeText = txt::parts::TankType, kStarText = txt::parts::Star2, kLevelText = txt::parts::Level2, kSlotClosedText = txt::parts::SlotOpensPlayerLevel2;
+constexpr TextId kPopupPartsInfoTitleText = txt::parts::Part, kPopupPartsInfoResolveText = txt::generals::Decompose2,
+                 kReinforceText = txt::parts::Reinforce2, kTransformText = txt::production::Refit,
+                 kDressText = txt::parts::Fit, kUndressText = txt::parts::TakeOff,
+                 kEvolutionText = txt::generals::Advance2, kExchangeText = txt::equipment::Change,
+                 kScoreText = txt::parts::Score2, kTypeText = txt::parts::TankType, kStarText = txt::parts::Star2,
+                 kLevelText = txt::parts::Level2, kSlotClosedText = txt::parts::SlotOpensPlayerLevel2;
 constexpr float kBestNameWidth = 110, kGrowBy = 240;
 
 }  // namespace
@@ -56,9 +61,15 @@ PopupPartsInfo::PopupPartsInfo(int, int instId, bool compare) : ViewClass("Popup
     if (auto b = child("btnEvolution")) b->setVisible(hasEvolution());
     onTap(nodes::PopupPartsInfo::btnClose, [this] { close(); });
     onTap(nodes::PopupPartsInfo::btnResolve, &PopupPartsInfo::previewResolve);
-    onTap(nodes::PopupPartsInfo::btnReinforce, [this] { if (part_) openUpgrade(1); });
-    onTap(nodes::PopupPartsInfo::btnTransform, [this] { if (part_) openUpgrade(2); });
-    onTap(nodes::PopupPartsInfo::btnEvolution, [this] { if (part_) openUpgrade(3); });
+    onTap(nodes::PopupPartsInfo::btnReinforce, [this] {
+        if (part_) openUpgrade(1);
+    });
+    onTap(nodes::PopupPartsInfo::btnTransform, [this] {
+        if (part_) openUpgrade(2);
+    });
+    onTap(nodes::PopupPartsInfo::btnEvolution, [this] {
+        if (part_) openUpgrade(3);
+    });
     onTap(nodes::PopupPartsInfo::btnDress, &PopupPartsInfo::dressOrUndress);
     onTap(nodes::PopupPartsInfo::btnExchange, &PopupPartsInfo::wearBest);
 }
@@ -129,8 +140,8 @@ void PopupPartsInfo::openUpgrade(int tab) {
 
 void PopupPartsInfo::previewResolve() {
     if (!part_ || !canResolve_) return;
-    auto warehouse =
-        std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this() : nullptr);
+    auto warehouse = std::dynamic_pointer_cast<PartsWarehouseLayer>(getParent() ? getParent()->shared_from_this()
+                                                                                : nullptr);
     if (!warehouse) return;
     const auto detail = *part_;
     warehouse->showPopupPartResolvePreview(detail);

@@ -36,8 +36,10 @@ constexpr float kBelowPreview = 454;
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr TextId kBuyCoinTitle = txt::shop::Recharge2, kBuyCoinTip = txt::shop::EveryPurchaseRaisesVIP, kFirst = txt::shop::FirstRechargeReward, kVipButton = txt::shop::VIP, kBonus = txt::shop::Bonus;
-constexpr TextId kMonthlyLeft = txt::shop::MonthlyCardDaysLeft, kWeeklyLeft = txt::shop::WeeklyCardDaysLeft, kWeeklyActive = txt::shop::WeeklyCardStillActive;
+constexpr TextId kBuyCoinTitle = txt::shop::Recharge2, kBuyCoinTip = txt::shop::EveryPurchaseRaisesVIP,
+                 kFirst = txt::shop::FirstRechargeReward, kVipButton = txt::shop::VIP, kBonus = txt::shop::Bonus;
+constexpr TextId kMonthlyLeft = txt::shop::MonthlyCardDaysLeft, kWeeklyLeft = txt::shop::WeeklyCardDaysLeft,
+                 kWeeklyActive = txt::shop::WeeklyCardStillActive;
 constexpr int kMonthlyCard = 7;
 
 using viewnodes::under;
@@ -46,8 +48,8 @@ using viewnodes::under;
 std::string tableText(const nlohmann::json& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_object() && v.contains("text") && v["text"].is_number_integer()) {
-        const std::string before =
-            v.contains("before") && v["before"].is_string() ? v["before"].get<std::string>() : "";
+        const std::string before = v.contains("before") && v["before"].is_string() ? v["before"].get<std::string>()
+                                                                                   : "";
         return before + TT(v["text"].get<int>()).text();
     }
     return {};
@@ -217,10 +219,9 @@ void BuyCoinLayer::drawRow(ui::Widget& row, const Product& p) {
         for (const auto& w : std::vector<std::shared_ptr<ui::Widget>>{gold1, bonusT, bonus, gold2})
             if (w) w->setVisible(false);
         const bool monthly = p.itemType == 2;
-        const proto::MonthlyCardProto* card =
-            c ? (monthly ? (c->has_monthlycard() ? &c->monthlycard() : nullptr)
-                         : (c->has_weeklycard() ? &c->weeklycard() : nullptr))
-              : nullptr;
+        const proto::MonthlyCardProto* card = c ? (monthly ? (c->has_monthlycard() ? &c->monthlycard() : nullptr)
+                                                           : (c->has_weeklycard() ? &c->weeklycard() : nullptr))
+                                                : nullptr;
         const std::int64_t today = Player::instance().getServerDay();
         const bool active = card && cardActive(true, card->buyday(), card->expireday(), today);
         if (stamp) {

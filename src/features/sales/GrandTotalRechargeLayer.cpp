@@ -31,7 +31,8 @@ namespace ui = engine::ui;
 using engine::Value;
 using T = mdl::NormalActivityType::Value;
 
-constexpr TextId kProgress = txt::task::Progress, kClaim = txt::task::Claim, kClaimed = txt::mail::Claimed, kRankButton = txt::fightpower::Rankings;
+constexpr TextId kProgress = txt::task::Progress, kClaim = txt::task::Claim, kClaimed = txt::mail::Claimed,
+                 kRankButton = txt::fightpower::Rankings;
 constexpr TextId kNote1 = txt::sales::RewardsGivenServerEvent, kNote2 = txt::sales::ProgressCountedEventRuns;
 constexpr float kTallRow = 220, kIconStep = 110, kLineStep = 150, kNameDrop = 75;
 
@@ -73,7 +74,8 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
     if (list_) list_->setContentSize({list_->getContentSize().width, bodyHeight - (ranking ? 280.0f : 150.0f)});
     if (auto banner = child<ui::ImageView>("imgBanner")) {
         banner->setPositionY(bodyHeight - 70);
-        if (brief && !brief->icon().empty()) banner->loadTexture(ViewLang::getTex(brief->icon()), ui::ImageSource::Frame);
+        if (brief && !brief->icon().empty())
+            banner->loadTexture(ViewLang::getTex(brief->icon()), ui::ImageSource::Frame);
     }
     if (auto panel = child("pnlRank")) {
         panel->setVisible(ranking);
@@ -81,8 +83,10 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
     }
     if (ranking) {
         const bool players = type_ == T::playerPowerRank;
-        if (auto t = child<ui::Text>("labPowerCaption")) t->setString(TT(players ? txt::sales::MyPower : txt::sales::LegionPower).text());
-        if (auto t = child<ui::Text>("labRankCaption")) t->setString(TT(players ? txt::sales::MyRank : txt::sales::LegionRank).text());
+        if (auto t = child<ui::Text>("labPowerCaption"))
+            t->setString(TT(players ? txt::sales::MyPower : txt::sales::LegionPower).text());
+        if (auto t = child<ui::Text>("labRankCaption"))
+            t->setString(TT(players ? txt::sales::MyRank : txt::sales::LegionRank).text());
         if (auto b = child<ui::Button>("btnRank")) b->setTitleText(TT(kRankButton).text());
         for (const char* n : {"labPower", "labRank"})
             if (auto t = child<ui::Text>(n)) t->setString("---");
@@ -185,8 +189,7 @@ void GrandTotalRechargeLayer::buildRow() {
                                : look.fixed ? CLR::WHITE
                                             : UtilTools::TankQuality(look.quality).value_or(CLR::WHITE);
             UtilTools::createSpecsNode(UtilTools::resFormat(static_cast<double>(look.count)), colour, slot);
-            if (!look.fixed && look.isEffect != 0)
-                UtilTools::addEffectByType(static_cast<int>(look.quality), slot);
+            if (!look.fixed && look.isEffect != 0) UtilTools::addEffectByType(static_cast<int>(look.quality), slot);
             auto name = UtilTools::getTextInFixedSize({look.name, 16, nameWidth, 70, colour});
             name->setWrapWidth(nameWidth);
             name->setPosition(at.x, at.y - kNameDrop);

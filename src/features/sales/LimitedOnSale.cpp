@@ -25,10 +25,13 @@ namespace {
 namespace ui = engine::ui;
 using engine::Value;
 
-constexpr TextId kRestCaption = txt::sales::EndsIn, kExtraGold = txt::sales::Bonus, kGoldWord = txt::things::Gold, kDiscount = txt::sales::N2g10Price;
+constexpr TextId kRestCaption = txt::sales::EndsIn, kExtraGold = txt::sales::Bonus, kGoldWord = txt::things::Gold,
+                 kDiscount = txt::sales::N2g10Price;
 
 constexpr TextId kFullPrice = txt::sales::FullPrice;
-constexpr TextId kBought = txt::shop::Bought, kSaleBuy = txt::shop::Buy, kFirstPurchase = txt::sales::FirstPurchasePackUnlocks, kEnded = txt::sales::SaleEnded, kNotStarted = txt::homelayer::SaleNotBegunYet;
+constexpr TextId kBought = txt::shop::Bought, kSaleBuy = txt::shop::Buy,
+                 kFirstPurchase = txt::sales::FirstPurchasePackUnlocks, kEnded = txt::sales::SaleEnded,
+                 kNotStarted = txt::homelayer::SaleNotBegunYet;
 constexpr TextId kStoreRefused = txt::sales::StoreNotStartPurchase, kTooPoor = txt::dialogs::NotEnoughGold;
 constexpr float kRoomRight = 185;  // the buy button's price and caption end here, from its left edge
 
@@ -249,7 +252,8 @@ void LimitedOnSale::addRewardRows(float layoutGap) {
             name->setString(look.name);
             name->setWrapWidth(260);
         }
-        if (auto count = partLimitedOnSale<ui::Text>(*row, "labCount")) count->setString("X" + std::to_string(look.count));
+        if (auto count = partLimitedOnSale<ui::Text>(*row, "labCount"))
+            count->setString("X" + std::to_string(look.count));
         contents_->pushBackCustomItem(row);
     }
     contents_->setItemsMargin(

@@ -18,8 +18,8 @@ void showRewardIcon(ui::Button& slot, const RewardLook& look) {
         constexpr float kCut = 90;
         if (auto frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(look.icon)) {
             const auto full = frame->getOriginalSize();
-            auto square = engine::Sprite::createWithFramePart(frame, {(full.width - kCut) / 2,
-                                                                      (full.height - kCut) / 2, kCut, kCut});
+            auto square = engine::Sprite::createWithFramePart(
+                frame, {(full.width - kCut) / 2, (full.height - kCut) / 2, kCut, kCut});
             const auto box = icon->getContentSize();
             square->setScale(box.width / kCut, box.height / kCut);
             square->setPosition(box.width / 2, box.height / 2);

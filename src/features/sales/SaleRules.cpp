@@ -21,13 +21,20 @@ using engine::Value;
 using T = mdl::NormalActivityType::Value;
 
 constexpr std::pair<const char*, int> kTitles[] = {
-    {"半价资源包", txt::sales::HalfPriceResourcePack},   {"半价快速建设包", txt::sales::HalfPriceBuildPack}, {"半价统帅包", txt::sales::HalfPriceCommanderPack},     {"半价免战包", txt::sales::HalfPriceTrucePack},
-    {"半价技能包", txt::sales::HalfPriceSkillPack},   {"半价至尊资源包", txt::sales::HalfPriceGrandResource}, {"半价进军包", txt::sales::HalfPriceMarchPack},     {"端午快速建设包", txt::sales::FestivalBuildPack},
-    {"端午统帅包", txt::sales::FestivalCommanderPack},   {"端午进军包", txt::sales::FestivalMarchPack},     {"端午免战包", txt::sales::FestivalTrucePack},     {"端午资源包", txt::sales::FestivalResourcePack},
-    {"端午技能包", txt::sales::FestivalSkillPack},   {"端午至尊资源包", txt::sales::FestivalGrandResourcePack}, {"限时高级加速包", txt::sales::LimitedAdvancedSpeedUp}, {"限时加速包", txt::sales::LimitedSpeedUpPack},
-    {"限时装备包", txt::sales::LimitedEquipmentPack},   {"限时统帅包", txt::sales::LimitedCommanderPack},     {"限时免战包", txt::sales::LimitedTrucePack},     {"限时资源包", txt::sales::LimitedResourcePack},
-    {"限时技能包", txt::sales::LimitedSkillPack},   {"限时至尊资源包", txt::sales::LimitedGrandResourcePack}, {"限时至尊加速包", txt::sales::LimitedGrandSpeedUp}, {"至尊将领包", txt::sales::GrandGeneralPack},
-    {"至尊技能统帅包", txt::sales::GrandSkillCommandPack}, {"至尊战机包", txt::sales::GrandAircraftPack},   {"限时进军包", txt::sales::LimitedMarchPack},
+    {"半价资源包", txt::sales::HalfPriceResourcePack},      {"半价快速建设包", txt::sales::HalfPriceBuildPack},
+    {"半价统帅包", txt::sales::HalfPriceCommanderPack},     {"半价免战包", txt::sales::HalfPriceTrucePack},
+    {"半价技能包", txt::sales::HalfPriceSkillPack},         {"半价至尊资源包", txt::sales::HalfPriceGrandResource},
+    {"半价进军包", txt::sales::HalfPriceMarchPack},         {"端午快速建设包", txt::sales::FestivalBuildPack},
+    {"端午统帅包", txt::sales::FestivalCommanderPack},      {"端午进军包", txt::sales::FestivalMarchPack},
+    {"端午免战包", txt::sales::FestivalTrucePack},          {"端午资源包", txt::sales::FestivalResourcePack},
+    {"端午技能包", txt::sales::FestivalSkillPack},          {"端午至尊资源包", txt::sales::FestivalGrandResourcePack},
+    {"限时高级加速包", txt::sales::LimitedAdvancedSpeedUp}, {"限时加速包", txt::sales::LimitedSpeedUpPack},
+    {"限时装备包", txt::sales::LimitedEquipmentPack},       {"限时统帅包", txt::sales::LimitedCommanderPack},
+    {"限时免战包", txt::sales::LimitedTrucePack},           {"限时资源包", txt::sales::LimitedResourcePack},
+    {"限时技能包", txt::sales::LimitedSkillPack},           {"限时至尊资源包", txt::sales::LimitedGrandResourcePack},
+    {"限时至尊加速包", txt::sales::LimitedGrandSpeedUp},    {"至尊将领包", txt::sales::GrandGeneralPack},
+    {"至尊技能统帅包", txt::sales::GrandSkillCommandPack},  {"至尊战机包", txt::sales::GrandAircraftPack},
+    {"限时进军包", txt::sales::LimitedMarchPack},
 };
 
 constexpr std::int64_t kNotRanked = 999999;
@@ -43,16 +50,70 @@ struct Fixed {
     int goalName, goalCard, goalDesc;
 };
 // Gold, experience, energy, then the reward item kinds with a fixed look.
-constexpr Fixed kGold{"jinbi1.png", txt::things::Gold, txt::things::Gold, 5, txt::things::Gold, txt::things::Gold, txt::campaign::GoldBuysSpeedUps};
-constexpr Fixed kExp{"zhandoujingyan.png", txt::things::Experience, txt::things::Experience, 1, txt::things::Experience, txt::things::Experience, txt::sales::RaisesCommanderLevelEnergy};
-constexpr Fixed kEnergy{"nengliang2.png", txt::things::Energy, txt::things::Energy, 1, txt::things::Energy, txt::things::Energy, txt::sales::RaisesCommanderLevelEnergy};
+constexpr Fixed kGold{"jinbi1.png",
+                      txt::things::Gold,
+                      txt::things::Gold,
+                      5,
+                      txt::things::Gold,
+                      txt::things::Gold,
+                      txt::campaign::GoldBuysSpeedUps};
+constexpr Fixed kExp{"zhandoujingyan.png",
+                     txt::things::Experience,
+                     txt::things::Experience,
+                     1,
+                     txt::things::Experience,
+                     txt::things::Experience,
+                     txt::sales::RaisesCommanderLevelEnergy};
+constexpr Fixed kEnergy{"nengliang2.png",
+                        txt::things::Energy,
+                        txt::things::Energy,
+                        1,
+                        txt::things::Energy,
+                        txt::things::Energy,
+                        txt::sales::RaisesCommanderLevelEnergy};
 const Fixed* fixedKind(int type) {
-    static constexpr Fixed kPrestige{"shengwang.png", txt::things::RankExperience, txt::sales::RankExperienceRaisesMilitary, 1, txt::research::Rank, txt::things::RankExperience, txt::sales::RaisesMilitaryRank};
-    static constexpr Fixed kDiamond{"Itembaoshi.png", txt::things::Diamonds, txt::things::DiamondMine, 1, txt::things::Diamonds, txt::things::DiamondMine, txt::sales::ResourceBuildingProduction};
-    static constexpr Fixed kOil{"Itemyou.png", txt::things::Oil, txt::things::Oil, 1, txt::things::Oil, txt::things::OilWell, txt::sales::ResourceBuildingProduction};
-    static constexpr Fixed kCopper{"Itemtong.png", txt::things::Copper, txt::things::Copper, 1, txt::things::Copper, txt::things::CopperMine, txt::sales::ResourceBuildingProduction};
-    static constexpr Fixed kIron{"Itemtie.png", txt::things::Iron, txt::things::Iron, 1, txt::things::Iron, txt::things::IronMine, txt::sales::ResourceBuildingProduction};
-    static constexpr Fixed kSilicon{"Itemgui.png", txt::things::Silicon, txt::things::Silicon, 1, txt::things::Silicon, txt::things::SiliconMine, txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kPrestige{"shengwang.png",
+                                     txt::things::RankExperience,
+                                     txt::sales::RankExperienceRaisesMilitary,
+                                     1,
+                                     txt::research::Rank,
+                                     txt::things::RankExperience,
+                                     txt::sales::RaisesMilitaryRank};
+    static constexpr Fixed kDiamond{"Itembaoshi.png",
+                                    txt::things::Diamonds,
+                                    txt::things::DiamondMine,
+                                    1,
+                                    txt::things::Diamonds,
+                                    txt::things::DiamondMine,
+                                    txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kOil{"Itemyou.png",
+                                txt::things::Oil,
+                                txt::things::Oil,
+                                1,
+                                txt::things::Oil,
+                                txt::things::OilWell,
+                                txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kCopper{"Itemtong.png",
+                                   txt::things::Copper,
+                                   txt::things::Copper,
+                                   1,
+                                   txt::things::Copper,
+                                   txt::things::CopperMine,
+                                   txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kIron{"Itemtie.png",
+                                 txt::things::Iron,
+                                 txt::things::Iron,
+                                 1,
+                                 txt::things::Iron,
+                                 txt::things::IronMine,
+                                 txt::sales::ResourceBuildingProduction};
+    static constexpr Fixed kSilicon{"Itemgui.png",
+                                    txt::things::Silicon,
+                                    txt::things::Silicon,
+                                    1,
+                                    txt::things::Silicon,
+                                    txt::things::SiliconMine,
+                                    txt::sales::ResourceBuildingProduction};
     using R = mdl::RewardItemType::Value;
     switch (type) {
         case R::Gold: return &kGold;
@@ -212,8 +273,8 @@ float rowGap(float height, int rows, float layoutGap) {
 
 std::string productKey(std::int64_t value1) { return "giftpack" + std::to_string(value1); }
 
-Buy buyStep(const proto::NormalActivityItemsProto& list, const proto::NormalActivityItemProto& pack,
-            double serverTime, std::int64_t gold) {
+Buy buyStep(const proto::NormalActivityItemsProto& list, const proto::NormalActivityItemProto& pack, double serverTime,
+            std::int64_t gold) {
     if (serverTime > static_cast<double>(list.endtime()) / 1000) return Buy::Ended;
     if (serverTime < static_cast<double>(list.starttime()) / 1000) return Buy::NotStarted;
     if (pack.type() == T::sale) return Buy::Store;

@@ -37,8 +37,8 @@ std::string productKey(std::int64_t value1);
 
 // What a buy tap leads to.
 enum class Buy { Ended, NotStarted, Store, TooPoor, Gold, Nothing };
-Buy buyStep(const proto::NormalActivityItemsProto& list, const proto::NormalActivityItemProto& pack,
-            double serverTime, std::int64_t gold);
+Buy buyStep(const proto::NormalActivityItemsProto& list, const proto::NormalActivityItemProto& pack, double serverTime,
+            std::int64_t gold);
 
 // Whether an item list that arrives while the sales screen is open is shown: it must be one of the tabs' or
 // the opening activity's.
@@ -67,8 +67,8 @@ std::vector<RewardLook> rewardLooks(const proto::RewardProto& reward, Screen scr
 // ---- goal lists ----
 // The steps in row order: for the goal types the unclaimed ones first, then the claimed, each in server order;
 // the ranking types keep the server's order.
-std::vector<proto::NormalActivityItemProto> stepOrder(int type,
-                                                      const google::protobuf::RepeatedPtrField<proto::NormalActivityItemProto>& steps);
+std::vector<proto::NormalActivityItemProto> stepOrder(
+    int type, const google::protobuf::RepeatedPtrField<proto::NormalActivityItemProto>& steps);
 struct Progress {
     std::string current, target;
     bool reached = false;

@@ -17,7 +17,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr TextId kBuyTitle = txt::shop::BuyItem, kTotal = txt::shop::Total, kGold = txt::shop::GoldHeld, kBuy = txt::shop::Buy2;
+constexpr TextId kBuyTitle = txt::shop::BuyItem, kTotal = txt::shop::Total, kGold = txt::shop::GoldHeld,
+                 kBuy = txt::shop::Buy2;
 constexpr TextId kPrice = txt::shop::Price, kCount = txt::shop::Count;
 constexpr TextId kConfirmHead = txt::shop::Spend2, kConfirmTail = txt::shop::Gold;
 
@@ -26,8 +27,11 @@ constexpr TextId kConfirmHead = txt::shop::Spend2, kConfirmTail = txt::shop::Gol
 BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_(args["Info"]) {
     price_ = entry_["price"].asInt();
     gold_ = PlayerRules::getGold(Player::instance());
-    const std::pair<const char*, int> texts[] = {{"labTitle", kBuyTitle}, {"labPriceT", kPrice}, {"labTotalT", kTotal},
-                                                 {"labCountT", kCount}, {"labGoldT", kGold}};
+    const std::pair<const char*, int> texts[] = {{"labTitle", kBuyTitle},
+                                                 {"labPriceT", kPrice},
+                                                 {"labTotalT", kTotal},
+                                                 {"labCountT", kCount},
+                                                 {"labGoldT", kGold}};
     for (const auto& [name, id] : texts)
         if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());
     if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(kBuy).text());

@@ -133,10 +133,10 @@ void showFirstRechargeCell(ViewBase& view, int k, const engine::Value& reward) {
         if (!cache.getSpriteFrameByName(cut))
             if (auto frame = cache.getSpriteFrameByName(iconName); frame && !frame->isRotated()) {
                 const engine::Rect r = frame->getRect();
-                cache.addSpriteFrame(engine::SpriteFrame::create(frame->getTexture(),
-                                                                 {r.origin.x + (r.size.width - 90) / 2,
-                                                                  r.origin.y + (r.size.height - 90) / 2, 90, 90}),
-                                     cut);
+                cache.addSpriteFrame(
+                    engine::SpriteFrame::create(frame->getTexture(), {r.origin.x + (r.size.width - 90) / 2,
+                                                                      r.origin.y + (r.size.height - 90) / 2, 90, 90}),
+                    cut);
             }
         if (cache.getSpriteFrameByName(cut)) {
             icon->loadTexture(cut, engine::ui::ImageSource::Frame);

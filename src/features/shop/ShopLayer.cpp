@@ -134,9 +134,9 @@ void ShopLayer::buildRows(int n) {
         row->setBackgroundImage("panel3.png");
         row->setBackgroundImageScale9Enabled(true);
 
-        auto bg =
-            frameImage(e["iconBg"].isText() && !e["iconBg"].asText().empty() ? e["iconBg"].asText() : "gWhite.png",
-                       {80, kShopRowHeight / 2});
+        auto bg = frameImage(
+            e["iconBg"].isText() && !e["iconBg"].asText().empty() ? e["iconBg"].asText() : "gWhite.png",
+            {80, kShopRowHeight / 2});
         row->addChild(bg);
         if (e["isEffect"].asInt() != 0) UtilTools::addEffectByType(static_cast<int>(e["etype"].asInt()), bg);
         const std::string icon = e["icon"].asText();

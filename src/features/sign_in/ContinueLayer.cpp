@@ -19,7 +19,8 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr TextId kContinueTitle = txt::signin::LoginGifts, kExplain = txt::signin::SignInOnDays, kRun = txt::signin::DaysInRow, kDayBefore = txt::signin::Day, kDayAfter = txt::signin::DaySuffix;
+constexpr TextId kContinueTitle = txt::signin::LoginGifts, kExplain = txt::signin::SignInOnDays,
+                 kRun = txt::signin::DaysInRow, kDayBefore = txt::signin::Day, kDayAfter = txt::signin::DaySuffix;
 
 const proto::ContSignProto& sign() {
     static const proto::ContSignProto none;
@@ -30,8 +31,7 @@ const proto::ContSignProto& sign() {
 }  // namespace
 
 ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") {
-    if (auto head = child<ui::ImageView>("imgHead"))
-        head->loadTexture(ViewLang::getTex("lianxudenglu.png"));
+    if (auto head = child<ui::ImageView>("imgHead")) head->loadTexture(ViewLang::getTex("lianxudenglu.png"));
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kContinueTitle).text());
     if (auto t = child<ui::Text>("labExplain")) t->setString(TT(kExplain).text());
     list_ = child<ui::ListView>("lvList");

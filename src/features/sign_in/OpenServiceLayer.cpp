@@ -18,7 +18,9 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr TextId kOpenServiceTitle = txt::signin::SignInCalendar, kExplain1 = txt::signin::EveryDaySignIn, kExplain2 = txt::signin::RewardsClaimedInDay, kOpenDayBefore = txt::signin::SignInDay, kOpenDayAfter = txt::signin::DaySuffix;
+constexpr TextId kOpenServiceTitle = txt::signin::SignInCalendar, kExplain1 = txt::signin::EveryDaySignIn,
+                 kExplain2 = txt::signin::RewardsClaimedInDay, kOpenDayBefore = txt::signin::SignInDay,
+                 kOpenDayAfter = txt::signin::DaySuffix;
 const sign_in::SlotLook kLook{115, 120, 50, 68, true, true};
 
 const proto::ContSignProto& signOpenService() {
@@ -32,8 +34,7 @@ int days() { return static_cast<int>(GCfg("cumulativeRewards").size()); }
 }  // namespace
 
 OpenServiceLayer::OpenServiceLayer(const engine::Value&) : ViewClass("OpenServiceLayer") {
-    if (auto head = child<ui::ImageView>("imgHead"))
-        head->loadTexture(ViewLang::getTex("leijidenglu.png"));
+    if (auto head = child<ui::ImageView>("imgHead")) head->loadTexture(ViewLang::getTex("leijidenglu.png"));
     if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kOpenServiceTitle).text());
     if (auto t = child<ui::Text>("labExplain")) t->setString(TT(kExplain1).text() + TT(kExplain2).text());
     list_ = child<ui::ListView>("lvList");

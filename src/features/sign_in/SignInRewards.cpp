@@ -19,7 +19,8 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr TextId kGoldName = txt::things::Gold, kGoldDesc = txt::campaign::GoldBuysSpeedUps, kExpName = txt::things::RankExperience, kExpDesc = txt::signin::RaisesCommanderRank;
+constexpr TextId kGoldName = txt::things::Gold, kGoldDesc = txt::campaign::GoldBuysSpeedUps,
+                 kExpName = txt::things::RankExperience, kExpDesc = txt::signin::RaisesCommanderRank;
 
 Value colourOf(Rgb c) { return Value(engine::ValueList{Value(c.r), Value(c.g), Value(c.b)}); }
 
@@ -112,10 +113,9 @@ void showRewards(ui::Widget& row, const nlohmann::json& data, const std::vector<
         if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(slot->findChildByName("imgIcon")))
             icon->loadTexture(shop::text(*item, "icon"), ui::ImageSource::Frame);
         if (look.glowFirstItem && k == 0)
-            UtilTools::addEffectByType(shop::number(*item, "isEffect") != 0
-                                           ? std::optional<int>(static_cast<int>(quality))
-                                           : std::nullopt,
-                                       slot);
+            UtilTools::addEffectByType(
+                shop::number(*item, "isEffect") != 0 ? std::optional<int>(static_cast<int>(quality)) : std::nullopt,
+                slot);
         const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
         UtilTools::createSpecsNode(std::to_string(shop::number((*items)[k], "num")), c, slot);
         nameUnder(row, slot->getPosition(), shop::text(*item, "name"), c, look);

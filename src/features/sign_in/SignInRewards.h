@@ -14,10 +14,10 @@ namespace korvane::sign_in {
 inline constexpr int kItemSlots = 6;
 
 struct SlotLook {
-    float step = 100;         // between the slots of a line
+    float step = 100;                                       // between the slots of a line
     float nameWidth = 100, nameHeight = 70, nameDrop = 80;  // the name box, its centre below the slot's
-    bool glowFirstItem = false;  // the first item's quality glow when its row says so
-    bool glowType = false;       // the item cards carry their glow type
+    bool glowFirstItem = false;                             // the first item's quality glow when its row says so
+    bool glowType = false;                                  // the item cards carry their glow type
 };
 
 // The item-card records of a day's row by slot from 0: gold, experience, then each item entry in order (all of

@@ -13,7 +13,8 @@
 
 namespace korvane::sign_in {
 
-inline constexpr TextId kUnreached = txt::signin::NotReached, kClaim = txt::signin::Claim, kClaimed = txt::mail::Claimed, kTake = txt::task::Claim;
+inline constexpr TextId kUnreached = txt::signin::NotReached, kClaim = txt::signin::Claim,
+                        kClaimed = txt::mail::Claimed, kTake = txt::task::Claim;
 inline constexpr int kFlagDays = 31;  // days a claim flag carries
 
 struct ClaimButton {
@@ -46,7 +47,8 @@ std::optional<Window> pastTop(Window w, int first, int rows);
 
 // Growth fund.
 inline constexpr int kFundPrice = 988, kFundVip = 2;
-inline constexpr TextId kBuy = txt::shop::Buy2, kBought = txt::shop::Bought, kVipLow = txt::common::GrowthFundNeedsVIP, kAskBuy = txt::common::BuyGrowthFundGold;
+inline constexpr TextId kBuy = txt::shop::Buy2, kBought = txt::shop::Bought, kVipLow = txt::common::GrowthFundNeedsVIP,
+                        kAskBuy = txt::common::BuyGrowthFundGold;
 ClaimButton fundRow(int buildLevel, const proto::GrowthFundProto* record, int commandCenterLevel);
 bool fundBought(const proto::GrowthFundProto* record);
 enum class BuyStep { VipLow, GoldShort, Confirm };

@@ -27,7 +27,13 @@ namespace ui = engine::ui;
 using Treasure::kExpert;
 using Treasure::kNormal;
 
-constexpr TextId kFindTitle = txt::slots::TreasureSearch, kTabNormal = txt::army::Normal, kTabExpert = txt::slots::Expert, kSay1 = txt::slots::CommanderNineBoxesLie, kSay2 = txt::slots::PickOneTreasureYours, kSay3 = txt::slots::GoodLuck, kTipNormal = txt::slots::SearchOpensOneBox, kGot = txt::slots::Found, kTipExpert = txt::slots::ExpertBoxesHoldRarer, kFreeLine = txt::slots::FreeDrawsPerSearch, kAskNormal = txt::slots::Spend15GoldOpen, kAskExpert = txt::slots::Spend45GoldOpen, kSure = txt::common::OK;
+constexpr TextId kFindTitle = txt::slots::TreasureSearch, kTabNormal = txt::army::Normal,
+                 kTabExpert = txt::slots::Expert, kSay1 = txt::slots::CommanderNineBoxesLie,
+                 kSay2 = txt::slots::PickOneTreasureYours, kSay3 = txt::slots::GoodLuck,
+                 kTipNormal = txt::slots::SearchOpensOneBox, kGot = txt::slots::Found,
+                 kTipExpert = txt::slots::ExpertBoxesHoldRarer, kFreeLine = txt::slots::FreeDrawsPerSearch,
+                 kAskNormal = txt::slots::Spend15GoldOpen, kAskExpert = txt::slots::Spend45GoldOpen,
+                 kSure = txt::common::OK;
 constexpr float kTabWidth = 90, kSayWidth = 400, kFreeLineWidth = 600;
 constexpr const char* kFreeFlag = "2";
 const engine::Vec2 kFlyTo{310, 303};
@@ -109,7 +115,8 @@ void FindLayer::buildPage(int type) {
             if (english) label->setPosition({label->getPosition().x, label->getPosition().y + raise[i]});
         }
     if (english)
-        if (auto bubble = underFind<engine::Node>(page.root, "imgBubble")) bubble->setScaleY(bubble->getScaleY() * 1.2f);
+        if (auto bubble = underFind<engine::Node>(page.root, "imgBubble"))
+            bubble->setScaleY(bubble->getScaleY() * 1.2f);
     if (auto tip = underFind<ui::Text>(page.root, "labTip"))
         tip->setString(TT(type == kNormal ? kTipNormal : kTipExpert).text());
 

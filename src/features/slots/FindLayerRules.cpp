@@ -24,8 +24,7 @@ std::optional<std::int64_t> whole(const json& row, const char* key) {
             const std::string s = it->get<std::string>();
             const auto n = std::stoll(s, &used);
             if (used == s.size()) return n;
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     return std::nullopt;
 }
@@ -40,8 +39,7 @@ std::optional<std::int64_t> number(const std::string& s) {
         std::size_t used = 0;
         const auto n = std::stoll(s, &used);
         if (used == s.size()) return n;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return std::nullopt;
 }
 

@@ -22,8 +22,10 @@ namespace korvane {
 namespace {
 
 namespace ui = engine::ui;
-constexpr TextId kSlotMachinePopupSpin = txt::slots::Spin, kSpareTitle = txt::slots::SparePartSlot, kTankTitle = txt::slots::TankSlot;
-constexpr TextId kTankDesc = txt::slots::SpinThreeReelsTanks, kTankNote = txt::slots::N200GoldPerSpin, kSpareDesc = txt::slots::SpinThreeReelsSpare, kSpareNote = txt::slots::N400GoldPerSpin;
+constexpr TextId kSlotMachinePopupSpin = txt::slots::Spin, kSpareTitle = txt::slots::SparePartSlot,
+                 kTankTitle = txt::slots::TankSlot;
+constexpr TextId kTankDesc = txt::slots::SpinThreeReelsTanks, kTankNote = txt::slots::N200GoldPerSpin,
+                 kSpareDesc = txt::slots::SpinThreeReelsSpare, kSpareNote = txt::slots::N400GoldPerSpin;
 constexpr int kTankFillers = 300;
 constexpr float kSlotMachinePopupGap = 80, kDescWidth = 600;
 constexpr float kResetDelay = 1;
@@ -43,12 +45,9 @@ SlotMachinePopup::SlotMachinePopup(const engine::Value& args) : ViewBase("PopupS
     const auto& brief = brief_;
     if (auto title = child<ui::Text>("labTitle")) {
         const int type = brief ? brief->type() : -1;
-        if (type == mdl::NormalActivityType::sparePartSlot)
-            title->setString(TT(kSpareTitle).text());
-        else if (type == mdl::NormalActivityType::tankSlot)
-            title->setString(TT(kTankTitle).text());
-        else if (brief && !brief->title().empty())
-            title->setString(brief->title());
+        if (type == mdl::NormalActivityType::sparePartSlot) title->setString(TT(kSpareTitle).text());
+        else if (type == mdl::NormalActivityType::tankSlot) title->setString(TT(kTankTitle).text());
+        else if (brief && !brief->title().empty()) title->setString(brief->title());
     }
     const bool tank = slotId_ == mdl::Slot3X3::TankSlot;
     if (auto desc = child<ui::Text>("labDesc")) {

@@ -56,8 +56,8 @@ std::optional<CardLook> lookOf(const std::string& info, CardStyle style) {
         bool named;
     };
     static const Source kSources[] = {
-        {"equip", "equipsDataConfig",
-         [](const std::string& k) { return lookIn(k, &EquipsDataConfigRow::ColorLvl); }, false},
+        {"equip", "equipsDataConfig", [](const std::string& k) { return lookIn(k, &EquipsDataConfigRow::ColorLvl); },
+         false},
         {"item", "ItemConfig", [](const std::string& k) { return lookIn(k, &ItemConfigRow::iconbg); }, true},
         {"tank", "TankPropertyConfig", [](const std::string& k) { return lookIn(k, &TankPropertyConfigRow::color); },
          true}};
@@ -202,14 +202,14 @@ void Reel::stepBegin() {
     const SymbolMoveType type = step_ == 1 ? kMoveStart : step_ == length ? kMoveStop : kMoveNormal;
     for (const auto& symbol : symbols_) {
         symbol->setMoveType(type);
-        std::shared_ptr<engine::ActionInterval> move =
-            engine::MoveBy::create(kStepSeconds, {0, -machine_.stepDistance()});
+        std::shared_ptr<engine::ActionInterval> move = engine::MoveBy::create(kStepSeconds,
+                                                                              {0, -machine_.stepDistance()});
         if (type == kMoveStart) move = engine::EaseBackIn(move);
         if (type == kMoveStop) move = engine::EaseBackOut(move);
         std::weak_ptr<Reel> self = weak_from_this();
         symbol->runAction(engine::Sequence::create(move, engine::CallFunc::create([self] {
-            if (auto reel = self.lock()) reel->onSymbolMoveEnd();
-        })));
+                                                       if (auto reel = self.lock()) reel->onSymbolMoveEnd();
+                                                   })));
     }
 }
 

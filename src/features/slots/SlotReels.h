@@ -39,10 +39,10 @@ engine::NodePtr createRewardIcon(const std::string& info, CardStyle style);
 std::string madeUpTankEntry(std::mt19937& random);
 
 struct MachineParams {
-    float gap = 20;                                   // between two symbols of a reel
-    std::function<int()> filler;                      // a random filler symbol id
-    std::function<std::string(int)> rewardText;       // a symbol id's reward-text entry
-    bool bringToFront = false;                        // 3x3: a highlighted result draws above the others
+    float gap = 20;                              // between two symbols of a reel
+    std::function<int()> filler;                 // a random filler symbol id
+    std::function<std::string(int)> rewardText;  // a symbol id's reward-text entry
+    bool bringToFront = false;                   // 3x3: a highlighted result draws above the others
     CardStyle card = CardStyle::Daily;
 };
 

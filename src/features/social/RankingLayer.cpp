@@ -27,9 +27,16 @@ struct Board {
     int tabTitle, title, ownLevel, ownValue, levelColumn, valueColumn;  // 0: empty
 };
 constexpr Board kBoards[7] = {
-    {"btnArena", txt::battle::Arena, txt::social::ArenaRanking, txt::social::Level, txt::social::Points, txt::social::Level2, txt::battle::Points},   {"btnFight", txt::social::Power2, txt::social::PowerRanking, txt::social::Level, txt::social::Power, txt::social::Level2, txt::social::Power},
-    {"btnMission", txt::social::Missions, txt::social::MissionRanking, txt::social::Level, txt::social::Stars, txt::social::Level2, txt::social::Stars2}, {"btnBoom", txt::social::Prosperity3, txt::social::ProsperityRanking, txt::social::Level, txt::social::Prosperity, txt::social::Level2, txt::social::Prosperity2},
-    {"btnAP", txt::social::Attack2, txt::social::AttackRanking, 0, 0, txt::things::Tank, txt::social::Attack},            {"btnCRI", txt::social::Critical2, txt::social::CriticalRanking, 0, 0, txt::things::Tank, txt::social::Critical},
+    {"btnArena", txt::battle::Arena, txt::social::ArenaRanking, txt::social::Level, txt::social::Points,
+     txt::social::Level2, txt::battle::Points},
+    {"btnFight", txt::social::Power2, txt::social::PowerRanking, txt::social::Level, txt::social::Power,
+     txt::social::Level2, txt::social::Power},
+    {"btnMission", txt::social::Missions, txt::social::MissionRanking, txt::social::Level, txt::social::Stars,
+     txt::social::Level2, txt::social::Stars2},
+    {"btnBoom", txt::social::Prosperity3, txt::social::ProsperityRanking, txt::social::Level, txt::social::Prosperity,
+     txt::social::Level2, txt::social::Prosperity2},
+    {"btnAP", txt::social::Attack2, txt::social::AttackRanking, 0, 0, txt::things::Tank, txt::social::Attack},
+    {"btnCRI", txt::social::Critical2, txt::social::CriticalRanking, 0, 0, txt::things::Tank, txt::social::Critical},
     {"btnDodge", txt::social::Dodge2, txt::social::DodgeRanking, 0, 0, txt::things::Tank, txt::social::Dodge}};
 constexpr engine::Size kRankingTabSize{86, 56};
 constexpr const char* kRankingMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh_rankthird.png"};
@@ -52,11 +59,17 @@ std::string RankingLayer::ownRankText(std::int64_t rank) {
 RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.csb") {
     if (auto title = child("btnTitle"))
         setTextRanking(under<engine::ui::Text>(*title, "Text_1"), TT(txt::social::Rankings).text());
-    const std::pair<const char*, std::string> texts[] = {
-        {"labBoardTitle", TT(txt::social::Ranking).text()}, {"labOwnRankTitle", TT(txt::social::MyRank).text()}, {"labOwnRank", "---"},
-        {"labOwnLevelTitle", TT(txt::social::Level).text()}, {"labOwnLevel", "---"}, {"labOwnValueTitle", TT(txt::social::Points).text()},
-        {"labOwnValue", "---"}, {"labHeadRank", TT(txt::battle::Rank).text()}, {"labHeadName", TT(txt::social::Name).text()},
-        {"labHeadLevel", TT(txt::social::Level2).text()}, {"labHeadValue", TT(txt::social::Power).text()}};
+    const std::pair<const char*, std::string> texts[] = {{"labBoardTitle", TT(txt::social::Ranking).text()},
+                                                         {"labOwnRankTitle", TT(txt::social::MyRank).text()},
+                                                         {"labOwnRank", "---"},
+                                                         {"labOwnLevelTitle", TT(txt::social::Level).text()},
+                                                         {"labOwnLevel", "---"},
+                                                         {"labOwnValueTitle", TT(txt::social::Points).text()},
+                                                         {"labOwnValue", "---"},
+                                                         {"labHeadRank", TT(txt::battle::Rank).text()},
+                                                         {"labHeadName", TT(txt::social::Name).text()},
+                                                         {"labHeadLevel", TT(txt::social::Level2).text()},
+                                                         {"labHeadValue", TT(txt::social::Power).text()}};
     for (const auto& [name, text] : texts) setTextRanking(child<engine::ui::Text>(name), text);
     for (const auto& b : kBoards)
         if (auto tab = child<engine::ui::Button>(b.tab)) {
@@ -151,7 +164,8 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
             }
         }
         setTextRanking(under<engine::ui::Text>(*row, "labLevel"), std::to_string(e.level()));
-        setTextRanking(under<engine::ui::Text>(*row, "labValue"), UtilTools::resFormat(static_cast<double>(e.rankvalue())));
+        setTextRanking(under<engine::ui::Text>(*row, "labValue"),
+                       UtilTools::resFormat(static_cast<double>(e.rankvalue())));
     }
     start_ += taken;
     if (taken >= kPage && kCap - start_ >= kPage) {
@@ -194,7 +208,7 @@ void RankingLayer::fillOwn(const proto::RankListProto& reply) {
     setTextRanking(child<engine::ui::Text>("labOwnValueTitle"), textOfRanking(b.ownValue));
     setTextRanking(child<engine::ui::Text>("labOwnLevel"), captions ? std::to_string(own.level()) : std::string());
     setTextRanking(child<engine::ui::Text>("labOwnValue"),
-            captions ? UtilTools::resFormat(static_cast<double>(own.rankvalue())) : std::string());
+                   captions ? UtilTools::resFormat(static_cast<double>(own.rankvalue())) : std::string());
 }
 
 void RankingLayer::close() { LayerManager::removeLayer("RankingLayer"); }

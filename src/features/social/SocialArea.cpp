@@ -12,8 +12,7 @@ void registerSocialArea() {
     L::add<SocialityLayer>("SocialityLayer", "SocialityLayer.csb");
     L::add<RankingLayer>("RankingLayer", "RankingLayer.csb");
     L::add<PopupFriendApprovals>("PopupFriendApprovals", "PopupFriendApprovals.csb");
-    L::add<PopupSocialSearchPlayerResult>("PopupSocialSearchPlayerResult",
-           "PopupSocialSearchPlayerResult.csb");
+    L::add<PopupSocialSearchPlayerResult>("PopupSocialSearchPlayerResult", "PopupSocialSearchPlayerResult.csb");
 }
 
 }  // namespace korvane

@@ -106,7 +106,8 @@ void PopupFriendApprovals::switchToPage(int page) {
         if (!row) continue;
         row->setTag(p.id());
         setTextSocialPopups(under<engine::ui::Text>(*row, "labName"), p.name() + " Lv." + std::to_string(p.level()));
-        setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"), p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text());
+        setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"),
+                            p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text());
         if (auto result = under<engine::ui::Text>(*row, "labResult")) result->setVisible(false);
         auto accept = under<engine::ui::Button>(*row, "btnAccept");
         auto deny = under<engine::ui::Button>(*row, "btnDeny");
@@ -177,9 +178,11 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
         if (auto head = under<engine::ui::ImageView>(*row, "imgHead"))
             head->loadTexture(fmt::format("small_{}.png", UtilTools::getRealPhotoId(p.photo())),
                               engine::ui::ImageSource::Frame);
-        setTextSocialPopups(under<engine::ui::Text>(*row, "labName"), p.name() + "(Lv." + std::to_string(p.level()) + ")");
+        setTextSocialPopups(under<engine::ui::Text>(*row, "labName"),
+                            p.name() + "(Lv." + std::to_string(p.level()) + ")");
         setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"),
-                TT(txt::mail::Legion).text() + ":" + (p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text()));
+                            TT(txt::mail::Legion).text() + ":" +
+                                (p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text()));
         if (auto online = under<engine::ui::Text>(*row, "labOnline")) {
             online->setString(TT(p.ingame() ? txt::social::Online : txt::social::Offline).text());
             online->setTextColor(p.ingame() ? kSocialPopupsGreen : kSocialPopupsGrey);
@@ -191,7 +194,8 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
         if (id == cid) {
             add->setVisible(false);
         } else if (PlayerRules::isFriend(player, id) || PlayerRules::isConcerned(player, id)) {
-            add->setTitleText(TT(PlayerRules::isFriend(player, id) ? txt::mail::Friends : txt::worldview::Followed2).text());
+            add->setTitleText(
+                TT(PlayerRules::isFriend(player, id) ? txt::mail::Friends : txt::worldview::Followed2).text());
             add->setEnabled(false);
             add->setBright(false);
         } else {
@@ -218,7 +222,8 @@ void PopupSocialSearchPlayerResult::onFollowed(EventDispatcher&, const EventDisp
     auto* row = rowOf(id);
     if (!row) return;
     if (auto add = under<engine::ui::Button>(*row, "btnAddFriend")) {
-        add->setTitleText(TT(PlayerRules::isFriend(Player::instance(), id) ? txt::mail::Friends : txt::worldview::Followed2).text());
+        add->setTitleText(
+            TT(PlayerRules::isFriend(Player::instance(), id) ? txt::mail::Friends : txt::worldview::Followed2).text());
         add->setEnabled(false);
         add->setBright(false);
     }

@@ -62,12 +62,11 @@ void prepareList(const std::shared_ptr<engine::ui::ListView>& list, const char* 
 }  // namespace
 
 std::string SocialityLayer::mineIcon(int nodeType, int level) {
-    static const char* const kIcons[5][3] = {
-        {"worldIron0.png", "worldIron1.png", "worldIron2.png"},
-        {"worldLead0.png", "worldLead1.png", "worldLead2.png"},
-        {"worldOil0.png", "worldOil1.png", "worldOil2.png"},
-        {"worldTitanium0.png", "worldTitanium1.png", "worldTitanium2.png"},
-        {"worldCrys0.png", "worldCrys1.png", "worldCrys2.png"}};
+    static const char* const kIcons[5][3] = {{"worldIron0.png", "worldIron1.png", "worldIron2.png"},
+                                             {"worldLead0.png", "worldLead1.png", "worldLead2.png"},
+                                             {"worldOil0.png", "worldOil1.png", "worldOil2.png"},
+                                             {"worldTitanium0.png", "worldTitanium1.png", "worldTitanium2.png"},
+                                             {"worldCrys0.png", "worldCrys1.png", "worldCrys2.png"}};
     if (nodeType < 1 || nodeType > 5) return {};
     const int band = std::clamp((level - 1) / 20, 0, 2);
     return kIcons[nodeType - 1][band];
@@ -78,8 +77,9 @@ SocialityLayer::~SocialityLayer() = default;
 SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.csb") {
     if (auto title = child("btnTitle"))
         setTextSociality(under<engine::ui::Text>(*title, "Text_1"), TT(txt::social::Social).text());
-    const std::pair<const char*, int> captions[] = {{"btnRelationManage", txt::social::Requests2}, {"btnFriList", txt::social::Friends},
-                                                   {"btnColList", txt::mail::Bookmarks}};
+    const std::pair<const char*, int> captions[] = {{"btnRelationManage", txt::social::Requests2},
+                                                    {"btnFriList", txt::social::Friends},
+                                                    {"btnColList", txt::mail::Bookmarks}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
     setTextSociality(child<engine::ui::Text>("labFriNumTitle"), TT(txt::social::Friends3).text());
@@ -158,8 +158,8 @@ void SocialityLayer::switchToPage(int page) {
     page_ = shown;
     if (static_cast<std::size_t>(shown) <= tabs_.size())
         ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(shown - 1)], tabs_);
-    const std::pair<const char*, int> parts[] = {{"friendList", 1}, {"pnlBottom1", 1}, {"favoriteList", 2},
-                                                 {"pnlBottom2", 2}};
+    const std::pair<const char*, int> parts[] = {
+        {"friendList", 1}, {"pnlBottom1", 1}, {"favoriteList", 2}, {"pnlBottom2", 2}};
     for (const auto& [name, owner] : parts)
         if (auto n = child(name)) n->setVisible(owner == shown);
 }
@@ -244,10 +244,12 @@ void SocialityLayer::blessRow(std::size_t row) {
 void SocialityLayer::updateLayBtm1() {
     Player& player = Player::instance();
     const bool collect = PlayerRules::getReceivedBlessingNum(player) > 0;
-    if (auto b = child<engine::ui::Button>("btnBatchOperation")) b->setTitleText(TT(collect ? txt::social::Collect : txt::social::Bless2).text());
+    if (auto b = child<engine::ui::Button>("btnBatchOperation"))
+        b->setTitleText(TT(collect ? txt::social::Collect : txt::social::Bless2).text());
     const auto& info = player.charInfo;
     const int count = info && info->has_relation() ? info->relation().friends_size() : 0;
-    setTextSociality(child<engine::ui::Text>("labFriNum"), std::to_string(count) + "/" + std::to_string(KVC::friendsMax));
+    setTextSociality(child<engine::ui::Text>("labFriNum"),
+                     std::to_string(count) + "/" + std::to_string(KVC::friendsMax));
 }
 
 void SocialityLayer::refreshFollowersNumTip() {
@@ -325,9 +327,11 @@ void SocialityLayer::fillFavoriteRow(engine::ui::Widget& rowNode, std::size_t i)
     auto deco = under<engine::ui::ImageView>(*row, "imgDecoration");
     const std::string mine = mineIcon(f.nodetype(), f.level());
     if (!mine.empty()) {
-        static const TextId kNames[5] = {txt::things::IronMine, txt::things::CopperMine, txt::things::OilWell, txt::things::SiliconMine, txt::things::DiamondMine};
-        setTextSociality(under<engine::ui::Text>(*row, "labName"),
-                TT(kNames[f.nodetype() - 1]).text() + std::to_string(f.level()) + TT(txt::production::LevelSuffix).text());
+        static const TextId kNames[5] = {txt::things::IronMine, txt::things::CopperMine, txt::things::OilWell,
+                                         txt::things::SiliconMine, txt::things::DiamondMine};
+        setTextSociality(
+            under<engine::ui::Text>(*row, "labName"),
+            TT(kNames[f.nodetype() - 1]).text() + std::to_string(f.level()) + TT(txt::production::LevelSuffix).text());
         if (icon) {
             icon->loadTexture(mine, engine::ui::ImageSource::Frame);
             icon->setScale(1);
@@ -454,9 +458,9 @@ void SocialityLayer::onPlayerInfo(EventDispatcher&, const EventDispatcher::Args&
     // The world map's card, without its bookmark, scout and attack buttons (show type 3).
     LayerManager::createModal(
         "PlayerScanPop",
-        engine::Value::record({{"info", engine::Value(engine::MessagePtr(
-                                            std::make_shared<proto::OtherPlayerInfoProto>(*info)))},
-                               {"showType", 3}}));
+        engine::Value::record(
+            {{"info", engine::Value(engine::MessagePtr(std::make_shared<proto::OtherPlayerInfoProto>(*info)))},
+             {"showType", 3}}));
 }
 
 void SocialityLayer::onFavorites(EventDispatcher&, const EventDispatcher::Args& a) {

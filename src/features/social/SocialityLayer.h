@@ -61,7 +61,6 @@ public:
     static std::string mineIcon(int nodeType, int level);
 
 protected:
-
 private:
     void refreshFriendRows();
     void fillFriendRow(engine::ui::Widget& row, const proto::BriefPlayerProto& friendEntry);

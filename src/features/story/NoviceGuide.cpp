@@ -75,10 +75,10 @@ void GuideView::clearOverlays() {
 
 void GuideView::showGuide(int step) {
     switch (step) {
-    case 1: noviceFirstBattle(); break;
-    case 2: noviceReturnHome(); break;
-    case 3: noviceReinforcements(); break;
-    default: afterGap(kPhaseGapSeconds, "noviceFinish", [this] { noviceFinish(); }); break;
+        case 1: noviceFirstBattle(); break;
+        case 2: noviceReturnHome(); break;
+        case 3: noviceReinforcements(); break;
+        default: afterGap(kPhaseGapSeconds, "noviceFinish", [this] { noviceFinish(); }); break;
     }
 }
 

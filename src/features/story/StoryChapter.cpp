@@ -64,10 +64,10 @@ std::optional<std::vector<std::int64_t>> parseOrder(const std::string& text) {
 
 std::string GuideView::chapterTitlePicture(int chapterId) {
     switch (chapterId) {
-    case 1: return ViewLang::getTex("storyChapterTitle1st.png");
-    case 2: return ViewLang::getTex("storyChapterTitle2nd.png");
-    case 3: return ViewLang::getTex("storyChapterTitle3rd.png");
-    default: return {};
+        case 1: return ViewLang::getTex("storyChapterTitle1st.png");
+        case 2: return ViewLang::getTex("storyChapterTitle2nd.png");
+        case 3: return ViewLang::getTex("storyChapterTitle3rd.png");
+        default: return {};
     }
 }
 

@@ -30,8 +30,8 @@ std::optional<std::unordered_map<std::int64_t, nlohmann::json>>& talkSnapshot() 
     static std::optional<std::unordered_map<std::int64_t, nlohmann::json>> rows;
     return rows;
 }
-[[maybe_unused]] const bool kSnapshotReset =
-    registerReset(ResetLayer::Features, 20, "GuideDialogLayer", [] { talkSnapshot().reset(); });
+[[maybe_unused]] const bool kSnapshotReset = registerReset(ResetLayer::Features, 20, "GuideDialogLayer",
+                                                           [] { talkSnapshot().reset(); });
 
 const std::unordered_map<std::int64_t, nlohmann::json>& talkRows() {
     auto& rows = talkSnapshot();
@@ -69,11 +69,11 @@ std::optional<nlohmann::json> GuideDialogLayer::talkRow(std::int64_t id) {
 
 std::optional<int> GuideDialogLayer::roleOfSpeaker(std::int64_t talkId, int gender) {
     switch (talkId) {
-    case 1: return gender == mdl::Gender::FEMALE ? kFemaleCommander : kMaleCommander;
-    case 2: return kStoryCharacter;
-    case 3: return kSecretary;
-    case 4: return kSecondCharacter;
-    default: return std::nullopt;
+        case 1: return gender == mdl::Gender::FEMALE ? kFemaleCommander : kMaleCommander;
+        case 2: return kStoryCharacter;
+        case 3: return kSecretary;
+        case 4: return kSecondCharacter;
+        default: return std::nullopt;
     }
 }
 
@@ -118,18 +118,15 @@ void GuideDialogLayer::init(std::optional<std::int64_t> id) {
             window_->setVisible(false);
             if (auto* view = dynamic_cast<GuideView*>(LayerManager::isGuideNode().get()))
                 seconds_ = view->showPredefineAnimation(static_cast<int>(speaker));
-            else
-                engine::log().warn("story dialogue: no guide node for cinematic {}", speaker);
+            else engine::log().warn("story dialogue: no guide node for cinematic {}", speaker);
         } else {
             const auto& text = (*row)["storyTalk"];
             setDialogString(text.is_string() ? text.get<std::string>() : std::string());
             if (auto role = roleOfSpeaker(speaker, PlayerRules::getGender(Player::instance()))) setRole(*role);
         }
     }
-    if (animation_)
-        scheduleOnce([this](float) { finish(); }, "animationEnd", seconds_ + kTouchDelay);
-    else
-        scheduleOnce([this](float) { setTouchEnabled(true); }, "touchDelay", kTouchDelay);
+    if (animation_) scheduleOnce([this](float) { finish(); }, "animationEnd", seconds_ + kTouchDelay);
+    else scheduleOnce([this](float) { setTouchEnabled(true); }, "touchDelay", kTouchDelay);
 }
 
 void GuideDialogLayer::finish() {

@@ -35,7 +35,7 @@ using engine::ui::Text;
 using engine::ui::Widget;
 
 constexpr int kQuests = 5;
-constexpr int kChapterIdsBelow = 15;  // a claimed id below this is a chapter
+constexpr int kChapterIdsBelow = 15;       // a claimed id below this is a chapter
 constexpr float kClearCaptionHeight = 60;  // two lines at 22 under a chapter-clear cell
 constexpr float kClearPictureGap = 30;
 constexpr float kRewardCaptionWidth = 110;  // inside the reward cell's rim (126 wide, 8 a side)
@@ -81,8 +81,10 @@ void fillCell(engine::Node& cell, const std::vector<std::string>& parts, float w
     if (label) {
         // A caption too wide for one line breaks before its count, not by shrinking the name and count as one word.
         const float room = wrap > 0 ? wrap : cell.getContentSize().width;
-        const bool oneLine = engine::Label::measure(filled.name + filled.count, label->getFontSize(), 0, "").width <= room;
-        label->setString(oneLine || filled.name.empty() ? filled.name + filled.count : filled.name + "\n" + filled.count);
+        const bool oneLine = engine::Label::measure(filled.name + filled.count, label->getFontSize(), 0, "").width <=
+                             room;
+        label->setString(oneLine || filled.name.empty() ? filled.name + filled.count
+                                                        : filled.name + "\n" + filled.count);
         // Every caption keeps to its cell's share of the row (an item's too): wrapped between words, shrunk when
         // one word is wider than that.
         const float width = wrap > 0 ? wrap : cell.getContentSize().width;
@@ -127,21 +129,23 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
         if (auto b = under<Button>(*panel, "btnGet")) b->setTitleText(TT(txt::task::Claim).text());
         for (const char* hidden : {"btnGet", "imgFinished", "quan"})
             if (auto n = panel->findChildByName(hidden)) n->setVisible(false);
-        if (auto w = under<Widget>(*panel, "btnGo")) korvane::onTap(*w, [this, id] {
-            const auto* data = GConfig::getConfig("StoryQuestConfig").byKey(id);
-            if (!data) return;
-            const auto number = TaskRules::conditionNumber(data->value("storyQuestCompleteCond", std::string()));
-            auto keep = shared_from_this();  // an entry may close the window
-            if (number) TaskGo::run(TaskGo::Table::Story, *number, TaskGo::Caller::StoryWindow, *data);
-        });
+        if (auto w = under<Widget>(*panel, "btnGo"))
+            korvane::onTap(*w, [this, id] {
+                const auto* data = GConfig::getConfig("StoryQuestConfig").byKey(id);
+                if (!data) return;
+                const auto number = TaskRules::conditionNumber(data->value("storyQuestCompleteCond", std::string()));
+                auto keep = shared_from_this();  // an entry may close the window
+                if (number) TaskGo::run(TaskGo::Table::Story, *number, TaskGo::Caller::StoryWindow, *data);
+            });
         if (auto w = under<Widget>(*panel, "btnGet"))
             korvane::onTap(*w, [id] { ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(id)); });
-        if (auto w = under<Widget>(*panel, "btnInfo")) korvane::onTap(*w, [this, id] {
-            if (getChildByName("TaskDetailLayer")) return;
-            auto popup = std::make_shared<TaskDetailLayer>(id, engine::Value::record({{"IsStoryTask", true}}));
-            popup->setName("TaskDetailLayer");
-            addChild(popup, 10);
-        });
+        if (auto w = under<Widget>(*panel, "btnInfo"))
+            korvane::onTap(*w, [this, id] {
+                if (getChildByName("TaskDetailLayer")) return;
+                auto popup = std::make_shared<TaskDetailLayer>(id, engine::Value::record({{"IsStoryTask", true}}));
+                popup->setName("TaskDetailLayer");
+                addChild(popup, 10);
+            });
     }
     if (auto b = child<Button>("btnGetAll")) b->setTitleText(TT(txt::task::ClaimChapterReward).text());
     onTap(nodes::StoryTaskLayer::btnGetAll, [this] {
@@ -206,7 +210,9 @@ void StoryTaskLayer::refresh(std::optional<int> claimed) {
     auto bar = child<Text>("text_bar");
     if (own != records.end()) {
         const auto& r = *own->second;
-        if (bar) bar->setString(TT(txt::task::Progress).text() + std::to_string(r.curvalue()) + "/" + std::to_string(r.targetvalue()));
+        if (bar)
+            bar->setString(TT(txt::task::Progress).text() + std::to_string(r.curvalue()) + "/" +
+                           std::to_string(r.targetvalue()));
         setEnabled(getAll, r.curvalue() == r.targetvalue());
     } else if (s && s->has_storychapterstatus() && s->storychapterstatus().value() == 3) {
         if (bar) bar->setString(TT(txt::task::Progress).text() + "5/5");
@@ -237,7 +243,7 @@ void StoryTaskLayer::onProgress(EventDispatcher&, const EventDispatcher::Args&) 
 void StoryTaskLayer::onClaimed(EventDispatcher&, const EventDispatcher::Args& args) {
     LayerManager::removeLoading();
     const auto id = !args.empty() && args[0].isNumber() ? std::optional<int>(static_cast<int>(args[0].asInt()))
-                                                       : std::nullopt;
+                                                        : std::nullopt;
     refresh(id);
     if (id && *id < kChapterIdsBelow) {
         LayerManager::createModal("StoryRewardLayer", engine::Value(*id));

@@ -61,7 +61,8 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
         if (info && info->has_quests()) rec = recordTaskDetail(info->quests(), id);
     }
     if (rec) {
-        progress = TT(txt::task::Progress).text() + std::to_string(rec->curvalue()) + "/" + std::to_string(rec->targetvalue());
+        progress = TT(txt::task::Progress).text() + std::to_string(rec->curvalue()) + "/" +
+                   std::to_string(rec->targetvalue());
         showProgress = true;
     }
     if (title.empty() && reward.empty()) engine::log().warn("TaskDetailLayer: no data row for {}", id);
@@ -134,10 +135,12 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
     }
     model->removeFromParent();
     auto self = this;
-    onTap(nodes::TaskDetailLayer::mask, [self] {
-        auto keep = self->shared_from_this();
-        self->removeFromParent(true);
-    }, {.clickSound = false});
+    onTap(nodes::TaskDetailLayer::mask,
+          [self] {
+              auto keep = self->shared_from_this();
+              self->removeFromParent(true);
+          },
+          {.clickSound = false});
 }
 
 }  // namespace korvane

@@ -26,10 +26,8 @@ void notice(int text) { LayerManager::createNotice(LayerManager::Notice(TT(text)
 // Opens the screen on `page` (0: its first) unless it is already on the stack.
 void openIfNot(const std::string& name, int page = 0, const Value& args = Value::record({})) {
     if (LayerManager::isShowing(name)) return;
-    if (page > 0)
-        openOnPage(name, page, args);
-    else
-        LayerManager::createLayer(name, nullptr, args);
+    if (page > 0) openOnPage(name, page, args);
+    else LayerManager::createLayer(name, nullptr, args);
 }
 
 Value buildingArgs(const proto::BuildingProto& b) {
@@ -47,8 +45,7 @@ void tankFactory(Caller caller) {
                                            [](const auto& b) { return b.id() == 8; })
                              : std::any_of(info->buildings().buildings().begin(), info->buildings().buildings().end(),
                                            [](const auto& b) { return b.id() == 8 && b.level() > 0; });
-        if (!any)
-            notice(txt::task::BuildTankFactoryFirst);
+        if (!any) notice(txt::task::BuildTankFactoryFirst);
         else if (const auto f = TaskRules::chooseTankFactory(*info, bar))
             openOnPage("TankFactoryLayer", 2, buildingArgs(*f));
     }
@@ -170,19 +167,14 @@ bool daily(int number, Caller caller, const nlohmann::json& row) {
         case 919: return ordinary(6, caller, row);
         case 920: openIfNot("BuyCoinLayer"); return true;
         case 921:
-            if (legion)
-                openIfNot("LegoinHallLayer", 0, Value());
-            else if (bar)
-                notice(txt::task::JoinLegionFirst);
-            else
-                LayerManager::createLayer("ArmyGroupLayer");
+            if (legion) openIfNot("LegoinHallLayer", 0, Value());
+            else if (bar) notice(txt::task::JoinLegionFirst);
+            else LayerManager::createLayer("ArmyGroupLayer");
             return true;
         case 922:
         case 923:
-            if (!legion)
-                notice(txt::task::JoinLegionFirst);
-            else
-                openIfNot(number == 922 ? "LegoinScienceLayer" : "LegoinWelfareLayer", 0, Value());
+            if (!legion) notice(txt::task::JoinLegionFirst);
+            else openIfNot(number == 922 ? "LegoinScienceLayer" : "LegoinWelfareLayer", 0, Value());
             return true;
         case 924: return ordinary(3, caller, row);
         default: return false;

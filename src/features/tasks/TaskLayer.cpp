@@ -96,13 +96,14 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
             if (auto w = under<Widget>(*box, "btn_box"))
                 korvane::onTap(*w, [this, i] { openDetails(i, engine::Value::record({{"IsActiveTask", true}})); });
             std::weak_ptr<engine::Node> weakBox = box;
-            if (auto w = under<Widget>(*box, "btn_box_coins")) korvane::onTap(*w, [weakBox, i] {
-                if (auto b = weakBox.lock()) {
-                    if (auto c = b->findChildByName("btn_box_coins")) c->setVisible(false);
-                    if (auto n = b->findChildByName("btn_box_null")) n->setVisible(true);
-                }
-                ProtoBuilder::sendC2SClaimDailyQuestGift(i);
-            });
+            if (auto w = under<Widget>(*box, "btn_box_coins"))
+                korvane::onTap(*w, [weakBox, i] {
+                    if (auto b = weakBox.lock()) {
+                        if (auto c = b->findChildByName("btn_box_coins")) c->setVisible(false);
+                        if (auto n = b->findChildByName("btn_box_null")) n->setVisible(true);
+                    }
+                    ProtoBuilder::sendC2SClaimDailyQuestGift(i);
+                });
         }
     }
     switchToPage(TR::firstPage(playerQuests()));
@@ -156,10 +157,11 @@ void TaskLayer::wireRow(const engine::ui::WidgetPtr& row, int page, int questId)
     if (auto w = under<Widget>(*row, "btnInfo"))
         korvane::onTap(*w, [this, questId] { openDetails(questId, engine::Value::record({})); });
     if (auto w = under<Widget>(*row, "btnGoto")) korvane::onTap(*w, [this, page, questId] { go(page, questId); });
-    if (auto w = under<Widget>(*row, "btnGet")) korvane::onTap(*w, [questId] {
-        LayerManager::showLoading();
-        ProtoBuilder::sendC2SClaimQuestReward(questId);
-    });
+    if (auto w = under<Widget>(*row, "btnGet"))
+        korvane::onTap(*w, [questId] {
+            LayerManager::showLoading();
+            ProtoBuilder::sendC2SClaimQuestReward(questId);
+        });
 }
 
 void TaskLayer::updateLay1() {

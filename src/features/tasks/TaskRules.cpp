@@ -108,9 +108,12 @@ std::vector<std::vector<std::string>> parseReward(std::string_view text) {
 
 std::optional<RewardKind> rewardKind(std::string_view kind) {
     static constexpr std::pair<std::string_view, RewardKind> kinds[] = {
-        {"exp", {"zhandoujingyan.png", txt::things::Experience}}, {"oil", {"Itemyou.png", txt::things::Oil}},
-        {"copper", {"Itemtong.png", txt::things::Copper}},    {"si", {"Itemgui.png", txt::things::Silicon}},
-        {"diamond", {"Itembaoshi.png", txt::things::DiamondMine}}, {"iron", {"Itemtie.png", txt::things::Iron}},
+        {"exp", {"zhandoujingyan.png", txt::things::Experience}},
+        {"oil", {"Itemyou.png", txt::things::Oil}},
+        {"copper", {"Itemtong.png", txt::things::Copper}},
+        {"si", {"Itemgui.png", txt::things::Silicon}},
+        {"diamond", {"Itembaoshi.png", txt::things::DiamondMine}},
+        {"iron", {"Itemtie.png", txt::things::Iron}},
         {"prestigeExp", {"shengwang.png", txt::things::RankExperience}}};
     for (const auto& [name, k] : kinds)
         if (name == kind) return k;

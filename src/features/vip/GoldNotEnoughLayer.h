@@ -11,7 +11,6 @@ class GoldNotEnoughLayer : public ViewBase {
 public:
     // {} or {Info}, which is not read.
     explicit GoldNotEnoughLayer(const engine::Value& args = {});
-
 };
 
 }  // namespace korvane

@@ -36,10 +36,14 @@ namespace {
 
 namespace ui = engine::ui;
 using engine::Value;
-constexpr TextId kVipTitle = txt::shop::VIP, kPrivileges = txt::rich::VipPrivilegePages, kPageTitle = txt::shop::VIPPrivileges, kDiscountName = txt::shop::VIPDiscountBox, kFreeName = txt::shop::VIPFreeBox;
-constexpr TextId kVipBuy = txt::shop::Buy, kVipBought = txt::shop::Bought, kTake = txt::task::Claim, kTaken = txt::mail::Claimed;
+constexpr TextId kVipTitle = txt::shop::VIP, kPrivileges = txt::rich::VipPrivilegePages,
+                 kPageTitle = txt::shop::VIPPrivileges, kDiscountName = txt::shop::VIPDiscountBox,
+                 kFreeName = txt::shop::VIPFreeBox;
+constexpr TextId kVipBuy = txt::shop::Buy, kVipBought = txt::shop::Bought, kTake = txt::task::Claim,
+                 kTaken = txt::mail::Claimed;
 constexpr TextId kGoldLow = txt::shop::NotEnoughGold3, kVipAsk = txt::shop::SpendGoldOnBox;
-constexpr TextId kLevelLow = txt::shop::VIPLevelTooLow, kStorageFull = txt::equipment::EquipmentStorageFull, kStorageFullSmall = txt::equipment::EquipmentStorageFullExpand;
+constexpr TextId kLevelLow = txt::shop::VIPLevelTooLow, kStorageFull = txt::equipment::EquipmentStorageFull,
+                 kStorageFullSmall = txt::equipment::EquipmentStorageFullExpand;
 constexpr int kLargestStorage = 500;
 constexpr float kPageWidth = 620;
 
@@ -239,8 +243,7 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
         if (auto p = child(panel)) {
             const bool discount = std::string(panel) == "pDiscount";
             for (const char* b : {"btnBox", "btnTake"})
-                if (auto w = under<ui::Widget>(*p, b))
-                    korvane::onTap(*w, [this, discount] { openBox(discount); });
+                if (auto w = under<ui::Widget>(*p, b)) korvane::onTap(*w, [this, discount] { openBox(discount); });
         }
     if (auto pages = child<ui::PageView>("pvPages")) {
         pages->setCustomScrollThreshold(100);
@@ -313,8 +316,8 @@ void VipLayer::showLevel(int level) {
     showBoxes();
 }
 
-std::vector<VipLayer::Piece> VipLayer::fixedPitch(const std::vector<PagePiece>& segments, float unit,
-                                                  float indentWidth, float width) {
+std::vector<VipLayer::Piece> VipLayer::fixedPitch(const std::vector<PagePiece>& segments, float unit, float indentWidth,
+                                                  float width) {
     std::vector<Piece> out;
     struct Queued {
         PagePiece piece;
@@ -378,7 +381,7 @@ const std::vector<std::vector<PagePiece>>& VipLayer::privilegePieces(int level) 
     }
     static const std::vector<std::vector<PagePiece>> none;
     return level >= 0 && static_cast<std::size_t>(level) < levels.size() ? levels[static_cast<std::size_t>(level)]
-                                                                           : none;
+                                                                         : none;
 }
 
 void VipLayer::buildPage(int level) {
@@ -540,8 +543,8 @@ void VipLayer::openBox(bool discount) {
     auto prices = ui::Layout::create();
     prices->setContentSize({180, 200});
     prices->setPosition(410, 0);
-    for (auto [label, coin, y, key] : {std::tuple{"labShow", "imgCoin1", 150.f, "showPrice"},
-                                       std::tuple{"labBuy", "imgCoin2", 110.f, "buyPrice"}}) {
+    for (auto [label, coin, y, key] :
+         {std::tuple{"labShow", "imgCoin1", 150.f, "showPrice"}, std::tuple{"labBuy", "imgCoin2", 110.f, "buyPrice"}}) {
         auto img = ui::ImageView::create("goldcoin.png", ui::ImageSource::Frame);
         img->setName(coin);
         img->setPosition(30, y);

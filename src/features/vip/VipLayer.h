@@ -79,7 +79,6 @@ public:
     void take();
 
 protected:
-
 private:
     void showHeader();
     void showArrows(int p);

@@ -104,8 +104,8 @@ void NearbyLayer::onNearbyNodes(const proto::MapNearByListProto& answer) {
 
 // An empty answer is a real answer: say so over the list, so it does not read as a list still loading.
 void NearbyLayer::showEmptyWord(engine::ui::ListView& list) {
-    auto word = std::dynamic_pointer_cast<engine::ui::Text>(list.getParent() ? list.getParent()->getChildByName("labNearbyEmpty")
-                                                                            : nullptr);
+    auto word = std::dynamic_pointer_cast<engine::ui::Text>(
+        list.getParent() ? list.getParent()->getChildByName("labNearbyEmpty") : nullptr);
     if (!word && list.getParent()) {
         word = engine::ui::Text::create(TT(txt::worldview::NothingFoundAroundPlace).text(), "", 24);
         word->setName("labNearbyEmpty");
@@ -134,8 +134,8 @@ void NearbyLayer::fillRow(engine::ui::Widget& row, const proto::MapNearByNodePro
         if (sub) sub->setVisible(false);
         if (barBg) barBg->setVisible(false);
         if (name) {
-            name->setString(std::to_string(n.level()) + TT(txt::production::LevelSuffix).text() + TT(world_map::mineNameText(type)).text() +
-                            "(Lv." + std::to_string(n.level()) + ")");
+            name->setString(std::to_string(n.level()) + TT(txt::production::LevelSuffix).text() +
+                            TT(world_map::mineNameText(type)).text() + "(Lv." + std::to_string(n.level()) + ")");
             name->setTextColor(c4(CLR::GOLDEN));
         }
     } else if (type == mdl::MapNodeType::PlayerBase) {

@@ -23,7 +23,10 @@ namespace {
 using engine::FiniteActionPtr;
 using engine::Sprite;
 
-constexpr int kBullets[2][3] = {{txt::worldview::TapEnemyBaseChoose, txt::worldview::WonBattlePlundersEnemy, txt::worldview::SpyFirstSeeDefends}, {txt::worldview::TapMineChooseAttack, txt::worldview::HigherMinesYieldBut, txt::worldview::TroopBringsGatheredHome}};
+constexpr int kBullets[2][3] = {
+    {txt::worldview::TapEnemyBaseChoose, txt::worldview::WonBattlePlundersEnemy, txt::worldview::SpyFirstSeeDefends},
+    {txt::worldview::TapMineChooseAttack, txt::worldview::HigherMinesYieldBut,
+     txt::worldview::TroopBringsGatheredHome}};
 constexpr float kClimb = 20;  // how far the plane rises over the ground as it takes off
 // Where the explosion points sit on the target.
 constexpr engine::Vec2 kBooms[3] = {{-25, 10}, {20, 25}, {5, -20}};
@@ -70,7 +73,8 @@ PopWorldIntroduce::PopWorldIntroduce(const engine::Value&) : ViewClass("PopWorld
     if (auto b = child<engine::ui::Button>("btnAttack")) b->setTitleText(TT(txt::worldview::Attack).text());
     if (auto b = child<engine::ui::Button>("btnGetResource")) b->setTitleText(TT(txt::worldview::Gather).text());
     if (auto b = child<engine::ui::Button>("btnCooperation")) b->setTitleText(TT(txt::worldview::Cooperate).text());
-    if (auto t = child<engine::ui::Text>("lab1")) t->setString(stringAutoWrap(TT(txt::worldview::WorldMapSharedEvery).text(), 500));
+    if (auto t = child<engine::ui::Text>("lab1"))
+        t->setString(stringAutoWrap(TT(txt::worldview::WorldMapSharedEvery).text(), 500));
     for (const char* n : {"lab1_1", "lab1_2", "lab1_3"})
         if (auto l = child(n)) l->setVisible(false);
     if (auto help = child<engine::ui::Button>("btnHelp")) {

@@ -26,7 +26,6 @@ public:
     std::shared_ptr<engine::Sprite> sprite(int n, const std::string& name) const;
 
 protected:
-
 private:
     struct Flight {
         std::shared_ptr<engine::Sprite> home, target, marker, plane, shadow;

@@ -14,8 +14,11 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kGoInText = txt::worldmap::Go, kOkText = txt::worldmap::OK, kPopupLegionWarNoticeCancelText = txt::common::Cancel;
-constexpr TextId kPreparingTitle = txt::worldmap::SuperCastleWarPreparing, kPreparingContent = txt::worldmap::LegionHoldsSuperCastle, kOpenTitle = txt::worldmap::SuperCastleWarOpen, kOpenContent = txt::worldmap::WarSuperCastleOpen;
+constexpr TextId kGoInText = txt::worldmap::Go, kOkText = txt::worldmap::OK,
+                 kPopupLegionWarNoticeCancelText = txt::common::Cancel;
+constexpr TextId kPreparingTitle = txt::worldmap::SuperCastleWarPreparing,
+                 kPreparingContent = txt::worldmap::LegionHoldsSuperCastle,
+                 kOpenTitle = txt::worldmap::SuperCastleWarOpen, kOpenContent = txt::worldmap::WarSuperCastleOpen;
 
 }  // namespace
 
@@ -25,9 +28,11 @@ PopupLegionWarNotice::PopupLegionWarNotice(const engine::Value&) : ViewClass("Po
         const int status = info->empiremainbldginfo().status();
         open_ = status == mdl::EmpireBldgStatus::OpenNoBattle || status == mdl::EmpireBldgStatus::OpenInBattle;
     }
-    for (const auto& [button, text] : {std::pair{"btnGoIn", kGoInText}, {"btnOk", kOkText}, {"btnCancel", kPopupLegionWarNoticeCancelText}})
+    for (const auto& [button, text] :
+         {std::pair{"btnGoIn", kGoInText}, {"btnOk", kOkText}, {"btnCancel", kPopupLegionWarNoticeCancelText}})
         if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(text).text());
-    if (auto title = child<engine::ui::Text>("title")) title->setString(TT(open_ ? kOpenTitle : kPreparingTitle).text());
+    if (auto title = child<engine::ui::Text>("title"))
+        title->setString(TT(open_ ? kOpenTitle : kPreparingTitle).text());
     auto content = child<engine::ui::Text>("content");
     if (content) content->setString(TT(open_ ? kOpenContent : kPreparingContent).text());
     if (open_ && content) {
@@ -46,10 +51,10 @@ PopupLegionWarNotice::PopupLegionWarNotice(const engine::Value&) : ViewClass("Po
     show("btnGoIn", open_);
     for (auto node : {nodes::PopupGuildWarNotice::btnOk, nodes::PopupGuildWarNotice::btnCancel})
         onTap(node, [this] {
-        auto onClosed = onClosed_;
-        close();
-        if (onClosed) onClosed();
-    });
+            auto onClosed = onClosed_;
+            close();
+            if (onClosed) onClosed();
+        });
     onTap(nodes::PopupGuildWarNotice::btnGoIn, &PopupLegionWarNotice::goToSuperCastle);
 }
 
@@ -57,8 +62,7 @@ void PopupLegionWarNotice::goToSuperCastle() {
     LayerManager::changeScene(SceneType::kWorld);
     if (auto* world = dynamic_cast<GameWorldViews*>(LayerManager::live("GameWorldLayer").get()))
         world->gotoTile(UtilTools::SuperCastlePos.x, UtilTools::SuperCastlePos.y);
-    else
-        engine::log().warn("PopupGuildWarNotice: no game world to centre on the super castle");
+    else engine::log().warn("PopupGuildWarNotice: no game world to centre on the super castle");
     close();
 }
 

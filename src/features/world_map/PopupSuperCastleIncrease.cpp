@@ -22,7 +22,8 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kPopupSuperCastleIncreaseTitleText = txt::worldmap::CastleBonuses, kFromText = txt::worldmap::From, kNoSourceText = txt::homeboards::SuperCastleWar;
+constexpr TextId kPopupSuperCastleIncreaseTitleText = txt::worldmap::CastleBonuses, kFromText = txt::worldmap::From,
+                 kNoSourceText = txt::homeboards::SuperCastleWar;
 constexpr float kPopupSuperCastleIncreaseDescWidth = 350, kFromWidth = 430, kDescFontSize = 20;
 
 struct Rate {
@@ -75,7 +76,8 @@ std::vector<PopupSuperCastleIncrease::Row> PopupSuperCastleIncrease::buffRows() 
 }
 
 PopupSuperCastleIncrease::PopupSuperCastleIncrease(const engine::Value&) : ViewClass("PopupSuperCastleIncrease") {
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kPopupSuperCastleIncreaseTitleText).text());
+    if (auto title = child<engine::ui::Text>("labTitle"))
+        title->setString(TT(kPopupSuperCastleIncreaseTitleText).text());
     onTap(nodes::PopupSuperCastleIncrease::btnClose, [this] {
         auto self = shared_from_this();  // keeps the popup alive while it leaves
         removeFromParent();

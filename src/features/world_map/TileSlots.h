@@ -75,9 +75,7 @@ public:
     }
 
 private:
-    std::size_t slot(std::int32_t key) const {
-        return (static_cast<std::uint32_t>(key) * 2654435761u >> 7) & mask_;
-    }
+    std::size_t slot(std::int32_t key) const { return (static_cast<std::uint32_t>(key) * 2654435761u >> 7) & mask_; }
     void rehash(std::size_t capacity) {
         std::size_t n = 16;
         while (n < capacity) n *= 2;

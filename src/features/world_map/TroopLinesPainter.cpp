@@ -21,14 +21,10 @@ constexpr double kTroopLinesPainterPi = 3.14159265358979323846;
 
 const char* dotImage(int color) {
     switch (color) {
-        case TroopLinesPainter::kOwn:
-            return "lineCellOnMapG.png";
-        case TroopLinesPainter::kLegion:
-            return "lineCellOnMapY.png";
-        case TroopLinesPainter::kNpc:
-            return "lineCellOnMapB.png";
-        default:
-            return "lineCellOnMapR.png";
+        case TroopLinesPainter::kOwn: return "lineCellOnMapG.png";
+        case TroopLinesPainter::kLegion: return "lineCellOnMapY.png";
+        case TroopLinesPainter::kNpc: return "lineCellOnMapB.png";
+        default: return "lineCellOnMapR.png";
     }
 }
 
@@ -54,10 +50,8 @@ bool clip(double x1, double y1, double x2, double y2, const TroopLinesPainter::R
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
     }
     return t0 <= t1;
 }

@@ -21,7 +21,7 @@ struct PlaneArt {
 // By sector of the heading, the first one centred on +Y; the art has five headings, the rest are mirrored.
 // The flame is drawn behind the plane in every sector but the first.
 inline constexpr PlaneArt kPlaneArt[8] = {
-    {1, false, 130, 65, 0},    {2, true, 112, 91, 61},     {3, true, 90, 103, 90},    {4, true, 141, 95, 118},
+    {1, false, 130, 65, 0},    {2, true, 112, 91, 61},   {3, true, 90, 103, 90},    {4, true, 141, 95, 118},
     {5, false, 132, 110, 180}, {4, false, 98, 92, -118}, {3, false, 122, 101, -90}, {2, false, 122, 92, -61},
 };
 

@@ -78,7 +78,8 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
         x_ = static_cast<int>(args["x"].asInt());
         y_ = static_cast<int>(args["y"].asInt());
     }
-    if (auto t = args["tiledata"].messageAs<proto::MapNodeProto>()) tiledata_ = std::make_shared<proto::MapNodeProto>(*t);
+    if (auto t = args["tiledata"].messageAs<proto::MapNodeProto>())
+        tiledata_ = std::make_shared<proto::MapNodeProto>(*t);
     ownProtection_ = args["isInNoWarProtection"].asBool();
     isFriend_ = info_.isfriend();
 
@@ -87,9 +88,15 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     setTextWorldCards(*this, "labPowerCaption", TT(txt::worldview::Power).text());
     setTextWorldCards(*this, "labGuildCaption", TT(txt::personalinfo::Legion).text());
     setTextWorldCards(*this, "labPosCaption", TT(txt::worldview::Position2).text());
-    for (const auto& [button, text] : std::initializer_list<std::pair<const char*, int>>{
-             {"btnAddFriend", txt::social::Follow}, {"btnChat", txt::social::Chat}, {"btnWrite", txt::mail::WriteMail2}, {"btnCollection", txt::mail::Bookmarks},
-             {"btnSpy", txt::worldview::Spy}, {"btnAtk", txt::equipment::Attack}, {"btnEnterGuild", txt::worldview::GoLegion}, {"btnEnterBase", txt::worldview::GoBase}})
+    for (const auto& [button, text] :
+         std::initializer_list<std::pair<const char*, int>>{{"btnAddFriend", txt::social::Follow},
+                                                            {"btnChat", txt::social::Chat},
+                                                            {"btnWrite", txt::mail::WriteMail2},
+                                                            {"btnCollection", txt::mail::Bookmarks},
+                                                            {"btnSpy", txt::worldview::Spy},
+                                                            {"btnAtk", txt::equipment::Attack},
+                                                            {"btnEnterGuild", txt::worldview::GoLegion},
+                                                            {"btnEnterBase", txt::worldview::GoBase}})
         setTitleWorldCards(*this, button, text);
     for (const char* b : {"btnAddFriend", "btnChat"})
         if (auto button = child<Button>(b)) UtilTools::btnTitleInWidth(button, 120);
@@ -157,10 +164,8 @@ void PlayerScanPop::setShowType(int type) {
     const bool onMap = type == 2 && canActOnBase();
     for (const char* b : {"btnCollection", "btnSpy", "btnAtk"}) showWorldCards(*this, b, onMap);
     if (type == 2) {
-        if (isFriend_)
-            setFollowState(2);
-        else if (PlayerRules::isConcerned(Player::instance(), info_.id()))
-            setFollowState(3);
+        if (isFriend_) setFollowState(2);
+        else if (PlayerRules::isConcerned(Player::instance(), info_.id())) setFollowState(3);
     }
 }
 
@@ -168,7 +173,10 @@ void PlayerScanPop::setFollowState(int state) {
     followState_ = state;
     auto b = child<Button>("btnAddFriend");
     if (!b) return;
-    b->setTitleText(TT(state == 1 ? txt::social::Follow : state == 2 ? txt::worldview::Unfollow : txt::worldview::Followed2).text());
+    b->setTitleText(TT(state == 1   ? txt::social::Follow
+                       : state == 2 ? txt::worldview::Unfollow
+                                    : txt::worldview::Followed2)
+                        .text());
     b->setEnabled(state != 3);
     b->setBright(state != 3);
 }
@@ -286,7 +294,8 @@ void PlayerScanPop::attack() {
     if (!canActOnBase()) return;
     const auto& own = Player::instance().charInfo;
     if (tiledata_->isinnowarprotection()) return notice(txt::mail::TroopReachedTileButUnder);
-    if (tiledata_->playerguildid() > 0 && own && tiledata_->playerguildid() == own->guildid()) return notice(txt::worldview::CannotAttackMemberOwn);
+    if (tiledata_->playerguildid() > 0 && own && tiledata_->playerguildid() == own->guildid())
+        return notice(txt::worldview::CannotAttackMemberOwn);
     if (PlayerRules::isFriend(Player::instance(), tiledata_->playerid())) {
         LayerManager::createNotice({TT(txt::worldview::CannotAttackFriend), "word", nullptr});
         return;
@@ -331,8 +340,8 @@ BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
     setTextWorldCards(*this, "labExplain", TT(txt::worldview::BookmarksAppearInBookmark).text());
     setTextWorldCards(*this, "labPlace", args["name"].asText() + place(x_, y_));
     if (args["photo"].isNumber()) {
-        setImage(*this, "imgHead", "small_" + std::to_string(world_map::realPhotoId(static_cast<int>(args["photo"].asInt()))) +
-                                       ".png");
+        setImage(*this, "imgHead",
+                 "small_" + std::to_string(world_map::realPhotoId(static_cast<int>(args["photo"].asInt()))) + ".png");
         const int sub = static_cast<int>(args["subphoto"].asInt());
         if (const auto frame = world_map::subPhoto(sub)) {
             setImage(*this, "imgSubPhoto", *frame);
@@ -345,7 +354,9 @@ BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
         showWorldCards(*this, "imgSubPhoto", false);
     }
     // Each tag says what it marks under its colour; the caption dims with its tag while the tag is off.
-    for (const auto& [b, word] : {std::pair{"btnRes", txt::worldview::Resource}, std::pair{"btnEnemy", txt::worldview::Enemy}, std::pair{"btnAlly", txt::worldview::Ally}})
+    for (const auto& [b, word] :
+         {std::pair{"btnRes", txt::worldview::Resource}, std::pair{"btnEnemy", txt::worldview::Enemy},
+          std::pair{"btnAlly", txt::worldview::Ally}})
         if (auto n = child(b)) {
             n->setOpacity(125);
             auto caption = engine::ui::Text::create(TT(word).text(), "", 18);
@@ -383,7 +394,8 @@ TargetInfoLayer::TargetInfoLayer(const engine::Value& args) : ViewClass("TargetI
     const int type = static_cast<int>(args["type"].asInt());
     image_ = args["image"].asText();
     if (image_.empty()) image_ = world_map::mineFrame(type, world_map::mineBand(level_));
-    targetName_ = std::to_string(level_) + TT(txt::production::LevelSuffix).text() + TT(world_map::mineNameText(type)).text();
+    targetName_ = std::to_string(level_) + TT(txt::production::LevelSuffix).text() +
+                  TT(world_map::mineNameText(type)).text();
     setTextWorldCards(*this, "labTitle", TT(txt::worldview::Mine).text());
     setTitleWorldCards(*this, "btnCollect", txt::mail::Bookmarks);
     setTitleWorldCards(*this, "btnScout", txt::worldview::Scout);

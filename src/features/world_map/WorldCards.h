@@ -92,7 +92,6 @@ private:
 class NpcCityLayer : public ViewClass<> {
 public:
     explicit NpcCityLayer(const engine::Value& args = {});
-
 };
 
 }  // namespace korvane

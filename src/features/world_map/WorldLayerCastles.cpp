@@ -28,14 +28,15 @@ using engine::NodePtr;
 
 std::string castleIcon(int type) {
     switch (type) {
-    case mdl::MapNodeType::EmpireMainBldg: return "superCastle.png";
-    case mdl::MapNodeType::EmpireBuff1Bldg: return "castleBuilding1.png";
-    case mdl::MapNodeType::EmpireBuff2Bldg: return "castleBuilding2.png";
-    default: return "castleBuilding3.png";
+        case mdl::MapNodeType::EmpireMainBldg: return "superCastle.png";
+        case mdl::MapNodeType::EmpireBuff1Bldg: return "castleBuilding1.png";
+        case mdl::MapNodeType::EmpireBuff2Bldg: return "castleBuilding2.png";
+        default: return "castleBuilding3.png";
     }
 }
 
-std::shared_ptr<engine::Label> labelWorldLayerCastles(const std::string& name, float size, const std::string& text = "") {
+std::shared_ptr<engine::Label> labelWorldLayerCastles(const std::string& name, float size,
+                                                      const std::string& text = "") {
     auto l = engine::Label::createWithSystemFont(text, size);
     l->setName(name);
     return l;
@@ -103,7 +104,9 @@ void runBar(Node& bar, const world_map::BarRun& run) {
 
 double now() { return static_cast<double>(Player::instance().getServerTime()); }
 
-int holderOfWorldLayerCastles(const proto::EmpireMainBldgNodeProto& info) { return info.curoccupyguildinfo().guildid(); }
+int holderOfWorldLayerCastles(const proto::EmpireMainBldgNodeProto& info) {
+    return info.curoccupyguildinfo().guildid();
+}
 
 const CastleConfigRow* castleRow(int castleId) {
     return tableRows<CastleConfigRow>().byKey(static_cast<std::int64_t>(castleId));
@@ -128,8 +131,11 @@ NodePtr WorldLayerView::getWorldCastleNode(int type, const WorldCell& c) {
     node->addChild(icon);
     auto protection = Node::create();
     protection->setName("protection");
-    for (auto [x, y, s] : {std::tuple{-45.f, 60.f, 1.8f}, {-280.f, 160.f, 1.6f}, {-250.f, -40.f, 1.6f},
-                           {170.f, -40.f, 1.6f}, {180.f, 150.f, 1.6f}}) {
+    for (auto [x, y, s] : {std::tuple{-45.f, 60.f, 1.8f},
+                           {-280.f, 160.f, 1.6f},
+                           {-250.f, -40.f, 1.6f},
+                           {170.f, -40.f, 1.6f},
+                           {180.f, 150.f, 1.6f}}) {
         auto p = engine::Sprite::createWithSpriteFrameName("WorldProtect.png");
         p->setPosition(x, y);
         p->setScale(s);
@@ -163,7 +169,8 @@ NodePtr WorldLayerView::getWorldCastleNode(int type, const WorldCell& c) {
     nameBoard->setName("castleBoard");
     nameBoard->setContentSize({160, 40});
     nameBoard->setPosition(0, 155);
-    auto castleName = labelWorldLayerCastles("name", 24, castleRow(c.castleId) ? castleRow(c.castleId)->castleName : "");
+    auto castleName = labelWorldLayerCastles("name", 24,
+                                             castleRow(c.castleId) ? castleRow(c.castleId)->castleName : "");
     castleName->setPosition(80, 20);
     nameBoard->addChild(castleName);
     node->addChild(nameBoard, 4);
@@ -205,8 +212,8 @@ void enterEmptyMode(Node& castle) {
 // for the castle yet, so that a held castle never shows an empty board.
 void enterNormalOccupiedMode(Node& castle, int castleId, int detailHolder) {
     const auto& holders = Player::instance().mapEmpireNodeOccupiedInfo;
-    int holder =
-        holders && castleId > 0 && castleId <= static_cast<int>(holders->size()) ? (*holders)[castleId - 1] : 0;
+    int holder = holders && castleId > 0 && castleId <= static_cast<int>(holders->size()) ? (*holders)[castleId - 1]
+                                                                                          : 0;
     if (holder <= 0) holder = detailHolder;
     if (holder > 0) setGuildName(castle, holder);
     showBoard(castle, holder > 0);
@@ -241,12 +248,11 @@ void enterProtectedMode(Node& castle, const proto::EmpireMainBldgNodeProto& info
     if (!p) return;
     p->setVisible(true);
     runBar(*p, world_map::runFromTo(static_cast<double>(info.curstatusstarttime()),
-                                static_cast<double>(info.curstatusendtime()), now()));
+                                    static_cast<double>(info.curstatusendtime()), now()));
     setBarLine(*p, TT(lineText).text());
 }
 
-void showTributeBar(Node& castle, int x, int y, const proto::EmpireMainBldgNodeProto& info,
-                    int holdSeconds) {
+void showTributeBar(Node& castle, int x, int y, const proto::EmpireMainBldgNodeProto& info, int holdSeconds) {
     auto* p = partWorldLayerCastles(castle, "subProgress");
     if (!p) return;
     p->setVisible(true);
@@ -256,10 +262,9 @@ void showTributeBar(Node& castle, int x, int y, const proto::EmpireMainBldgNodeP
     runBar(*p, run);
     if (run.fillSeconds > 0)
         if (auto fill = p->getChildByName("bar"))
-            fill->runAction(engine::Sequence::create(engine::DelayTime::create(run.fillSeconds),
-                                                     engine::CallFunc::create([x, y] {
-                                                         ProtoBuilder::sendC2SGetNodeDetailedInfo(x, y);
-                                                     })));
+            fill->runAction(engine::Sequence::create(
+                engine::DelayTime::create(run.fillSeconds),
+                engine::CallFunc::create([x, y] { ProtoBuilder::sendC2SGetNodeDetailedInfo(x, y); })));
 }
 
 void hideTributeBar(Node& castle) {
@@ -313,47 +318,45 @@ void WorldLayerView::applyCastleInfo(WorldCell& c, const proto::EmpireMainBldgNo
         const auto& own = Player::instance().charInfo;
         const bool ownHolder = own && own->guildid() > 0 && holder == own->guildid();
         switch (info.status()) {
-        case mdl::EmpireBldgStatus::Protected:
-            showProtectionParts(castle, true);
-            enterProtectedMode(castle, info, txt::worldview::Protected);
-            break;
-        case mdl::EmpireBldgStatus::Preparing:
-            showProtectionParts(castle, !ownHolder);
-            enterProtectedMode(castle, info, txt::worldview::Preparing);
-            break;
-        case mdl::EmpireBldgStatus::OpenNoBattle:
-            showProtectionParts(castle, false);
-            if (holder > 0) {
-                enterProtectedMode(castle, info, txt::worldview::Held);
-            } else {
-                enterEmptyMode(castle);
-            }
-            break;
-        default: showProtectionParts(castle, false); break;
+            case mdl::EmpireBldgStatus::Protected:
+                showProtectionParts(castle, true);
+                enterProtectedMode(castle, info, txt::worldview::Protected);
+                break;
+            case mdl::EmpireBldgStatus::Preparing:
+                showProtectionParts(castle, !ownHolder);
+                enterProtectedMode(castle, info, txt::worldview::Preparing);
+                break;
+            case mdl::EmpireBldgStatus::OpenNoBattle:
+                showProtectionParts(castle, false);
+                if (holder > 0) {
+                    enterProtectedMode(castle, info, txt::worldview::Held);
+                } else {
+                    enterEmptyMode(castle);
+                }
+                break;
+            default: showProtectionParts(castle, false); break;
         }
         return;
     }
     if (holder > 0) {
         if (info.curoccupyguildinfo().continueoccupytimetonow() / 1000 < world_map::kOccupationCountDownSeconds)
             enterCountDownMode(castle, info);
-        else
-            enterNormalOccupiedMode(castle, c.castleId, holder);
+        else enterNormalOccupiedMode(castle, c.castleId, holder);
     } else {
         enterEmptyMode(castle);
     }
     const auto* castleConfig = castleRow(c.castleId);
     const int hold = castleConfig ? static_cast<int>(castleConfig->handedInHoldTime) : 0;
-    if (info.has_gettributecd() && info.gettributecd() / 1000 < hold)
-        showTributeBar(castle, c.x, c.y, info, hold);
-    else
-        hideTributeBar(castle);
+    if (info.has_gettributecd() && info.gettributecd() / 1000 < hold) showTributeBar(castle, c.x, c.y, info, hold);
+    else hideTributeBar(castle);
 }
 
 void WorldLayerView::onNodeDetail(const std::shared_ptr<proto::MapNodeDetailProto>& detail) {
     const auto& special = detail->specialnodeinfo();
     WorldCell* c = cell(detail->x(), detail->y());
-    const bool castleKind = c && (c->type == mdl::MapNodeType::EmpireMainBldg || c->type == mdl::MapNodeType::EmpireBuff1Bldg ||
-                                  c->type == mdl::MapNodeType::EmpireBuff2Bldg || c->type == mdl::MapNodeType::EmpireBuff3Bldg);
+    const bool castleKind =
+        c && (c->type == mdl::MapNodeType::EmpireMainBldg || c->type == mdl::MapNodeType::EmpireBuff1Bldg ||
+              c->type == mdl::MapNodeType::EmpireBuff2Bldg || c->type == mdl::MapNodeType::EmpireBuff3Bldg);
     if (special.has_mainbldginfo() && castleKind) {
         c->detail = detail;
         applyCastleInfo(*c, special.mainbldginfo(), c->type == mdl::MapNodeType::EmpireMainBldg);

@@ -54,8 +54,7 @@ void setTitleNameAndLv(engine::Node& title, const std::string& name, const std::
 
 bool sameBase(const proto::MapNodeProto& a, const proto::MapNodeProto& b) {
     return a.playername() == b.playername() && a.playerlevel() == b.playerlevel() &&
-           a.playerprosperity() == b.playerprosperity() &&
-           a.playertotalprosperity() == b.playertotalprosperity() &&
+           a.playerprosperity() == b.playerprosperity() && a.playertotalprosperity() == b.playertotalprosperity() &&
            a.isinnowarprotection() == b.isinnowarprotection();
 }
 
@@ -64,7 +63,9 @@ bool hasCastleDisplay(int type) {
            type == mdl::MapNodeType::EmpireBuff2Bldg || type == mdl::MapNodeType::EmpireBuff3Bldg;
 }
 
-bool isMineWorldLayerNodes(int type) { return type >= mdl::MapNodeType::IronMine && type <= mdl::MapNodeType::DiamondMine; }
+bool isMineWorldLayerNodes(int type) {
+    return type >= mdl::MapNodeType::IronMine && type <= mdl::MapNodeType::DiamondMine;
+}
 
 void showProtection(engine::Node& base) {
     if (base.getChildByName("protectImg")) return;
@@ -180,8 +181,8 @@ void WorldLayerView::addCell(int x, int y, const std::shared_ptr<proto::MapNodeP
     }
     const auto* castle = GCfg("castleConfig").byKey(static_cast<std::int64_t>(world_map::cellKey(x, y)));
     if (castle) c.castleId = castle->value("castleId", 0);
-    engine::NodePtr display =
-        hasCastleDisplay(node->type()) ? (castle ? getWorldCastleNode(node->type(), c) : nullptr) : getCellRootNode(*node);
+    engine::NodePtr display = hasCastleDisplay(node->type()) ? (castle ? getWorldCastleNode(node->type(), c) : nullptr)
+                                                             : getCellRootNode(*node);
     if (display) assembleCellRootNode(c, display);
     if (castle && hasCastleDisplay(node->type())) requestCastleDetail(c);
 }
@@ -265,10 +266,8 @@ void WorldLayerView::runTitleRefresh(int x, int y) {
     auto title = c->rootNode->getChildByName("title");
     if (!title || !title->getChildByName("nameBg")) return;
     setTitleNameAndLv(*title, c->tiledata->playername(), std::to_string(c->tiledata->playerlevel()));
-    if (c->tiledata->isinnowarprotection())
-        showProtection(*c->rootNode);
-    else
-        hideProtection(*c->rootNode);
+    if (c->tiledata->isinnowarprotection()) showProtection(*c->rootNode);
+    else hideProtection(*c->rootNode);
 }
 
 void WorldLayerView::drawLinesPerFrame(const std::vector<std::shared_ptr<proto::TroopLineProto>>& lines) {
@@ -284,8 +283,8 @@ void WorldLayerView::drawLinesPerFrame(const std::vector<std::shared_ptr<proto::
         if (line->has_name()) name = line->name();
         const MapPoint from = *out ? start : target, to = *out ? target : start;
         linePainter->drawDotted(line->uniqid(), world_map::takeOffPoint(from, to), to,
-                                static_cast<double>(line->starttime()) / 1000, static_cast<double>(line->endtime()) / 1000,
-                                name, color);
+                                static_cast<double>(line->starttime()) / 1000,
+                                static_cast<double>(line->endtime()) / 1000, name, color);
     }
 }
 

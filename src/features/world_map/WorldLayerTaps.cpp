@@ -20,7 +20,9 @@ namespace korvane {
 
 namespace {
 
-void noticeWorldLayerTaps(int text, engine::NodePtr parent) { LayerManager::createNotice({TT(text), "word", std::move(parent)}); }
+void noticeWorldLayerTaps(int text, engine::NodePtr parent) {
+    LayerManager::createNotice({TT(text), "word", std::move(parent)});
+}
 
 // The last castle row whose 3 x 3 square holds the tile.
 const nlohmann::json* clickedCastle(int x, int y) {
@@ -51,22 +53,22 @@ void WorldLayerView::onTileClicked(int x, int y) {
             if (!info || !info->has_empiremainbldginfo()) return;
             const auto& main = info->empiremainbldginfo();
             switch (main.status()) {
-            case mdl::EmpireBldgStatus::Protected: LayerManager::createLayer("GuildWarLayer"); break;
-            case mdl::EmpireBldgStatus::Preparing: {
-                const WorldCell* c = cell(cx, cy);
-                // The panel needs the castle's detail; without one the war panel stands in.
-                if (main.lastwinnerguildid() == info->guildid() && c && c->detail)
-                    LayerManager::createLayer("SuperCastleLayer", nullptr, engine::Value(engine::MessagePtr(c->detail)));
-                else
-                    LayerManager::createLayer("GuildWarLayer");
-                break;
-            }
-            default:
-                isWaitingToShowSuperCastleLayer_ = true;
-                waitedCastleTile_ = {cx, cy};
-                ProtoBuilder::sendC2SGetNodeDetailedInfo(cx, cy);
-                LayerManager::showLoading();
-                break;
+                case mdl::EmpireBldgStatus::Protected: LayerManager::createLayer("GuildWarLayer"); break;
+                case mdl::EmpireBldgStatus::Preparing: {
+                    const WorldCell* c = cell(cx, cy);
+                    // The panel needs the castle's detail; without one the war panel stands in.
+                    if (main.lastwinnerguildid() == info->guildid() && c && c->detail)
+                        LayerManager::createLayer("SuperCastleLayer", nullptr,
+                                                  engine::Value(engine::MessagePtr(c->detail)));
+                    else LayerManager::createLayer("GuildWarLayer");
+                    break;
+                }
+                default:
+                    isWaitingToShowSuperCastleLayer_ = true;
+                    waitedCastleTile_ = {cx, cy};
+                    ProtoBuilder::sendC2SGetNodeDetailedInfo(cx, cy);
+                    LayerManager::showLoading();
+                    break;
             }
             return;
         }
@@ -112,14 +114,16 @@ void WorldLayerView::onTileClicked(int x, int y) {
 
 void WorldLayerView::moveBaseTo(int x, int y) {
     playSoundByName("click");
-    if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(txt::common::TileReservedBaseCannot, shared_from_this());
+    if (UtilTools::isTileReserved(x, y))
+        return noticeWorldLayerTaps(txt::common::TileReservedBaseCannot, shared_from_this());
     const int items = PlayerRules::getItemNum(Player::instance(), world_map::kBaseMoveItem);
     std::string text;
-    const std::string place = std::to_string(x) + (UtilTools::language() == "en" || items > 0 ? "," : "\n,") + std::to_string(y);
+    const std::string place = std::to_string(x) + (UtilTools::language() == "en" || items > 0 ? "," : "\n,") +
+                              std::to_string(y);
     if (items == 0)
-        text = TF(txt::worldview::SpendGoldMoveBase, {world_map::kBaseMovePrice}).text() + place + TT(txt::worldview::Question).text();
-    else
-        text = TT(txt::worldview::UseBaseMoveItem).text() + place + TT(txt::worldview::Question).text();
+        text = TF(txt::worldview::SpendGoldMoveBase, {world_map::kBaseMovePrice}).text() + place +
+               TT(txt::worldview::Question).text();
+    else text = TT(txt::worldview::UseBaseMoveItem).text() + place + TT(txt::worldview::Question).text();
     MessageBox::Params params;
     params.str = engine::Value(text);
     params.btnVisible = true;
@@ -130,7 +134,8 @@ void WorldLayerView::moveBaseTo(int x, int y) {
 }
 
 void WorldLayerView::confirmMoveBase(int x, int y) {
-    if (UtilTools::isTileReserved(x, y)) return noticeWorldLayerTaps(txt::common::BaseCannotMovedTile, shared_from_this());
+    if (UtilTools::isTileReserved(x, y))
+        return noticeWorldLayerTaps(txt::common::BaseCannotMovedTile, shared_from_this());
     const auto& player = Player::instance();
     const bool canPay = PlayerRules::getGold(player) >= world_map::kBaseMovePrice ||
                         PlayerRules::getItemNum(player, world_map::kBaseMoveItem) > 0;

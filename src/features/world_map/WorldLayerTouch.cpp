@@ -165,7 +165,8 @@ void WorldLayerView::setDistanceTip(engine::NodePtr tip) {
         playSoundByName("click");
         if (const auto& c = Player::instance().charInfo) gotoTile(c->basex(), c->basey());
     };
-    engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener, distanceTip.get());
+    engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                             distanceTip.get());
 }
 
 void WorldLayerView::showDistanceTip() {
@@ -175,8 +176,8 @@ void WorldLayerView::showDistanceTip() {
     const auto base = WorldMapBackground::tileToScreen(c->basex(), c->basey());
     const double dx = static_cast<double>(c->basex()) - curTileX, dy = static_cast<double>(c->basey()) - curTileY;
     const auto place = world_map::arrowPlace(perspective_, mapBackground->getPosition(),
-                                         {static_cast<float>(base.x), static_cast<float>(base.y)},
-                                         std::sqrt(dx * dx + dy * dy));
+                                             {static_cast<float>(base.x), static_cast<float>(base.y)},
+                                             std::sqrt(dx * dx + dy * dy));
     if (!place) {
         distanceTip->setVisible(false);
         return;
@@ -197,7 +198,7 @@ void WorldLayerView::showDistanceTip() {
     const auto high = parent->convertToWorldSpace({box.maxX(), box.maxY()});
     const auto screen = engine::Director::instance().getVisibleSize();
     const auto shift = world_map::shiftClearOf(engine::Rect(low, {high.x - low.x, high.y - low.y}),
-                                           {screen.width / 2, screen.height / 2}, controlsToKeepClear());
+                                               {screen.width / 2, screen.height / 2}, controlsToKeepClear());
     distanceTip->setPosition(place->at + shift);
 }
 

@@ -157,7 +157,9 @@ void WorldLayerView::showPositionLabel() {
 
 void WorldLayerView::requestMapData(int x, int y) { ProtoBuilder::sendC2SGetMapAreaInfoWithoutWrapper(x, y); }
 
-void WorldLayerView::showEnterTips() { LayerManager::createNotice({TT(txt::worldview::OnWorldMapDrag), "word", shared_from_this()}); }
+void WorldLayerView::showEnterTips() {
+    LayerManager::createNotice({TT(txt::worldview::OnWorldMapDrag), "word", shared_from_this()});
+}
 
 // ---- area answers -------------------------------------------------------------------------------------
 
@@ -181,7 +183,8 @@ void WorldLayerView::onMapAreaInfo(const engine::ValueList& nodes, const engine:
             wanted = c && c->type != node->type();
         }
         if (!wanted) continue;
-        if (std::abs(node->x() - curTileX) > world_map::kCellReach || std::abs(node->y() - curTileY) > world_map::kCellReach)
+        if (std::abs(node->x() - curTileX) > world_map::kCellReach ||
+            std::abs(node->y() - curTileY) > world_map::kCellReach)
             continue;
         mapNodes2Load_.push_back(std::move(node));
     }

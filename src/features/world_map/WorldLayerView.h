@@ -43,8 +43,8 @@ struct WorldCell {
     int x = 0, y = 0;
     int type = 0;  // mdl::MapNodeType of the node that made the record
     int prop = 0;
-    std::shared_ptr<proto::MapNodeProto> tiledata;  // the node record last taken for the tile
-    engine::NodePtr rootNode;                        // its display on the background, or none
+    std::shared_ptr<proto::MapNodeProto> tiledata;      // the node record last taken for the tile
+    engine::NodePtr rootNode;                           // its display on the background, or none
     std::shared_ptr<proto::MapNodeDetailProto> detail;  // castles: the last node detail
     int castleId = 0;
     std::optional<int> status;  // the own troop heading here

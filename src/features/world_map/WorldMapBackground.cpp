@@ -260,9 +260,9 @@ void WorldMapBackground::showWaterRippleIfWater(int x, int y) {
         wave->setRotation(30);
         wave->setOpacity(0);
         const float r = static_cast<float>(engine::Random::uniform(20, 25));
-        wave->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::Place::create({r, 2 * r}), engine::FadeIn::create(2), engine::MoveTo::create(r, {-r, -2 * r}),
-            engine::FadeOut::create(2))));
+        wave->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::Place::create({r, 2 * r}), engine::FadeIn::create(2),
+                                     engine::MoveTo::create(r, {-r, -2 * r}), engine::FadeOut::create(2))));
         if (waterCycle_ && !waterCycle_->frames.empty()) {
             auto cycle = std::make_shared<engine::Animation>(*waterCycle_);
             const auto start = static_cast<std::size_t>(
@@ -401,8 +401,8 @@ bool reachesScreen(const engine::Mat4& m, const engine::Rect& r, double margin) 
 engine::Rect chunkArea(std::int64_t key) {
     const int cx = static_cast<int>(key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(key));
     const auto span = static_cast<float>(WorldMapBackground::kChunkSpan);
-    return {static_cast<float>(cx * WorldMapBackground::kChunkSpan), static_cast<float>(cy * WorldMapBackground::kChunkSpan),
-            span, span};
+    return {static_cast<float>(cx * WorldMapBackground::kChunkSpan),
+            static_cast<float>(cy * WorldMapBackground::kChunkSpan), span, span};
 }
 }  // namespace
 
@@ -419,7 +419,8 @@ void WorldMapBackground::keepChunks() {
     const int lowX = low(-p.x - 400 - halfW, seen.minX()), highX = high(-p.x + 1040 + halfW, seen.maxX());
     const int lowY = low(-p.y - halfH, seen.minY()), highY = high(-p.y + verticalDistance_ + halfH, seen.maxY());
     for (std::size_t i = 0; i < chunks_.size();) {
-        const int cx = static_cast<int>(chunks_[i].key >> 32), cy = static_cast<int>(static_cast<std::int32_t>(chunks_[i].key));
+        const int cx = static_cast<int>(chunks_[i].key >> 32),
+                  cy = static_cast<int>(static_cast<std::int32_t>(chunks_[i].key));
         if (cx >= lowX && cx <= highX && cy >= lowY && cy <= highY) {
             ++i;
             continue;
@@ -521,8 +522,8 @@ void WorldMapBackground::releaseChunks() {
 }
 
 engine::Node* WorldMapBackground::chunkAt(double x, double y) const {
-    const auto* chunk =
-        findChunk(chunkKey(static_cast<int>(std::floor(x / kChunkSpan)), static_cast<int>(std::floor(y / kChunkSpan))));
+    const auto* chunk = findChunk(
+        chunkKey(static_cast<int>(std::floor(x / kChunkSpan)), static_cast<int>(std::floor(y / kChunkSpan))));
     return chunk ? chunk->node.get() : nullptr;
 }
 

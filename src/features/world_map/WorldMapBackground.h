@@ -47,11 +47,11 @@ public:
     // that it spans kChunkSpan plane units.
     static constexpr int kChunkSize = 256;
     static constexpr double kChunkSpan = kChunkSize * static_cast<double>(kTileScale);
-    static constexpr int kChunkZOrder = -50;    // above the water backdrop, under the ripples and the view's nodes
-    static constexpr int kSpareChunks = 16;     // pieces kept for reuse once the draw area has left them
+    static constexpr int kChunkZOrder = -50;        // above the water backdrop, under the ripples and the view's nodes
+    static constexpr int kSpareChunks = 16;         // pieces kept for reuse once the draw area has left them
     static constexpr double kChunkIdleSeconds = 3;  // not drawn for this long (the map hidden): pieces given back
-    static constexpr int kChunksAhead = 2;  // pieces off the screen drawn a frame
-    static constexpr double kSeenMargin = 48;  // points around the screen within which a piece is drawn at once
+    static constexpr int kChunksAhead = 2;          // pieces off the screen drawn a frame
+    static constexpr double kSeenMargin = 48;       // points around the screen within which a piece is drawn at once
     static constexpr MapPoint mapSize = WorldMapGeometry::kMapSize;
 
     // The tile window around the current tile: -5 to +9 in each direction.
@@ -207,7 +207,7 @@ private:
     std::vector<Chunk> chunks_;  // a few dozen: searched in place, so panning allocates nothing
     std::vector<std::pair<double, std::size_t>> waiting_;  // this frame's pieces to draw ahead: distance, index
     std::vector<std::shared_ptr<engine::RenderTexture>> spareChunks_;
-    engine::NodePtr layers_;  // the tiles' and fillers' groups, drawn only into the pieces
+    engine::NodePtr layers_;                      // the tiles' and fillers' groups, drawn only into the pieces
     std::vector<engine::Node*> drawnIntoChunks_;  // {layers_}
     engine::NodePtr fillerGroup_;
     long chunkDraws_ = 0, chunkDrawsAhead_ = 0;

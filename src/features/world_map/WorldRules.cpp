@@ -23,23 +23,23 @@ int mineBand(int level) { return std::clamp((std::max(level, 1) - 1) / 20, 0, 2)
 std::string mineFrame(int nodeType, int band) {
     const int b = std::clamp(band, 0, 2);
     switch (nodeType) {
-    case mdl::MapNodeType::IronMine: return fmt::format("worldIron{}.png", b);
-    case mdl::MapNodeType::CopperMine: return fmt::format("worldLead{}.png", b);
-    case mdl::MapNodeType::OilMine: return fmt::format("worldOil{}.png", b);
-    case mdl::MapNodeType::SiMine: return fmt::format("worldTitanium{}.png", b);
-    case mdl::MapNodeType::DiamondMine: return fmt::format("worldCrys{}.png", b);
-    default: return {};
+        case mdl::MapNodeType::IronMine: return fmt::format("worldIron{}.png", b);
+        case mdl::MapNodeType::CopperMine: return fmt::format("worldLead{}.png", b);
+        case mdl::MapNodeType::OilMine: return fmt::format("worldOil{}.png", b);
+        case mdl::MapNodeType::SiMine: return fmt::format("worldTitanium{}.png", b);
+        case mdl::MapNodeType::DiamondMine: return fmt::format("worldCrys{}.png", b);
+        default: return {};
     }
 }
 
 int mineNameText(int nodeType) {
     switch (nodeType) {
-    case mdl::MapNodeType::IronMine: return txt::things::IronMine;
-    case mdl::MapNodeType::CopperMine: return txt::things::CopperMine;
-    case mdl::MapNodeType::OilMine: return txt::things::OilWell;
-    case mdl::MapNodeType::SiMine: return txt::things::SiliconMine;
-    case mdl::MapNodeType::DiamondMine: return txt::things::DiamondMine;
-    default: return 0;
+        case mdl::MapNodeType::IronMine: return txt::things::IronMine;
+        case mdl::MapNodeType::CopperMine: return txt::things::CopperMine;
+        case mdl::MapNodeType::OilMine: return txt::things::OilWell;
+        case mdl::MapNodeType::SiMine: return txt::things::SiliconMine;
+        case mdl::MapNodeType::DiamondMine: return txt::things::DiamondMine;
+        default: return 0;
     }
 }
 
@@ -96,7 +96,8 @@ double GroundProjection::rowFactor(float screenY) const {
 engine::Vec2 GroundProjection::screenToGround(engine::Vec2 s) const {
     const double t = rowFactor(s.y);
     const double dx = s.x - width / 2.0, dy = s.y - height / 2.0;
-    return {static_cast<float>(dx * t + width / 2.0), static_cast<float>((dy * t + height / 2.0) / std::cos(rad(tilt)))};
+    return {static_cast<float>(dx * t + width / 2.0),
+            static_cast<float>((dy * t + height / 2.0) / std::cos(rad(tilt)))};
 }
 
 engine::Vec2 GroundProjection::groundToScreen(engine::Vec2 g) const {
@@ -192,7 +193,8 @@ engine::Vec2 shiftClearOf(const engine::Rect& box, engine::Vec2 centre, const st
     for (int step = 0; step <= 10; ++step) {
         const engine::Vec2 shift = way * (static_cast<float>(step) / 20);
         const engine::Rect moved(box.origin + shift, box.size);
-        if (std::none_of(keepClear.begin(), keepClear.end(), [&](const engine::Rect& r) { return r.intersects(moved); }))
+        if (std::none_of(keepClear.begin(), keepClear.end(),
+                         [&](const engine::Rect& r) { return r.intersects(moved); }))
             return shift;
     }
     return {};

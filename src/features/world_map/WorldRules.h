@@ -13,7 +13,7 @@
 namespace korvane::world_map {
 
 constexpr int kWorldTiles = 600;
-constexpr int kCellReach = 9;          // cells farther than this from the current tile lose their display
+constexpr int kCellReach = 9;  // cells farther than this from the current tile lose their display
 constexpr int kNodesPerFrame = 10;
 constexpr int kLinesPerFrame = 2;
 constexpr int kTitlesPerFrame = 2;
@@ -25,8 +25,8 @@ constexpr float kMaxGlideSpeed = 2500;
 constexpr float kGlideAcceleration = -800;
 constexpr float kBounceFactor = 2.5f;
 constexpr int kMaxEdgeNotices = 3;
-constexpr float kGroundTilt = 30;      // degrees the ground leans back
-constexpr float kArrowTilt = 15;       // degrees of the base arrow's ground outline
+constexpr float kGroundTilt = 30;  // degrees the ground leans back
+constexpr float kArrowTilt = 15;   // degrees of the base arrow's ground outline
 constexpr int kBaseMoveItem = 9103;
 constexpr int kBaseMovePrice = 88;
 constexpr int kSuperCastleKey = 300300;
@@ -131,7 +131,7 @@ struct BarRun {
     float startScale = 1;
     float waitSeconds = 0;  // stays at startScale this long (a start in the future)
     float fillSeconds = 0;
-    int labelSeconds = 0;   // 0: "00:00"
+    int labelSeconds = 0;  // 0: "00:00"
 };
 BarRun runFromTo(double startMs, double endMs, double now);
 // The tribute bar: cd ms left of a hold of `holdSeconds` (1 when 0 or less).

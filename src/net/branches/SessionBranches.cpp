@@ -73,12 +73,11 @@ void onPveBattleResult(const std::shared_ptr<BattleResultProto>& m) {
 }
 
 void onProsZeroForceMove() {
-    ScreenPort::instance().modal("Popup11", engine::Value::record({{"str", txt::common::BaseProsperityFellZero.id()}, {"btnVisible", false}}));
+    ScreenPort::instance().modal(
+        "Popup11", engine::Value::record({{"str", txt::common::BaseProsperityFellZero.id()}, {"btnVisible", false}}));
 }
 
-void wordNotice(TextEntry text) {
-    ScreenPort::instance().notice(text);
-}
+void wordNotice(TextEntry text) { ScreenPort::instance().notice(text); }
 
 // Text ids of the result (0 to 3) and of the resource nodes (kinds 1 to 5); 0 when there is none.
 int resultText(int result) {

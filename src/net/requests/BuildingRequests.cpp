@@ -42,7 +42,9 @@ void sendC2SCancelUpgradeTank(std::int64_t tankid, std::int64_t tankcount, std::
                               std::int64_t opStartTime) {
     sendLongs(svr::C2S_TANK_CANCEL_UPGRADE, {tankid, tankcount, factoryInstId, opStartTime});
 }
-void sendC2SCreateItemBuild(int itemMadeId, int count) { sendInts(svr::C2S_BUFFITEM_START_CREATE, {itemMadeId, count}); }
+void sendC2SCreateItemBuild(int itemMadeId, int count) {
+    sendInts(svr::C2S_BUFFITEM_START_CREATE, {itemMadeId, count});
+}
 void sendC2SSpeedUpItemBuild(std::int64_t itemMadeId, std::int64_t opStartTime) {
     sendLongs(svr::C2S_BUFFITEM_SPEEDUP_CREATE, {itemMadeId, opStartTime});
 }

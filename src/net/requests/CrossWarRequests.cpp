@@ -23,8 +23,8 @@ void sendC2SSendTroopToCrossEdgeNode(int edgeNodeIndex, int roomid, const Troop&
                                      std::optional<int> benefitSlot) {
     sendTroop(svr::C2S_CROSS_SEND_TROOP_2_EDGENODE, {edgeNodeIndex, roomid}, troop, general, true, benefitSlot);
 }
-void sendC2SMoveTroopToCrossInternalNode(std::int64_t fromEdgeNodeIndex, std::int64_t toNodeIndex,
-                                         std::int64_t roomid, std::int64_t troopUniqId) {
+void sendC2SMoveTroopToCrossInternalNode(std::int64_t fromEdgeNodeIndex, std::int64_t toNodeIndex, std::int64_t roomid,
+                                         std::int64_t troopUniqId) {
     sendLongs(svr::C2S_CROSS_MOVE_TROOP_2_NODE, {fromEdgeNodeIndex, toNodeIndex, roomid, troopUniqId});
 }
 std::int64_t sendC2SGetCrossTroopsList(std::int64_t roomId, int tag, const std::vector<std::int64_t>& uniqidlist) {

@@ -43,7 +43,9 @@ void sendC2SStrengthenGeneralCard(int instId) { sendInts(svr::C2S_STRENGTHEN_GEN
 void sendC2SComposeGeneralCard(const std::vector<int>& generalCardInstIds) {
     sendInts(svr::C2S_COMBINE_GENERAL_CARD, generalCardInstIds);
 }
-void sendC2SUpgradePlayerSkill(int skillid, int usingGold) { sendInts(svr::C2S_PLAYERSKILL_UPGRADE, {skillid, usingGold}); }
+void sendC2SUpgradePlayerSkill(int skillid, int usingGold) {
+    sendInts(svr::C2S_PLAYERSKILL_UPGRADE, {skillid, usingGold});
+}
 void sendC2SUpgradeMilitaryRank() { sendInt(svr::C2S_UPGRADE_MILITARY_RANK, 0); }
 void sendC2SUpgradeLeadershipLevel() { sendInt(svr::C2S_UPGRADE_LEADERSHIP_LEVEL, 0); }
 void sendC2SIncreaseRankExp(int incrType) { sendInt(svr::C2S_INCREASE_RANK_EXP, incrType); }

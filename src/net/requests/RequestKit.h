@@ -84,7 +84,7 @@ inline void sendGuardedSocial(int msgid, const engine::Value& id, const char* re
 }
 
 inline void sendTroop(int msgid, std::vector<int> leading, const Troop& troop, const TroopGeneral& general,
-               bool withBenefitSlot, std::optional<int> benefitSlot) {
+                      bool withBenefitSlot, std::optional<int> benefitSlot) {
     appendTroopBlock(leading, troop, general, withBenefitSlot, benefitSlot);
     sendInts(msgid, leading);
 }

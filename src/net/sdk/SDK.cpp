@@ -164,9 +164,11 @@ bool SDK::onAppleLoginResult(const engine::Value& data) {
     engine::log().info("SDK: signed in with Apple as {}", UtilTools::userid);
     auto view = ScreenPort::instance().view();
     if (view && view->getName() == "LoginScene")
-        afterDelay([] {
-            if (services().onLoginStatusChanged) services().onLoginStatusChanged();
-        }, "login status");
+        afterDelay(
+            [] {
+                if (services().onLoginStatusChanged) services().onLoginStatusChanged();
+            },
+            "login status");
     return true;
 }
 
@@ -189,8 +191,8 @@ std::optional<nlohmann::json> SDK::roleData(const std::string& type) {
         if (auto it = player.guildNameCache.find(c.guildid()); it != player.guildNameCache.end())
             data["Role_GuildName"] = it->second;
     }
-    if (auto name = Global.latelyService.find("name"); name != Global.latelyService.end() && name->is_string() &&
-                                                         !name->get<std::string>().empty())
+    if (auto name = Global.latelyService.find("name");
+        name != Global.latelyService.end() && name->is_string() && !name->get<std::string>().empty())
         data["Server_Name"] = *name;
     data["Submit_Type"] = type;
     return data;
@@ -249,8 +251,9 @@ bool SDK::callIncoming(std::string_view name, const nlohmann::json& params) {
 
 bool SDK::payForId(const std::optional<ProductKey>& key, std::optional<std::int64_t> activityId) {
     if (!key || !channel()) {
-        if (key) engine::log().error("SDKImp is not inited: no store channel for billing type '{}'",
-                                     ControlConstants.BillingType);
+        if (key)
+            engine::log().error("SDKImp is not inited: no store channel for billing type '{}'",
+                                ControlConstants.BillingType);
         showStoreNotice(TextEntry(std::string(kNoProductText)));
         return false;
     }

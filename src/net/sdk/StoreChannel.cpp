@@ -21,9 +21,7 @@
 #include "src/net/ScreenPort.h"
 
 namespace korvane {
-void showStoreNotice(TextEntry text) {
-    ScreenPort::instance().notice(text);
-}
+void showStoreNotice(TextEntry text) { ScreenPort::instance().notice(text); }
 
 ProductTable ProductTable::load(const std::string& file) {
     auto text = engine::FileUtils::instance().getStringFromFile(file);
@@ -80,10 +78,10 @@ bool GoogleChannel::pay(const ProductKey& key, std::optional<std::int64_t> activ
     }
     // Only a purchase that reached the native side counts as started, so the caller can offer it again.
     return callPlatform("pay", {{"productid", row->storeId},
-                         {"userid", UtilTools::userid},
-                         {"serverid", static_cast<int>(Global.selectedServerId)},
-                         {"regionid", Global.regionid},
-                         {"activityid", activityId ? nlohmann::json(*activityId) : nlohmann::json("")}});
+                                {"userid", UtilTools::userid},
+                                {"serverid", static_cast<int>(Global.selectedServerId)},
+                                {"regionid", Global.regionid},
+                                {"activityid", activityId ? nlohmann::json(*activityId) : nlohmann::json("")}});
 }
 
 bool IosChannel::pay(const ProductKey& key, std::optional<std::int64_t> activityId) {

@@ -33,7 +33,8 @@ std::function<double()>& serverClock() {
 }
 
 void TimeChange(const engine::NodePtr& label, double endTime, float period) {
-    every(label, period, [endTime](engine::Node& n) { setTextCustomAction(n, UtilTools::formatTime(endTime - serverClock()())); });
+    every(label, period,
+          [endTime](engine::Node& n) { setTextCustomAction(n, UtilTools::formatTime(endTime - serverClock()())); });
 }
 
 void TimeIncrease(const engine::NodePtr& label, double startTime, float period) {

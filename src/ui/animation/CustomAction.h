@@ -16,7 +16,6 @@ void TimeChange(const engine::NodePtr& label, double endTime, float period = 0.5
 // The label shows formatTime(now - start) at once and every period.
 void TimeIncrease(const engine::NodePtr& label, double startTime, float period = 0.5f);
 // The bar's horizontal scale is (now - start) / (end - start), held to 0..1; `maximum` is not used.
-void BarProgress(const engine::NodePtr& bar, double startTime, double endTime, double maximum = 0,
-                 float period = 0.5f);
+void BarProgress(const engine::NodePtr& bar, double startTime, double endTime, double maximum = 0, float period = 0.5f);
 
 }  // namespace korvane::CustomAction

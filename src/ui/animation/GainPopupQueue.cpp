@@ -25,7 +25,6 @@
 namespace korvane {
 namespace {
 
-
 // Empty (the white frame) for a quality outside 1 to 6.
 std::string qualityFrame(std::int64_t quality) {
     const auto frame = UtilTools::ItemBg(quality);
@@ -35,8 +34,7 @@ std::string qualityFrame(std::int64_t quality) {
 // Item types of the data table.
 constexpr std::int64_t kSpeedupItem = 9, kEquipmentShards = 11, kPartsShards = 12, kIndirectUse = 101;
 
-const char* const kResourceIcons[5] = {"Itemtie.png", "Itemtong.png", "Itemyou.png", "Itemgui.png",
-                                       "Itembaoshi.png"};
+const char* const kResourceIcons[5] = {"Itemtie.png", "Itemtong.png", "Itemyou.png", "Itemgui.png", "Itembaoshi.png"};
 
 }  // namespace
 
@@ -67,8 +65,10 @@ void GainPopupQueue::listen(bool on) {
             if (gained > 0) addAtEnd(tip(Kind::Prestige, "shengwang.png", gained));
         },
         this);
-    e.on<svr::S2C_GOLD1_CHANGE>(token("gold1"), [this](int, std::int64_t change) { onGold(change); }, this);
-    e.on<svr::S2C_GOLD2_CHANGE>(token("gold2"), [this](int, std::int64_t change) { onGold(change); }, this);
+    e.on<svr::S2C_GOLD1_CHANGE>(
+        token("gold1"), [this](int, std::int64_t change) { onGold(change); }, this);
+    e.on<svr::S2C_GOLD2_CHANGE>(
+        token("gold2"), [this](int, std::int64_t change) { onGold(change); }, this);
     e.on<svr::S2C_ENERGY_CHANGE>(
         token("energy"), [this](int, std::int64_t change) { addAtEnd(tip(Kind::Energy, "energy.png", change)); }, this);
     e.on<svr::S2C_TOKEN_CHANGE>(
@@ -83,14 +83,16 @@ void GainPopupQueue::listen(bool on) {
                 onResource(r, changes[static_cast<std::size_t>(r)]);
         },
         this);
-    e.on<svr::S2C_LEVELUP>(token("levelup"), [this] { onLevelUp(); }, this);
+    e.on<svr::S2C_LEVELUP>(
+        token("levelup"), [this] { onLevelUp(); }, this);
     e.on<svr::S2C_MAX_POWER_CHANGED>(
         token("power"), [this](int power, std::int64_t change) { onPower(power, change); }, this);
     e.on<svr::S2C_ITEM_NUM_CHANGE>(
         token("item"),
         [this](int item, int, std::int64_t change, const engine::Value& flag) { onItem(item, change, flag.asInt()); },
         this);
-    e.on<svr::S2C_EQUIP_ADD>(token("equip"), [this](int equip) { onEquip(equip); }, this);
+    e.on<svr::S2C_EQUIP_ADD>(
+        token("equip"), [this](int equip) { onEquip(equip); }, this);
     e.on<svr::S2C_SPAREPART_ADDED>(
         token("part"), [this](const proto::SparePartProto& part) { onPart(part.staticid()); }, this);
     e.on<svr::S2C_SHOW_TANK_COUNT_REMINDER>(
@@ -263,8 +265,7 @@ void GainPopupQueue::onVip(std::int64_t change) {
     if (change > 0) addAtEnd(tip(Kind::Vip, "", 1));
 }
 
-void GainPopupQueue::onGeneral(std::int64_t staticId, std::int64_t level, std::int64_t instId,
-                                 std::int64_t troopId) {
+void GainPopupQueue::onGeneral(std::int64_t staticId, std::int64_t level, std::int64_t instId, std::int64_t troopId) {
     const auto& generals = tableRows<GeneralConfigRow>();
     const auto* row = generals.byKey(staticId);
     if (!row) return;
@@ -297,8 +298,7 @@ void GainPopupQueue::removeGeneralInfo(std::int64_t instId) {
     for (auto it = queue_.begin(); it != queue_.end();) {
         if (it->second.kind == Kind::General && it->second.general.value("instId", std::int64_t{-1}) == instId)
             it = queue_.erase(it);  // a hole: the tick steps over it
-        else
-            ++it;
+        else ++it;
     }
 }
 
@@ -390,7 +390,8 @@ void GainPopupQueue::show(const Entry& e, int position) {
         x = icon->getContentSize().width * icon->getScale() * widths;
         decorate(*tip, *icon, e);
     }
-    if (e.kind == Kind::LegionMail) label->setString(TT(txt::homeboards::WarReports).text() + " +" + std::to_string(e.count));
+    if (e.kind == Kind::LegionMail)
+        label->setString(TT(txt::homeboards::WarReports).text() + " +" + std::to_string(e.count));
     label->setPositionX(x);
     tip->addChild(label);
     const float side = (position % 2 != 0) ? 100.f : -100.f;  // odd positions right, even left (also below 1)
@@ -403,9 +404,9 @@ void GainPopupQueue::show(const Entry& e, int position) {
         return;
     }
     tip->setCascadeOpacityEnabled(true);
-    tip->runAction(engine::Sequence::create(
-        engine::Spawn::create(engine::MoveBy::create(1.0f, {0, 200}), engine::EaseIn(engine::FadeOut::create(1.0f), 10)),
-        engine::RemoveSelf::create()));
+    tip->runAction(engine::Sequence::create(engine::Spawn::create(engine::MoveBy::create(1.0f, {0, 200}),
+                                                                  engine::EaseIn(engine::FadeOut::create(1.0f), 10)),
+                                            engine::RemoveSelf::create()));
 }
 
 void GainPopupQueue::decorate(engine::Node& tip, const engine::Node& icon, const Entry& e) {

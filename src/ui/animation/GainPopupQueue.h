@@ -22,19 +22,33 @@ class GeneralCardProto;
 class GainPopupQueue : public std::enable_shared_from_this<GainPopupQueue> {
 public:
     enum class Kind {
-        Experience = 1, Gold = 2, Energy = 3, Token = 4, Resource = 5, Item = 7, Equipment = 8, Part = 9,
-        Tank = 10, Prestige = 11, General = 12, LegionMail = 13, Shard = 14, LevelUp = 101, Power = 102, Vip = 103,
+        Experience = 1,
+        Gold = 2,
+        Energy = 3,
+        Token = 4,
+        Resource = 5,
+        Item = 7,
+        Equipment = 8,
+        Part = 9,
+        Tank = 10,
+        Prestige = 11,
+        General = 12,
+        LegionMail = 13,
+        Shard = 14,
+        LevelUp = 101,
+        Power = 102,
+        Vip = 103,
         Custom = 1000  // an opener's own pop-up (push)
     };
     struct Entry {
         Kind kind = Kind::Custom;
         std::string picture;  // sprite frame of the icon
         std::int64_t count = 0;
-        std::string frame;     // quality frame; "gWhite.png" when empty
-        std::int64_t power = 0;  // power entries: the new power (count holds the summed change)
+        std::string frame;           // quality frame; "gWhite.png" when empty
+        std::int64_t power = 0;      // power entries: the new power (count holds the summed change)
         std::function<void()> show;  // custom entries
-        int quality = 0;              // shard entries: 1 to 6
-        nlohmann::json general;       // general entries: the data row with the card's level and ids
+        int quality = 0;             // shard entries: 1 to 6
+        nlohmann::json general;      // general entries: the data row with the card's level and ids
     };
     static Entry tip(Kind kind, std::string picture, std::int64_t count, std::string frame = {});
     static constexpr float kTick = 0.2f;
@@ -97,7 +111,7 @@ private:
     std::int64_t gathered_[5] = {};
     bool gathering_[5] = {};
     bool mailListSeen_ = false;  // the first list after start-up brings no news
-    engine::NodePtr clock_;  // carries the tick and the gathering timers
+    engine::NodePtr clock_;      // carries the tick and the gathering timers
     Subscriptions events_;
 };
 

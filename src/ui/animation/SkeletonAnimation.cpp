@@ -15,8 +15,8 @@ constexpr SkeletonAnimation::Character kCharacters[] = {
     {3, "spine/eff_UI_Main_nvmishu/eff_UI_Main_nvmishu.json", "spine/eff_UI_Main_nvmishu/eff_UI_Main_nvmishu.atlas",
      1.2f},
     {4, "spine/eff_UI_Main_canmou/eff_UI_Main_canmou.json", "spine/eff_UI_Main_canmou/eff_UI_Main_canmou.atlas", 1.f},
-    {5, "spine/eff_UI_Main_heiguafu/eff_UI_Main_heiguafu.json",
-     "spine/eff_UI_Main_heiguafu/eff_UI_Main_heiguafu.atlas", 1.f},
+    {5, "spine/eff_UI_Main_heiguafu/eff_UI_Main_heiguafu.json", "spine/eff_UI_Main_heiguafu/eff_UI_Main_heiguafu.atlas",
+     1.f},
 };
 
 }  // namespace
@@ -33,8 +33,7 @@ const SkeletonAnimation::Character* SkeletonAnimation::character(int id) {
 }
 
 std::shared_ptr<engine::ui::SkeletonFigure> SkeletonAnimation::newAnimation(const std::string& skeletonFile,
-                                                                            const std::string& atlasFile,
-                                                                            float scale) {
+                                                                            const std::string& atlasFile, float scale) {
     const std::string name = std::filesystem::path(skeletonFile).stem().string();
     auto data = engine::ui::SkeletonData::load(skeletonFile, atlasFile);
     auto figure = engine::ui::SkeletonFigure::createWithData(name, std::move(data));

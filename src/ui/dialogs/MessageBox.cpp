@@ -44,9 +44,7 @@ const std::string& textOfItem(const RichItem& item) {
     return item.index() == 0 ? std::get<std::string>(item) : std::get<Segment>(item).text;
 }
 
-float heightOf(const engine::NodePtr& node) {
-    return node ? node->getContentSize().height * node->getScaleY() : 0.f;
-}
+float heightOf(const engine::NodePtr& node) { return node ? node->getContentSize().height * node->getScaleY() : 0.f; }
 
 engine::Color4B colour4(const std::optional<Rgb>& c, Rgb fallback = {}) {
     const Rgb v = c.value_or(fallback);
@@ -66,7 +64,7 @@ float MessageBox::lineHeight() {
 }
 
 std::pair<std::string, std::string> MessageBox::splitAt(std::string_view part, float w, const CharWidths& widths,
-                                                     std::string_view language) {
+                                                        std::string_view language) {
     const bool words = language == "en";
     float sum = 0;
     std::size_t pos = 0, afterSpace = std::string_view::npos;
@@ -86,7 +84,7 @@ std::pair<std::string, std::string> MessageBox::splitAt(std::string_view part, f
 }
 
 MessageBox::Rows MessageBox::stringReformat(const RichList& text, const CharWidths& widths, std::string_view language,
-                                      float rowWidth) {
+                                            float rowWidth) {
     Rows rows(1);
     float used = 0;
     auto newRow = [&] {
@@ -144,7 +142,9 @@ MessageBox::Params MessageBox::paramsOf(const engine::Value& args) {
 MessageBox::MessageBox(const engine::Value& args) : MessageBox(paramsOf(args)) {}
 
 MessageBox::MessageBox(Params params)
-    : ViewBase("Popup11.csb"), btnVisible_(params.btnVisible), align_(params.align),
+    : ViewBase("Popup11.csb"),
+      btnVisible_(params.btnVisible),
+      align_(params.align),
       sureCall_(std::move(params.sureCall)) {
     adoptResourceChildren();
     widths();  // measured once for every box
@@ -175,7 +175,9 @@ MessageBox::MessageBox(Params params)
     else resetPopHeight();
 }
 
-std::shared_ptr<MessageBox> MessageBox::create(Params params) { return std::make_shared<MessageBox>(std::move(params)); }
+std::shared_ptr<MessageBox> MessageBox::create(Params params) {
+    return std::make_shared<MessageBox>(std::move(params));
+}
 
 std::shared_ptr<MessageBox> MessageBox::create(const engine::Value& args) { return std::make_shared<MessageBox>(args); }
 

@@ -49,15 +49,16 @@ BuildingPrice buildingPrice(double remaining, double freeTime) {
 std::string troopIcon(int status, int targetX, int targetY, const std::string& current) {
     using namespace mdl::TroopStatus;
     switch (status) {
-    case OnWay2Target:
-        return targetX == UtilTools::SuperCastlePos.x && targetY == UtilTools::SuperCastlePos.y ? "l_attack_gold.png"
-                                                                                          : "l_attack.png";
-    case CollectingResource:
-    case CollectFull: return "l_hold.png";
-    case OnWayBackBase: return "l_back.png";
-    case OnHoldInNodeWait4Battle: return "l_hold_gold.png";
-    case CastleCollecting: return current;
-    default: return "l_attack.png";
+        case OnWay2Target:
+            return targetX == UtilTools::SuperCastlePos.x && targetY == UtilTools::SuperCastlePos.y
+                       ? "l_attack_gold.png"
+                       : "l_attack.png";
+        case CollectingResource:
+        case CollectFull: return "l_hold.png";
+        case OnWayBackBase: return "l_back.png";
+        case OnHoldInNodeWait4Battle: return "l_hold_gold.png";
+        case CastleCollecting: return current;
+        default: return "l_attack.png";
     }
 }
 
@@ -118,19 +119,19 @@ void fitWidth(const engine::NodePtr& node, float most) {
 std::string targetName(const proto::MovingTroopProto& t) {
     using namespace mdl::MapNodeType;
     switch (t.targettype()) {
-    case IronMine: return TT(txt::things::IronMine).text();
-    case CopperMine: return TT(txt::things::CopperMine).text();
-    case OilMine: return TT(txt::things::OilWell).text();
-    case SiMine: return TT(txt::things::SiliconMine).text();
-    case DiamondMine: return TT(txt::things::DiamondMine).text();
-    case PlayerBase: return t.targetname();
-    case EmpireMainBldg:
-    case EmpireBuff1Bldg:
-    case EmpireBuff2Bldg:
-    case EmpireBuff3Bldg:
-        return str(GCfg("castleConfig").byKey(static_cast<std::int64_t>(t.targetx()) * 1000 + t.targety()),
-                   "castleName");
-    default: return TT(txt::dialogs::UnknownTarget).text();
+        case IronMine: return TT(txt::things::IronMine).text();
+        case CopperMine: return TT(txt::things::CopperMine).text();
+        case OilMine: return TT(txt::things::OilWell).text();
+        case SiMine: return TT(txt::things::SiliconMine).text();
+        case DiamondMine: return TT(txt::things::DiamondMine).text();
+        case PlayerBase: return t.targetname();
+        case EmpireMainBldg:
+        case EmpireBuff1Bldg:
+        case EmpireBuff2Bldg:
+        case EmpireBuff3Bldg:
+            return str(GCfg("castleConfig").byKey(static_cast<std::int64_t>(t.targetx()) * 1000 + t.targety()),
+                       "castleName");
+        default: return TT(txt::dialogs::UnknownTarget).text();
     }
 }
 
@@ -156,7 +157,8 @@ std::pair<int, std::int64_t> argsOf(const Value& args) {
         kind = args["kind"];
         id = args["id"];
     }
-    if (!kind.isInteger() || !id.isInteger()) throw std::invalid_argument("params is invalid in the window popup02 ctor");
+    if (!kind.isInteger() || !id.isInteger())
+        throw std::invalid_argument("params is invalid in the window popup02 ctor");
     return {static_cast<int>(kind.asInt()), id.asInt()};
 }
 }  // namespace
@@ -222,7 +224,8 @@ void SpeedUpPopup::initWithSpeedupType() {
         found = troop != nullptr;
         setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpMarch).text());
         if (troop) {
-            setTextSpeedUpPopup(child("labTitle"), fmt::format("{}({},{})", targetName(*troop), troop->targetx(), troop->targety()));
+            setTextSpeedUpPopup(child("labTitle"),
+                                fmt::format("{}({},{})", targetName(*troop), troop->targetx(), troop->targety()));
             troopIcon_ = speedup::troopIcon(troop->status(), troop->targetx(), troop->targety(), troopIcon_);
             setImage(child("imgIcon"), troopIcon_);
         }
@@ -402,9 +405,8 @@ void SpeedUpPopup::useCoin() {
     if (kind_ == mdl::SpeedupType::Building) {
         const auto* b = player.findBuildingWithInstId(static_cast<int>(target_));
         if (!b) return;
-        const auto price =
-            speedup::buildingPrice(static_cast<double>(b->upgradeendtime()) / 1000 - now,
-                                   static_cast<double>(model().freeSpeedupTime()));
+        const auto price = speedup::buildingPrice(static_cast<double>(b->upgradeendtime()) / 1000 - now,
+                                                  static_cast<double>(model().freeSpeedupTime()));
         if (price.free) {
             LayerManager::showLoading();
             sendC2SSpeedUpUpgradeBuilding(static_cast<int>(target_));
@@ -426,9 +428,9 @@ void SpeedUpPopup::useCoin() {
                 notice(txt::dialogs::BuildingNotUpgrading);
                 return;
             }
-            const auto again = speedup::buildingPrice(static_cast<double>(bd->upgradeendtime()) / 1000 -
-                                                          model().serverTime(),
-                                                      static_cast<double>(model().freeSpeedupTime()));
+            const auto again = speedup::buildingPrice(
+                static_cast<double>(bd->upgradeendtime()) / 1000 - model().serverTime(),
+                static_cast<double>(model().freeSpeedupTime()));
             if (model().gold() < again.price) {
                 goldNotEnough();
                 return;
@@ -457,10 +459,8 @@ void SpeedUpPopup::useCoin() {
             }
             LayerManager::showLoading();
             const auto& t = j->tankinfo();
-            if (j->isupgrade() == 1)
-                sendC2SSpeedUpUpgradeTank(t.id(), t.count(), j->factoryinstid(), j->starttime());
-            else
-                sendC2SSpeedUpCreateTank(t.id(), t.count(), j->factoryinstid(), j->starttime());
+            if (j->isupgrade() == 1) sendC2SSpeedUpUpgradeTank(t.id(), t.count(), j->factoryinstid(), j->starttime());
+            else sendC2SSpeedUpCreateTank(t.id(), t.count(), j->factoryinstid(), j->starttime());
             closeSelf();
         });
     } else if (kind_ == mdl::SpeedupType::Tech) {
@@ -524,10 +524,13 @@ void SpeedUpPopup::useItem(std::size_t index) {
         return;
     }
     const auto refId = shop ? num(*shop, "refId") : 0;
-    confirm(Value(TF(txt::dialogs::BuyItemGoldUse, {price}).text()), [this, refId, itemId] {
-        LayerManager::showLoading();
-        sendC2SBuyAndUseItem(refId, itemId, 1, target_);
-    }, false);
+    confirm(
+        Value(TF(txt::dialogs::BuyItemGoldUse, {price}).text()),
+        [this, refId, itemId] {
+            LayerManager::showLoading();
+            sendC2SBuyAndUseItem(refId, itemId, 1, target_);
+        },
+        false);
 }
 
 void SpeedUpPopup::onItemCount(int itemId) {

@@ -27,16 +27,26 @@ void StaticInfoWindow::close() {
 
 FightListWindow::FightListWindow(const engine::Value&)
     : StaticInfoWindow("Popup06.csb", nodes::Popup06::btnClose,
-                       {{"labWinTitle", txt::dialogs::BattleRecords}, {"labColtime", txt::dialogs::TimeText}, {"labColAtker", txt::dialogs::Attacker}, {"labColDefer", txt::dialogs::Defender},
+                       {{"labWinTitle", txt::dialogs::BattleRecords},
+                        {"labColtime", txt::dialogs::TimeText},
+                        {"labColAtker", txt::dialogs::Attacker},
+                        {"labColDefer", txt::dialogs::Defender},
                         {"labPlay", txt::dialogs::Replay}}) {}
 
 LevelPowerWindow::LevelPowerWindow(const engine::Value&)
     : StaticInfoWindow("Popup07.csb", nodes::Popup07::btnClose,
-                       {{"labWinTitle", txt::dialogs::Rankings}, {"Text_2", txt::dialogs::Rank}, {"Text_3", txt::dialogs::Name}, {"labColLevel", txt::dialogs::Level},
-                        {"Text_7", txt::dialogs::Legion}, {"Text_8", txt::dialogs::Members}, {"Text_9", txt::dialogs::Power}}) {}
+                       {{"labWinTitle", txt::dialogs::Rankings},
+                        {"Text_2", txt::dialogs::Rank},
+                        {"Text_3", txt::dialogs::Name},
+                        {"labColLevel", txt::dialogs::Level},
+                        {"Text_7", txt::dialogs::Legion},
+                        {"Text_8", txt::dialogs::Members},
+                        {"Text_9", txt::dialogs::Power}}) {}
 
 CurrentRankWindow::CurrentRankWindow(const engine::Value&)
     : StaticInfoWindow("Popup08.csb", nodes::Popup08::btnClose,
-                       {{"labWinTitle", txt::dialogs::MyRank}, {"textCurRank", txt::dialogs::CurrentRank}, {"btnGet", txt::dialogs::Claim}}) {}
+                       {{"labWinTitle", txt::dialogs::MyRank},
+                        {"textCurRank", txt::dialogs::CurrentRank},
+                        {"btnGet", txt::dialogs::Claim}}) {}
 
 }  // namespace korvane

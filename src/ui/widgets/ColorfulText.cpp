@@ -41,7 +41,8 @@ std::vector<ColorfulText::Piece> ColorfulText::wordLayout(const std::vector<Run>
         std::size_t start = 0;
         for (;;) {
             const auto space = run.text.find(' ', start);
-            const std::string word = run.text.substr(start, space == std::string::npos ? std::string::npos : space - start);
+            const std::string word = run.text.substr(start,
+                                                     space == std::string::npos ? std::string::npos : space - start);
             const float w = static_cast<float>(word.size()) * 12;
             if (x + w + 5 > maxWidth) {
                 ++line;
@@ -51,8 +52,7 @@ std::vector<ColorfulText::Piece> ColorfulText::wordLayout(const std::vector<Run>
                 x += w;
                 if (!out.empty() && out.back().line == line && out.back().colour == run.colour)
                     out.back().text += " " + word;
-                else
-                    out.push_back({word, run.colour, line});
+                else out.push_back({word, run.colour, line});
             }
             if (space == std::string::npos) break;
             start = space + 1;

@@ -44,7 +44,9 @@ public:
     float fontSize() const { return fontSize_; }
     float maxWidth() const { return maxWidth_; }
 
-    engine::NodePtr createCloneInstance() const override { return std::make_shared<ColorfulText>(fontSize_, maxWidth_); }
+    engine::NodePtr createCloneInstance() const override {
+        return std::make_shared<ColorfulText>(fontSize_, maxWidth_);
+    }
 
 private:
     // The laid-out pieces as labels, line by line (not the node's own draw).

@@ -56,18 +56,18 @@ void CustomPageView::turn(bool left) {
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (hooks_[i].moveBegan) hooks_[i].moveBegan();
         pages[i]->stopAllActions();
-        pages[i]->runAction(engine::Sequence::create(
-            engine::MoveTo::create(kSlideSeconds, {_pos[i], 0}), engine::CallFunc::create([weak, i]() {
-                 auto self = weak.lock();
-                 if (!self) return;
-                 if (self->hooks_[i].moveEnded) self->hooks_[i].moveEnded();
-                 self->setTouchEnabled(true);
-                 // Every page's slide counts, with or without a hook, so the end call runs once per move.
-                 if (++self->__moveEndCount >= self->pages.size()) {
-                     self->__moveEndCount = 0;
-                     if (self->_moveEndCall) self->_moveEndCall();
-                 }
-             })));
+        pages[i]->runAction(engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, {_pos[i], 0}),
+                                                     engine::CallFunc::create([weak, i]() {
+                                                         auto self = weak.lock();
+                                                         if (!self) return;
+                                                         if (self->hooks_[i].moveEnded) self->hooks_[i].moveEnded();
+                                                         self->setTouchEnabled(true);
+                                                         // Every page's slide counts, with or without a hook, so the end call runs once per move.
+                                                         if (++self->__moveEndCount >= self->pages.size()) {
+                                                             self->__moveEndCount = 0;
+                                                             if (self->_moveEndCall) self->_moveEndCall();
+                                                         }
+                                                     })));
     }
 }
 

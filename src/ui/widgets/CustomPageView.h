@@ -26,7 +26,9 @@ public:
     void setMoveEndCall(std::function<void()> fn) { _moveEndCall = std::move(fn); }
     // 1-based.
     int getCurrentIndex() const { return _curIndex; }
-    engine::NodePtr getCurrentPage() const { return pages.empty() ? nullptr : pages[static_cast<std::size_t>(_curIndex - 1)]; }
+    engine::NodePtr getCurrentPage() const {
+        return pages.empty() ? nullptr : pages[static_cast<std::size_t>(_curIndex - 1)];
+    }
     std::size_t getPageCount() const { return pages.size(); }
     const std::vector<float>& targets() const { return _pos; }
 

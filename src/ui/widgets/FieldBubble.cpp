@@ -18,7 +18,8 @@
 namespace korvane {
 namespace {
 
-constexpr TextId kMessageText = txt::littlehelper::FreeFieldsBuildOn, kGoText = txt::littlehelper::Go, kCloseText = txt::worldmap::OK;
+constexpr TextId kMessageText = txt::littlehelper::FreeFieldsBuildOn, kGoText = txt::littlehelper::Go,
+                 kCloseText = txt::worldmap::OK;
 constexpr float kFieldBubbleFontSize = 24, kLinkBarWidth = 70, kLinkBarHeight = 4;
 
 using viewnodes::c4;

@@ -43,11 +43,11 @@ void FightPowerFont::changeTo(std::int64_t newValue, std::int64_t change) {
     number_->addChild(label);
     labChanges_.push_back(label);
     std::weak_ptr<engine::Label> weak = label;
-    label->runAction(engine::Sequence::create(
-        engine::DelayTime::create(0.7f), engine::FadeOut::create(0.3f), engine::CallFunc::create([this, weak] {
-            if (auto l = weak.lock()) std::erase(labChanges_, l);
-        }),
-        engine::RemoveSelf::create()));
+    label->runAction(engine::Sequence::create(engine::DelayTime::create(0.7f), engine::FadeOut::create(0.3f),
+                                              engine::CallFunc::create([this, weak] {
+                                                  if (auto l = weak.lock()) std::erase(labChanges_, l);
+                                              }),
+                                              engine::RemoveSelf::create()));
     if (!changed_) {
         changed_ = true;
         counting_ = false;
@@ -60,7 +60,8 @@ void FightPowerFont::update(float dt) {
     if (!counting_ || shown_ == newValue_) return;
     clock_ += dt;
     const double p = std::max(0.0, 1.0 - clock_ / kCount);
-    show(static_cast<std::int64_t>(std::floor(static_cast<double>(newValue_) - static_cast<double>(newValue_ - from_) * p)));
+    show(static_cast<std::int64_t>(
+        std::floor(static_cast<double>(newValue_) - static_cast<double>(newValue_ - from_) * p)));
 }
 
 }  // namespace korvane

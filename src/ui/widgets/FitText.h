@@ -18,8 +18,9 @@ inline void fitCaption(engine::ui::Text& text, float width) {
     float widest = 0;
     for (std::size_t from = 0; from <= s.size();) {
         const auto end = std::min(s.find_first_of(" \n", from), s.size());
-        if (end > from) widest = std::max(widest, engine::Label::measure(s.substr(from, end - from),
-                                                                         text.getFontSize(), 0, font).width);
+        if (end > from)
+            widest = std::max(widest,
+                              engine::Label::measure(s.substr(from, end - from), text.getFontSize(), 0, font).width);
         from = end + 1;
     }
     const float wrap = std::max(width, widest);
@@ -41,8 +42,7 @@ inline void fitCaptionIn(engine::ui::Text& text, engine::Size box) {
 // The headers of one row of columns, each fitted (as above) to its own room: up to the boundary with each
 // neighbour (the neighbour's left edge when it is anchored there, else half way between the two) less `gap`,
 // and within 0 and `rowWidth` of the parent. Headers are taken in their order from the left; missing ones skip.
-inline void fitColumnHeads(const std::vector<std::shared_ptr<engine::ui::Text>>& given, float rowWidth,
-                           float gap = 8) {
+inline void fitColumnHeads(const std::vector<std::shared_ptr<engine::ui::Text>>& given, float rowWidth, float gap = 8) {
     std::vector<std::shared_ptr<engine::ui::Text>> heads;
     for (const auto& h : given)
         if (h) heads.push_back(h);

@@ -79,7 +79,7 @@ inline std::optional<Span> findImage(std::string_view s, std::size_t from) {
     std::size_t gt = std::string_view::npos;  // the first ">" after the tag opening looked at
     for (std::size_t at = s.find("<img", from); at != std::string_view::npos; at = s.find("<img", at + 1)) {
         if (gt == std::string_view::npos || gt < at + 4) gt = s.find('>', at + 4);
-        if (gt == std::string_view::npos) return std::nullopt;  // no later tag can close either
+        if (gt == std::string_view::npos) return std::nullopt;     // no later tag can close either
         if (at + 4 < s.size() && isWordChar(s[at + 4])) continue;  // "<image" is no image tag
         if (gt > at + 4 && s[gt - 1] == '/') return Span{at, gt + 1};
     }

@@ -113,9 +113,10 @@ void PermutateController::slideHome() {
         return;
     }
     auto done = onSwapActionEnd_;
-    holder->runAction(engine::Sequence::create(engine::DelayTime::create(kSlideSeconds), engine::CallFunc::create([done] {
-        if (done) done();
-    })));
+    holder->runAction(
+        engine::Sequence::create(engine::DelayTime::create(kSlideSeconds), engine::CallFunc::create([done] {
+                                     if (done) done();
+                                 })));
 }
 
 }  // namespace korvane

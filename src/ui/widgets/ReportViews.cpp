@@ -13,9 +13,7 @@
 
 namespace korvane::ReportViews {
 
-int minePictureIndex(std::int64_t level) {
-    return static_cast<int>(std::clamp<std::int64_t>((level - 1) / 20, 0, 2));
-}
+int minePictureIndex(std::int64_t level) { return static_cast<int>(std::clamp<std::int64_t>((level - 1) / 20, 0, 2)); }
 
 std::optional<std::string> minePicture(std::int64_t nodeType, std::int64_t level) {
     static constexpr const char* kKinds[] = {"worldIron", "worldLead", "worldOil", "worldTitanium", "worldCrys"};

@@ -11,8 +11,8 @@ struct Swap {
     char plain;
     std::string_view standIn;
 };
-constexpr std::array<Swap, 4> kSwaps{{{'`', "\xEE\x81\xA0"}, {'@', "\xEE\x81\x80"}, {',', "\xEE\x80\xAC"},
-                                      {'=', "\xEE\x80\xBD"}}};
+constexpr std::array<Swap, 4> kSwaps{
+    {{'`', "\xEE\x81\xA0"}, {'@', "\xEE\x81\x80"}, {',', "\xEE\x80\xAC"}, {'=', "\xEE\x80\xBD"}}};
 
 }  // namespace
 

@@ -128,18 +128,19 @@ std::string describeRichTags(const std::vector<RichTag>& tags) {
     for (const RichTag& t : tags) {
         if (!out.empty()) out += '\n';
         switch (t.kind) {
-        case RichTag::Kind::Text: out += "text \"" + t.text + "\""; break;
-        case RichTag::Kind::Font:
-            out += "font \"" + t.text + "\"";
-            if (t.color) out += " color=" + std::to_string(t.color->r) + "," + std::to_string(t.color->g) + "," +
-                                std::to_string(t.color->b);
-            if (t.size) out += " size=" + std::to_string(*t.size);
-            if (t.line) out += " line=" + std::to_string(*t.line);
-            break;
-        case RichTag::Kind::LineBreak: out += "br"; break;
-        case RichTag::Kind::Image:
-            out += "img " + t.src + " " + std::to_string(t.width) + "x" + std::to_string(t.height);
-            break;
+            case RichTag::Kind::Text: out += "text \"" + t.text + "\""; break;
+            case RichTag::Kind::Font:
+                out += "font \"" + t.text + "\"";
+                if (t.color)
+                    out += " color=" + std::to_string(t.color->r) + "," + std::to_string(t.color->g) + "," +
+                           std::to_string(t.color->b);
+                if (t.size) out += " size=" + std::to_string(*t.size);
+                if (t.line) out += " line=" + std::to_string(*t.line);
+                break;
+            case RichTag::Kind::LineBreak: out += "br"; break;
+            case RichTag::Kind::Image:
+                out += "img " + t.src + " " + std::to_string(t.width) + "x" + std::to_string(t.height);
+                break;
         }
     }
     return out;
@@ -159,19 +160,19 @@ void CustomRichText::setText(const std::string& text) {
     const std::vector<RichTag> tags = parseRichTags(text);
     for (const RichTag& t : tags) {
         switch (t.kind) {
-        case RichTag::Kind::Text:
-            pushBackElement(engine::ui::RichElement::textRun(0, color3(options_.color), 255, t.text, "",
-                                                             static_cast<float>(options_.size)));
-            break;
-        case RichTag::Kind::Font:
-            if (t.line) pushBackElement(engine::ui::RichElement::custom(0, underlined(t)));
-            else
-                pushBackElement(engine::ui::RichElement::textRun(0, color3(t.color.value_or(options_.color)), 255,
-                                                                 t.text, "",
-                                                                 static_cast<float>(t.size.value_or(options_.size))));
-            break;
-        case RichTag::Kind::LineBreak: pushBackElement(engine::ui::RichElement::custom(0, lineBreak())); break;
-        case RichTag::Kind::Image: pushBackElement(engine::ui::RichElement::custom(0, image(t))); break;
+            case RichTag::Kind::Text:
+                pushBackElement(engine::ui::RichElement::textRun(0, color3(options_.color), 255, t.text, "",
+                                                                 static_cast<float>(options_.size)));
+                break;
+            case RichTag::Kind::Font:
+                if (t.line) pushBackElement(engine::ui::RichElement::custom(0, underlined(t)));
+                else
+                    pushBackElement(
+                        engine::ui::RichElement::textRun(0, color3(t.color.value_or(options_.color)), 255, t.text, "",
+                                                         static_cast<float>(t.size.value_or(options_.size))));
+                break;
+            case RichTag::Kind::LineBreak: pushBackElement(engine::ui::RichElement::custom(0, lineBreak())); break;
+            case RichTag::Kind::Image: pushBackElement(engine::ui::RichElement::custom(0, image(t))); break;
         }
     }
     formatText();
@@ -248,9 +249,10 @@ void StyledRichTextTest::case2() {
 
 void StyledRichTextTest::case4() {
     auto box = sampleBox();
-    box->showStringHtmlStyle("普通文字 and plain Latin <font color=GOLDEN size=28>golden</font>"
-                             "<font color=RED size=32>red\nsecond line</font>"
-                             "<font color=GREEN size=24 line=2>green</font> plain <br> text");
+    box->showStringHtmlStyle(
+        "普通文字 and plain Latin <font color=GOLDEN size=28>golden</font>"
+        "<font color=RED size=32>red\nsecond line</font>"
+        "<font color=GREEN size=24 line=2>green</font> plain <br> text");
     box->setPosition(engine::Director::instance().getVisibleSize().width / 2, 500);
     addChild(box);
 }

@@ -36,13 +36,13 @@ public:
 struct RichTag {
     enum class Kind { Text, Font, LineBreak, Image };
     Kind kind = Kind::Text;
-    std::size_t position = 0;       // byte offset in the text
-    std::string text;               // plain runs and font-tag contents
-    std::optional<Rgb> color;       // font tags; absent: the box's default
-    std::optional<int> size;        // font tags; absent: the box's default
-    std::optional<int> line;        // font tags: thickness of the bar under the text
-    std::string src;                // images
-    int width = 0, height = 0;      // images
+    std::size_t position = 0;   // byte offset in the text
+    std::string text;           // plain runs and font-tag contents
+    std::optional<Rgb> color;   // font tags; absent: the box's default
+    std::optional<int> size;    // font tags; absent: the box's default
+    std::optional<int> line;    // font tags: thickness of the bar under the text
+    std::string src;            // images
+    int width = 0, height = 0;  // images
     bool operator==(const RichTag&) const = default;
 };
 // Finds the font, "br" and "img" tags and the plain runs around them. An image tag without src, width or

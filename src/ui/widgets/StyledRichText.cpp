@@ -140,7 +140,7 @@ RichAttrs parseRichAttrs(const std::string& list) {
         } else if (name == "flag") {
             out.flag = value;
         } else {
-            RichElement::Attr v = value == "true" ? RichElement::Attr(true)
+            RichElement::Attr v = value == "true"    ? RichElement::Attr(true)
                                   : value == "false" ? RichElement::Attr(false)
                                                      : RichElement::Attr(value);
             if (name == "indivisible" && std::holds_alternative<bool>(v)) out.indivisible = std::get<bool>(v);
@@ -152,9 +152,9 @@ RichAttrs parseRichAttrs(const std::string& list) {
 
 std::vector<StringDecode::Record> StringDecode::decode(const std::string& text) {
     static const std::map<std::string, Rgb, std::less<>> colors{
-        {"WHITE", CLR::WHITE}, {"GREEN", CLR::GREEN},   {"BLUE", CLR::BLUE},     {"PURPLE", CLR::PURPLE},
-        {"ORANGE", CLR::ORANGE}, {"RED", CLR::RED},     {"BLACK", CLR::BLACK},   {"GOLDEN", CLR::GOLDEN},
-        {"GRAY", CLR::GRAY},   {"DARKGOLD", CLR::DARKGOLD}, {"PINK", CLR::PINK}};
+        {"WHITE", CLR::WHITE},   {"GREEN", CLR::GREEN},       {"BLUE", CLR::BLUE},   {"PURPLE", CLR::PURPLE},
+        {"ORANGE", CLR::ORANGE}, {"RED", CLR::RED},           {"BLACK", CLR::BLACK}, {"GOLDEN", CLR::GOLDEN},
+        {"GRAY", CLR::GRAY},     {"DARKGOLD", CLR::DARKGOLD}, {"PINK", CLR::PINK}};
     std::vector<Record> out;
     const std::string_view all = text;
     std::size_t at = 0;  // the rest of the text starts here
@@ -287,9 +287,9 @@ void LabsImpl::align() {
     }
     const float W = getContentSize().width;
     for (Line& line : lines) {
-        float x = _horizontalAlignment == 0 ? 0
+        float x = _horizontalAlignment == 0   ? 0
                   : _horizontalAlignment == 1 ? (W - line._totalWidth) / 2
-                                             : W - line._totalWidth;
+                                              : W - line._totalWidth;
         for (auto& e : line.entries) {
             if (!e.element) continue;
             e.element->label->setPositionX(x);

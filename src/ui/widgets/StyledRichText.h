@@ -112,7 +112,9 @@ public:
     void setLimitHeight(float height);
     void setHorizontalAlignment(int alignment);
     float getTextAreaWidth() const { return impl_->widestLine(); }
-    void updateString(const std::string& flag, const std::string& text) { impl_->updateElementAttr(flag, "content", text); }
+    void updateString(const std::string& flag, const std::string& text) {
+        impl_->updateElementAttr(flag, "content", text);
+    }
     void updateString(const std::string& flag, long long number) { updateString(flag, std::to_string(number)); }
     void updateColor(const std::string& flag, Rgb color) { impl_->updateElementAttr(flag, "color", color); }
     void updateElementAttr(const std::string& flag, const std::string& attr,

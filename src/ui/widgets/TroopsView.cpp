@@ -173,7 +173,8 @@ void TroopsView::showGeneral(std::int64_t staticId) {
         c->loadTexture("generalQuality" + std::to_string(quality) + ".png");
         c->setColor({255, 255, 255});
     }
-    if (auto pic = part<engine::ui::ImageView>(*card, "generalPic")) pic->loadTexture(row->value("icon", std::string()));
+    if (auto pic = part<engine::ui::ImageView>(*card, "generalPic"))
+        pic->loadTexture(row->value("icon", std::string()));
     if (auto name = part<engine::ui::Text>(*card, "name")) {
         name->setString(row->value("name", std::string()));
         name->setTextColor({255, 255, 255, 255});

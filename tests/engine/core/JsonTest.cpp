@@ -116,4 +116,3 @@ TEST(Json, DepthOfLongTextsMatchesAByteByByteReading) {
         ASSERT_EQ(engine::jsonNestsDeeperThan(text, 2), reference(text) > 2) << text;
     }
 }
-

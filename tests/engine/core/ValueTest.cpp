@@ -39,7 +39,11 @@ TEST(Value, LenientReadersAndEquality) {
         Value v;
         std::int64_t asInt;
         bool asBool;
-    } cases[] = {{Value(3), 3, true}, {Value(2.9), 2, false}, {Value(true), 1, true}, {Value("5"), 0, false}, {Value(), 0, false}};
+    } cases[] = {{Value(3), 3, true},
+                 {Value(2.9), 2, false},
+                 {Value(true), 1, true},
+                 {Value("5"), 0, false},
+                 {Value(), 0, false}};
     for (auto& c : cases) {
         EXPECT_EQ(c.v.asInt(), c.asInt) << c.v.toText();
         EXPECT_EQ(c.v.asBool(), c.asBool) << c.v.toText();

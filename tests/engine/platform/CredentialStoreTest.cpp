@@ -78,13 +78,12 @@ TEST_F(CredentialStoreTest, ADamagedFileIsMovedAsideWithoutLoggingItsContent) {
 }
 
 TEST_F(CredentialStoreTest, AFileReadableByOthersIsMadePrivateAndBadEntriesAreSkipped) {
-    auto file = writable.dir.write(
-        "creds.json", nlohmann::json{{"accounts",
-                                      {{{"name", "a"}, {"password", "s3cret-a"}},
-                                       {{"name", 5}, {"password", "s3cret-b"}},
-                                       {{"name", ""}, {"password", "s3cret-c"}},
-                                       "junk"}}}
-                          .dump());
+    auto file = writable.dir.write("creds.json", nlohmann::json{{"accounts",
+                                                                 {{{"name", "a"}, {"password", "s3cret-a"}},
+                                                                  {{"name", 5}, {"password", "s3cret-b"}},
+                                                                  {{"name", ""}, {"password", "s3cret-c"}},
+                                                                  "junk"}}}
+                                                     .dump());
     fs::permissions(file, fs::perms(0644));
     engine::LogCapture cap;
     store.open("creds.json");

@@ -70,7 +70,7 @@ TEST_F(FileUtilsTest, APrefixFolderKeepsNamesWhateverTheFolderIsCalled) {
     fu.setPrefixFolder("res/", (res.path() / "assets").string());
     EXPECT_EQ(fu.getStringFromFile("res/GameConfig.json"), "{}");
     EXPECT_EQ(fu.getStringFromFile("res/Only.json"), "search path");  // the search paths come first
-    EXPECT_FALSE(fu.isFileExist("GameConfig.json"));                 // only names with the prefix
+    EXPECT_FALSE(fu.isFileExist("GameConfig.json"));                  // only names with the prefix
     EXPECT_FALSE(fu.isFileExist("res/"));
 }
 
@@ -137,7 +137,8 @@ TEST_F(FileUtilsTest, NamesResolveAlikeOnManyThreads) {
     for (int round = 0; round < 20; ++round) fu.purgeCachedEntries();
     for (auto& t : threads) t.join();
     for (auto& out : got)
-        for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i % names.size()]) << names[i % names.size()];
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], expected[i % names.size()]) << names[i % names.size()];
 }
 
 TEST_F(FileUtilsTest, MissingAndEmptyFilesDiffer) {

@@ -43,11 +43,10 @@ protected:
         server->Post("/form", [](const httplib::Request& req, httplib::Response& res) {
             nlohmann::json fields = nlohmann::json::object();
             for (auto& [k, v] : req.params) fields[k] = v;
-            res.set_content(nlohmann::json{{"fields", fields},
-                                           {"body", req.body},
-                                           {"type", req.get_header_value("Content-Type")}}
-                                .dump(),
-                            "application/json");
+            res.set_content(
+                nlohmann::json{{"fields", fields}, {"body", req.body}, {"type", req.get_header_value("Content-Type")}}
+                    .dump(),
+                "application/json");
         });
         server->Get("/page.html", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("<p>" + req.method + "</p>", "text/html");
@@ -100,9 +99,10 @@ class HttpsClientTest : public HttpClientTest {
 protected:
     static void SetUpTestSuite() {
         dir = new testsupport::TempDir;
-        std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                          "-addext subjectAltName=IP:127.0.0.1 -keyout '" + (dir->path() / "key.pem").string() +
-                          "' -out '" + (dir->path() / "cert.pem").string() + "' >/dev/null 2>&1";
+        std::string cmd =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            (dir->path() / "key.pem").string() + "' -out '" + (dir->path() / "cert.pem").string() + "' >/dev/null 2>&1";
         made = std::system(cmd.c_str()) == 0;
     }
     static void TearDownTestSuite() { delete dir; }
@@ -114,9 +114,7 @@ protected:
         if (!made) return std::make_unique<httplib::Server>();
         return std::make_unique<httplib::SSLServer>(cert().c_str(), (dir->path() / "key.pem").string().c_str());
     }
-    std::string url(const std::string& path) override {
-        return "https://127.0.0.1:" + std::to_string(port) + path;
-    }
+    std::string url(const std::string& path) override { return "https://127.0.0.1:" + std::to_string(port) + path; }
     static std::string cert() { return (dir->path() / "cert.pem").string(); }
 
     static inline testsupport::TempDir* dir = nullptr;
@@ -220,7 +218,8 @@ TEST_F(HttpClientTest, CancelledRequestsAndAThrowingCallbackDoNotStopTheOthers) 
     http.post(url("/form"), "a=3", [&](const HttpResponse&) {
         order.push_back("chained");
         // A callback may start the next request.
-        http.post(url("/form"), "a=4", [&](const HttpResponse& r) { order.push_back("next " + std::to_string(r.status)); });
+        http.post(url("/form"), "a=4",
+                  [&](const HttpResponse& r) { order.push_back("next " + std::to_string(r.status)); });
     });
     http.cancel(dropped);
     pollUntilIdle();

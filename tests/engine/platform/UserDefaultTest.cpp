@@ -237,15 +237,15 @@ TEST_F(UserDefaultTest, ASecondClientOnTheFolderIsToldAndNeverWaits) {
     sqlite3* peer = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &peer), SQLITE_OK);
     sqlite3_busy_timeout(peer, 0);
-    EXPECT_EQ(sqlite3_exec(peer, "BEGIN IMMEDIATE; INSERT INTO data VALUES('theirs', 'x'); COMMIT", nullptr,
-                           nullptr, nullptr),
+    EXPECT_EQ(sqlite3_exec(peer, "BEGIN IMMEDIATE; INSERT INTO data VALUES('theirs', 'x'); COMMIT", nullptr, nullptr,
+                           nullptr),
               SQLITE_OK)
         << sqlite3_errmsg(peer);
     store.flush();
     EXPECT_EQ(store.getStringForKey("theirs"), "x");
-    EXPECT_EQ(sqlite3_exec(peer, "BEGIN IMMEDIATE; DELETE FROM data WHERE key = 'theirs'; COMMIT", nullptr, nullptr,
-                           nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(peer, "BEGIN IMMEDIATE; DELETE FROM data WHERE key = 'theirs'; COMMIT", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(peer);
     EXPECT_EQ(store.getStringForKey("mine"), "1");
     EXPECT_FALSE(store.hasKey("theirs"));

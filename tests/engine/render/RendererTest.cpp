@@ -217,9 +217,8 @@ std::unique_ptr<Texture> turnablePicture() {
             const int rim = std::min(std::min(x, 47 - x), std::min(y, 31 - y));
             const Uint8 a = static_cast<Uint8>(std::min(255, 60 + rim * 40));
             const bool corner = x < 12 && y < 10;
-            static_cast<Uint32*>(s->pixels)[y * 48 + x] =
-                SDL_MapRGBA(s->format, corner ? 255 : static_cast<Uint8>(x * 5), corner ? 255 : 80,
-                            static_cast<Uint8>(y * 7), a);
+            static_cast<Uint32*>(s->pixels)[y * 48 + x] = SDL_MapRGBA(
+                s->format, corner ? 255 : static_cast<Uint8>(x * 5), corner ? 255 : 80, static_cast<Uint8>(y * 7), a);
         }
     return std::make_unique<Texture>(s, "turnable");
 }
@@ -227,7 +226,8 @@ std::unique_ptr<Texture> turnablePicture() {
 // A rectangle of this size about its centre, turned counter-clockwise; mirrored swaps its left and right.
 Quad turned(Vec2 centre, Size size, float degrees, Color4B color, BlendMode blend, bool mirrored = false) {
     const float a = degrees * static_cast<float>(M_PI) / 180.f;
-    const Vec2 u = Vec2(std::cos(a), std::sin(a)) * (size.width / 2), v = Vec2(-std::sin(a), std::cos(a)) * (size.height / 2);
+    const Vec2 u = Vec2(std::cos(a), std::sin(a)) * (size.width / 2),
+               v = Vec2(-std::sin(a), std::cos(a)) * (size.height / 2);
     Quad q;
     q.pos[0] = centre - u - v;
     q.pos[1] = centre + u - v;
@@ -379,8 +379,7 @@ TEST(SdlRenderTargets, AWindowDrawsThemAsAHeadlessSurfaceDoes) {
         window = SdlRenderer::create(o);
     }
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
-    if (!window || !window->window() || !window->software())
-        GTEST_SKIP() << "no window drawn in software here";
+    if (!window || !window->window() || !window->software()) GTEST_SKIP() << "no window drawn in software here";
     o.headless = true;
     auto surface = SdlRenderer::create(o);
     ASSERT_NE(surface, nullptr);
@@ -421,9 +420,9 @@ TEST(SdlKeptCopies, AreMadeOncePerStepAndGoWhenUnused) {
     };
     draw(40);
     draw(40, {60, 70}, 1.7f, {255, 0, 0, 128});  // elsewhere, bigger, another colour: the same copy
-    draw(40.6f);                                  // within the step
+    draw(40.6f);                                 // within the step
     EXPECT_EQ(r->keptCopyStats().made, 1);
-    draw(40 + SdlRenderer::kTurnStepDegrees);  // the next step
+    draw(40 + SdlRenderer::kTurnStepDegrees);                                                   // the next step
     r->drawQuad(picture.get(), turned({100, 100}, Size(48, 48), 40, white, BlendMode::Alpha));  // another shape
     r->drawQuad(picture.get(), turned({100, 100}, Size(48, 32), 0, white, BlendMode::Alpha));   // upright: none needed
     EXPECT_EQ(r->keptCopyStats().made, 3);
@@ -491,7 +490,10 @@ TEST(SdlKeptCopies, StretchedPicturesMatchAndCutCleanly) {
         {Rect(110, 20, 37, 29), {255, 140, 60, 180}, BlendMode::Alpha, true},
         {Rect(20, 110, 131, 77), {200, 255, 120, 200}, BlendMode::Additive, false},
         {Rect(150, 120, 48, 32), {255, 255, 255, 255}, BlendMode::Alpha, true},  // mirrored at its own size
-        {Rect(-30, -25, 290, 240), {255, 255, 255, 90}, BlendMode::Alpha, false},  // past every edge: its part on the canvas
+        {Rect(-30, -25, 290, 240),
+         {255, 255, 255, 90},
+         BlendMode::Alpha,
+         false},  // past every edge: its part on the canvas
     };
     auto quad = [](const Case& c) {
         Quad q = rect(c.at, c.color);
@@ -536,7 +538,8 @@ TEST(SdlKeptCopies, StretchedPicturesMatchAndCutCleanly) {
         r->beginFrame(background);
         if (r == kept.get()) r->drawQuad(keptPicture.get(), rect(Rect(150, 10, 100, 60), {255, 255, 255, 255}));
         r->beginFrame(background);
-        r->drawQuad(r == kept.get() ? keptPicture.get() : directPicture.get(), rect(Rect(20, 10, 100, 60), {255, 255, 255, 255}));
+        r->drawQuad(r == kept.get() ? keptPicture.get() : directPicture.get(),
+                    rect(Rect(20, 10, 100, 60), {255, 255, 255, 255}));
     }
     differing = 0;
     for (int y = 0; y < 200; ++y)
@@ -559,7 +562,7 @@ TEST(BlendLoop, LayingALayerFourPixelsAtATimeGivesTheOnePixelLoopsPixels) {
             lo |= l << shift;
             r |= (hi - l) << shift;
         }
-        low[static_cast<std::size_t>(i)] = i % 7 == 0 ? 0 : lo;  // clear
+        low[static_cast<std::size_t>(i)] = i % 7 == 0 ? 0 : lo;                             // clear
         rise[static_cast<std::size_t>(i)] = i % 7 == 0 ? 0xffffffffu : i % 5 == 0 ? 0 : r;  // clear, hiding
         frame[static_cast<std::size_t>(i)] = byte() << 24 | byte() << 16 | byte() << 8 | byte();
     }
@@ -581,7 +584,8 @@ TEST(BlendLoop, LayingALayerFourPixelsAtATimeGivesTheOnePixelLoopsPixels) {
     std::uint32_t over = 0x80ff00;
     const std::uint32_t lo = 0x204060, r = 0x402010;
     blend::layOverScalar(&over, &lo, &r, 1, 0x00ffffffu);
-    EXPECT_EQ(over, ((0x20u + 0x20) << 16) | ((0x40u + 0x20) << 8) | 0x60u);  // 0x80 * 0x40 / 255 = 0x20, 255 * 0x20 / 255
+    EXPECT_EQ(over,
+              ((0x20u + 0x20) << 16) | ((0x40u + 0x20) << 8) | 0x60u);  // 0x80 * 0x40 / 255 = 0x20, 255 * 0x20 / 255
 }
 
 // The blend loop that takes two pixels at a time and only the columns a picture's row covers gives the one-pixel
@@ -606,21 +610,21 @@ TEST(BlendLoop, TwoPixelsAtATimeGiveTheOnePixelLoopsPixels) {
         bool linear;
     };
     const Case cases[] = {
-        {{5, 7, sw, sh}, {0, 0, 90, 70}, false},     // its own size
-        {{-6, 3, sw, sh}, {2, 9, 23, 11}, true},     // its own size, cut, filtering is moot
-        {{1, 2, 83, 61}, {0, 0, 90, 70}, true},      // stretched up, filtered
-        {{1, 2, 83, 61}, {30, 17, 33, 29}, true},    // cut
-        {{10, 4, 50, 40}, {0, 0, 90, 70}, false},    // stretched up, nearest
-        {{20, 30, 19, 13}, {0, 0, 90, 70}, true},    // shrunk
-        {{-40, -20, 140, 95}, {3, 1, 80, 66}, true}, // past every edge
+        {{5, 7, sw, sh}, {0, 0, 90, 70}, false},      // its own size
+        {{-6, 3, sw, sh}, {2, 9, 23, 11}, true},      // its own size, cut, filtering is moot
+        {{1, 2, 83, 61}, {0, 0, 90, 70}, true},       // stretched up, filtered
+        {{1, 2, 83, 61}, {30, 17, 33, 29}, true},     // cut
+        {{10, 4, 50, 40}, {0, 0, 90, 70}, false},     // stretched up, nearest
+        {{20, 30, 19, 13}, {0, 0, 90, 70}, true},     // shrunk
+        {{-40, -20, 140, 95}, {3, 1, 80, 66}, true},  // past every edge
     };
     const int fw = 90, fh = 70;
     long changed = 0;
     for (const auto& c : cases)
         for (int mode = 0; mode < 8; ++mode) {
             const bool add = mode & 1, dstAlpha = mode & 2, faded = mode & 4;
-            blend::Job job{picture.data(), sw, sh, spans.data(), c.at, c.clip,
-                           {byte(), byte(), byte()}, faded ? byte() : 255, add, c.linear, dstAlpha};
+            blend::Job job{picture.data(),       sw,  sh,       spans.data(), c.at, c.clip, {byte(), byte(), byte()},
+                           faded ? byte() : 255, add, c.linear, dstAlpha};
             std::vector<std::uint32_t> frame(fw * fh);
             for (auto& p : frame) p = byte() << 24 | byte() << 16 | byte() << 8 | byte();
             auto one = frame, two = frame, four = frame;
@@ -641,8 +645,8 @@ TEST(BlendLoop, TwoPixelsAtATimeGiveTheOnePixelLoopsPixels) {
             }
             EXPECT_EQ(differing, 0) << "case at " << c.at.x << "," << c.at.y << " " << c.at.w << "x" << c.at.h
                                     << ", mode " << mode;
-            EXPECT_EQ(differingFour, 0) << "four at a time, case at " << c.at.x << "," << c.at.y << " " << c.at.w
-                                        << "x" << c.at.h << ", mode " << mode;
+            EXPECT_EQ(differingFour, 0) << "four at a time, case at " << c.at.x << "," << c.at.y << " " << c.at.w << "x"
+                                        << c.at.h << ", mode " << mode;
         }
     EXPECT_GT(changed, 50000);  // the cases blend something
 }
@@ -680,7 +684,8 @@ struct SdlTriangles {
         SDL_RenderSetClipRect(renderer, clip);
         SDL_SetRenderDrawBlendMode(renderer, blend);
         std::vector<SDL_Vertex> v;
-        for (const auto& c : corners) v.push_back({{c[0], c[1]}, fill ? *fill : SDL_Color{255, 255, 255, 255}, {c[2], c[3]}});
+        for (const auto& c : corners)
+            v.push_back({{c[0], c[1]}, fill ? *fill : SDL_Color{255, 255, 255, 255}, {c[2], c[3]}});
         SDL_RenderGeometry(renderer, fill ? nullptr : texture, v.data(), static_cast<int>(v.size()), nullptr, 0);
         SDL_RenderFlush(renderer);
         std::vector<Uint32> out(kW * kH);
@@ -708,11 +713,14 @@ TEST(TriangleSpans, CopyAndFillWhatSdlsRasteriserPutsOnTheSamePixels) {
     std::vector<Case> cases = {
         {"whole corners", {{10, 10, 0, 0}, {150, 20, 1, 0}, {40, 130, 0, 1}}, {}},
         {"other winding", {{10, 10, 0, 0}, {40, 130, 0, 1}, {150, 20, 1, 0}}, {}},
-        {"fractional corners", {{10.7f, 9.2f, 0.1f, 0.05f}, {151.4f, 20.9f, 0.93f, 0.2f}, {39.5f, 131.5f, 0.3f, 0.99f}}, {}},
+        {"fractional corners",
+         {{10.7f, 9.2f, 0.1f, 0.05f}, {151.4f, 20.9f, 0.93f, 0.2f}, {39.5f, 131.5f, 0.3f, 0.99f}},
+         {}},
         {"flipped texture", {{20, 15, 1, 1}, {180, 15, 0, 1}, {20, 140, 1, 0}}, {}},
         {"turned texture", {{20, 15, 0, 1}, {180, 30, 0, 0}, {30, 150, 1, 1}}, {}},
         {"a quad's two halves (shared edge)",
-         {{12, 140, 0, 1}, {188, 150, 1, 1}, {150, 12, 1, 0}, {12, 140, 0, 1}, {150, 12, 1, 0}, {30, 8, 0, 0}}, {}},
+         {{12, 140, 0, 1}, {188, 150, 1, 1}, {150, 12, 1, 0}, {12, 140, 0, 1}, {150, 12, 1, 0}, {30, 8, 0, 0}},
+         {}},
         {"sliver", {{5, 50, 0, 0}, {195, 53, 1, 0.1f}, {5, 51, 0, 0.05f}}, {}},
         {"one pixel", {{60, 60, 0.5f, 0.5f}, {61.5f, 60, 0.6f, 0.5f}, {60, 61.5f, 0.5f, 0.6f}}, {}},
         {"shrunk", {{30, 30, 0, 0}, {45, 32, 1, 0}, {31, 48, 0, 1}}, {}},
@@ -721,8 +729,12 @@ TEST(TriangleSpans, CopyAndFillWhatSdlsRasteriserPutsOnTheSamePixels) {
         {"clipped", {{-20, 10, 0, 0}, {220, 30, 1, 0}, {60, 190, 0, 1}}, {37, 21, 91, 64}},
         {"clipped away", {{10, 10, 0, 0}, {50, 12, 1, 0}, {12, 50, 0, 1}}, {120, 100, 30, 30}},
         {"tilted piece of ground",
-         {{-35.3f, 151.2f, 0, 1}, {231.6f, 151.2f, 1, 1}, {190.4f, 22.7f, 1, 0}, {-35.3f, 151.2f, 0, 1},
-          {190.4f, 22.7f, 1, 0}, {4.9f, 22.7f, 0, 0}},
+         {{-35.3f, 151.2f, 0, 1},
+          {231.6f, 151.2f, 1, 1},
+          {190.4f, 22.7f, 1, 0},
+          {-35.3f, 151.2f, 0, 1},
+          {190.4f, 22.7f, 1, 0},
+          {4.9f, 22.7f, 0, 0}},
          {0, 0, 200, 150}},
     };
     std::uniform_real_distribution<float> across(-40, 240), down(-30, 190), unit(0, 1);
@@ -739,36 +751,39 @@ TEST(TriangleSpans, CopyAndFillWhatSdlsRasteriserPutsOnTheSamePixels) {
     const Uint32 groundPixel = SDL_MapRGBA(sdl.frame->format, ground.r, ground.g, ground.b, ground.a);
     for (const auto& c : cases)
         for (int kind = 0; kind < 3; ++kind) {
-        const SDL_Rect* clip = c.clip.w > 0 ? &c.clip : nullptr;
-        const auto expected = kind == 0 ? sdl.draw(c.corners, clip)
-                                        : sdl.draw(c.corners, clip, &colour,
-                                                   kind == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, ground);
-        std::vector<Uint32> ours(expected.size(), kind == 0 ? 0 : groundPixel);
-        const spans::PixelRect area = clip ? spans::PixelRect{clip->x, clip->y, clip->w, clip->h}
-                                           : spans::PixelRect{0, 0, SdlTriangles::kW, SdlTriangles::kH};
-        for (std::size_t t = 0; t + 2 < c.corners.size(); t += 3) {
-            float xy[3][2], uv[3][2];
-            for (int k = 0; k < 3; ++k) {
-                xy[k][0] = c.corners[t + k][0], xy[k][1] = c.corners[t + k][1];
-                uv[k][0] = c.corners[t + k][2], uv[k][1] = c.corners[t + k][3];
+            const SDL_Rect* clip = c.clip.w > 0 ? &c.clip : nullptr;
+            const auto expected = kind == 0 ? sdl.draw(c.corners, clip)
+                                            : sdl.draw(c.corners, clip, &colour,
+                                                       kind == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, ground);
+            std::vector<Uint32> ours(expected.size(), kind == 0 ? 0 : groundPixel);
+            const spans::PixelRect area = clip ? spans::PixelRect{clip->x, clip->y, clip->w, clip->h}
+                                               : spans::PixelRect{0, 0, SdlTriangles::kW, SdlTriangles::kH};
+            for (std::size_t t = 0; t + 2 < c.corners.size(); t += 3) {
+                float xy[3][2], uv[3][2];
+                for (int k = 0; k < 3; ++k) {
+                    xy[k][0] = c.corners[t + k][0], xy[k][1] = c.corners[t + k][1];
+                    uv[k][0] = c.corners[t + k][2], uv[k][1] = c.corners[t + k][3];
+                }
+                const auto triangle = spans::fromFloats(xy, uv, SdlTriangles::kTexW, SdlTriangles::kTexH);
+                ASSERT_TRUE(spans::drawable(triangle, SdlTriangles::kTexW, SdlTriangles::kTexH)) << c.what;
+                if (kind == 0)
+                    EXPECT_TRUE(spans::copyTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW,
+                                                    SdlTriangles::kH, area, sdl.texels(), SdlTriangles::kTexW,
+                                                    SdlTriangles::kTexW, SdlTriangles::kTexH, triangle));
+                else
+                    spans::fillTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW, SdlTriangles::kH, area,
+                                        triangle, colourPixel);
             }
-            const auto triangle = spans::fromFloats(xy, uv, SdlTriangles::kTexW, SdlTriangles::kTexH);
-            ASSERT_TRUE(spans::drawable(triangle, SdlTriangles::kTexW, SdlTriangles::kTexH)) << c.what;
-            if (kind == 0)
-                EXPECT_TRUE(spans::copyTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW, SdlTriangles::kH,
-                                                area, sdl.texels(), SdlTriangles::kTexW, SdlTriangles::kTexW,
-                                                SdlTriangles::kTexH, triangle));
-            else
-                spans::fillTriangle(ours.data(), SdlTriangles::kW * 4, SdlTriangles::kW, SdlTriangles::kH, area,
-                                    triangle, colourPixel);
+            long differing = 0;
+            for (std::size_t i = 0; i < ours.size(); ++i) {
+                differing += ours[i] != expected[i];
+                drawn += expected[i] != (kind == 0 ? 0 : groundPixel);
+            }
+            EXPECT_EQ(differing, 0) << c.what << ", "
+                                    << (kind == 0   ? "texels"
+                                        : kind == 1 ? "colour"
+                                                    : "colour blended");
         }
-        long differing = 0;
-        for (std::size_t i = 0; i < ours.size(); ++i) {
-            differing += ours[i] != expected[i];
-            drawn += expected[i] != (kind == 0 ? 0 : groundPixel);
-        }
-        EXPECT_EQ(differing, 0) << c.what << ", " << (kind == 0 ? "texels" : kind == 1 ? "colour" : "colour blended");
-    }
     EXPECT_GT(drawn, 600000);  // the cases draw something
     // Texel corners that all lie on the picture's far edge (no reach to step back from) would read past it.
     float xy[3][2] = {{10, 10}, {50, 12}, {12, 50}}, uv[3][2] = {{1, 0}, {1, 0.5f}, {1, 1}};
@@ -807,7 +822,8 @@ TEST_F(SdlRendererTest, OpaqueTiltedTargetsAndColoursGetSdlsPixels) {
     // The same quad as SDL's rasteriser draws it: the target's texels, or (no texture) the quad's colour.
     auto sdlDraws = [&](const Texture* texture, const Quad& q) {
         SDL_Vertex v[4];
-        const SDL_Color c = texture ? SDL_Color{255, 255, 255, 255} : SDL_Color{q.color.r, q.color.g, q.color.b, q.color.a};
+        const SDL_Color c = texture ? SDL_Color{255, 255, 255, 255}
+                                    : SDL_Color{q.color.r, q.color.g, q.color.b, q.color.a};
         for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{{q.pos[i].x, 96 - q.pos[i].y}, c, {q.uv[i].x, q.uv[i].y}};
         const int indices[6] = {0, 1, 2, 0, 2, 3};
         SDL_Texture* tex = texture ? r->nativeTexture(*texture) : nullptr;

@@ -207,8 +207,8 @@ TEST_F(SceneTest, TiltedLayerShrinksItsFarSideAndScreenPointsMapBack) {
 
     Vec2 nearLeft = ground->convertToScreenSpace({0, 0});
     Vec2 farLeft = ground->convertToScreenSpace({0, v.height});
-    EXPECT_NEAR(nearLeft.x, 0, 0.01);   // the bottom edge stays in the screen plane
-    EXPECT_GT(farLeft.x, 1);            // the far edge is narrower
+    EXPECT_NEAR(nearLeft.x, 0, 0.01);  // the bottom edge stays in the screen plane
+    EXPECT_GT(farLeft.x, 1);           // the far edge is narrower
     EXPECT_LT(farLeft.y, v.height);
 
     for (Vec2 p : {Vec2(100, 100), Vec2(500, 800), Vec2(320, 480)}) {
@@ -401,8 +401,14 @@ TEST_F(SceneTest, SubmittedQuadsFollowEveryChangeAfterTheFirstFrame) {
         {"sprite turns", [](Node&, Node&, Sprite& s, Node&) { s.setRotation(30); }},
         {"sprite scales", [](Node&, Node&, Sprite& s, Node&) { s.setScale(2, 0.5f); }},
         {"sprite skews", [](Node&, Node&, Sprite& s, Node&) { s.setSkewX(20); }},
-        {"sprite anchor", [](Node&, Node&, Sprite& s, Node&) { s.setAnchorPoint({0, 1}); }},
-        {"sprite size", [](Node&, Node&, Sprite& s, Node&) { s.setContentSize({40, 24}); }},
+        {"sprite anchor",
+         [](Node&, Node&, Sprite& s, Node&) {
+             s.setAnchorPoint({0, 1});
+         }},
+        {"sprite size",
+         [](Node&, Node&, Sprite& s, Node&) {
+             s.setContentSize({40, 24});
+         }},
         {"parent moves", [](Node&, Node& p, Sprite&, Node&) { p.setPosition(10, 300); }},
         {"parent scales", [](Node&, Node& p, Sprite&, Node&) { p.setScale(3); }},
         {"grandparent turns", [](Node& g, Node&, Sprite&, Node&) { g.setRotation(-45); }},
@@ -412,7 +418,8 @@ TEST_F(SceneTest, SubmittedQuadsFollowEveryChangeAfterTheFirstFrame) {
              g.setAnchorPoint({0.5f, 0.5f});
              g.setIgnoreAnchorPointForPosition(true);
          }},
-        {"reparented", [](Node&, Node& p, Sprite& s, Node& o) {
+        {"reparented",
+         [](Node&, Node& p, Sprite& s, Node& o) {
              NodePtr keep = s.shared_from_this();
              p.removeChild(&s, false);
              o.addChild(keep);
@@ -566,9 +573,18 @@ TEST_F(SceneTest, StillSubtreesReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"sprite scales", [](StillTree& t) { t.a->setScale(2, 0.5f); }},
         {"sprite turns", [](StillTree& t) { t.b->setRotation(95); }},
         {"sprite skews", [](StillTree& t) { t.b->setSkewY(15); }},
-        {"sprite anchor", [](StillTree& t) { t.a->setAnchorPoint({0, 0}); }},
-        {"sprite size", [](StillTree& t) { t.a->setContentSize({40, 10}); }},
-        {"sprite colour", [](StillTree& t) { t.c->setColor({10, 250, 10}); }},
+        {"sprite anchor",
+         [](StillTree& t) {
+             t.a->setAnchorPoint({0, 0});
+         }},
+        {"sprite size",
+         [](StillTree& t) {
+             t.a->setContentSize({40, 10});
+         }},
+        {"sprite colour",
+         [](StillTree& t) {
+             t.c->setColor({10, 250, 10});
+         }},
         {"sprite opacity", [](StillTree& t) { t.d->setOpacity(90); }},
         {"sprite flips", [](StillTree& t) { t.d->setFlippedX(true); }},
         {"sprite blend", [](StillTree& t) { t.a->setBlendMode(BlendMode::Additive); }},
@@ -589,8 +605,14 @@ TEST_F(SceneTest, StillSubtreesReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"holder opacity", [](StillTree& t) { t.holder->setOpacity(128); }},
         {"holder stops cascading colour", [](StillTree& t) { t.holder->setCascadeColorEnabled(false); }},
         {"parent moves", [](StillTree& t) { t.root->setPosition(25, 35); }},
-        {"parent tilts", [](StillTree& t) { t.root->setRotation3D({-30, 0, 0}); }},
-        {"parent tinted", [](StillTree& t) { t.root->setColor({100, 100, 255}); }},
+        {"parent tilts",
+         [](StillTree& t) {
+             t.root->setRotation3D({-30, 0, 0});
+         }},
+        {"parent tinted",
+         [](StillTree& t) {
+             t.root->setColor({100, 100, 255});
+         }},
         {"clip narrows", [](StillTree& t) { t.root->setClippingRegion(Rect(0, 0, 80, 80)); }},
         {"screen grows", [&](StillTree&) { director().setWindowSize(640, 1136); }},
         {"culling off", [&](StillTree&) { director().setCulling(culling = false); }},
@@ -601,8 +623,15 @@ TEST_F(SceneTest, StillSubtreesReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"text wraps", [](StillTree& t) { t.text->setMaxLineWidth(60); }},
         {"text flips", [](StillTree& t) { t.text->setFlippedY(true); }},
         {"text opacity", [](StillTree& t) { t.text->setOpacity(100); }},
-        {"text outline", [](StillTree& t) { t.text->enableOutline({0, 0, 0, 255}, 2); }},
-        {"text colour", [](StillTree& t) { t.text->setTextColor({255, 0, 0, 255}); }, true},
+        {"text outline",
+         [](StillTree& t) {
+             t.text->enableOutline({0, 0, 0, 255}, 2);
+         }},
+        {"text colour",
+         [](StillTree& t) {
+             t.text->setTextColor({255, 0, 0, 255});
+         },
+         true},
         {"text shadow", [](StillTree& t) { t.text->enableShadow(); }},
         {"text aligned", [](StillTree& t) { t.text->setHorizontalAlignment(TextHAlign::Right); }, true},
         {"text aligned in its box", [](StillTree& t) { t.text->setVerticalAlignment(TextVAlign::Bottom); }, true},

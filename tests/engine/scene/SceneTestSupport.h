@@ -91,8 +91,8 @@ inline std::vector<engine::NullRenderer::Submitted> visitedFromNothing(engine::N
 }
 
 // Writes a w x h PNG of one colour (or a left/right split) into the folder.
-inline std::string writePng(const testsupport::TempDir& dir, const std::string& name, int w, int h,
-                            SDL_Color left, SDL_Color right) {
+inline std::string writePng(const testsupport::TempDir& dir, const std::string& name, int w, int h, SDL_Color left,
+                            SDL_Color right) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     SDL_Rect l{0, 0, w / 2, h}, r{w / 2, 0, w - w / 2, h};
     SDL_FillRect(s, &l, SDL_MapRGBA(s->format, left.r, left.g, left.b, left.a));

@@ -18,7 +18,9 @@ class Ticker : public Node {
 public:
     std::vector<std::string>* log = nullptr;
     std::string id;
-    void update(float dt) override { log->push_back(id + ":" + std::to_string(static_cast<int>(std::lround(dt * 1000)))); }
+    void update(float dt) override {
+        log->push_back(id + ":" + std::to_string(static_cast<int>(std::lround(dt * 1000))));
+    }
 };
 }  // namespace
 
@@ -148,28 +150,54 @@ TEST_P(ActionEndState, ReachesItsEndState) {
 INSTANTIATE_TEST_SUITE_P(
     Actions, ActionEndState,
     ::testing::Values(
-        ActionCase{"MoveTo", [] { return MoveTo::create(1, {100, 200}); },
+        ActionCase{"MoveTo",
+                   [] {
+                       return MoveTo::create(1, {100, 200});
+                   },
                    [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(100, 200)); }},
-        ActionCase{"MoveBy", [] { return MoveBy::create(1, {5, -5}); },
-                   [](Node& n) { EXPECT_NEAR(n.getPosition().x, 15, 1e-3); EXPECT_NEAR(n.getPosition().y, 15, 1e-3); }},
+        ActionCase{"MoveBy",
+                   [] {
+                       return MoveBy::create(1, {5, -5});
+                   },
+                   [](Node& n) {
+                       EXPECT_NEAR(n.getPosition().x, 15, 1e-3);
+                       EXPECT_NEAR(n.getPosition().y, 15, 1e-3);
+                   }},
         ActionCase{"ScaleTo", [] { return ScaleTo::create(1, 2, 3); },
-                   [](Node& n) { EXPECT_FLOAT_EQ(n.getScaleX(), 2); EXPECT_FLOAT_EQ(n.getScaleY(), 3); }},
+                   [](Node& n) {
+                       EXPECT_FLOAT_EQ(n.getScaleX(), 2);
+                       EXPECT_FLOAT_EQ(n.getScaleY(), 3);
+                   }},
         ActionCase{"ScaleBy", [] { return Sequence::create(ScaleTo::create(0.5f, 2), ScaleBy::create(0.5f, 1.5f)); },
                    [](Node& n) { EXPECT_FLOAT_EQ(n.getScale(), 3); }},
         ActionCase{"RotateTo", [] { return RotateTo::create(1, 90); },
                    [](Node& n) { EXPECT_FLOAT_EQ(n.getRotation(), 90); }},
         ActionCase{"RotateBy", [] { return RotateBy::create(1, 720); },
                    [](Node& n) { EXPECT_FLOAT_EQ(n.getRotation(), 720); }},
-        ActionCase{"Rotate3D", [] { return RotateBy::create(1, Vec3{-30, 0, 0}); },
+        ActionCase{"Rotate3D",
+                   [] {
+                       return RotateBy::create(1, Vec3{-30, 0, 0});
+                   },
                    [](Node& n) { EXPECT_FLOAT_EQ(n.getRotation3D().x, -30); }},
         ActionCase{"SkewTo", [] { return SkewTo::create(1, 10, 20); },
-                   [](Node& n) { EXPECT_FLOAT_EQ(n.getSkewX(), 10); EXPECT_FLOAT_EQ(n.getSkewY(), 20); }},
+                   [](Node& n) {
+                       EXPECT_FLOAT_EQ(n.getSkewX(), 10);
+                       EXPECT_FLOAT_EQ(n.getSkewY(), 20);
+                   }},
         ActionCase{"SkewBy", [] { return SkewBy::create(1, -10, 5); },
-                   [](Node& n) { EXPECT_FLOAT_EQ(n.getSkewX(), -10); EXPECT_FLOAT_EQ(n.getSkewY(), 5); }},
-        ActionCase{"TintTo", [] { return TintTo::create(1, {0, 0, 0}); },
+                   [](Node& n) {
+                       EXPECT_FLOAT_EQ(n.getSkewX(), -10);
+                       EXPECT_FLOAT_EQ(n.getSkewY(), 5);
+                   }},
+        ActionCase{"TintTo",
+                   [] {
+                       return TintTo::create(1, {0, 0, 0});
+                   },
                    [](Node& n) { EXPECT_EQ(n.getColor(), Color3B::black()); }},
         ActionCase{"TintBy", [] { return TintBy::create(1, -55, -255, 0); },
-                   [](Node& n) { EXPECT_EQ(n.getColor(), (Color3B{200, 0, 255})); }},
+                   [](Node& n) {
+                       EXPECT_EQ(n.getColor(), (Color3B{200, 0, 255}));
+                   }},
         ActionCase{"FadeOut", [] { return FadeOut::create(1); }, [](Node& n) { EXPECT_EQ(n.getOpacity(), 0); }},
         ActionCase{"FadeInAfterOut", [] { return Sequence::create(FadeOut::create(0.5f), FadeIn::create(0.5f)); },
                    [](Node& n) { EXPECT_EQ(n.getOpacity(), 255); }},
@@ -178,19 +206,51 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"Hide", [] { return Hide::create(); }, [](Node& n) { EXPECT_FALSE(n.isVisible()); }},
         ActionCase{"ShowAfterHide", [] { return Sequence::create(Hide::create(), Show::create()); },
                    [](Node& n) { EXPECT_TRUE(n.isVisible()); }},
-        ActionCase{"Place", [] { return Place::create({1, 2}); }, [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(1, 2)); }},
-        ActionCase{"JumpBy", [] { return JumpBy::create(1, {30, 0}, 50, 3); },
-                   [](Node& n) { EXPECT_NEAR(n.getPosition().x, 40, 1e-3); EXPECT_NEAR(n.getPosition().y, 20, 1e-3); }},
-        ActionCase{"JumpTo", [] { return JumpTo::create(1, {0, 0}, 50, 2); },
-                   [](Node& n) { EXPECT_NEAR(n.getPosition().x, 0, 1e-3); EXPECT_NEAR(n.getPosition().y, 0, 1e-3); }},
-        ActionCase{"Shake", [] { return Shake::create(1, 8); }, [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(10, 20)); }},
-        ActionCase{"RepeatMoveBy", [] { return Repeat::create(MoveBy::create(0.25f, {1, 0}), 4); },
+        ActionCase{"Place",
+                   [] {
+                       return Place::create({1, 2});
+                   },
+                   [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(1, 2)); }},
+        ActionCase{"JumpBy",
+                   [] {
+                       return JumpBy::create(1, {30, 0}, 50, 3);
+                   },
+                   [](Node& n) {
+                       EXPECT_NEAR(n.getPosition().x, 40, 1e-3);
+                       EXPECT_NEAR(n.getPosition().y, 20, 1e-3);
+                   }},
+        ActionCase{"JumpTo",
+                   [] {
+                       return JumpTo::create(1, {0, 0}, 50, 2);
+                   },
+                   [](Node& n) {
+                       EXPECT_NEAR(n.getPosition().x, 0, 1e-3);
+                       EXPECT_NEAR(n.getPosition().y, 0, 1e-3);
+                   }},
+        ActionCase{"Shake", [] { return Shake::create(1, 8); },
+                   [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(10, 20)); }},
+        ActionCase{"RepeatMoveBy",
+                   [] {
+                       return Repeat::create(MoveBy::create(0.25f, {1, 0}), 4);
+                   },
                    [](Node& n) { EXPECT_NEAR(n.getPosition().x, 14, 1e-3); }},
-        ActionCase{"SpawnMoveAndFade", [] { return Spawn::create(MoveTo::create(1, {0, 0}), FadeTo::create(0.5f, 0)); },
-                   [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(0, 0)); EXPECT_EQ(n.getOpacity(), 0); }},
-        ActionCase{"SpeedDoubles", [] { return Speed::create(MoveBy::create(2, {10, 0}), 2); },
+        ActionCase{"SpawnMoveAndFade",
+                   [] {
+                       return Spawn::create(MoveTo::create(1, {0, 0}), FadeTo::create(0.5f, 0));
+                   },
+                   [](Node& n) {
+                       EXPECT_EQ(n.getPosition(), Vec2(0, 0));
+                       EXPECT_EQ(n.getOpacity(), 0);
+                   }},
+        ActionCase{"SpeedDoubles",
+                   [] {
+                       return Speed::create(MoveBy::create(2, {10, 0}), 2);
+                   },
                    [](Node& n) { EXPECT_NEAR(n.getPosition().x, 20, 1e-3); }},
-        ActionCase{"EaseKeepsTheEnd", [] { return EaseBackOut(MoveTo::create(1, {50, 50})); },
+        ActionCase{"EaseKeepsTheEnd",
+                   [] {
+                       return EaseBackOut(MoveTo::create(1, {50, 50}));
+                   },
                    [](Node& n) { EXPECT_EQ(n.getPosition(), Vec2(50, 50)); }},
         ActionCase{"ReverseOfMoveBy",
                    [] {
@@ -297,8 +357,8 @@ TEST_F(SceneTest, RemoveSelfEndsTheNodeAndItsSequence) {
         auto n = Node::create();
         weak = n;
         parent->addChild(n);
-        n->runAction(Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(),
-                                      CallFunc::create([&] { ++after; })));
+        n->runAction(
+            Sequence::create(DelayTime::create(0.1f), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
     }
     frame(0.2f);
     EXPECT_TRUE(weak.expired());
@@ -370,7 +430,7 @@ TEST_F(SceneTest, OnlyEndlessLoopsAndMarkedPartsLeaveAFrameAtRest) {
     markAmbient(base);
     markAmbient(base);  // marked once
     EXPECT_EQ(ambientMarks(), 1u);
-    car->runAction(MoveBy::create(5, {100, 0}));                    // under the mark
+    car->runAction(MoveBy::create(5, {100, 0}));                     // under the mark
     hud->runAction(RepeatForever::create(RotateBy::create(1, 90)));  // an endless loop
     frame(0.1f);
     EXPECT_EQ(livelyActionsStepped(), 0u);
@@ -402,8 +462,10 @@ TEST(FramePacer, SlowsOnlyAfterAQuietSecondAndSpeedsUpAtOnce) {
         bool lively;
         int interval;
     };
-    const Step steps[] = {{10.5, false, FramePacer::kBusyIntervalMs}, {11.0, false, FramePacer::kAmbientIntervalMs},
-                          {11.5, true, FramePacer::kBusyIntervalMs},  {12.4, false, FramePacer::kBusyIntervalMs},
+    const Step steps[] = {{10.5, false, FramePacer::kBusyIntervalMs},
+                          {11.0, false, FramePacer::kAmbientIntervalMs},
+                          {11.5, true, FramePacer::kBusyIntervalMs},
+                          {12.4, false, FramePacer::kBusyIntervalMs},
                           {12.5, false, FramePacer::kAmbientIntervalMs}};
     for (const auto& s : steps) {
         pacer.noteFrame(s.at, s.lively);
@@ -418,8 +480,11 @@ TEST(FramePacer, AtRestCostlyFramesComeLessOftenAndBusyOnesAsBefore) {
         double costMs;
         int interval;
     };
-    const Case cases[] = {{0.5, FramePacer::kAmbientIntervalMs}, {1.2, FramePacer::kAmbientIntervalMs},
-                          {1.6, 40}, {2.0, 50}, {9.0, FramePacer::kSlowestRestIntervalMs}};
+    const Case cases[] = {{0.5, FramePacer::kAmbientIntervalMs},
+                          {1.2, FramePacer::kAmbientIntervalMs},
+                          {1.6, 40},
+                          {2.0, 50},
+                          {9.0, FramePacer::kSlowestRestIntervalMs}};
     for (const auto& c : cases) {
         FramePacer pacer;
         pacer.noteLively(0);

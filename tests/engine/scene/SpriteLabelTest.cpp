@@ -410,8 +410,8 @@ TEST_F(AssetTest, PicturesDecodedAheadAreThePicturesDecodedInPlace) {
     };
     FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string());
     dir.write("broken.png", pngClaiming(40, 24));
-    const std::vector<std::string> names{"loginBg.png", "popupBg.png", "btnStart.png", "icon.png", "sheets/ui.png",
-                                         "lighteffect.png"};
+    const std::vector<std::string> names{"loginBg.png", "popupBg.png",   "btnStart.png",
+                                         "icon.png",    "sheets/ui.png", "lighteffect.png"};
     auto& cache = TextureCache::instance();
     std::vector<std::vector<std::uint8_t>> inPlace;
     for (const auto& n : names) {
@@ -489,8 +489,8 @@ TEST_F(AssetTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     for (auto& q : null->submitted())
         if (q.quad.source == s.get()) quads.push_back(&q);
     ASSERT_EQ(quads.size(), 9u);
-    EXPECT_EQ(quads[0]->quad.pos[2], Vec2(10, 10));     // bottom-left corner keeps 10 x 10
-    EXPECT_EQ(quads[4]->quad.pos[0], Vec2(10, 10));     // the middle spans the rest
+    EXPECT_EQ(quads[0]->quad.pos[2], Vec2(10, 10));  // bottom-left corner keeps 10 x 10
+    EXPECT_EQ(quads[4]->quad.pos[0], Vec2(10, 10));  // the middle spans the rest
     EXPECT_EQ(quads[4]->quad.pos[2], Vec2(190, 90));
 }
 

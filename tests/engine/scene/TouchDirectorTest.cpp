@@ -30,7 +30,8 @@ struct Pad {
     std::vector<std::string> seen;
 };
 
-std::unique_ptr<Pad> pad(Node& parent, const std::string& name, Rect area, bool swallow, std::vector<std::string>* order) {
+std::unique_ptr<Pad> pad(Node& parent, const std::string& name, Rect area, bool swallow,
+                         std::vector<std::string>* order) {
     auto p = std::make_unique<Pad>();
     p->node = LayerColor::create({255, 255, 255, 255}, area.size);
     p->node->setPosition(area.origin);
@@ -387,10 +388,13 @@ TEST_F(SceneTest, DesktopMouseIsTouchZeroAndCtrlDragPinches) {
     auto l = EventListenerTouchAllAtOnce::create();
     l->onTouchesBegan = [&](const std::vector<Touch*>& ts, Event&) {
         for (auto* t : ts)
-            seen.push_back("began " + std::to_string(t->getId()) + " " + std::to_string(static_cast<int>(t->getLocation().x)) +
-                           "," + std::to_string(static_cast<int>(t->getLocation().y)));
+            seen.push_back("began " + std::to_string(t->getId()) + " " +
+                           std::to_string(static_cast<int>(t->getLocation().x)) + "," +
+                           std::to_string(static_cast<int>(t->getLocation().y)));
     };
-    l->onTouchesEnded = [&](const std::vector<Touch*>& ts, Event&) { seen.push_back("ended " + std::to_string(ts.size())); };
+    l->onTouchesEnded = [&](const std::vector<Touch*>& ts, Event&) {
+        seen.push_back("ended " + std::to_string(ts.size()));
+    };
     events().addEventListenerWithSceneGraphPriority(l, scene.get());
     auto keys = EventListenerKeyboard::create();
     keys->onKeyPressed = [&](KeyCode k, Event&) { seen.push_back(k == KeyCode::Back ? "back" : "key"); };
@@ -438,13 +442,16 @@ TEST_F(SceneTest, DrawingOnlyOnChangeSkipsFramesThatWouldLookTheSame) {
         long drawn;  // frames that reached the renderer so far
     };
     const std::vector<Case> cases{
-        {[] {}, 1},                                         // the first frame is drawn
-        {[] {}, 1},                                         // nothing changed
-        {[&] { box->setPositionX(10); }, 2},                // moved
-        {[&] { box->setColor({10, 10, 10}); }, 3},          // recoloured
+        {[] {}, 1},                           // the first frame is drawn
+        {[] {}, 1},                           // nothing changed
+        {[&] { box->setPositionX(10); }, 2},  // moved
+        {[&] {
+             box->setColor({10, 10, 10});
+         },
+         3},  // recoloured
         {[] {}, 3},
         {[&] { null->requestScreenshot("unused.png"); }, 4},  // a picture is wanted
-        {[&] { director().redrawNextFrame(); }, 5},         // exposed
+        {[&] { director().redrawNextFrame(); }, 5},           // exposed
         {[] {}, 5},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -476,14 +483,19 @@ TEST_F(SceneTest, FramesThatChangeInPlacesAreDrawnOnlyThere) {
     struct Case {
         const char* what;
         std::function<void()> change;
-        char kind;                  // 'w' whole, 'p' in part, 'u' unchanged
-        long ground, low, high;     // quads each node sent to the renderer
+        char kind;               // 'w' whole, 'p' in part, 'u' unchanged
+        long ground, low, high;  // quads each node sent to the renderer
     };
     const std::vector<Case> cases{
         {"first frame", [] {}, 'w', 1, 1, 1},
         {"still", [] {}, 'u', 0, 0, 0},
         {"one box moved", [&] { low->setPositionX(14); }, 'p', 1, 1, 0},
-        {"both moved", [&] { low->setPositionX(18); high->setPositionY(790); }, 'p', 2, 1, 1},
+        {"both moved",
+         [&] {
+             low->setPositionX(18);
+             high->setPositionY(790);
+         },
+         'p', 2, 1, 1},
         {"a node added", [&] { scene->addChild(extra); }, 'p', 1, 0, 0},
         {"a node removed", [&] { extra->removeFromParent(); }, 'p', 1, 0, 0},
         // Before everything else: what follows it is matched node by node. The ground hides it: only the box
@@ -495,7 +507,11 @@ TEST_F(SceneTest, FramesThatChangeInPlacesAreDrawnOnlyThere) {
              high->setPositionY(780);
          },
          'p', 1, 0, 1},
-        {"the ground recoloured", [&] { ground->setColor({30, 30, 30}); }, 'w', 1, 1, 1},
+        {"the ground recoloured",
+         [&] {
+             ground->setColor({30, 30, 30});
+         },
+         'w', 1, 1, 1},
         {"exposed", [&] { director().redrawNextFrame(); }, 'w', 1, 1, 1},
         {"a box far off screen", [&] { high->setPosition(2000, 2000); }, 'p', 1, 0, 0},
     };
@@ -1053,7 +1069,10 @@ TEST_F(SceneTest, AStillLayerAboveAMovingPictureDrawsAsTheWholeFrameAndGoesWithA
     };
     std::shared_ptr<Sprite> cover;
     const std::vector<Case> cases{
-        {"a picture in it recoloured", [&] { icons[1]->setColor({120, 255, 120}); }},
+        {"a picture in it recoloured",
+         [&] {
+             icons[1]->setColor({120, 255, 120});
+         }},
         {"a picture in it moved", [&] { icons[2]->setPositionX(icons[2]->getPosition().x + 7); }},
         {"a new picture over it",
          [&] {

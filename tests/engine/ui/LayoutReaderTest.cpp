@@ -109,7 +109,8 @@ TEST_F(LayoutFileTest, FaultsNameTheFileAndWhere) {
             {"name": "a"}, {"name": "b", "layout": {"align": "below", "relativeTo": "a"}}]}})",
          "P/b: \"relativeTo\" works only in a panel with \"layoutType\": \"relative\""},
         {R"({"root": {"kind": "Panel", "layoutType": "relative", "children": [
-            {"name": "a", "layout": {"align": "leftOf", "relativeTo": "a"}}]}})", "names the node itself"},
+            {"name": "a", "layout": {"align": "leftOf", "relativeTo": "a"}}]}})",
+         "names the node itself"},
         {R"({"root": {"layout": {"align": "above"}}})", "a sibling-relative \"align\" needs \"relativeTo\""},
         {R"({"root": {"layout": {"align": "top", "relativeTo": "a"}}})", "\"relativeTo\" needs a sibling-relative"},
     };
@@ -225,17 +226,17 @@ TEST_F(LayoutFileTest, RelativePanelPlacesChildrenInItAndBesideNamedSiblings) {
     };
     const Case cases[] = {
         {"btnOk", Rect(250, 230, 100, 40)},
-        {"tip", Rect(290, 274, 20, 10)},          // above, centred, 4 up
-        {"aboveLeft", Rect(255, 272, 30, 10)},    // left edges lined up, pushed in 5
-        {"aboveRight", Rect(314, 270, 30, 10)},   // right edges lined up, pushed in 6
-        {"belowLeft", Rect(250, 217, 30, 10)},    // 3 below
-        {"below", Rect(270, 210, 60, 20)},        // scaled twice: its box is centred
+        {"tip", Rect(290, 274, 20, 10)},         // above, centred, 4 up
+        {"aboveLeft", Rect(255, 272, 30, 10)},   // left edges lined up, pushed in 5
+        {"aboveRight", Rect(314, 270, 30, 10)},  // right edges lined up, pushed in 6
+        {"belowLeft", Rect(250, 217, 30, 10)},   // 3 below
+        {"below", Rect(270, 210, 60, 20)},       // scaled twice: its box is centred
         {"belowRight", Rect(320, 220, 30, 10)},
-        {"leftOfTop", Rect(232, 249, 10, 20)},    // 8 to the left, tops lined up and pushed down 1
+        {"leftOfTop", Rect(232, 249, 10, 20)},  // 8 to the left, tops lined up and pushed down 1
         {"leftOf", Rect(240, 240, 10, 20)},
         {"leftOfBottom", Rect(240, 232, 10, 20)},
         {"rightOfTop", Rect(357, 250, 10, 20)},
-        {"rightOf", Rect(367, 250, 10, 20)},      // beside a sibling that is itself placed by one
+        {"rightOf", Rect(367, 250, 10, 20)},  // beside a sibling that is itself placed by one
         {"rightOfBottom", Rect(350, 230, 10, 20)},
         {"corner", Rect(546, 477, 50, 20)},
         {"underCorner", Rect(546, 457, 50, 20)},
@@ -303,7 +304,7 @@ TEST_F(LayoutFileTest, TimelinesPlayAtSixtyFramesASecondAndReportTheirEnd) {
     frames(20);
     EXPECT_FALSE(img->isVisible());
     frames(11);
-    EXPECT_EQ(ended.size(), 2u);  // each loop's end
+    EXPECT_EQ(ended.size(), 2u);    // each loop's end
     EXPECT_TRUE(img->isVisible());  // back at the range's start
     frames(30);
     EXPECT_EQ(ended.size(), 3u);
@@ -364,14 +365,15 @@ void describe(std::ostream& o, const Node& n, int depth) {
       << int(n.getColor().r) << "," << int(n.getColor().g) << "," << int(n.getColor().b);
     if (auto* w = dynamic_cast<const Widget*>(&n)) {
         const LayoutSettings& l = w->layoutSettings();
-        o << " touch " << w->isTouchEnabled() << w->isSwallowTouches() << " enabled " << w->isEnabled()
-          << " bright " << w->isBright() << " pins " << l.left.value_or(-1) << "," << l.right.value_or(-1) << ","
+        o << " touch " << w->isTouchEnabled() << w->isSwallowTouches() << " enabled " << w->isEnabled() << " bright "
+          << w->isBright() << " pins " << l.left.value_or(-1) << "," << l.right.value_or(-1) << ","
           << l.top.value_or(-1) << "," << l.bottom.value_or(-1) << " stretch " << l.stretchWidth << l.stretchHeight
-          << " centre " << l.centerX << l.centerY << " align " << int(l.align) << " to '" << l.relativeTo
-          << "' margin " << l.marginLeft << "," << l.marginTop << "," << l.marginRight << "," << l.marginBottom;
+          << " centre " << l.centerX << l.centerY << " align " << int(l.align) << " to '" << l.relativeTo << "' margin "
+          << l.marginLeft << "," << l.marginTop << "," << l.marginRight << "," << l.marginBottom;
     }
     if (auto* t = dynamic_cast<const Text*>(&n)) o << " text '" << t->getString() << "'";
-    if (auto* b = dynamic_cast<const Button*>(&n)) o << " title '" << b->getTitleText() << "' image '" << b->getNormalImage() << "'";
+    if (auto* b = dynamic_cast<const Button*>(&n))
+        o << " title '" << b->getTitleText() << "' image '" << b->getNormalImage() << "'";
     o << "\n";
     for (auto& c : n.getChildren()) describe(o, *c, depth + 1);
 }
@@ -382,7 +384,8 @@ std::string describe(const LoadedLayout& l) {
     for (auto& [name, r] : l.timeline->ranges()) o << "range " << name << " " << r.start << "-" << r.end << "\n";
     for (auto& t : l.timeline->tracks()) {
         o << "track " << t.nodePath << " " << int(t.property);
-        for (auto& k : t.keys) o << " [" << k.frame << " " << k.a << " " << k.b << " " << int(k.ease) << " " << k.image << "]";
+        for (auto& k : t.keys)
+            o << " [" << k.frame << " " << k.a << " " << k.b << " " << int(k.ease) << " " << k.image << "]";
         o << "\n";
     }
     return o.str();

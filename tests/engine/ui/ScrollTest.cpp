@@ -73,9 +73,9 @@ TEST_F(ScrollTest, TheWheelScrollsTheViewUnderThePointerAndStopsThere) {
     };
     for (auto [notches, at, y] : {Case{-1, {200, 250}, -540},  // towards the bottom
                                   Case{-2, {200, 250}, -420}, Case{3, {200, 250}, -600},
-                                  Case{1, {200, 250}, -600},   // at the top already: stays, still taken
-                                  Case{-1, {50, 50}, -600},    // beside the view
-                                  Case{-20, {299, 101}, 0}}) { // clamped at the bottom
+                                  Case{1, {200, 250}, -600},    // at the top already: stays, still taken
+                                  Case{-1, {50, 50}, -600},     // beside the view
+                                  Case{-20, {299, 101}, 0}}) {  // clamped at the bottom
         events().dispatchMouseWheel(notches, at);
         EXPECT_FLOAT_EQ(view->getInnerContainerPosition().y, y) << notches << " at " << at.x << "," << at.y;
     }
@@ -286,7 +286,7 @@ TEST_F(ListTest, TappingAnItemSelectsItAndDragsDoNotEndASelection) {
     tap({200, 310});
     EXPECT_EQ(list->getCurSelectedIndex(), 1);
     EXPECT_EQ(events, (std::vector<ListView::EventType>{ListView::EventType::OnSelectedItemStart,
-                                                         ListView::EventType::OnSelectedItemEnd}));
+                                                        ListView::EventType::OnSelectedItemEnd}));
     events.clear();
     drag({200, 310}, {200, 200});
     EXPECT_EQ(events, (std::vector<ListView::EventType>{ListView::EventType::OnSelectedItemStart}));
@@ -300,7 +300,8 @@ protected:
         pages->setSize({300, 200});
         pages->setPosition(100, 100);  // x 100..400
         for (int i = 0; i < 3; ++i) pages->addPage(block({10, 10}));
-        pages->addPageEventListener([this](PageView*, PageView::EventType) { turns.push_back(pages->getCurrentPageIndex()); });
+        pages->addPageEventListener(
+            [this](PageView*, PageView::EventType) { turns.push_back(pages->getCurrentPageIndex()); });
         scene->addChild(pages);
     }
     std::shared_ptr<PageView> pages;

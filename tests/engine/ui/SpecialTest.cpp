@@ -98,8 +98,8 @@ TEST_F(StencilShot, PlainRectangleStencilShowsOnlyInside) {
     focusOverlay(*scene, rect, false);
     SDL_Surface* s = shoot();
     ASSERT_NE(s, nullptr);
-    EXPECT_LT(pixel(s, 200, 150).b, 80);   // overlay kept inside
-    EXPECT_GT(pixel(s, 50, 50).b, 245);    // nothing of it outside
+    EXPECT_LT(pixel(s, 200, 150).b, 80);  // overlay kept inside
+    EXPECT_GT(pixel(s, 50, 50).b, 245);   // nothing of it outside
     EXPECT_GT(pixel(s, 320, 480).b, 245);
     SDL_FreeSurface(s);
 }

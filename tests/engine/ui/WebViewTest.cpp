@@ -272,9 +272,10 @@ TEST_F(WebViewTest, APageNestedTooDeeplyShowsTheErrorPage) {
 // A box with `overflow: hidden` cuts its content at its own edges: its lines below the box are clipped to it,
 // while the text after the box is clipped to the view alone.
 TEST_F(WebViewTest, OverflowHiddenClipsTheContentToItsBox) {
-    view->loadHTMLString("<html><body><div id='cut' style='overflow:hidden;height:60px;width:300px'>"
-                         "<p id='first'>one</p><p>two</p><p>three</p><p>four</p><p>five</p></div>"
-                         "<p id='after'>after the box</p></body></html>");
+    view->loadHTMLString(
+        "<html><body><div id='cut' style='overflow:hidden;height:60px;width:300px'>"
+        "<p id='first'>one</p><p>two</p><p>three</p><p>four</p><p>five</p></div>"
+        "<p id='after'>after the box</p></body></html>");
     auto cut = view->elementBox("#cut");
     ASSERT_TRUE(cut);
     frames(1);

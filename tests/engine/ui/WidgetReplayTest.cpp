@@ -55,8 +55,8 @@ struct StillScreen {
     std::shared_ptr<ProgressTimer> sweep;
 
     explicit StillScreen(Scene& scene) {
-        for (const char* p : {"normal.png", "pressed.png", "other.png", "box.png", "cross.png", "track.png",
-                              "fill.png", "ball.png", "row.png"})
+        for (const char* p : {"normal.png", "pressed.png", "other.png", "box.png", "cross.png", "track.png", "fill.png",
+                              "ball.png", "row.png"})
             addPicture(p, 40, 20);
         auto place = [&](const WidgetPtr& w, float x, float y) {
             w->setPosition(x, y);
@@ -147,10 +147,15 @@ TEST_F(UiTest, StillWidgetsReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"button greyed", [](StillScreen& s) { s.zoomer->setBright(false); }},
         {"button title", [](StillScreen& s) { s.button->setTitleText("Stop now"); }},
         {"button title size", [](StillScreen& s) { s.button->setTitleFontSize(34); }},
-        {"button title colour", [](StillScreen& s) { s.button->setTitleColor({255, 0, 0}); }, true},
+        {"button title colour",
+         [](StillScreen& s) {
+             s.button->setTitleColor({255, 0, 0});
+         },
+         true},
         {"button title fitted", [](StillScreen& s) { s.button->setTitleFitWidth(10); }},
         {"button picture", [](StillScreen& s) { s.button->loadTextureNormal("other.png"); }},
-        {"button stretched", [](StillScreen& s) {
+        {"button stretched",
+         [](StillScreen& s) {
              s.button->setScale9Enabled(true);
              s.button->setContentSize({120, 40});
          }},
@@ -158,14 +163,30 @@ TEST_F(UiTest, StillWidgetsReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"title hidden on its label", [](StillScreen& s) { s.button->getTitleRenderer()->setVisible(false); }},
         {"image picture", [](StillScreen& s) { s.image->loadTexture("normal.png"); }},
         {"image turned on its sprite", [](StillScreen& s) { s.image->getImageRenderer()->setRotation(30); }},
-        {"image tinted", [](StillScreen& s) { s.image->setColor({0, 255, 0}); }},
+        {"image tinted",
+         [](StillScreen& s) {
+             s.image->setColor({0, 255, 0});
+         }},
         {"text", [](StillScreen& s) { s.text->setString("Other words"); }},
         {"text size", [](StillScreen& s) { s.text->setFontSize(30); }},
-        {"text area", [](StillScreen& s) { s.text->setTextAreaSize({300, 80}); }},
-        {"text outline", [](StillScreen& s) { s.text->enableOutline({0, 0, 0, 255}, 2); }},
-        {"text colour", [](StillScreen& s) { s.text->setTextColor({255, 0, 0, 255}); }, true},
+        {"text area",
+         [](StillScreen& s) {
+             s.text->setTextAreaSize({300, 80});
+         }},
+        {"text outline",
+         [](StillScreen& s) {
+             s.text->enableOutline({0, 0, 0, 255}, 2);
+         }},
+        {"text colour",
+         [](StillScreen& s) {
+             s.text->setTextColor({255, 0, 0, 255});
+         },
+         true},
         {"text aligned", [](StillScreen& s) { s.text->setTextHorizontalAlignment(TextHAlign::Right); }, true},
-        {"text coloured on its label", [](StillScreen& s) { s.text->getLabel()->setTextColor({0, 0, 255, 255}); },
+        {"text coloured on its label",
+         [](StillScreen& s) {
+             s.text->getLabel()->setTextColor({0, 0, 255, 255});
+         },
          true},
         {"bitmap text", [](StillScreen& s) { s.digits->setString("678"); }},
         {"check box selected", [](StillScreen& s) { s.box->setSelected(true); }},
@@ -176,11 +197,13 @@ TEST_F(UiTest, StillWidgetsReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"loading bar side", [](StillScreen& s) { s.bar->setDirection(LoadingBar::Direction::Right); }},
         {"text field typed", [](StillScreen& s) { s.field->setString("Ann"); }},
         {"text field placeholder", [](StillScreen& s) { s.field->setPlaceHolder("Who are you?"); }},
-        {"text field password", [](StillScreen& s) {
+        {"text field password",
+         [](StillScreen& s) {
              s.field->setString("secret");
              s.field->setPasswordEnabled(true);
          }},
-        {"rich text run", [](StillScreen& s) {
+        {"rich text run",
+         [](StillScreen& s) {
              s.rich->pushBackElement(RichElement::textRun(0, {255, 0, 0}, 255, " more", "", 20));
          }},
         {"rich text wraps", [](StillScreen& s) { s.rich->setWrapWidth(60); }},
@@ -189,17 +212,32 @@ TEST_F(UiTest, StillWidgetsReplayTheirQuadsAndAnyChangeDrawsThemAfresh) {
         {"list row added", [](StillScreen& s) { s.list->insertCustomItem(Text::create("New row", "", 20), 0); }},
         {"list row removed", [](StillScreen& s) { s.list->removeItem(0); }},
         {"list row text", [](StillScreen& s) { s.rows[1]->setString("Changed row"); }},
-        {"list narrower", [](StillScreen& s) { s.list->setContentSize({120, 200}); }},
-        {"panel background", [](StillScreen& s) { s.panel->setBackgroundColor({90, 10, 10, 255}); }},
+        {"list narrower",
+         [](StillScreen& s) {
+             s.list->setContentSize({120, 200});
+         }},
+        {"panel background",
+         [](StillScreen& s) {
+             s.panel->setBackgroundColor({90, 10, 10, 255});
+         }},
         {"panel picture", [](StillScreen& s) { s.panel->setBackgroundImage("row.png"); }},
         {"panel clip off", [](StillScreen& s) { s.panel->setClippingEnabled(false); }},
-        {"panel smaller", [](StillScreen& s) { s.panel->setContentSize({300, 500}); }},
-        {"shape drawn", [](StillScreen& s) { s.shapes->drawDot({10, 40}, 5, {0, 255, 0, 255}); }},
+        {"panel smaller",
+         [](StillScreen& s) {
+             s.panel->setContentSize({300, 500});
+         }},
+        {"shape drawn",
+         [](StillScreen& s) {
+             s.shapes->drawDot({10, 40}, 5, {0, 255, 0, 255});
+         }},
         {"shapes cleared", [](StillScreen& s) { s.shapes->clear(); }},
         {"sweep percentage", [](StillScreen& s) { s.sweep->setPercentage(65); }},
         {"sweep as a bar", [](StillScreen& s) { s.sweep->setType(ProgressTimer::Type::Bar); }},
         {"sweep reversed", [](StillScreen& s) { s.sweep->setReverseDirection(true); }},
-        {"sweep picture tinted", [](StillScreen& s) { s.sweepPicture->setColor({0, 0, 255}); }},
+        {"sweep picture tinted",
+         [](StillScreen& s) {
+             s.sweepPicture->setColor({0, 0, 255});
+         }},
         {"sweep greyed", [](StillScreen& s) { s.sweep->setBright(false); }},
         {"widget hidden", [](StillScreen& s) { s.box->setVisible(false); }},
         {"widget removed", [](StillScreen& s) { s.slider->removeFromParent(); }},

@@ -191,7 +191,8 @@ TEST_F(UiTest, CheckBoxesToggleOnTapAndAGroupKeepsOneSelected) {
     boxes[0]->addEventListener([&](CheckBox*, CheckBox::EventType t) { events.push_back(t); });
     tap({100, 100});
     tap({100, 100});
-    EXPECT_EQ(events, (std::vector<CheckBox::EventType>{CheckBox::EventType::Selected, CheckBox::EventType::Unselected}));
+    EXPECT_EQ(events,
+              (std::vector<CheckBox::EventType>{CheckBox::EventType::Selected, CheckBox::EventType::Unselected}));
     boxes[0]->setSelected(false);
 
     for (auto& b : boxes) group.add(b);

@@ -10,11 +10,11 @@
 
 TEST(AppOptions, ParsesEveryFlag) {
     std::string err;
-    auto o = korvane::parseAppOptions({"--headless", "--frames", "3", "--screenshot", "a.png", "--window", "320x480",
-                                       "--platform", "android", "--language-device", "zh", "--region", "TW",
-                                       "--engine-start-screen", "--server", "http://127.0.0.1:41234/", "--frame-time",
-                                       "33"},
-                                      err);
+    auto o = korvane::parseAppOptions(
+        {"--headless", "--frames", "3", "--screenshot", "a.png", "--window", "320x480", "--platform", "android",
+         "--language-device", "zh", "--region", "TW", "--engine-start-screen", "--server", "http://127.0.0.1:41234/",
+         "--frame-time", "33"},
+        err);
     ASSERT_TRUE(o) << err;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(*o->frames, 3);
@@ -29,10 +29,20 @@ TEST(AppOptions, ParsesEveryFlag) {
 }
 
 TEST(AppOptions, RefusesBadArguments) {
-    for (auto args : std::vector<std::vector<std::string>>{
-             {"--frames"}, {"--frames", "x"}, {"--frames", "-1"}, {"--window", "10"}, {"--window", "0x5"}, {"--bogus"},
-             {"--server"}, {"--server", "127.0.0.1:18480"}, {"--server", "http://"}, {"--res", ""},
-             {"--frame-time"}, {"--frame-time", "0"}, {"--frame-time", "1001"}, {"--frame-time", "16.7"}}) {
+    for (auto args : std::vector<std::vector<std::string>>{{"--frames"},
+                                                           {"--frames", "x"},
+                                                           {"--frames", "-1"},
+                                                           {"--window", "10"},
+                                                           {"--window", "0x5"},
+                                                           {"--bogus"},
+                                                           {"--server"},
+                                                           {"--server", "127.0.0.1:18480"},
+                                                           {"--server", "http://"},
+                                                           {"--res", ""},
+                                                           {"--frame-time"},
+                                                           {"--frame-time", "0"},
+                                                           {"--frame-time", "1001"},
+                                                           {"--frame-time", "16.7"}}) {
         std::string err;
         EXPECT_FALSE(korvane::parseAppOptions(args, err));
         EXPECT_FALSE(err.empty());
@@ -56,9 +66,25 @@ TEST(AppOptions, HelpDescribesEveryFlag) {
     const std::string usage = korvane::appUsage(), full = korvane::appHelp();
     ASSERT_NE(full.find(usage), std::string::npos);
     const std::string help = full.substr(full.find(usage) + usage.size());  // the flag list after the usage
-    for (const char* flag : {"--help", "-h", "--version", "--headless", "--debug", "--frames ", "--frame-time",
-                             "--screenshot ", "--res", "--writable", "--server", "--platform", "--language-device",
-                             "--region", "--window", "--engine-start-screen", "--layout", "--auto-login", "--screenshot-at",
+    for (const char* flag : {"--help",
+                             "-h",
+                             "--version",
+                             "--headless",
+                             "--debug",
+                             "--frames ",
+                             "--frame-time",
+                             "--screenshot ",
+                             "--res",
+                             "--writable",
+                             "--server",
+                             "--platform",
+                             "--language-device",
+                             "--region",
+                             "--window",
+                             "--engine-start-screen",
+                             "--layout",
+                             "--auto-login",
+                             "--screenshot-at",
                              "--list-screens"}) {
         EXPECT_NE(help.find(std::string(" ") + flag), std::string::npos) << flag;
         if (std::string(flag) != "-h") {
@@ -84,9 +110,14 @@ TEST(AppOptions, ServerFromTheCommandLineThenTheEnvironment) {
         ASSERT_TRUE(o) << err;
         EXPECT_EQ(korvane::serverAddress(*o, c.environment), c.expected) << (c.environment ? c.environment : "-");
     }
-    for (auto [url, ok] : {std::pair{"http://127.0.0.1:18480", true}, {"HTTPS://acc.example.org/a", true},
-                           {"ftp://h", false}, {"127.0.0.1:18480", false}, {"http://", false},
-                           {"http:///x", false}, {"http://a b", false}, {"", false}})
+    for (auto [url, ok] : {std::pair{"http://127.0.0.1:18480", true},
+                           {"HTTPS://acc.example.org/a", true},
+                           {"ftp://h", false},
+                           {"127.0.0.1:18480", false},
+                           {"http://", false},
+                           {"http:///x", false},
+                           {"http://a b", false},
+                           {"", false}})
         EXPECT_EQ(korvane::isServerAddress(url), ok) << url;
 }
 

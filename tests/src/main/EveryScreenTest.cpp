@@ -58,8 +58,7 @@ TEST_F(EveryScreen, OpensWithEveryNodeItsCodeBindsAndWithoutAnError) {
         korvane::runGuarded(screen.name, [&] {
             if (screen.name == "GameWorldLayer")
                 LayerManager::createLayer(screen.name, LayerManager::getCurrentScene());
-            else
-                LayerManager::createModal(screen.name, args);
+            else LayerManager::createModal(screen.name, args);
         });
         frames(5);
         for (const auto& miss : korvane::nodeMisses())

@@ -45,9 +45,10 @@ protected:
 
     // Records each dispatch of `id` with its arguments.
     void listen(int id) {
-        globalDispatcher().addEventListener(
-            id, EventDispatcher::ListenerId::token("test" + std::to_string(id)),
-            [this, id](EventDispatcher&, const EventDispatcher::Args& args) { events.push_back({id, args}); });
+        globalDispatcher().addEventListener(id, EventDispatcher::ListenerId::token("test" + std::to_string(id)),
+                                            [this, id](EventDispatcher&, const EventDispatcher::Args& args) {
+                                                events.push_back({id, args});
+                                            });
     }
 
     static void step(float dt) { engine::Director::instance().step(dt); }
@@ -126,9 +127,9 @@ TEST_F(MsgCenterTest, MaskTimeOutRunsItsCallbacksAndOpensThePromptOnlyWithALogin
         const char* loginUrl;
         int prompts;
     };
-    for (const Case& c : {Case{"plain time-out", "retry", "http://x/", 1},
-                          Case{"server list failure", "failgetsvrlist", "http://x/", 0},
-                          Case{"no login url yet", "retry", "", 0}}) {
+    for (const Case& c :
+         {Case{"plain time-out", "retry", "http://x/", 1},
+          Case{"server list failure", "failgetsvrlist", "http://x/", 0}, Case{"no login url yet", "retry", "", 0}}) {
         SCOPED_TRACE(c.what);
         servertest::resetMessageLayer();
         korvane::Global.loginBaseUrl = c.loginUrl;
@@ -327,10 +328,9 @@ TEST_F(MsgCenterTest, FailingListenerIsReportedOnceAndTheNextMessageIsHandled) {
     servertest::enterGame();
     engine::LogCapture log;
     int later = 0;
-    globalDispatcher().addEventListener(svr::S2C_LEVELUP, EventDispatcher::ListenerId::token("boom"),
-                                        [](EventDispatcher&, const EventDispatcher::Args&) {
-                                            throw std::runtime_error("listener broke");
-                                        });
+    globalDispatcher().addEventListener(
+        svr::S2C_LEVELUP, EventDispatcher::ListenerId::token("boom"),
+        [](EventDispatcher&, const EventDispatcher::Args&) { throw std::runtime_error("listener broke"); });
     globalDispatcher().addEventListener(svr::S2C_LEVELUP, EventDispatcher::ListenerId::token("later"),
                                         [&](EventDispatcher&, const EventDispatcher::Args&) { ++later; });
     GlobalOnReceiveProtoMessage(svr::S2C_LEVELUP, intValue(9));
@@ -375,11 +375,20 @@ TEST_F(MsgCenterTest, WorldMapBattleResultNoticeByTargetKind) {
     };
     const std::vector<Case> cases = {
         {"free space", 0, 120, 85, 0, 1, "", TF(korvane::txt::common::TroopReachedTileEmpty, {120, 85}).text()},
-        {"oil mine", 3, 1, 1, 4, 1, "", TF(korvane::txt::common::BattleLevel, {4, TT(korvane::txt::things::OilWell).text(), TT(korvane::txt::common::Won).text()}).text()},
-        {"diamond mine", 5, 1, 1, 2, 0, "", TF(korvane::txt::common::BattleLevel, {2, TT(korvane::txt::things::DiamondMine).text(), TT(korvane::txt::common::Failed).text()}).text()},
-        {"player base", 100, 1, 1, 0, 3, "Rex", TF(korvane::txt::common::BattleBase, {"Rex", TT(korvane::txt::common::CalledOff).text()}).text()},
+        {"oil mine", 3, 1, 1, 4, 1, "",
+         TF(korvane::txt::common::BattleLevel,
+            {4, TT(korvane::txt::things::OilWell).text(), TT(korvane::txt::common::Won).text()})
+             .text()},
+        {"diamond mine", 5, 1, 1, 2, 0, "",
+         TF(korvane::txt::common::BattleLevel,
+            {2, TT(korvane::txt::things::DiamondMine).text(), TT(korvane::txt::common::Failed).text()})
+             .text()},
+        {"player base", 100, 1, 1, 0, 3, "Rex",
+         TF(korvane::txt::common::BattleBase, {"Rex", TT(korvane::txt::common::CalledOff).text()}).text()},
         {"castle", 20, 1, 1, 0, 2, "3",
-         TF(korvane::txt::common::Battle, {korvane::GCfg("castleConfig").byKey("3")->at("castleName").get<std::string>(), TT(korvane::txt::common::EndedInDraw).text()})
+         TF(korvane::txt::common::Battle,
+            {korvane::GCfg("castleConfig").byKey("3")->at("castleName").get<std::string>(),
+             TT(korvane::txt::common::EndedInDraw).text()})
              .text()},
         {"castle without a row", 21, 1, 1, 0, 2, "999", ""},
         {"npc city", 6, 1, 1, 0, 1, "", ""},

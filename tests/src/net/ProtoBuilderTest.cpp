@@ -105,17 +105,26 @@ TEST_F(ProtoBuilderTest, SendersBuildTheirBodies) {
          R"({"values":[120,85,2,0,101,30,2,104,12,7,999]})"},
         {"troop with benefit slot: 3n + 6", [] { PB::sendC2SSendTroopToNode(120, 85, kTwoUnits, kGeneral, 1); }, 148,
          R"({"values":[120,85,2,0,101,30,2,104,12,7,5,1]})"},
-        {"benefit slot 0 is a slot", [] { PB::sendC2SSendTroopToNode(1, 2, {}, {-1, -1}, 0); }, 148,
-         R"({"values":[1,2,0,-1,-1,0]})"},
+        {"benefit slot 0 is a slot",
+         [] {
+             PB::sendC2SSendTroopToNode(1, 2, {}, {-1, -1}, 0);
+         },
+         148, R"({"values":[1,2,0,-1,-1,0]})"},
         {"static template: 3n + 4", [] { PB::sendC2SSetStaticTroopTemplate(2, kTwoUnits, kGeneral); }, 151,
          R"({"values":[2,2,0,101,30,2,104,12,7,5]})"},
-        {"mission entry: 3n + 5", [] { PB::sendC2SEnterInstance(1005, true, {{1, 103, 9}}, {-1, -1}); }, 159,
-         R"({"values":[1005,1,1,1,103,9,-1,-1]})"},
-        {"ladder troop with 0 and 0", [] { PB::sendC2SSetStaticTroopTemplate(3, {{5, 101, 1}}, {0, 0}); }, 151,
-         R"({"values":[3,1,5,101,1,0,0]})"},
-        {"cross-war troop, two units: 11 values", [] {
-             PB::sendC2SSendTroopToCrossEdgeNode(4, 3, kTwoUnits, kGeneral);
-         }, svr::C2S_CROSS_SEND_TROOP_2_EDGENODE, R"({"values":[4,3,2,0,101,30,2,104,12,7,999]})"},
+        {"mission entry: 3n + 5",
+         [] {
+             PB::sendC2SEnterInstance(1005, true, {{1, 103, 9}}, {-1, -1});
+         },
+         159, R"({"values":[1005,1,1,1,103,9,-1,-1]})"},
+        {"ladder troop with 0 and 0",
+         [] {
+             PB::sendC2SSetStaticTroopTemplate(3, {{5, 101, 1}}, {0, 0});
+         },
+         151, R"({"values":[3,1,5,101,1,0,0]})"},
+        {"cross-war troop, two units: 11 values",
+         [] { PB::sendC2SSendTroopToCrossEdgeNode(4, 3, kTwoUnits, kGeneral); }, svr::C2S_CROSS_SEND_TROOP_2_EDGENODE,
+         R"({"values":[4,3,2,0,101,30,2,104,12,7,999]})"},
         {"area", [] { PB::sendC2SGetMapAreaInfo(300, 301); }, 146, R"({"values":[300,301]})"},
         {"spy", [] { PB::sendC2SGetMapNodeSpyReport(5, 6); }, 147, R"({"values":[5,6]})"},
         {"speed up march", [] { PB::sendC2SSpeedUpTroop(9007199254740993); }, 149, R"({"value":"9007199254740993"})"},
@@ -141,10 +150,13 @@ TEST_F(ProtoBuilderTest, SendersBuildTheirBodies) {
         {"bill with product", [] { PB::sendC2SGetBill(std::string("gold3")); }, 80, R"({"value":"gold3"})"},
         {"bill without product", [] { PB::sendC2SGetBill(std::nullopt); }, 80, nullptr},
         {"activity reward", [] { PB::sendC2SNormalActivityGetReward(12, 1201); }, 88, R"({"id":12,"value":1201})"},
-        {"activity batch", [] { PB::sendC2SNormalBatchActivityItems({5, 9}); },
+        {"activity batch",
+         [] {
+             PB::sendC2SNormalBatchActivityItems({5, 9});
+         },
          svr::C2S_NORMAL_GET_ACTIVITIES_ITEM_LIST_BATCH, R"({"values":[5,9]})"},
-        {"gift pack: one-value list", [] { PB::sendC2SBuyLimitedTimeGiftPack(31); },
-         svr::C2S_BUY_LIMITED_TIME_GIFTPACK, R"({"values":[31]})"},
+        {"gift pack: one-value list", [] { PB::sendC2SBuyLimitedTimeGiftPack(31); }, svr::C2S_BUY_LIMITED_TIME_GIFTPACK,
+         R"({"values":[31]})"},
         {"3x3 spin: one value", [] { PB::sendC2SSpin3X3Slot(2); }, svr::C2S_SPIN_3X3_SLOT, R"({"value":2})"},
         {"treasure with gold", [] { PB::sendC2SDrawTreasureBox(2, 1); }, svr::C2S_DRAW_TREASURE_ITEM,
          R"({"values":[2,1]})"},
@@ -153,10 +165,16 @@ TEST_F(ProtoBuilderTest, SendersBuildTheirBodies) {
         // equipment, tank parts, generals and commander
         {"dress", [] { PB::sendC2SDressEquip(501, 6); }, 26, R"({"values":[501,6]})"},
         {"strengthen without food", [] { PB::sendC2SStrengthenEquip(501, {}); }, 120, R"({"equipInstId":501})"},
-        {"strengthen with food", [] { PB::sendC2SStrengthenEquip(501, {7, 8}); }, 120,
-         R"({"equipInstId":501,"foodItems":[{"equipInstId":7},{"equipInstId":8}]})"},
-        {"sell three", [] { PB::sendC2SSellEquip({7, 8, 9}); }, 124,
-         R"({"equipInstId":0,"foodItems":[{"equipInstId":7},{"equipInstId":8},{"equipInstId":9}]})"},
+        {"strengthen with food",
+         [] {
+             PB::sendC2SStrengthenEquip(501, {7, 8});
+         },
+         120, R"({"equipInstId":501,"foodItems":[{"equipInstId":7},{"equipInstId":8}]})"},
+        {"sell three",
+         [] {
+             PB::sendC2SSellEquip({7, 8, 9});
+         },
+         124, R"({"equipInstId":0,"foodItems":[{"equipInstId":7},{"equipInstId":8},{"equipInstId":9}]})"},
         {"combine shard: one-value list", [] { PB::sendC2SCombineEquipment(8101); }, svr::C2S_COMBINE_EQUIPMENT,
          R"({"values":[8101]})"},
         {"dress part: one value", [] { PB::sendC2SDressSparePart(61); }, svr::C2S_SPAREPART_DRESS, R"({"value":61})"},
@@ -166,8 +184,8 @@ TEST_F(ProtoBuilderTest, SendersBuildTheirBodies) {
          R"({"values":[0,88]})"},
         {"decompose by kind", [] { PB::sendC2SBatchDecomposeGeneralCard(2, 100003); }, svr::C2S_DECOMPOSE_GENERAL_CARD,
          R"({"values":[2,100003]})"},
-        {"level a card: one-value list", [] { PB::sendC2SStrengthenGeneralCard(88); },
-         svr::C2S_STRENGTHEN_GENERAL_CARD, R"({"values":[88]})"},
+        {"level a card: one-value list", [] { PB::sendC2SStrengthenGeneralCard(88); }, svr::C2S_STRENGTHEN_GENERAL_CARD,
+         R"({"values":[88]})"},
         {"skill with gold", [] { PB::sendC2SUpgradePlayerSkill(3, 1); }, 145, R"({"values":[3,1]})"},
         {"military rank", [] { PB::sendC2SUpgradeMilitaryRank(); }, svr::C2S_UPGRADE_MILITARY_RANK, R"({"value":0})"},
         {"portrait", [] { PB::sendC2SChangePhoto(0, 2); }, svr::C2S_CHANGE_PHOTO, R"({"values":[0,2]})"},
@@ -175,9 +193,13 @@ TEST_F(ProtoBuilderTest, SendersBuildTheirBodies) {
         {"mailbox defaults to 1", [] { PB::sendC2SGetMailList(); }, 30, R"({"value":1})"},
         {"cross-war mailbox", [] { PB::sendC2SGetMailList(8); }, 30, R"({"value":8})"},
         {"mail details", [] { PB::sendC2SGetMailDetailInfo(5000000001); }, 31, R"({"value":"5000000001"})"},
-        {"mail to eight goes to six", [] { PB::sendC2SSendMail({1, 2, 3, 4, 5, 6, 7, 8}, "Hi", "Text"); }, 160,
-         R"({"title":"Hi","description":"Text","receipts":[1,2,3,4,5,6]})"},
-        {"mail to nobody", [] { PB::sendC2SSendMail({}, "Hi", "Text"); }, 160, R"({"title":"Hi","description":"Text"})"},
+        {"mail to eight goes to six",
+         [] {
+             PB::sendC2SSendMail({1, 2, 3, 4, 5, 6, 7, 8}, "Hi", "Text");
+         },
+         160, R"({"title":"Hi","description":"Text","receipts":[1,2,3,4,5,6]})"},
+        {"mail to nobody", [] { PB::sendC2SSendMail({}, "Hi", "Text"); }, 160,
+         R"({"title":"Hi","description":"Text"})"},
         {"world chat", [] { PB::sendC2STalk(0, R"({"msg":[]})", 0); }, 40,
          R"({"channelType":0,"msg":"{\"msg\":[]}","playerId":0})"},
         {"block", [] { PB::sendC2SAdd2BlockList(42, 20, 3, "Rex"); }, svr::C2S_ADD_2_BLACKLIST,
@@ -193,7 +215,11 @@ TEST_F(ProtoBuilderTest, SendersBuildTheirBodies) {
         {"leave sends 0", [] { PB::sendC2SQuitGuild(77); }, svr::C2S_QUIT_GUILD, R"({"value":0})"},
         {"legion ranking", [] { PB::sendC2SGetGuildRankingListByPower(10, 10); }, svr::C2S_GET_GUILD_RANKING_LIST,
          R"({"values":[0,10,10]})"},
-        {"legion names", [] { PB::sendC2SSeekGuildName({3, 1, 2}); }, svr::C2S_SEEK_GUILD_NAME, R"({"values":[3,1,2]})"},
+        {"legion names",
+         [] {
+             PB::sendC2SSeekGuildName({3, 1, 2});
+         },
+         svr::C2S_SEEK_GUILD_NAME, R"({"values":[3,1,2]})"},
         {"no legion names", [] { PB::sendC2SSeekGuildName({}); }, svr::C2S_SEEK_GUILD_NAME, R"({})"},
         {"hand out", [] { PB::sendC2SGuildLeaderTransferItem(42, 9102, 5); }, svr::C2S_GUILD_LEADER_TRANSFER_STUFF,
          R"({"values":[1,42,9102,5]})"},
@@ -219,8 +245,11 @@ TEST_F(ProtoBuilderTest, SendersBuildTheirBodies) {
          svr::C2S_CROSS_MOVE_TROOP_2_NODE, R"({"values":[1,5,3,8000000000]})"},
         {"troops of the room", [] { PB::sendC2SGetCrossTroopsList(3, 4); }, svr::C2S_CROSS_GET_TROOPS_LIST,
          R"({"values":[3,4,3]})"},
-        {"listed troops", [] { PB::sendC2SGetCrossTroopsList(3, 8, {71, 72}); }, svr::C2S_CROSS_GET_TROOPS_LIST,
-         R"({"values":[3,8,71,72]})"},
+        {"listed troops",
+         [] {
+             PB::sendC2SGetCrossTroopsList(3, 8, {71, 72});
+         },
+         svr::C2S_CROSS_GET_TROOPS_LIST, R"({"values":[3,8,71,72]})"},
         {"close room", [] { PB::sendC2SCloseCrossWarRoom(); }, svr::C2S_CROSS_CLOSE_ROOM, nullptr},
     };
     for (const auto& c : cases) expectSent(c);

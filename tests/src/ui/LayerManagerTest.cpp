@@ -25,7 +25,9 @@ protected:
         useStandInMailbox();
     }
     // The registry's own bookkeeping, seen through a container that records its hooks.
-    static void useStandInGameWorld() { LayerManager::add<korvane::StandIn<"GameWorldLayer">>("GameWorldLayer", "StandInScreen.csb"); }
+    static void useStandInGameWorld() {
+        LayerManager::add<korvane::StandIn<"GameWorldLayer">>("GameWorldLayer", "StandInScreen.csb");
+    }
 };
 
 TEST_F(LayerManagerTest, RegistryHoldsEveryScreenOfTheClient) {

@@ -83,8 +83,8 @@ TEST_F(SceneViewsTest, ANewGameWorldStartsWithoutARecordedView) {
 TEST_F(SceneViewsTest, GeneralChoiceAndScreenBoundary) {
     LayerManager::add<ChooserStandIn>("MilitarySchoolLayer", "StandInScreen.csb");
     engine::Value chosen;
-    auto school = LayerManager::showChooseGeneralLayer(view, [&](const engine::Value& id) { chosen = id; },
-                                                       engine::Value::record({{"resourceType", 3}}));
+    auto school = LayerManager::showChooseGeneralLayer(
+        view, [&](const engine::Value& id) { chosen = id; }, engine::Value::record({{"resourceType", 3}}));
     auto chooser = std::dynamic_pointer_cast<ChooserStandIn>(school);
     ASSERT_NE(chooser, nullptr);
     EXPECT_TRUE(chooser->choosing);
@@ -225,8 +225,8 @@ TEST_F(SceneViewsTest, MainSceneEntriesComeOneAtATimeAndTheWarNoticeOncePerDay) 
         bool resumesOnClose;
     };
     for (const Step& s : {Step{"StoryRewardLayer", false}, Step{"Popup11", true}, Step{"PopGetMonthlyCardReward", true},
-                          Step{"FirstChargePop", true}, Step{"SecondDayLogin", true}, Step{"CrossWarPopupNotice", false},
-                          Step{"PopupGuildWarNotice", false}}) {
+                          Step{"FirstChargePop", true}, Step{"SecondDayLogin", true},
+                          Step{"CrossWarPopupNotice", false}, Step{"PopupGuildWarNotice", false}}) {
         SCOPED_TRACE(s.popup);
         tick();
         tick();

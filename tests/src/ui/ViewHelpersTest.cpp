@@ -75,8 +75,8 @@ TEST_F(ViewHelpersTest, BindingKeepsNamedNodesAndSendsTheirTouchesToTheNamedMeth
     });
     engine::LogCapture logs;
     view->createResourceBinding({{"btnGo", {"goButton", {{"touch", "onGo"}}}},
-                                {"labInfo", {"info", {{"touch", "onNothing"}}}},
-                                {"btnGone", {"gone", {}}}});
+                                 {"labInfo", {"info", {{"touch", "onNothing"}}}},
+                                 {"btnGone", {"gone", {}}}});
     EXPECT_EQ(view->boundNode("goButton"), view->child("btnGo"));
     EXPECT_EQ(view->boundNode("info"), view->child("labInfo"));
     EXPECT_EQ(view->boundNode("gone"), nullptr);
@@ -105,7 +105,8 @@ TEST_F(ViewHelpersTest, PressedRowShrinksWhileHeldAndTapsOnlyOnARelease) {
         row->setPosition({100, 100});
         view->addChild(row);
         int taps = 0;
-        korvane::onPressedRowTap(*row, [&] { ++taps; }, c.style);
+        korvane::onPressedRowTap(
+            *row, [&] { ++taps; }, c.style);
         EXPECT_EQ(row->isSwallowTouches(), c.swallows);
         auto& touches = engine::Director::instance().getEventDispatcher();
         const engine::Vec2 inside = row->convertToScreenSpace({100, 40});

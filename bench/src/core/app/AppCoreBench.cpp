@@ -36,8 +36,8 @@ std::string readAll(const fs::path& p) {
 void shiftKeys(json& row, std::size_t copy) {
     for (auto& [name, value] : row.items()) {
         bool key = name == "id" || name == "Id" || name == "ID" || name.ends_with("Id") || name == "troopid" ||
-                   name == "level" || name == "currentLevel" || name == "leadershipLvl" ||
-                   name == "militaryRankLvl" || name == "castleLocationCombination";
+                   name == "level" || name == "currentLevel" || name == "leadershipLvl" || name == "militaryRankLvl" ||
+                   name == "castleLocationCombination";
         if (!key || copy == 0) continue;
         if (value.is_number_integer()) value = value.get<std::int64_t>() + static_cast<std::int64_t>(copy) * 1000000;
         else if (value.is_string()) value = value.get<std::string>() + "_" + std::to_string(copy);
@@ -114,7 +114,11 @@ void BM_LoadAllTables(benchmark::State& state) {
     state.counters["load_vs_parse"] = loadSeconds / parseSeconds;
     GConfig::reset();
 }
-BENCHMARK(BM_LoadAllTables)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6)->Repetitions(3)
+BENCHMARK(BM_LoadAllTables)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6)
+    ->Repetitions(3)
     ->DisplayAggregatesOnly(true);
 
 void useSample() {

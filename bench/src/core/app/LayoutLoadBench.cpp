@@ -73,7 +73,8 @@ const std::vector<Screen>& shippedScreens() {
             s.nodes = countNodes(nlohmann::json::parse(s.text)["root"]);
             out.push_back(std::move(s));
         }
-        std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.nodes != b.nodes ? a.nodes > b.nodes : a.name < b.name; });
+        std::sort(out.begin(), out.end(),
+                  [](auto& a, auto& b) { return a.nodes != b.nodes ? a.nodes > b.nodes : a.name < b.name; });
         return out;
     }();
     return all;
@@ -110,9 +111,11 @@ void timeScreens(benchmark::State& state, const std::vector<Screen>& screens) {
     };
     for (auto _ : state) {
         auto t0 = clock::now();
-        if (parseFirst) bare(); else real();
+        if (parseFirst) bare();
+        else real();
         auto t1 = clock::now();
-        if (parseFirst) real(); else bare();
+        if (parseFirst) real();
+        else bare();
         auto t2 = clock::now();
         kept.clear();
         parse += parseFirst ? t1 - t0 : t2 - t1;
@@ -122,7 +125,8 @@ void timeScreens(benchmark::State& state, const std::vector<Screen>& screens) {
     std::size_t nodes = 0, bytes = 0;
     for (auto& s : screens) nodes += s.nodes, bytes += s.text.size();
     state.counters["vs_parse"] = std::chrono::duration<double>(load) / std::chrono::duration<double>(parse);
-    state.counters["load_ms"] = std::chrono::duration<double, std::milli>(load).count() / static_cast<double>(state.iterations());
+    state.counters["load_ms"] = std::chrono::duration<double, std::milli>(load).count() /
+                                static_cast<double>(state.iterations());
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["screens"] = static_cast<double>(screens.size());
     state.SetBytesProcessed(static_cast<long>(state.iterations() * bytes));
@@ -136,30 +140,65 @@ const Screen& styledScreen() {
         nlohmann::json rows = nlohmann::json::array();
         for (int i = 0; i < 83; ++i) {
             nlohmann::json row = {
-                {"kind", "Panel"}, {"name", "row" + std::to_string(i)}, {"layoutType", "relative"},
-                {"size", {600, 100}}, {"backgroundImage", "activityEntryBg.png"}, {"backgroundImageSource", "frame"},
-                {"backgroundScale9", true}, {"backgroundCapInsets", {20, 20, 60, 60}},
+                {"kind", "Panel"},
+                {"name", "row" + std::to_string(i)},
+                {"layoutType", "relative"},
+                {"size", {600, 100}},
+                {"backgroundImage", "activityEntryBg.png"},
+                {"backgroundImageSource", "frame"},
+                {"backgroundScale9", true},
+                {"backgroundCapInsets", {20, 20, 60, 60}},
                 {"layout", {{"left", 10}, {"right", 10}, {"top", 10 + i * 104}, {"stretchWidth", true}}}};
             row["children"] = nlohmann::json::array({
-                {{"kind", "Image"}, {"name", "imgBg"}, {"image", "activityEntryBg.png"}, {"imageSource", "frame"},
-                 {"scale9", true}, {"capInsets", {20, 20, 60, 60}}, {"size", {580, 90}},
-                 {"layout", {{"left", 10}, {"right", 10}, {"top", 5}, {"bottom", 5}, {"stretchWidth", true},
-                             {"stretchHeight", true}}}},
-                {{"kind", "Button"}, {"name", "btnGo"}, {"normal", "activityEntryBg.png"}, {"imageSource", "frame"},
-                 {"scale9", true}, {"capInsets", {20, 20, 60, 60}}, {"size", {140, 60}}, {"title", "Go"},
+                {{"kind", "Image"},
+                 {"name", "imgBg"},
+                 {"image", "activityEntryBg.png"},
+                 {"imageSource", "frame"},
+                 {"scale9", true},
+                 {"capInsets", {20, 20, 60, 60}},
+                 {"size", {580, 90}},
+                 {"layout",
+                  {{"left", 10},
+                   {"right", 10},
+                   {"top", 5},
+                   {"bottom", 5},
+                   {"stretchWidth", true},
+                   {"stretchHeight", true}}}},
+                {{"kind", "Button"},
+                 {"name", "btnGo"},
+                 {"normal", "activityEntryBg.png"},
+                 {"imageSource", "frame"},
+                 {"scale9", true},
+                 {"capInsets", {20, 20, 60, 60}},
+                 {"size", {140, 60}},
+                 {"title", "Go"},
                  {"layout", {{"align", "right"}, {"margin", {0, 0, 16, 0}}}}},
-                {{"kind", "Text"}, {"name", "labName"}, {"text", "Row " + std::to_string(i)}, {"fontSize", 24},
+                {{"kind", "Text"},
+                 {"name", "labName"},
+                 {"text", "Row " + std::to_string(i)},
+                 {"fontSize", 24},
                  {"layout", {{"align", "topLeft"}, {"margin", {20, 12, 0, 0}}}}},
-                {{"kind", "Text"}, {"name", "labHint"}, {"text", "hint"}, {"fontSize", 18},
+                {{"kind", "Text"},
+                 {"name", "labHint"},
+                 {"text", "hint"},
+                 {"fontSize", 18},
                  {"layout", {{"align", "leftOf"}, {"relativeTo", "btnGo"}, {"margin", {0, 0, 12, 0}}}}},
-                {{"kind", "LoadingBar"}, {"name", "bar"}, {"image", "activityEntryBg.png"}, {"imageSource", "frame"},
-                 {"scale9", true}, {"size", {300, 12}}, {"percent", 40},
+                {{"kind", "LoadingBar"},
+                 {"name", "bar"},
+                 {"image", "activityEntryBg.png"},
+                 {"imageSource", "frame"},
+                 {"scale9", true},
+                 {"size", {300, 12}},
+                 {"percent", 40},
                  {"layout", {{"align", "bottomLeft"}, {"margin", {20, 0, 0, 10}}}}},
             });
             rows.push_back(std::move(row));
         }
         nlohmann::json doc = {{"root",
-                               {{"kind", "Panel"}, {"name", "root"}, {"size", {640, 8700}}, {"children", rows},
+                               {{"kind", "Panel"},
+                                {"name", "root"},
+                                {"size", {640, 8700}},
+                                {"children", rows},
                                 {"layoutType", "absolute"}}}};
         const fs::path folder = fs::temp_directory_path() / "korvane-bench-styled-layout";
         fs::create_directories(folder / "layouts");

@@ -139,8 +139,8 @@ BENCHMARK(BM_FullTroopPower);
 void BM_BonusListOfEveryBuffType(benchmark::State& state) {
     setUpPlayer();
     namespace BT = mdl::BuffType;
-    const std::vector<int> types{BT::IronYieldUp, BT::CopperYieldUp, BT::OilYieldUp, BT::SiYieldUp,
-                                 BT::DiamondYieldUp, BT::ResourceProtection, BT::ProsperityHurt, BT::IncreaseMapSpeed,
+    const std::vector<int> types{BT::IronYieldUp,     BT::CopperYieldUp,      BT::OilYieldUp,     BT::SiYieldUp,
+                                 BT::DiamondYieldUp,  BT::ResourceProtection, BT::ProsperityHurt, BT::IncreaseMapSpeed,
                                  BT::NoWarProtection, BT::CollectRateUp};
     const auto& player = Player::instance();
     for (auto _ : state)

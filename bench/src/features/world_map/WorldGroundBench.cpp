@@ -149,7 +149,10 @@ void BM_WorldGroundPanning(benchmark::State& state) {
     d.reset();
 }
 // 0: the map's centre, 1: its edge, 2: its corner, 3: a sweep across the whole map.
-BENCHMARK(BM_WorldGroundPanning)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond)->Repetitions(3)
+BENCHMARK(BM_WorldGroundPanning)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
     ->DisplayAggregatesOnly(true);
 
 // The world map view panning for 600 frames with its cell cache full: every area the view travels into is
@@ -235,13 +238,17 @@ void BM_WorldViewPanningWithCells(benchmark::State& state) {
         ++frames;
     }
     state.counters["ratio"] = std::chrono::duration<double>(framed) / std::chrono::duration<double>(base);
-    state.counters["frame_us"] =
-        std::chrono::duration<double, std::micro>(framed).count() / static_cast<double>(frames);
+    state.counters["frame_us"] = std::chrono::duration<double, std::micro>(framed).count() /
+                                 static_cast<double>(frames);
     state.counters["cells"] = cells / static_cast<double>(frames);
     d.reset();
 }
 // 0: a circle about the map's centre, 1: a sweep across the whole map; 600 frames each.
-BENCHMARK(BM_WorldViewPanningWithCells)->DenseRange(0, 1)->Iterations(600)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(3)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_WorldViewPanningWithCells)
+    ->DenseRange(0, 1)
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
 
 }  // namespace

@@ -90,7 +90,8 @@ void positional(MessageBranches& b, int id, Update update, std::optional<NeedsPl
             [&]<std::size_t... K>(std::index_sequence<K...>) {
                 std::invoke(update, player(), m->values(K)...);
                 raise(id, m->values(K)...);
-            }(std::make_index_sequence<N>{});
+            }
+            (std::make_index_sequence<N>{});
         },
         needs);
 }
@@ -158,7 +159,8 @@ ValueList numbersOf(const M& m) {
 // The body goes to listeners as it came; the model keeps nothing of it, so no player record is needed.
 template <class M>
 void passOn(MessageBranches& b, int id) {
-    b.on<M>(id, [id](const auto& m) { raise(id, engine::MessagePtr(m)); }, NeedsPlayer::No);
+    b.on<M>(
+        id, [id](const auto& m) { raise(id, engine::MessagePtr(m)); }, NeedsPlayer::No);
 }
 
 // The one value of the body goes to listeners; the model keeps nothing of it.

@@ -14,8 +14,7 @@ void generalBranches(MessageBranches& b) {
     b.on<GeneralCardProto>(svr::S2C_GENERAL_CARD_ADD, [](const auto& m) {
         const auto* card = player().onGeneralCardAdded(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
                                                        m->has_generalusage() ? &m->generalusage() : nullptr);
-        raise(svr::S2C_GENERAL_CARD_ADD, m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
-              copyOf(card));
+        raise(svr::S2C_GENERAL_CARD_ADD, m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(), copyOf(card));
     });
     b.on<GeneralCardProto>(svr::S2C_GENERAL_CARD_REMOVE, [](const auto& m) {
         player().onGeneralCardRemoved(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid());
@@ -23,9 +22,8 @@ void generalBranches(MessageBranches& b) {
     });
     b.on<GeneralCardProto>(svr::S2C_GENERAL_CARD_STATE_CHANGED, [](const auto& m) {
         const auto brief = m->has_secretarybrief() ? std::optional<int>(m->secretarybrief()) : std::nullopt;
-        const auto* card =
-            player().onGeneralCardChanged(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(), brief,
-                                          m->has_generalusage() ? &m->generalusage() : nullptr);
+        const auto* card = player().onGeneralCardChanged(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
+                                                         brief, m->has_generalusage() ? &m->generalusage() : nullptr);
         raise(svr::S2C_GENERAL_CARD_STATE_CHANGED, m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
               copyOf(card));
     });

@@ -12,8 +12,9 @@ namespace korvane::branchkit {
 
 void legionBranches(MessageBranches& b) {
     // The founding's event goes out first; the full record is asked for after it.
-    single(b, svr::S2C_CREATE_GUILD_SUCCEEDED, [](Player& p, int guildId) { p.charInfo->set_guildid(guildId); },
-           [] { player().guildInfo.requestSelfGuildFullInfo(); });
+    single(
+        b, svr::S2C_CREATE_GUILD_SUCCEEDED, [](Player& p, int guildId) { p.charInfo->set_guildid(guildId); },
+        [] { player().guildInfo.requestSelfGuildFullInfo(); });
     passValue<IntValueProto>(b, svr::S2C_CREATE_GUILD_FAILED);
     single(b, svr::S2C_JOINED_GUILD, [](Player& p, int guildId) { p.charInfo->set_guildid(guildId); });
     b.on<IntValueProto>(svr::S2C_LEFT_GUILD, [](const auto& m) {

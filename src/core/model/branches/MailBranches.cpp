@@ -26,7 +26,7 @@ void mailBranches(MessageBranches& b) {
         raise<svr::S2C_GLOBAL_PVP_GET_INFO>(m);
     });
     single<LongValueProto>(b, svr::S2C_MAIL_GOTTEN,
-                          [](Player& p, std::int64_t id) { p.mailMgr.onMailRewardGotten(id); });
+                           [](Player& p, std::int64_t id) { p.mailMgr.onMailRewardGotten(id); });
     single<LongValueProto>(b, svr::S2C_MAIL_REMOVE, [](Player& p, std::int64_t id) { p.mailMgr.removeMail(id); });
     passValue<LongValueProto>(b, svr::S2C_MAIL_REPORT_SHARED);
     b.on<MailProto>(svr::S2C_SHARED_MAIL_REPORT_INFO, [](const auto& m) {
@@ -35,7 +35,8 @@ void mailBranches(MessageBranches& b) {
     });
     b.on<MailListProto>(
         svr::S2C_GLOBAL_PVP_GET_LIST,
-        [](const auto& m) { raise<svr::S2C_GLOBAL_PVP_GET_LIST>(partsOf(m, m->mutable_mailbriefs())); }, NeedsPlayer::No);
+        [](const auto& m) { raise<svr::S2C_GLOBAL_PVP_GET_LIST>(partsOf(m, m->mutable_mailbriefs())); },
+        NeedsPlayer::No);
 }
 
 }  // namespace korvane::branchkit

@@ -19,7 +19,8 @@ void possessionBranches(MessageBranches& b) {
         raise(svr::S2C_ITEM_NUM_CHANGE, m->id(), count, change, flag);
     });
     for (int id : {svr::S2C_ITEM_PURCHASED, svr::S2C_ITEM_CONSUMED})
-        b.on<VariableValueProto>(id, [id](const auto& m) { raise(id, m->id(), m->value()); }, NeedsPlayer::No);
+        b.on<VariableValueProto>(
+            id, [id](const auto& m) { raise(id, m->id(), m->value()); }, NeedsPlayer::No);
     b.on<VariableValueProto>(svr::S2C_BUFF_STATUS_CHANGED, [](const auto& m) {
         if (!hasId(*m, svr::S2C_BUFF_STATUS_CHANGED)) return;
         player().onBuffStatusChanged(m->id(), m->value());
@@ -46,7 +47,8 @@ void possessionBranches(MessageBranches& b) {
         raise(svr::S2C_EQUIP_DRAWED, std::move(drawn));
     });
     for (int id : {svr::S2C_AUTO_DRESS_EQUIP_4_TROOP, svr::S2C_COMBINE_EQUIPMENT_SUCCEEDED})
-        b.on<IntValueProto>(id, [id](const auto& m) { raise(id, m->value()); }, NeedsPlayer::No);
+        b.on<IntValueProto>(
+            id, [id](const auto& m) { raise(id, m->value()); }, NeedsPlayer::No);
 
     // Tank parts: the record goes to the model and with the event.
     using PartUpdate = void (Player::*)(const SparePartProto&);

@@ -54,7 +54,8 @@ void productionBranches(MessageBranches& b) {
         raise(svr::S2C_REPAIR_TANK_COUNT_CHANGED, m->id(), count);
     });
     // Only for the gain pop-ups: no model change.
-    positional<3>(b, svr::S2C_SHOW_TANK_COUNT_REMINDER, [](Player&, int, int, int) {}, NeedsPlayer::No);
+    positional<3>(
+        b, svr::S2C_SHOW_TANK_COUNT_REMINDER, [](Player&, int, int, int) {}, NeedsPlayer::No);
 
     // ((made item id, count), (-, start), (-, end)) for the three job messages.
     using ItemJob = void (Player::*)(int, int, std::int64_t, std::int64_t);

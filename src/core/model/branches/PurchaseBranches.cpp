@@ -31,8 +31,9 @@ void purchaseBranches(MessageBranches& b) {
     recordUpdate<ContSignProto>(b, svr::S2C_CONTSIGN,
                                 [](Player& p, const ContSignProto& c) { p.charInfo->mutable_contsign()->CopyFrom(c); });
     passValue<IntValueProto>(b, svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED);
-    b.onEmpty(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, [] { raise(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED); },
-              NeedsPlayer::No);
+    b.onEmpty(
+        svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, [] { raise(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED); },
+        NeedsPlayer::No);
 
     b.on<NormalActivitiesProto>(svr::S2C_NORMAL_ACTIVITY_LIST, [](const auto& m) {
         player().activityList.onGetActivityList(m);
@@ -76,7 +77,8 @@ void purchaseBranches(MessageBranches& b) {
         player().onSpinDailySlotResult(m->values(0), m->values(1), m->values(3), m->values(5));
         raise(svr::S2C_SPIN_DAILY_SLOT_RESULT, m->values(0), m->values(1), m->values(3), m->values(5));
     });
-    b.on<IntValueProto>(svr::S2C_DAILY_SLOT_CLAIMED, [](const auto&) { raise(svr::S2C_DAILY_SLOT_CLAIMED); }, NeedsPlayer::No);
+    b.on<IntValueProto>(
+        svr::S2C_DAILY_SLOT_CLAIMED, [](const auto&) { raise(svr::S2C_DAILY_SLOT_CLAIMED); }, NeedsPlayer::No);
     b.on<IntValuesProto>(
         svr::S2C_SPIN_3X3_SLOT,
         [](const auto& m) {
@@ -95,7 +97,8 @@ void purchaseBranches(MessageBranches& b) {
         NeedsPlayer::No);
     passValue<IntValueProto>(b, svr::S2C_DRAW_TREASURE_ITEM);
     passOn<RewardProto>(b, svr::S2C_GET_COUPON);
-    b.onEmpty(svr::S2C_GET_COUPON_ERROR, [] { raise(svr::S2C_GET_COUPON_ERROR, Value()); }, NeedsPlayer::No);
+    b.onEmpty(
+        svr::S2C_GET_COUPON_ERROR, [] { raise(svr::S2C_GET_COUPON_ERROR, Value()); }, NeedsPlayer::No);
 }
 
 }  // namespace korvane::branchkit

@@ -33,7 +33,7 @@ std::shared_ptr<ChatBubble> ChatBubble::create(Style style, const std::shared_pt
     auto bubble = std::make_shared<ChatBubble>();
     bubble->style_ = style;
     bubble->layout_ = engine::ui::LayoutReader::tryLoad(style == Style::NormalLeft ? "ChatOtherItemNode.csb"
-                                                                                     : "ChatSelfItemNode.csb");
+                                                                                   : "ChatSelfItemNode.csb");
     if (bubble->layout_) bubble->addChild(bubble->layout_);
     bubble->showTalkWithProto(message);
     return bubble;
@@ -48,8 +48,8 @@ void ChatBubble::showTalkWithProto(const std::shared_ptr<proto::S2CTalkProto>& m
 
     const auto photos = m.has_photos() ? std::optional<std::int64_t>(m.photos()) : std::nullopt;
     head_ = ChatRules::bubbleHead(m.channeltype(), photos, decoded.icon);
-    const auto vip =
-        ChatRules::bubbleVip(m.has_vip() ? std::optional<std::int64_t>(m.vip()) : std::nullopt, decoded.vip);
+    const auto vip = ChatRules::bubbleVip(m.has_vip() ? std::optional<std::int64_t>(m.vip()) : std::nullopt,
+                                          decoded.vip);
 
     // Name line: name, VIP mark, titles; flowed over 450 with 10 between labels.
     for (auto& l : nameLabels_) l->removeFromParent();
@@ -118,8 +118,7 @@ void ChatBubble::onPhotoTapped() {
         if (onCardAsked) onCardAsked(message_->sendplayerid());
         return;
     }
-    LayerManager::createLayer("SettingLayer", nullptr,
-                              engine::Value::record({{"portraitsFrom", std::string("chat")}}));
+    LayerManager::createLayer("SettingLayer", nullptr, engine::Value::record({{"portraitsFrom", std::string("chat")}}));
 }
 
 }  // namespace korvane

@@ -9,9 +9,9 @@
 namespace korvane {
 
 struct ChatRichNode {
-    engine::NodePtr node;                        // content size: the laid-out extent
-    std::vector<ChatHelper::LinkRecord> links;   // in element order
-    std::vector<engine::NodePtr> linkNodes;      // the node of each link record
+    engine::NodePtr node;                       // content size: the laid-out extent
+    std::vector<ChatHelper::LinkRecord> links;  // in element order
+    std::vector<engine::NodePtr> linkNodes;     // the node of each link record
     engine::Size extent;
 };
 

@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     try {
         engine::ui::LayoutReader::parse(text, "fuzz.json");
-    } catch (const engine::ui::LayoutError&) {
-    }
+    } catch (const engine::ui::LayoutError&) {}
     return 0;
 }

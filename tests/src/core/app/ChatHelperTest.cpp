@@ -43,9 +43,7 @@ protected:
             order.push_back("share");
         };
     }
-    void TearDown() override {
-        korvane::resetProcess();
-    }
+    void TearDown() override { korvane::resetProcess(); }
 
     static ChatMessage decode(std::string_view text) { return jsonToTable(text).value(); }
     // The body of a sent line as (type, str or faceId) pairs.
@@ -140,7 +138,11 @@ TEST_F(ChatHelperTest, InsertsWithoutMessageDoNothingAndBrokenUtf8StaysReadable)
 
 TEST_F(ChatHelperTest, UnreadableTextGivesThePlaceholderAndOneReportPerKind) {
     const std::vector<std::string> bad = {
-        "", "not json", R"({"vip":1,"icon":2,"msg":[{"type":0,"str":"a"}])", "[1,2]", R"({"vip":1,"msg":5})",
+        "",
+        "not json",
+        R"({"vip":1,"icon":2,"msg":[{"type":0,"str":"a"}])",
+        "[1,2]",
+        R"({"vip":1,"msg":5})",
         R"("just text")",
     };
     for (const auto& text : bad) {
@@ -179,8 +181,8 @@ TEST_F(ChatHelperTest, DeepOrLongTextIsRefusedWithALogLineAndThePlaceholder) {
     for (int i = 0; i < 30000; ++i) deep += "[";
     for (int i = 0; i < 30000; ++i) deep += "]";
     deep += "}]}";
-    const std::string longText =
-        R"({"vip":0,"icon":1,"msg":[{"type":0,"str":")" + std::string(kMaxChatTextBytes, 'x') + R"("}]})";
+    const std::string longText = R"({"vip":0,"icon":1,"msg":[{"type":0,"str":")" + std::string(kMaxChatTextBytes, 'x') +
+                                 R"("}]})";
     const std::string deepButShort = "[" + std::string(200, '[') + std::string(201, ']');
     for (const auto& text : {deep, longText, deepButShort}) {
         engine::LogCapture log;
@@ -224,8 +226,8 @@ TEST_F(ChatHelperTest, TextIsReadAsReceivedBeforeTheBackslashRule) {
 
 TEST_F(ChatHelperTest, PeerIconIsAHeadOnlyWhenAWholeNumberInRange) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"0", 0}, {"3", 3}, {"9", 9}, {"4.0", 4}, {"10", 0}, {"-1", 0}, {"305", 0}, {"2.5", 0}, {"\"3\"", 0},
-        {"null", 0}, {"true", 0}, {"[1]", 0}, {"1e300", 0}, {"18446744073709551615", 0},
+        {"0", 0},   {"3", 3},     {"9", 9},    {"4.0", 4},  {"10", 0},  {"-1", 0},    {"305", 0},
+        {"2.5", 0}, {"\"3\"", 0}, {"null", 0}, {"true", 0}, {"[1]", 0}, {"1e300", 0}, {"18446744073709551615", 0},
     };
     for (const auto& [icon, head] : cases)
         EXPECT_EQ(decode(R"({"vip":1,"icon":)" + icon + R"(,"msg":[]})").icon, head) << icon;
@@ -315,8 +317,8 @@ TEST_F(ChatHelperTest, SharesPostOneScreenLinkWithoutTarget) {
 }
 
 TEST_F(ChatHelperTest, RecruitingPostNeedsALegionAndItsName) {
-    ASSERT_TRUE(TextTables::loadFromText("en", R"({"language":"en","texts":{"9757":"Legion %s is recruiting."}})",
-                                         "test"));
+    ASSERT_TRUE(
+        TextTables::loadFromText("en", R"({"language":"en","texts":{"9757":"Legion %s is recruiting."}})", "test"));
     sendGuildWanted();  // default: no legion
     hooks().ownGuild = [] { return OwnLegion{0, "Zero"}; };
     sendGuildWanted();
@@ -333,8 +335,9 @@ TEST_F(ChatHelperTest, RecruitingPostNeedsALegionAndItsName) {
     ASSERT_EQ(talks.size(), 1u);
     EXPECT_EQ(talks[0].channel, 0);
     EXPECT_EQ(talks[0].target, 0);
-    EXPECT_EQ(talks[0].msg["msg"], json::array({{{"type", 3}, {"str", "Legion Iron %d Wolves is recruiting."},
-                                                 {"info", {{"guildWanted", 8}}}}}));
+    EXPECT_EQ(
+        talks[0].msg["msg"],
+        json::array({{{"type", 3}, {"str", "Legion Iron %d Wolves is recruiting."}, {"info", {{"guildWanted", 8}}}}}));
 }
 
 TEST_F(ChatHelperTest, RichTextDescribesEveryKnownElementAndListsLinks) {

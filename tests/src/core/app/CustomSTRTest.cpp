@@ -50,7 +50,9 @@ TEST_F(CustomSTRTest, FunctionsLandOnlyOnSegmentsWithACall) {
 TEST_F(CustomSTRTest, FormatFillsSegmentTextsAndCopiesTheTableEntry) {
     useShippedRes("en");
     ASSERT_TRUE(TextTables::load("en"));
-    RichString a = _STR(TT(txt::rich::UpgradeNowWithVipDiscount)).format({500, 400, 3}).formatColor({CLR::GRAY, CLR::GREEN, CLR::RED});
+    RichString a = _STR(TT(txt::rich::UpgradeNowWithVipDiscount))
+                       .format({500, 400, 3})
+                       .formatColor({CLR::GRAY, CLR::GREEN, CLR::RED});
     RichString b = _STR(TT(txt::rich::UpgradeNowWithVipDiscount)).format({10, 8, 1});
     EXPECT_EQ(segAt(a, 1).text, " 500 ");
     EXPECT_EQ(segAt(a, 1).strike, true);
@@ -62,7 +64,10 @@ TEST_F(CustomSTRTest, FormatFillsSegmentTextsAndCopiesTheTableEntry) {
     EXPECT_EQ(std::get<Segment>(TT(txt::rich::UpgradeNowWithVipDiscount).rich()[1]).text, " %d ");
     EXPECT_FALSE(std::get<Segment>(TT(txt::rich::UpgradeNowWithVipDiscount).rich()[1]).color.has_value());
 
-    RichString flags = _STR(TT(txt::rich::FinishNowWithVipDiscount)).formatDeleteLine({true}).formatOutline({true}).formatUnderline({false, true});
+    RichString flags = _STR(TT(txt::rich::FinishNowWithVipDiscount))
+                           .formatDeleteLine({true})
+                           .formatOutline({true})
+                           .formatUnderline({false, true});
     EXPECT_EQ(segAt(flags, 1).strike, true);
     EXPECT_EQ(segAt(flags, 1).outline, true);
     EXPECT_FALSE(segAt(flags, 2).strike.has_value());

@@ -67,9 +67,9 @@ TEST_F(GlobalHelpersTest, SegmentIntersections) {
     auto touch = pGetSegmentIntersect({0, 0}, {4, 0}, {4, 0}, {4, 5});  // meeting at an end point
     ASSERT_TRUE(touch);
     EXPECT_NEAR(touch->x, 4, 1e-9);
-    EXPECT_FALSE(pGetSegmentIntersect({0, 0}, {1, 1}, {0, 1}, {1, 2}));  // parallel
+    EXPECT_FALSE(pGetSegmentIntersect({0, 0}, {1, 1}, {0, 1}, {1, 2}));   // parallel
     EXPECT_FALSE(pGetSegmentIntersect({0, 0}, {1, 0}, {2, -1}, {2, 1}));  // crossing beyond the first
-    EXPECT_FALSE(pGetSegmentIntersect({1, 1}, {1, 1}, {0, 0}, {2, 2}));  // a segment without length
+    EXPECT_FALSE(pGetSegmentIntersect({1, 1}, {1, 1}, {0, 0}, {2, 2}));   // a segment without length
 }
 
 TEST_F(GlobalHelpersTest, GameResetRunsItsThreeStepsInOrderAndLeavesGlobal) {

@@ -38,10 +38,14 @@ TEST_F(HttpHelpersTest, UrlencodeReservedCharactersSpacesNewlinesAndUtf8) {
 
 TEST_F(HttpHelpersTest, ReportFormHasItsNineFieldsInOrderBeforeAndAfterLogin) {
     auto before = UtilTools::reportAbout("Korvane", "Cv.1:boom here", "in main", "1.2.127");
-    EXPECT_EQ(UtilTools::errorReportFields("abcdef123456", before),
-              (Fields{{"key", "abcdef123456"}, {"appname", "Korvane"}, {"errormsg", "Cv%2E1%3Aboom+here"},
-                      {"stacktrace", "in+main"}, {"appversion", "1%2E2%2E127"}, {"playerid", "-1"},
-                      {"serverid", "-1"}, {"charname", ""}}));
+    EXPECT_EQ(UtilTools::errorReportFields("abcdef123456", before), (Fields{{"key", "abcdef123456"},
+                                                                            {"appname", "Korvane"},
+                                                                            {"errormsg", "Cv%2E1%3Aboom+here"},
+                                                                            {"stacktrace", "in+main"},
+                                                                            {"appversion", "1%2E2%2E127"},
+                                                                            {"playerid", "-1"},
+                                                                            {"serverid", "-1"},
+                                                                            {"charname", ""}}));
 
     Global.latelyService = {{"id", 12}, {"name", "s"}};
     AppHooks.player = [] { return std::optional<PlayerBrief>{{4711, "Tank Ace"}}; };
@@ -58,8 +62,8 @@ TEST_F(HttpHelpersTest, ReportsNeverCarrySecrets) {
     AppHooks.sessionId = [] { return std::string("session-4242"); };
     UtilTools::addReportSecret("other-secret-7");
     Global.loginHistoryTable.push_back({"alice", "hunter2!"});
-    auto r = UtilTools::reportAbout("Korvane", "bad session-4242 for token-XYZ-123", "pw hunter2! other-secret-7 dev " +
-                                    Global.deviceid, "v");
+    auto r = UtilTools::reportAbout("Korvane", "bad session-4242 for token-XYZ-123",
+                                    "pw hunter2! other-secret-7 dev " + Global.deviceid, "v");
     std::string body = UtilTools::errorReportBody("k", r);
     for (const char* secret : {"session", "XYZ", "hunter2", "other-secret", "0123456789abcdef"})
         EXPECT_EQ(body.find(secret), std::string::npos) << secret << " in " << body;
@@ -149,9 +153,7 @@ protected:
         server->stop();
         HttpHelpersTest::TearDown();
     }
-    std::vector<testserver::HttpRequestRecord> reports() {
-        return server->http().requests("/crashreport/report.php");
-    }
+    std::vector<testserver::HttpRequestRecord> reports() { return server->http().requests("/crashreport/report.php"); }
     std::unique_ptr<testserver::TestServer> server;
 };
 

@@ -109,10 +109,8 @@ TEST_F(LifecycleTest, ReconnectAfterMoreThan180SecondsOnAndroidOnly) {
         std::int64_t away;
         std::vector<std::string> sent;
     } cases[] = {
-        {"android", 180, {"background", "foreground"}},
-        {"android", 181, {"background", "reconnect"}},
-        {"linux", 180, {"background", "foreground"}},
-        {"linux", 181, {"background", "foreground"}},
+        {"android", 180, {"background", "foreground"}}, {"android", 181, {"background", "reconnect"}},
+        {"linux", 180, {"background", "foreground"}},   {"linux", 181, {"background", "foreground"}},
         {"ios", 181, {"background", "foreground"}},
     };
     for (auto& c : cases) {

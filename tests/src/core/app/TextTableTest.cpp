@@ -205,7 +205,8 @@ TEST_F(TextTableTest, PageWidgetsOwnPagesSpeakTheTablesLanguage) {
             view->loadURL(c.page);
             EXPECT_EQ(view->state(), WebView::State::Failed) << c.page;
             EXPECT_EQ(view->failure(), TT(c.why).text()) << c.page;
-            EXPECT_NE(view->pageText().find(TT(txt::webview::PageCannotShown).text()), std::string::npos) << view->pageText();
+            EXPECT_NE(view->pageText().find(TT(txt::webview::PageCannotShown).text()), std::string::npos)
+                << view->pageText();
         }
         view->loadURL("http://127.0.0.1:9/slow.html");
         EXPECT_EQ(view->state(), WebView::State::Loading);

@@ -27,10 +27,9 @@ protected:
 
 TEST_F(GameSettingsTest, ChoosesFromTheStoredSettingAndTheDevice) {
     const ChoiceCase cases[] = {
-        {nullptr, "zh", "CN", "en"}, {"auto", "zh", "CN", "cn"}, {"auto", "zh", "TW", "tw"},
-        {"auto", "zh", "HK", "tw"},  {"auto", "zh", "", "tw"},   {"auto", "ja", "JP", "en"},
-        {"auto", "en", "CN", "en"},  {"fr", "zh", "CN", "en"},   {"", "zh", "CN", "en"},
-        {"tw", "en", "US", "tw"},    {"cn", "en", "US", "cn"},   {"en", "zh", "CN", "en"},
+        {nullptr, "zh", "CN", "en"}, {"auto", "zh", "CN", "cn"}, {"auto", "zh", "TW", "tw"}, {"auto", "zh", "HK", "tw"},
+        {"auto", "zh", "", "tw"},    {"auto", "ja", "JP", "en"}, {"auto", "en", "CN", "en"}, {"fr", "zh", "CN", "en"},
+        {"", "zh", "CN", "en"},      {"tw", "en", "US", "tw"},   {"cn", "en", "US", "cn"},   {"en", "zh", "CN", "en"},
     };
     for (const auto& c : cases) {
         korvane::resetProcess();

@@ -23,8 +23,9 @@ protected:
 
 TEST_F(GConfigTest, PositionAndKeyAreDifferentLookups) {
     useFixture();
-    write("BuildingConfig.json", {{"BuildingConfig", json::array({{{"id", 7}}, {{"id", 1}}, {{"id", 3}}, {{"id", 5}},
-                                                                  {{"id", 3}, {"name", "later"}}})}});
+    write("BuildingConfig.json",
+          {{"BuildingConfig",
+            json::array({{{"id", 7}}, {{"id", 1}}, {{"id", 3}}, {{"id", 5}}, {{"id", 3}, {"name", "later"}}})}});
     const ConfigTable& b = GConfig::getConfig("BuildingConfig");
     EXPECT_EQ(&b, &GConfig::getConfig("BuildingConfig"));
     ASSERT_EQ(b.size(), 5u);
@@ -216,9 +217,11 @@ TEST_F(GConfigTest, GettersAndPreparedIndexes) {
 
 TEST_F(GConfigTest, FightEffectListsAreSplitInACopy) {
     useFixture();
-    write("FightEffects.json", {{"FightEffects", json::array({{{"id", 4}, {"headAttackAnimation", "3|5|7"},
-                                                              {"bodyAttackAnimation", "2||0.5"},
-                                                              {"hitTargetAnimation", 9}, {"figureAttack", -1}}})}});
+    write("FightEffects.json", {{"FightEffects", json::array({{{"id", 4},
+                                                               {"headAttackAnimation", "3|5|7"},
+                                                               {"bodyAttackAnimation", "2||0.5"},
+                                                               {"hitTargetAnimation", 9},
+                                                               {"figureAttack", -1}}})}});
     GConfig::_init();
     const json* fx = GConfig::getFightEffect(4);
     ASSERT_NE(fx, nullptr);
@@ -232,11 +235,10 @@ TEST_F(GConfigTest, FightEffectListsAreSplitInACopy) {
 
 TEST_F(GConfigTest, PvpExchangeGoodsByPage) {
     useFixture();
-    write("shopConfig.json",
-          {{"shopConfig", json::array({{{"itemId", 1}, {"priceType", 2}, {"pageType", 6}},
-                                       {{"itemId", 2}, {"priceType", 1}, {"pageType", 5}},
-                                       {{"itemId", 3}, {"priceType", 2}, {"pageType", 5}},
-                                       {{"itemId", 3}, {"priceType", 2}, {"pageType", 7}}})}});
+    write("shopConfig.json", {{"shopConfig", json::array({{{"itemId", 1}, {"priceType", 2}, {"pageType", 6}},
+                                                          {{"itemId", 2}, {"priceType", 1}, {"pageType", 5}},
+                                                          {{"itemId", 3}, {"priceType", 2}, {"pageType", 5}},
+                                                          {{"itemId", 3}, {"priceType", 2}, {"pageType", 7}}})}});
     GConfig::_init();
     auto& goods = GConfig::getPVPExchangeGoodsFinder();
     const ConfigTable& shop = GConfig::getConfig("shopConfig");
@@ -253,31 +255,36 @@ TEST_F(GConfigTest, SampleDataHoldsEveryTableWithItsFields) {
         {"ActivityTankSlot", {"id", "rewardItem"}},
         {"BuildingConfig", {"id", "name", "icon", "maxLevel", "maxCount", "prosperityRate"}},
         {"BuildingResourceConfig", {"id", "level", "yield", "cap", "rateInc"}},
-        {"BuildingUpgradeConfig", {"id", "currentLevel", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi",
-                                   "reqDiamond", "reqGold", "reqCommandCenterLevel"}},
-        {"ChapterConfig", {"chapterId", "type", "name", "desc", "icon", "militaryRankLimit", "backImg",
-                           "levelOneNeededStar", "levelTwoNeededStar", "levelThreeNeededStar", "levelOneReward",
-                           "levelTwoReward", "levelThreeReward"}},
+        {"BuildingUpgradeConfig",
+         {"id", "currentLevel", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi", "reqDiamond", "reqGold",
+          "reqCommandCenterLevel"}},
+        {"ChapterConfig",
+         {"chapterId", "type", "name", "desc", "icon", "militaryRankLimit", "backImg", "levelOneNeededStar",
+          "levelTwoNeededStar", "levelThreeNeededStar", "levelOneReward", "levelTwoReward", "levelThreeReward"}},
         {"DayQuestGift", {"id", "needQuestStar", "giftName", "giftReward"}},
         {"DropConfig", {}},
-        {"FightAnimation", {"animationId", "launchAnimationName", "launchAnimationSound", "explodeName",
-                            "explodeSound", "missileJetName", "missilePicture", "missileOrbital"}},
-        {"FightEffects", {"id", "headAttackAnimation", "headAttackAnimationDelayTime", "bodyAttackAnimation",
-                          "bodyAttackAnimationDelayTime", "leftWingAttackAnimation",
-                          "leftWingAttackAnimationDelayTime", "rightWingAttackAnimation",
-                          "rightWingAttackAnimationDelayTime", "hitOneTargetAnimationDelayTime",
-                          "hitTargetAnimation", "hitAllTargetAnimationDelayTime", "figureAttack", "figureAttackHit"}},
-        {"GeneralConfig", {"id", "name", "icon", "smallIcon", "bigIcon", "quality", "level", "FirstAttack", "photoId",
-                           "property", "propertyDec", "resourceType", "resourceAddition", "resourceAdditionDesc",
-                           "resourceAdditionLowDesc", "skillName", "resolve", "upgradeNeed", "upgradeTarget"}},
+        {"FightAnimation",
+         {"animationId", "launchAnimationName", "launchAnimationSound", "explodeName", "explodeSound", "missileJetName",
+          "missilePicture", "missileOrbital"}},
+        {"FightEffects",
+         {"id", "headAttackAnimation", "headAttackAnimationDelayTime", "bodyAttackAnimation",
+          "bodyAttackAnimationDelayTime", "leftWingAttackAnimation", "leftWingAttackAnimationDelayTime",
+          "rightWingAttackAnimation", "rightWingAttackAnimationDelayTime", "hitOneTargetAnimationDelayTime",
+          "hitTargetAnimation", "hitAllTargetAnimationDelayTime", "figureAttack", "figureAttackHit"}},
+        {"GeneralConfig",
+         {"id", "name", "icon", "smallIcon", "bigIcon", "quality", "level", "FirstAttack", "photoId", "property",
+          "propertyDec", "resourceType", "resourceAddition", "resourceAdditionDesc", "resourceAdditionLowDesc",
+          "skillName", "resolve", "upgradeNeed", "upgradeTarget"}},
         {"GeneralExtractDiamond", {"id", "Diamond"}},
         {"GeneralExtractGold", {"id", "gold"}},
         {"GeneralProperty", {"id", "propertyType", "propertyValue"}},
         {"IndexesConfig", {"id", "type", "shopId1", "shopId2", "shopId3", "shopId4", "shopId5"}},
-        {"InstanceConfig", {"instanceId", "chapterId", "name", "instanceIcon", "nextInstance", "troopPower",
-                            "description", "tank0", "tank1", "tank2", "tank3", "tank4", "tank5"}},
-        {"ItemConfig", {"Id", "name", "desc", "icon", "iconbg", "Type", "filterType", "isEffect", "display", "prop1",
-                        "prop2", "bagArrange"}},
+        {"InstanceConfig",
+         {"instanceId", "chapterId", "name", "instanceIcon", "nextInstance", "troopPower", "description", "tank0",
+          "tank1", "tank2", "tank3", "tank4", "tank5"}},
+        {"ItemConfig",
+         {"Id", "name", "desc", "icon", "iconbg", "Type", "filterType", "isEffect", "display", "prop1", "prop2",
+          "bagArrange"}},
         {"ItemMade", {"id", "productItemId", "reqItems", "reqDiamond", "reqTime"}},
         {"LeadershipConfig", {"leadershipLvl", "reqPlayerLvl", "succeedChance"}},
         {"LegionBattleConfig", {"fortId", "name", "fortName", "fortType", "moveFortID", "Score"}},
@@ -290,46 +297,48 @@ TEST_F(GConfigTest, SampleDataHoldsEveryTableWithItsFields) {
         {"MilitaryRankConfig", {"militaryRankLvl", "rankName", "rankIcon", "dailyRankExp", "reqLvl", "reqDiamond"}},
         {"MineTroopsInfo", {"troopid", "tank1", "tank2", "tank3", "tank4", "tank5", "tank6"}},
         {"NpcCity", {"id", "name", "level", "npcCityIcon", "NpcTroop"}},
-        {"PartsConfig", {"id", "name", "icon", "quality", "part", "tankType", "needItems", "atkBase", "atkReinforce",
-                         "hpBase", "hpReinforce", "hpTransform", "armorBase", "armorReinforce", "armorTransform",
-                         "spearBase", "spearReinforce", "spearTransform"}},
+        {"PartsConfig",
+         {"id", "name", "icon", "quality", "part", "tankType", "needItems", "atkBase", "atkReinforce", "hpBase",
+          "hpReinforce", "hpTransform", "armorBase", "armorReinforce", "armorTransform", "spearBase", "spearReinforce",
+          "spearTransform"}},
         {"PartsEvolutionConfig", {"id", "part", "quality", "remouldLv"}},
         {"PartsReinforceConfig", {"id", "part", "quality", "reinforceLv", "resolveDiamond"}},
         {"PartsSlotConfig", {"id", "openPlayerLv"}},
-        {"PartsTransformConfig", {"id", "part", "quality", "remouldLv", "remouldItem1", "remouldItem2",
-                                  "remouldItem3", "remouldItem4"}},
+        {"PartsTransformConfig",
+         {"id", "part", "quality", "remouldLv", "remouldItem1", "remouldItem2", "remouldItem3", "remouldItem4"}},
         {"PlayerProsperity", {}},
-        {"QuestConfig", {"id", "type", "name", "description", "icon", "questStar", "questGuide", "reward",
-                         "completeCond"}},
+        {"QuestConfig",
+         {"id", "type", "name", "description", "icon", "questStar", "questGuide", "reward", "completeCond"}},
         {"SlotMachineConfig", {"id", "rewardItem"}},
-        {"StoryChapterConfig", {"storyChapterId", "StoryChapterUnlockNeedLv", "storyQuestName",
-                                "storyQuestDescription", "storyChapterReward", "storyTalkOrderStart",
-                                "storyTalkOrderEnd"}},
+        {"StoryChapterConfig",
+         {"storyChapterId", "StoryChapterUnlockNeedLv", "storyQuestName", "storyQuestDescription", "storyChapterReward",
+          "storyTalkOrderStart", "storyTalkOrderEnd"}},
         {"StoryQuestConfig", {"id", "storyQuestName", "storyQuestDescription", "storyQuestReward"}},
         {"StoryTalkConfig", {"ID", "TalkId", "storyTalk"}},
         {"TankBuildConfig", {"tankId", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi", "reqFactLevel"}},
-        {"TankPropertyConfig", {"id", "name", "desc", "icon", "color", "type", "atk", "maxHp", "armor", "spear",
-                                "hitRate", "dodgeRate", "critRate", "deCritRate", "load", "repairDiamond",
-                                "battleLeft", "battleRight", "isEffect"}},
-        {"TankUpgradeConfig", {"tankId", "reqTankId", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi",
-                               "reqFactLevel"}},
+        {"TankPropertyConfig",
+         {"id", "name", "desc", "icon", "color", "type", "atk", "maxHp", "armor", "spear", "hitRate", "dodgeRate",
+          "critRate", "deCritRate", "load", "repairDiamond", "battleLeft", "battleRight", "isEffect"}},
+        {"TankUpgradeConfig",
+         {"tankId", "reqTankId", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi", "reqFactLevel"}},
         {"TechConfig", {"scienceType", "id", "name", "desc", "icon", "reqScienceCenterLevel"}},
-        {"TechUpgradeConfig", {"TypeId", "level", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi", "reqDiamond",
-                               "reqPrestige", "reqScienceCenterLevel"}},
+        {"TechUpgradeConfig",
+         {"TypeId", "level", "reqTime", "reqIron", "reqOil", "reqCopper", "reqSi", "reqDiamond", "reqPrestige",
+          "reqScienceCenterLevel"}},
         {"TreasureConfig", {"id", "type", "level"}},
-        {"castleConfig", {"castleId", "castleName", "castleX", "castleY", "areaID", "areaIDName", "castleLocationID",
-                          "PayTaxesType", "tribute", "handedInCD", "handedInHoldTime", "NpcAttackStage1",
-                          "NpcAttackStage10"}},
-        {"castleLocation", {"castleLocationCombination", "quality", "areaInterval1", "areaInterval8",
-                            "productionSpeed", "acquisitionSpeed", "shelterQuantity", "guardAttack", "boomReduce",
-                            "buffName"}},
+        {"castleConfig",
+         {"castleId", "castleName", "castleX", "castleY", "areaID", "areaIDName", "castleLocationID", "PayTaxesType",
+          "tribute", "handedInCD", "handedInHoldTime", "NpcAttackStage1", "NpcAttackStage10"}},
+        {"castleLocation",
+         {"castleLocationCombination", "quality", "areaInterval1", "areaInterval8", "productionSpeed",
+          "acquisitionSpeed", "shelterQuantity", "guardAttack", "boomReduce", "buffName"}},
         {"consecutiveRewards", {"gold", "experience", "items"}},
         {"cumulativeRewards", {"gold", "experience", "energy", "items"}},
-        {"equipsDataConfig", {"id", "name", "desc", "icon", "ColorLvl", "isEffect", "equipBuffType", "baseattack",
-                              "attackfactor", "baselife", "lifefactor", "hit", "HITGrow", "cri", "CRIGrow", "deCri",
-                              "DeCriGrow", "dod", "DODGrow"}},
-        {"equipsExpConfig", {"equiplevel", "WhiteEquipExp", "DiamondEquipExp", "WhiteEquipEatedExp",
-                             "DiamondEquipEatedExp"}},
+        {"equipsDataConfig",
+         {"id", "name", "desc", "icon", "ColorLvl", "isEffect", "equipBuffType", "baseattack", "attackfactor",
+          "baselife", "lifefactor", "hit", "HITGrow", "cri", "CRIGrow", "deCri", "DeCriGrow", "dod", "DODGrow"}},
+        {"equipsExpConfig",
+         {"equiplevel", "WhiteEquipExp", "DiamondEquipExp", "WhiteEquipEatedExp", "DiamondEquipEatedExp"}},
         {"growthFund", {"buildLevel", "gold"}},
         {"legionGiftConfig", {"level", "needDedicate", "needScore", "gift"}},
         {"levelConfigs", {"experience"}},
@@ -388,7 +397,8 @@ TEST_F(GConfigTest, ShippedTablesReadAsTheLibraryParsesThemWithTheKeysTheirRowsG
                 if (auto it = row.find(key->second); it != row.end())
                     if (auto k = GConfig::keyText(*it)) expected[*k] = &row;
             if (table == "castleConfig") continue;  // its x,y key may take the place of an equal castle id
-            for (const auto& [k, row] : expected) EXPECT_EQ(t.byKey(k), row) << language << " " << table << " key " << k;
+            for (const auto& [k, row] : expected)
+                EXPECT_EQ(t.byKey(k), row) << language << " " << table << " key " << k;
         }
         EXPECT_NE(GConfig::getBuildingUpgradeConfig(1, 0), nullptr) << language;
     }

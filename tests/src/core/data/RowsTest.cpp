@@ -20,9 +20,9 @@ protected:
 // A broken row is named once, by table, row and field; its sound fields and every other row still load.
 TEST_F(RowsTest, BrokenRowsAreNamedAndTheRestLoads) {
     useFixture();
-    json item = {{"Id", 1},          {"name", "Gear"}, {"desc", ""},    {"icon", "a.png"}, {"iconbg", 1},
-                 {"Type", 9},        {"filterType", 2}, {"isEffect", 0}, {"display", 1},    {"prop1", "0"},
-                 {"prop2", "600"},   {"bagArrange", 3}, {"canUseMore", 0}};
+    json item = {{"Id", 1},        {"name", "Gear"},  {"desc", ""},     {"icon", "a.png"}, {"iconbg", 1},
+                 {"Type", 9},      {"filterType", 2}, {"isEffect", 0},  {"display", 1},    {"prop1", "0"},
+                 {"prop2", "600"}, {"bagArrange", 3}, {"canUseMore", 0}};
     struct Case {
         const char* what;
         json row;
@@ -35,9 +35,12 @@ TEST_F(RowsTest, BrokenRowsAreNamedAndTheRestLoads) {
     };
     std::vector<Case> cases = {
         {"sound", with({{"Id", 10}}), {}},
-        {"wrong type", with({{"Id", 11}, {"Type", "nine"}}), {"row 2 (Id 11)", "field \"Type\" is \"nine\", not a whole number"}},
+        {"wrong type",
+         with({{"Id", 11}, {"Type", "nine"}}),
+         {"row 2 (Id 11)", "field \"Type\" is \"nine\", not a whole number"}},
         {"missing field", with({{"Id", 12}, {"name", nullptr}}), {"row 3 (Id 12)", "field \"name\" missing"}},
-        {"two faults, one line", with({{"Id", 13}, {"icon", json::array()}, {"iconbg", 1.5}}),
+        {"two faults, one line",
+         with({{"Id", 13}, {"icon", json::array()}, {"iconbg", 1.5}}),
          {"row 4 (Id 13)", "field \"icon\" is [], not text", "field \"iconbg\" is 1.5, not a whole number"}},
         {"numbers written as text", with({{"Id", 14}, {"Type", "4"}, {"prop1", 7}}), {}},
         {"not a record", json(5), {"row 6: is not a record"}},
@@ -67,7 +70,7 @@ TEST_F(RowsTest, BrokenRowsAreNamedAndTheRestLoads) {
 
     const ItemConfigRow* wrongType = items.byKey(11);
     ASSERT_NE(wrongType, nullptr);
-    EXPECT_EQ(wrongType->Type, 0);  // the bad field reads empty...
+    EXPECT_EQ(wrongType->Type, 0);       // the bad field reads empty...
     EXPECT_EQ(wrongType->name, "Gear");  // ...its neighbours do not
     EXPECT_EQ(items.byKey(12)->name, "");
     EXPECT_EQ(items.byKey(12)->prop2, "600");
@@ -100,13 +103,18 @@ TEST_F(RowsTest, TypedRowsShareTheRawKeys) {
 
     GConfig::reset();
     useFixture();
-    write("shopConfig.json", {{"shopConfig", json::array({{{"itemId", 4}, {"price", 2}, {"priceType", 1},
-                                                           {"pageType", 1}, {"refId", 9}, {"rewards", ""},
+    write("shopConfig.json", {{"shopConfig", json::array({{{"itemId", 4},
+                                                           {"price", 2},
+                                                           {"priceType", 1},
+                                                           {"pageType", 1},
+                                                           {"refId", 9},
+                                                           {"rewards", ""},
                                                            {"originalPrice", "cheap"}}})}});
     engine::LogCapture log;
     const auto& again = tableRows<ShopConfigRow>();
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again.byKey(4)->price, 2);
     EXPECT_EQ(again.byKey(4)->originalPrice, std::nullopt);  // an optional field that is there but unreadable
-    EXPECT_TRUE(log.contains("data table shopConfig, row 1 (itemId 4): field \"originalPrice\" is \"cheap\", not a whole number"));
+    EXPECT_TRUE(log.contains(
+        "data table shopConfig, row 1 (itemId 4): field \"originalPrice\" is \"cheap\", not a whole number"));
 }

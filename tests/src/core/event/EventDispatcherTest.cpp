@@ -15,8 +15,7 @@ struct Recorder {
     std::vector<std::string> calls;
 
     // A listener without owner, told apart by its token.
-    void add(const std::string& name, std::optional<double> priority = std::nullopt,
-             std::function<void()> extra = {}) {
+    void add(const std::string& name, std::optional<double> priority = std::nullopt, std::function<void()> extra = {}) {
         bus.addEventListener(
             1, Id::token(name),
             [this, name, extra](EventDispatcher&, const EventDispatcher::Args&) {

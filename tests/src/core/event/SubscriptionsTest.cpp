@@ -34,7 +34,9 @@ struct Screen {
         log.push_back(name);
         if (then) then();
     }
-    void onLevel(int level, std::int64_t change) { log.push_back(name + ":" + std::to_string(level) + "/" + std::to_string(change)); }
+    void onLevel(int level, std::int64_t change) {
+        log.push_back(name + ":" + std::to_string(level) + "/" + std::to_string(change));
+    }
 
     Subscriptions events;
     std::vector<std::string>& log;
@@ -52,7 +54,9 @@ TEST(Subscriptions, EndWithTheirOwnerOrOnClear) {
         std::vector<std::string> firstTick, secondTick;
     } cases[] = {
         {"a destroyed screen hears nothing", [](auto&, auto&, auto& b, auto&) { b.reset(); }, {"A", "C"}, {"A", "C"}},
-        {"a hidden screen kept alive hears nothing", [](auto&, auto&, auto& b, auto&) { b->exit(); }, {"A", "C"},
+        {"a hidden screen kept alive hears nothing",
+         [](auto&, auto&, auto& b, auto&) { b->exit(); },
+         {"A", "C"},
          {"A", "C"}},
         {"re-entering subscribes again, last in order",
          [](auto&, auto& a, auto&, auto&) {
@@ -61,7 +65,8 @@ TEST(Subscriptions, EndWithTheirOwnerOrOnClear) {
          },
          {"B", "C", "A"},
          {"B", "C", "A"}},
-        {"entering twice keeps the place and one registration", [](auto&, auto& a, auto&, auto&) { a->enter(); },
+        {"entering twice keeps the place and one registration",
+         [](auto&, auto& a, auto&, auto&) { a->enter(); },
          {"A", "B", "C"},
          {"A", "B", "C"}},
         {"an owner destroyed by an earlier listener during the dispatch is skipped",
@@ -129,8 +134,9 @@ TEST(Subscriptions, PriorityIsKept) {
     std::vector<std::string> log;
     Subscriptions set(bus);
     auto add = [&](const char* name, std::optional<double> priority) {
-        set.on(kTick, EventDispatcher::ListenerId::token(name),
-               [&log, name](EventDispatcher&, const EventDispatcher::Args&) { log.push_back(name); }, nullptr, priority);
+        set.on(
+            kTick, EventDispatcher::ListenerId::token(name),
+            [&log, name](EventDispatcher&, const EventDispatcher::Args&) { log.push_back(name); }, nullptr, priority);
     };
     add("late", std::nullopt);
     add("early", -1.0);

@@ -66,10 +66,10 @@ protected:
     }
 
     std::shared_ptr<WorldLayer> view;
-    const nlohmann::json castleA{{"productionSpeed", 0.1}, {"acquisitionSpeed", 0.2}, {"shelterQuantity", 0.04},
-                                 {"boomReduce", 0.02}};
-    const nlohmann::json castleB{{"productionSpeed", 0.05}, {"acquisitionSpeed", 0.1}, {"shelterQuantity", 0.06},
-                                 {"boomReduce", 0.01}};
+    const nlohmann::json castleA{
+        {"productionSpeed", 0.1}, {"acquisitionSpeed", 0.2}, {"shelterQuantity", 0.04}, {"boomReduce", 0.02}};
+    const nlohmann::json castleB{
+        {"productionSpeed", 0.05}, {"acquisitionSpeed", 0.1}, {"shelterQuantity", 0.06}, {"boomReduce", 0.01}};
 };
 
 TEST_F(BuffTest, IronYieldExampleInItsOrder) {
@@ -89,9 +89,11 @@ TEST_F(BuffTest, IronYieldExampleInItsOrder) {
     });
     view->setDominion(7, 1, {&castleA, &castleB});
     const auto buffs = getBuff(player, BT::IronYieldUp);
-    EXPECT_EQ(shape(buffs), (std::vector<std::pair<int, double>>{
-                                {From::Item, 0.5}, {From::Tech, 0.2}, {From::EmpireBuff1Bldg, 0.15},
-                                {From::Skill, 0.05}, {From::Secretary, 0.15}}));
+    EXPECT_EQ(shape(buffs), (std::vector<std::pair<int, double>>{{From::Item, 0.5},
+                                                                 {From::Tech, 0.2},
+                                                                 {From::EmpireBuff1Bldg, 0.15},
+                                                                 {From::Skill, 0.05},
+                                                                 {From::Secretary, 0.15}}));
     EXPECT_NEAR(PlayerRules::sumRates(buffs), 1.05, 1e-12);
 }
 
@@ -102,9 +104,9 @@ TEST_F(BuffTest, ItemBuffCountsOnlyBeforeItsEnd) {
     };
     for (const auto& c : std::vector<Case>{{-60, false}, {0, false}, {1, true}, {86400, true}}) {
         start([&](CharInfoProto& r) { buff(r, BT::CopperYieldUp, c.endsIn); });
-        EXPECT_EQ(shape(getBuff(player, BT::CopperYieldUp)),
-                  (c.counts ? std::vector<std::pair<int, double>>{{From::Item, 0.5}}
-                            : std::vector<std::pair<int, double>>{}))
+        EXPECT_EQ(
+            shape(getBuff(player, BT::CopperYieldUp)),
+            (c.counts ? std::vector<std::pair<int, double>>{{From::Item, 0.5}} : std::vector<std::pair<int, double>>{}))
             << c.endsIn;
     }
 }
@@ -114,9 +116,15 @@ TEST_F(BuffTest, VipEntriesByLevel) {
         int vip;
         std::optional<double> mapSpeed, prosperity, collect;
     };
-    for (const auto& c : std::vector<Case>{{0, {}, {}, {}},     {1, {}, 0.2, {}},      {2, 0.2, 0.4, {}},
-                                           {5, 0.2, 1, {}},     {6, 0.2, 1.5, 1},      {8, 0.4, 2.5, 1},
-                                           {9, 0.4, 3.5, 1},    {10, 0.4, 4.5, 4},     {12, 0.4, 6, 4},
+    for (const auto& c : std::vector<Case>{{0, {}, {}, {}},
+                                           {1, {}, 0.2, {}},
+                                           {2, 0.2, 0.4, {}},
+                                           {5, 0.2, 1, {}},
+                                           {6, 0.2, 1.5, 1},
+                                           {8, 0.4, 2.5, 1},
+                                           {9, 0.4, 3.5, 1},
+                                           {10, 0.4, 4.5, 4},
+                                           {12, 0.4, 6, 4},
                                            {14, 0.4, 6, 4}}) {
         start([&](CharInfoProto& r) { r.mutable_vip()->set_level(c.vip); });
         auto vipOnly = [](std::optional<double> rate) {
@@ -139,7 +147,7 @@ TEST_F(BuffTest, TechnologyEntryNeedsALevel) {
 
 TEST_F(BuffTest, SecretariesByResource) {
     start([](CharInfoProto& r) {
-        secretary(r, 4, 1);      // property 0, no generals
+        secretary(r, 4, 1);        // property 0, no generals
         secretary(r, 3, 1, {99});  // a card the player lacks adds nothing
         secretary(r, 2, 1);
     });

@@ -90,7 +90,8 @@ TEST_F(BuildTipsTest, NoticesWhenNoWorkerCanBeBought) {
 TEST_F(BuildTipsTest, DelayedGuideCallRunsOnceAfterItsTime) {
     const auto node = LayerManager::getCurrentScene();
     int calls = 0;
-    UtilTools::delayTimeGuideEvent(node, [&] { ++calls; }, 0.5f);
+    UtilTools::delayTimeGuideEvent(
+        node, [&] { ++calls; }, 0.5f);
     UtilTools::delayTimeGuideEvent(node, [&] { calls += 10; });
     engine::Director::instance().step(0.4f);
     EXPECT_EQ(calls, 0);

@@ -57,8 +57,8 @@ TEST_F(CapacityTest, OutsideFieldsByCommandCentreLevel) {
     struct Case {
         int centre, fields;
     };
-    for (const auto& c : std::vector<Case>{{0, 2}, {1, 2}, {2, 3}, {3, 4}, {10, 9}, {19, 13}, {20, 15}, {66, 42},
-                                           {70, 42}, {99, 42}}) {
+    for (const auto& c :
+         std::vector<Case>{{0, 2}, {1, 2}, {2, 3}, {3, 4}, {10, 9}, {19, 13}, {20, 15}, {66, 42}, {70, 42}, {99, 42}}) {
         start([&](CharInfoProto& r) {
             building(r, BType::CommandCenter, 6, c.centre);
             building(r, BType::IronFactory, 100, 1);
@@ -112,8 +112,8 @@ TEST_F(CapacityTest, TankQueuesCountFactoriesAndJobs) {
         building(r, BType::TankFactory, 80, 2);
         building(r, BType::TankFactory, 81, 0);  // still unbuilt
         tankJob(r, 80, 1000, 0);
-        tankJob(r, 80, 0, 0);       // not started: counts for the player, not for its factory
-        tankJob(r, 80, 2000, 1);    // a refit
+        tankJob(r, 80, 0, 0);     // not started: counts for the player, not for its factory
+        tankJob(r, 80, 2000, 1);  // a refit
         tankJob(r, 81, 3000, 0, 102);
     });
     EXPECT_EQ(PlayerRules::getPlaneFactoryQueueCapacity(player), 6);
@@ -158,7 +158,7 @@ TEST_F(CapacityTest, StorageCapsWithResourceProtection) {
         building(r, BType::CopperFactory, 101, 1);
         building(r, BType::Storage, 110, 2);
         building(r, BType::Storage, 111, 1);
-        building(r, BType::Storage, 112, 2);  // a third storage is not protected
+        building(r, BType::Storage, 112, 2);      // a third storage is not protected
         building(r, BType::IronFactory, 102, 9);  // no data row
     });
     EXPECT_DOUBLE_EQ(PlayerRules::getResourceCapacity(player, 100), 1000);

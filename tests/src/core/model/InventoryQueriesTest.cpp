@@ -63,8 +63,10 @@ TEST_F(InventoryQueriesTest, BoxOpeningOverflow) {
 }
 
 TEST_F(InventoryQueriesTest, ItemCounts) {
-    table("ItemConfig", nlohmann::json::array({{{"Id", 9001}, {"Type", 9}}, {{"Id", 9401}, {"Type", 2}},
-                                                {{"Id", 9104}, {"Type", 1}}, {{"Id", 9105}, {"Type", 11}}}));
+    table("ItemConfig", nlohmann::json::array({{{"Id", 9001}, {"Type", 9}},
+                                               {{"Id", 9401}, {"Type", 2}},
+                                               {{"Id", 9104}, {"Type", 1}},
+                                               {{"Id", 9105}, {"Type", 11}}}));
     start([](CharInfoProto& r) {
         auto item = [&](int id, int num) {
             auto* i = r.mutable_items()->add_items();
@@ -120,8 +122,11 @@ TEST_F(InventoryQueriesTest, WeeklyCardAndSignIn) {
         int buyOffset, expireOffset, claimedOffset;
         std::string status;
     };
-    for (const auto& c : std::vector<Case>{{0, 6, -1, "ready"}, {0, 6, 0, "claimed"}, {-7, -1, -1, "invalid"},
-                                           {1, 7, -1, "invalid"}, {-6, 0, -1, "ready"}}) {
+    for (const auto& c : std::vector<Case>{{0, 6, -1, "ready"},
+                                           {0, 6, 0, "claimed"},
+                                           {-7, -1, -1, "invalid"},
+                                           {1, 7, -1, "invalid"},
+                                           {-6, 0, -1, "ready"}}) {
         const int d = today();
         auto* card = player.charInfo->mutable_weeklycard();
         card->set_buyday(d + c.buyOffset);

@@ -81,9 +81,9 @@ TEST_F(MailStoreTest, EveryMailTypeBelongsToTheBoxOfItsTable) {
         {Box::Report,
          {Type::AttackerMineReport, Type::AttackerPlayerBaseReport, Type::SpyReport, Type::DefendMineReport,
           Type::DefendPlayerBaseReport, Type::AttackerReturnOnFreeSpace, Type::AttackerReturnOnAlreadyOccupied,
-          Type::AttackReturnOnProtected, Type::AttackReturnOnGuildFriendOccupied,
-          Type::ReturnCollectTroopWithNotEnergy, Type::CastleCollectingTroopReturned, Type::ReturnedByGuildLeader,
-          Type::ReturnTroopForCastleSlotBusy, Type::Report}},
+          Type::AttackReturnOnProtected, Type::AttackReturnOnGuildFriendOccupied, Type::ReturnCollectTroopWithNotEnergy,
+          Type::CastleCollectingTroopReturned, Type::ReturnedByGuildLeader, Type::ReturnTroopForCastleSlotBusy,
+          Type::Report}},
         {Box::System, {Type::System, Type::PlayerPowerRankingActivityReward}},
         {Box::PvpReport, {Type::LadderPVPAttackerReport, Type::LadderPVPDefenderReport}},
         {Box::Guild,
@@ -101,10 +101,9 @@ TEST_F(MailStoreTest, EveryMailTypeBelongsToTheBoxOfItsTable) {
 TEST_F(MailStoreTest, ListReplyRefillsOnlyItsBoxAndFilesOtherTypesInTheirBoxes) {
     mail.updateMailBriefs(mailList(Box::Normal, {{1, Type::Normal, 100}}));
     mail.updateMailBriefs(mailList(Box::Report, {{2, Type::SpyReport, 100}}));
-    mail.updateMailBriefs(mailList(Box::Report, {{3, Type::AttackerMineReport, 300},
-                                                 {4, Type::UserSentMail, 200},
-                                                 {5, Type::System, 50},
-                                                 {6, 99, 400}}));
+    mail.updateMailBriefs(mailList(
+        Box::Report,
+        {{3, Type::AttackerMineReport, 300}, {4, Type::UserSentMail, 200}, {5, Type::System, 50}, {6, 99, 400}}));
 
     EXPECT_EQ(ids(mail.getReport()), std::vector<std::int64_t>{3});
     EXPECT_EQ(ids(mail.getNormal()), (std::vector<std::int64_t>{4, 1}));  // the older brief stays

@@ -15,8 +15,8 @@ namespace playertest {
 namespace {
 
 using namespace korvane::proto;
-using korvane::CharInfoProto;
 using engine::ValueList;
+using korvane::CharInfoProto;
 
 class PlayerBranchesTest : public PlayerTest {
 protected:
@@ -205,8 +205,7 @@ TEST_F(PlayerBranchesTest, LayoutsCarryTheirValuesInWireOrder) {
         {svr::S2C_TECH_UPGRADE_FINISHED, idValue(13, 3).SerializeAsString(), ints({13, 3}),
          [&] { return player.findTechWithId(13)->level() == 3; }},
         {svr::S2C_BUFFITEM_CREATE_STARTED, pairs({{9201, 2}, {0, 50}, {0, 80}}).SerializeAsString(),
-         ints({9201, 2, 50, 80}),
-         [&] { return r->itemsinbuild().itemsinbuild(0).endtime() == 80; }},
+         ints({9201, 2, 50, 80}), [&] { return r->itemsinbuild().itemsinbuild(0).endtime() == 80; }},
         {svr::S2C_BUFF_STATUS_CHANGED, idValue(6, 1'700'000'500'000).SerializeAsString(), ints({6, 1'700'000'500'000}),
          [&] { return player.isBuffInEffect(6); }},
         {svr::S2C_EQUIP_ADD, equip.SerializeAsString(), ints({1001, 22, 2, 1}),

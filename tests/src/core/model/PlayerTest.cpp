@@ -57,9 +57,12 @@ TEST_F(PlayerTest, ChapterStoryStepsByChapterAndState) {
         std::string_view guide;
     };
     const std::vector<Case> cases = {
-        {1, 0, 1, korvane::GuideName::Chapter},    {1, 2, 100, korvane::GuideName::ChapterEnded},
-        {3, 0, 100, korvane::GuideName::Chapter},  {3, 2, 100, korvane::GuideName::ChapterEnded},
-        {2, 1, std::nullopt, {}},                  {2, 3, std::nullopt, {}},
+        {1, 0, 1, korvane::GuideName::Chapter},
+        {1, 2, 100, korvane::GuideName::ChapterEnded},
+        {3, 0, 100, korvane::GuideName::Chapter},
+        {3, 2, 100, korvane::GuideName::ChapterEnded},
+        {2, 1, std::nullopt, {}},
+        {2, 3, std::nullopt, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "chapter " << c.chapter << " state " << c.state);
@@ -156,11 +159,11 @@ TEST_F(PlayerTest, ShardIndexSkipsEmptyAndForeignItemsAndKeepsTheLaterCount) {
             i->set_id(id);
             i->set_num(num);
         };
-        add(9301, 0);   // shard with nothing left
+        add(9301, 0);  // shard with nothing left
         add(9302, 3);
-        add(9001, 5);   // a speed-up item
-        add(123456, 2); // no data row
-        add(9302, 6);   // listed twice: the later count
+        add(9001, 5);    // a speed-up item
+        add(123456, 2);  // no data row
+        add(9302, 6);    // listed twice: the later count
     });
     const auto& shards = player.getAllEquipmentShardsData();
     ASSERT_EQ(shards.size(), 1u);

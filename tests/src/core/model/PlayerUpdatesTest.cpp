@@ -134,10 +134,10 @@ TEST_F(PlayerTest, SpeedUpsReturnTheChangeOfTheEnd) {
     EXPECT_EQ(player.onSpeedupSucceeded(3, 3, end - 2 * kMinute), -2 * kMinute);
 
     const std::string before = r->SerializeAsString();
-    EXPECT_EQ(player.onSpeedupSucceeded(4, 8, 1), 0);            // troops: not the model's
-    EXPECT_EQ(player.onSpeedupSucceeded(1, 77, 1), 0);           // no such building
-    EXPECT_EQ(player.onSpeedupSucceeded(2, start + 1, 1), 0);    // no such job
-    EXPECT_EQ(player.onSpeedupSucceeded(3, 1LL << 40, 1), 0);    // not an id
+    EXPECT_EQ(player.onSpeedupSucceeded(4, 8, 1), 0);          // troops: not the model's
+    EXPECT_EQ(player.onSpeedupSucceeded(1, 77, 1), 0);         // no such building
+    EXPECT_EQ(player.onSpeedupSucceeded(2, start + 1, 1), 0);  // no such job
+    EXPECT_EQ(player.onSpeedupSucceeded(3, 1LL << 40, 1), 0);  // not an id
     EXPECT_EQ(r->SerializeAsString(), before);
 }
 
@@ -197,7 +197,7 @@ TEST_F(PlayerTest, TankJobsAreFoundByTheirContentInQueueOrder) {
 TEST_F(PlayerTest, ItemJobsFollowTheSameRules) {
     auto r = enter();
     EXPECT_EQ(player.findBuildingTanksWithStartTime(1), nullptr);  // no tank queue at all
-    player.onItemBuildFinished(1, 2, 10, 20);                       // nothing queued
+    player.onItemBuildFinished(1, 2, 10, 20);                      // nothing queued
     player.onItemBuildStarted(1, 2, 10, 20);
     player.onItemBuildStarted(1, 2, 10, 30);
     const auto& q = r->itemsinbuild().itemsinbuild();
@@ -247,7 +247,7 @@ TEST_F(PlayerTest, BuffsAndTheirEnd) {
     EXPECT_TRUE(player.isBuffInEffect(6));
     clock->setWall(t + 2);
     EXPECT_FALSE(player.isBuffInEffect(11));
-    EXPECT_FALSE(player.isBuffInEffect(6));  // an end on the second itself no longer counts
+    EXPECT_FALSE(player.isBuffInEffect(6));         // an end on the second itself no longer counts
     EXPECT_NE(player.findBuffWithId(11), nullptr);  // past ends stay until the server ends them
     player.onBuffStatusChanged(11, -1);
     EXPECT_EQ(player.findBuffWithId(11), nullptr);

@@ -24,19 +24,15 @@ protected:
     // Every event of these ids, in order.
     void record(std::initializer_list<int> ids) {
         for (int id : ids)
-            korvane::globalDispatcher().addEventListener(id, korvane::EventDispatcher::ListenerId::token("world"),
-                                                         [this, id](korvane::EventDispatcher&, const ValueList& a) {
-                                                             events.emplace_back(id, a);
-                                                         });
+            korvane::globalDispatcher().addEventListener(
+                id, korvane::EventDispatcher::ListenerId::token("world"),
+                [this, id](korvane::EventDispatcher&, const ValueList& a) { events.emplace_back(id, a); });
     }
-    bool run(int id, const google::protobuf::Message& body) {
-        return runPlayerBranch(id, body.SerializeAsString());
-    }
+    bool run(int id, const google::protobuf::Message& body) { return runPlayerBranch(id, body.SerializeAsString()); }
     std::vector<std::pair<int, ValueList>> events;
 };
 
-MovingTroopProto troop(std::int64_t uniqid, int status,
-                       std::initializer_list<std::tuple<int, int, int>> units = {}) {
+MovingTroopProto troop(std::int64_t uniqid, int status, std::initializer_list<std::tuple<int, int, int>> units = {}) {
     MovingTroopProto t;
     t.set_uniqid(uniqid);
     t.set_status(status);
@@ -139,8 +135,7 @@ TEST_F(PlayerWorldTest, StatusRecordOfAnUnknownOrTruncatedTroopChangesNothing) {
     // Announces three triples but carries one: reading on would run past the end.
     EXPECT_EQ(player.onTroopStatusChanged(std::vector<std::int64_t>{7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 101, 0}),
               std::nullopt);
-    EXPECT_EQ(player.onTroopStatusChanged(std::vector<std::int64_t>{7, 2, 0, 0, 0, 0, 0, 0, 0, 0, -1}),
-              std::nullopt);
+    EXPECT_EQ(player.onTroopStatusChanged(std::vector<std::int64_t>{7, 2, 0, 0, 0, 0, 0, 0, 0, 0, -1}), std::nullopt);
     EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(player.charInfo->SerializeAsString(), before);
 
@@ -395,10 +390,10 @@ TEST_F(PlayerWorldTest, LegionRenameNoticesByCodeAndRank) {
         bool stored;
     };
     for (const Case& c : std::vector<Case>{{0, true, {22003}, true},
-                                            {0, false, {22012}, true},
-                                            {1, true, {22004}, false},
-                                            {1, false, {}, false},
-                                            {5, true, {}, false}}) {
+                                           {0, false, {22012}, true},
+                                           {1, true, {22004}, false},
+                                           {1, false, {}, false},
+                                           {5, true, {}, false}}) {
         enter();
         std::vector<int> notices;
         player.hooks.showNotice = [&](int id) { notices.push_back(id); };

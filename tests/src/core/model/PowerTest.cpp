@@ -17,11 +17,18 @@ class PowerTest : public RulesTest {
 protected:
     void SetUp() override {
         RulesTest::SetUp();
-        table("TankPropertyConfig",
-              nlohmann::json::array({{{"id", kTank}, {"type", 2}, {"atk", 100}, {"maxHp", 1000}, {"hitRate", 0.1},
-                                      {"dodgeRate", 0.05}, {"critRate", 0.1}, {"deCritRate", 0.05}, {"spear", 5},
-                                      {"armor", 5}, {"load", 12}},
-                                     {{"id", 8}, {"type", 1}, {"atk", 10}, {"load", 3}}}));
+        table("TankPropertyConfig", nlohmann::json::array({{{"id", kTank},
+                                                            {"type", 2},
+                                                            {"atk", 100},
+                                                            {"maxHp", 1000},
+                                                            {"hitRate", 0.1},
+                                                            {"dodgeRate", 0.05},
+                                                            {"critRate", 0.1},
+                                                            {"deCritRate", 0.05},
+                                                            {"spear", 5},
+                                                            {"armor", 5},
+                                                            {"load", 12}},
+                                                           {{"id", 8}, {"type", 1}, {"atk", 10}, {"load", 3}}}));
         table("equipsDataConfig", nlohmann::json::array({
                                       {{"id", 1}, {"equipBuffType", 3}, {"baseattack", 10}, {"attackfactor", 2}},
                                       {{"id", 2}, {"equipBuffType", 4}, {"hit", 1}, {"HITGrow", 0.5}},
@@ -29,9 +36,16 @@ protected:
                                       {{"id", 4}, {"equipBuffType", 99}, {"baseattack", 50}},
                                   }));
         table("PartsConfig", nlohmann::json::array({
-                                 {{"id", 60}, {"tankType", 2}, {"part", 6}, {"quality", 3}, {"atkBase", "0.05"},
-                                  {"atkReinforce", "0.01"}, {"atkTransform", "0.02"}, {"spearBase", "2"},
-                                  {"spearReinforce", "1"}, {"spearTransform", "1"}},
+                                 {{"id", 60},
+                                  {"tankType", 2},
+                                  {"part", 6},
+                                  {"quality", 3},
+                                  {"atkBase", "0.05"},
+                                  {"atkReinforce", "0.01"},
+                                  {"atkTransform", "0.02"},
+                                  {"spearBase", "2"},
+                                  {"spearReinforce", "1"},
+                                  {"spearTransform", "1"}},
                                  {{"id", 61}, {"tankType", 1}, {"part", 3}, {"armorBase", 4}},
                              }));
         table("GeneralConfig", nlohmann::json::array({{{"id", 500001}, {"quality", 2}, {"property", "1|2|9"}}}));
@@ -97,13 +111,13 @@ TEST_F(PowerTest, EquipmentPowerByLevelAndPosition) {
         double power;
     };
     for (const auto& c : std::vector<Case>{
-             {1, 5, 1, 1, 32},        // (10 + 2 x 5) / 100 of attack
-             {1, 5, 1, 2, 0},         // worn at another position
-             {1, 0, 6, 6, 16},        // the level itself, not level - 1
-             {2, 2, 3, 3, 2},         // (1 + 0.5 x 2) / 100 of hit rate, x 100
-             {3, 8, 4, 4, 10},        // (2 + 8) / 100 of life
-             {4, 9, 2, 2, 0},         // experience card
-             {1, 5, 0, 0, 0},         // in the store: position 0 wears nothing
+             {1, 5, 1, 1, 32},  // (10 + 2 x 5) / 100 of attack
+             {1, 5, 1, 2, 0},   // worn at another position
+             {1, 0, 6, 6, 16},  // the level itself, not level - 1
+             {2, 2, 3, 3, 2},   // (1 + 0.5 x 2) / 100 of hit rate, x 100
+             {3, 8, 4, 4, 10},  // (2 + 8) / 100 of life
+             {4, 9, 2, 2, 0},   // experience card
+             {1, 5, 0, 0, 0},   // in the store: position 0 wears nothing
          }) {
         start([&](CharInfoProto& r) {
             if (c.position > 0) equip(r, c.equipId, c.level, c.position);

@@ -12,9 +12,7 @@ void RulesTest::SetUp() {
     engine::FileUtils::instance().setSearchPaths({data.str() + "/", res + "/configEN/", res + "/"});
 }
 
-void RulesTest::TearDown() {
-    PlayerTest::TearDown();
-}
+void RulesTest::TearDown() { PlayerTest::TearDown(); }
 
 void RulesTest::table(const std::string& name, const nlohmann::json& rows) {
     const auto& files = korvane::GConfig::fileMapping();

@@ -38,8 +38,14 @@ TEST_F(TroopsTest, TanksPerSlotAtTheBoundaries) {
     struct Case {
         int leadership, level, prosperity, tanks;
     };
-    for (const auto& c : std::vector<Case>{{0, 1, 0, 5},     {10, 30, 6000, 248}, {1, 1, 599, 7},   {1, 1, 600, 12},
-                                           {2, 2, 0, 10},    {0, 1, 1199, 10},    {0, 1, 1200, 15}, {0, 1, 5999, 95},
+    for (const auto& c : std::vector<Case>{{0, 1, 0, 5},
+                                           {10, 30, 6000, 248},
+                                           {1, 1, 599, 7},
+                                           {1, 1, 600, 12},
+                                           {2, 2, 0, 10},
+                                           {0, 1, 1199, 10},
+                                           {0, 1, 1200, 15},
+                                           {0, 1, 5999, 95},
                                            {0, 1, 99999, 115}}) {
         start([&](CharInfoProto& r) {
             r.set_leadershiplevel(c.leadership);
@@ -55,9 +61,9 @@ TEST_F(TroopsTest, TanksPerSlotAtTheBoundaries) {
 TEST_F(TroopsTest, PowerFillTakesTheMostValuableSlotFirst) {
     // Tank 1: power 100, 120 at position 3 (attack equipment there); tank 2: 90, 105 at position 3.
     table("TankPropertyConfig", nlohmann::json::array({{{"id", 1}, {"type", 1}, {"atk", 200}, {"load", 5}},
-                                                        {{"id", 2}, {"type", 1}, {"atk", 150}, {"maxHp", 150}}}));
-    table("equipsDataConfig", nlohmann::json::array({{{"id", 77}, {"equipBuffType", 3}, {"baseattack", 20},
-                                                      {"attackfactor", 0}}}));
+                                                       {{"id", 2}, {"type", 1}, {"atk", 150}, {"maxHp", 150}}}));
+    table("equipsDataConfig",
+          nlohmann::json::array({{{"id", 77}, {"equipBuffType", 3}, {"baseattack", 20}, {"attackfactor", 0}}}));
     start([](CharInfoProto& r) {
         tenPerSlot(r);
         stack(r, 1, 25);
@@ -82,8 +88,8 @@ TEST_F(TroopsTest, PowerFillOfAnEmptyBaseOrUnknownTanks) {
 }
 
 TEST_F(TroopsTest, LoadFillCutsStacksIntoSlotChunks) {
-    table("TankPropertyConfig", nlohmann::json::array({{{"id", 1}, {"type", 1}, {"load", 10}},
-                                                        {{"id", 2}, {"type", 1}, {"load", 30}}}));
+    table("TankPropertyConfig",
+          nlohmann::json::array({{{"id", 1}, {"type", 1}, {"load", 10}}, {{"id", 2}, {"type", 1}, {"load", 30}}}));
     start([](CharInfoProto& r) {
         tenPerSlot(r);
         stack(r, 1, 25);
@@ -106,8 +112,13 @@ TEST_F(TroopsTest, FreeGeneralCards) {
         std::optional<int> secretary;
         bool free;
     };
-    for (const auto& c : std::vector<Case>{{0, 5, 3, true},  {1, 0, {}, true},  {1, 0, 0, true},  {1, 9, {}, false},
-                                           {2, 0, 4, false}, {{}, 0, {}, true}, {{}, 3, {}, false}}) {
+    for (const auto& c : std::vector<Case>{{0, 5, 3, true},
+                                           {1, 0, {}, true},
+                                           {1, 0, 0, true},
+                                           {1, 9, {}, false},
+                                           {2, 0, 4, false},
+                                           {{}, 0, {}, true},
+                                           {{}, 3, {}, false}}) {
         proto::GeneralCardProto card;
         if (c.usage) card.mutable_generalusage()->set_usage(*c.usage);
         card.set_movingtroopuniqid(c.troop);
@@ -118,8 +129,8 @@ TEST_F(TroopsTest, FreeGeneralCards) {
 
 TEST_F(TroopsTest, BestGeneralIsTheStrongestOfTheTopQuality) {
     table("GeneralConfig", nlohmann::json::array({{{"id", 11}, {"quality", 3}, {"property", "1"}},
-                                                   {{"id", 12}, {"quality", 3}, {"property", "2|3"}},
-                                                   {{"id", 13}, {"quality", 2}, {"property", "4"}}}));
+                                                  {{"id", 12}, {"quality", 3}, {"property", "2|3"}},
+                                                  {{"id", 13}, {"quality", 2}, {"property", "4"}}}));
     table("GeneralProperty", nlohmann::json::array({{{"id", 1}, {"propertyType", "Atk"}, {"propertyValue", 0.1}},
                                                     {{"id", 2}, {"propertyType", "Atk"}, {"propertyValue", 0.1}},
                                                     {{"id", 3}, {"propertyType", "HitRate"}, {"propertyValue", 0.1}},
@@ -132,7 +143,7 @@ TEST_F(TroopsTest, BestGeneralIsTheStrongestOfTheTopQuality) {
         card(r, 11, 2, 9);
         card(r, 12, 3, 1);
         card(r, 12, 4, 5)->set_movingtroopuniqid(8);  // busy
-        card(r, 99, 5);                                 // no data row
+        card(r, 99, 5);                               // no data row
     });
     EXPECT_EQ(PlayerRules::getBestGeneral(player), (PlayerRules::BestGeneral{3, 1}));
     EXPECT_TRUE(log.contains("TankPropertyConfig"));

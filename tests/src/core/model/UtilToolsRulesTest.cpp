@@ -29,8 +29,15 @@ TEST_F(UtilToolsRulesTest, BuildingTimeDividesByRefineTechnologyAndVipFactors) {
         double seconds;
     };
     // 3600 / (1 + 0.05 x refine + VIP factor 0 / 0.2 from 1 / 0.4 from 3 / 0.6 from 9).
-    for (const auto& c : std::vector<Case>{{4, 3, 2250}, {0, 0, 3600}, {0, 1, 3000}, {0, 2, 3000}, {0, 8, 3600 / 1.4},
-                                           {0, 9, 2250}, {2, 12, 3600 / 1.7}, {0, 15, 2250}, {0, -1, 3600}}) {
+    for (const auto& c : std::vector<Case>{{4, 3, 2250},
+                                           {0, 0, 3600},
+                                           {0, 1, 3000},
+                                           {0, 2, 3000},
+                                           {0, 8, 3600 / 1.4},
+                                           {0, 9, 2250},
+                                           {2, 12, 3600 / 1.7},
+                                           {0, 15, 2250},
+                                           {0, -1, 3600}}) {
         start([&](CharInfoProto& r) {
             r.mutable_vip()->set_level(c.vip);
             auto* t = r.mutable_technologies()->add_techs();
@@ -48,8 +55,12 @@ TEST_F(UtilToolsRulesTest, ResearchTimeDividesByScienceCentreAndVipFactors) {
         double seconds;
     };
     // 1000 / (1 + 0.05 x centre + VIP factor 0 below 5 / 0.2 from 5 / 0.4 from 7 / 0.5 from 11).
-    for (const auto& c : std::vector<Case>{{10, 11, 500}, {0, 4, 1000}, {0, 5, 1000 / 1.2}, {0, 7, 1000 / 1.4},
-                                           {0, 10, 1000 / 1.4}, {20, 12, 1000 / 2.5}}) {
+    for (const auto& c : std::vector<Case>{{10, 11, 500},
+                                           {0, 4, 1000},
+                                           {0, 5, 1000 / 1.2},
+                                           {0, 7, 1000 / 1.4},
+                                           {0, 10, 1000 / 1.4},
+                                           {20, 12, 1000 / 2.5}}) {
         start([&](CharInfoProto& r) {
             r.mutable_vip()->set_level(c.vip);
             auto* b = r.mutable_buildings()->add_buildings();
@@ -76,9 +87,12 @@ TEST_F(UtilToolsRulesTest, BuilderOfferByVipAndBuilders) {
         int price;
     };
     using T = UT::BuildMsgType;
-    for (const auto& c : std::vector<Case>{{0, 2, T::VIP_UP, 0, 1}, {1, 2, T::CAN_BUY, 1, 1},
-                                           {3, 3, T::CAN_BUY, 1, 50}, {5, 4, T::CAN_BUY, 1, 500},
-                                           {8, 6, T::VIP_UP, 0, 500}, {12, 7, T::MAX_LEVEL, 0, 500},
+    for (const auto& c : std::vector<Case>{{0, 2, T::VIP_UP, 0, 1},
+                                           {1, 2, T::CAN_BUY, 1, 1},
+                                           {3, 3, T::CAN_BUY, 1, 50},
+                                           {5, 4, T::CAN_BUY, 1, 500},
+                                           {8, 6, T::VIP_UP, 0, 500},
+                                           {12, 7, T::MAX_LEVEL, 0, 500},
                                            {20, 6, T::CAN_BUY, 1, 500}}) {
         start([&](CharInfoProto& r) {
             r.mutable_vip()->set_level(c.vip);

@@ -37,8 +37,8 @@ TEST(ProcessReset, RunsLayersTopDownThenByRankAndASecondRegistrationReplacesTheF
     korvane::registerReset(ResetLayer::UI, 1, "test.stale", [] { ran().push_back("replaced"); });
     ran().clear();
     korvane::resetProcess();
-    EXPECT_EQ(ran(), (std::vector<std::string>{"main", "features", "replaced", "ui", "net", "core early",
-                                               "core late", "engine"}));
+    EXPECT_EQ(ran(), (std::vector<std::string>{"main", "features", "replaced", "ui", "net", "core early", "core late",
+                                               "engine"}));
 }
 
 TEST(ProcessReset, PutsCoreAndTheEngineBackWithoutOpeningTheStore) {

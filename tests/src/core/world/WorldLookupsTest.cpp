@@ -35,10 +35,20 @@ TEST_F(WorldLookupsTest, DistrictsOfTilesIncludingTheMapEdge) {
         int x, y;
         std::optional<int> district;
     };
-    for (const auto& c : std::vector<Case>{{0, 0, 1},     {199, 199, 1},   {200, 0, 5},    {599, 0, 2},
-                                           {300, 300, 9}, {0, 599, 3},     {599, 599, 4},  {0, 200, 6},
-                                           {599, 399, 7}, {399, 400, 8},   {-1, 5, {}},    {600, 0, {}},
-                                           {5, -1, {}},   {5, 600, {}}})
+    for (const auto& c : std::vector<Case>{{0, 0, 1},
+                                           {199, 199, 1},
+                                           {200, 0, 5},
+                                           {599, 0, 2},
+                                           {300, 300, 9},
+                                           {0, 599, 3},
+                                           {599, 599, 4},
+                                           {0, 200, 6},
+                                           {599, 399, 7},
+                                           {399, 400, 8},
+                                           {-1, 5, {}},
+                                           {600, 0, {}},
+                                           {5, -1, {}},
+                                           {5, 600, {}}})
         EXPECT_EQ(UT::getPositionDistrictId(c.x, c.y), c.district) << c.x << "," << c.y;
 }
 
@@ -48,10 +58,10 @@ TEST_F(WorldLookupsTest, ReservedTilesByLayer) {
         bool reserved;
     };
     for (const auto& c : std::vector<Case>{
-             {5, 1, true},    {19, 1, true},   {4, 1, false},   {20, 1, false},  {1, 5, false},   {1, 19, false},
-             {62, 1, true},   {83, 1, true},   {1, 62, true},   {1, 83, true},   {84, 84, false}, {100, 1, true},
-             {101, 1, false}, {1, 101, true},  {1, 110, true},  {1, 111, false}, {110, 1, false}, {133, 1, true},
-             {168, 1, true},  {1, 168, true},  {169, 169, false}}) {
+             {5, 1, true},    {19, 1, true},  {4, 1, false},    {20, 1, false},  {1, 5, false},   {1, 19, false},
+             {62, 1, true},   {83, 1, true},  {1, 62, true},    {1, 83, true},   {84, 84, false}, {100, 1, true},
+             {101, 1, false}, {1, 101, true}, {1, 110, true},   {1, 111, false}, {110, 1, false}, {133, 1, true},
+             {168, 1, true},  {1, 168, true}, {169, 169, false}}) {
         cell(37, 451, c.tileGid, c.groundGid);
         EXPECT_EQ(UT::isTileReserved(37, 451), c.reserved) << "tile " << c.tileGid << " ground " << c.groundGid;
         EXPECT_FALSE(UT::isTileReserved(451, 37));
@@ -96,10 +106,11 @@ TEST_F(WorldLookupsTest, CastleBuffsOfALegionByDistrict) {
 }
 
 TEST_F(WorldLookupsTest, TankBuildRowsCarryTheirTanksNameColourAndIcon) {
-    table("TankBuildConfig", nlohmann::json::array({{{"tankId", 101}, {"reqTime", 20}},
-                                                    {{"tankId", 999}, {"reqTime", 5}}}));
-    table("TankPropertyConfig", nlohmann::json::array({{{"id", 101}, {"name", "Light"}, {"color", 2},
-                                                       {"icon", "tank_101.png"}, {"atk", 60}}}));
+    table("TankBuildConfig",
+          nlohmann::json::array({{{"tankId", 101}, {"reqTime", 20}}, {{"tankId", 999}, {"reqTime", 5}}}));
+    table(
+        "TankPropertyConfig",
+        nlohmann::json::array({{{"id", 101}, {"name", "Light"}, {"color", 2}, {"icon", "tank_101.png"}, {"atk", 60}}}));
     start();
     EXPECT_TRUE(UT::tankBuildConfig().empty());
     engine::LogCapture log;
@@ -107,8 +118,9 @@ TEST_F(WorldLookupsTest, TankBuildRowsCarryTheirTanksNameColourAndIcon) {
     UT::setTankBuildConfig();  // replaced, not added to
     const auto& rows = UT::tankBuildConfig();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (nlohmann::json{{"tankId", 101}, {"reqTime", 20}, {"name", "Light"}, {"color", 2},
-                                       {"icon", "tank_101.png"}}));
+    EXPECT_EQ(
+        rows[0],
+        (nlohmann::json{{"tankId", 101}, {"reqTime", 20}, {"name", "Light"}, {"color", 2}, {"icon", "tank_101.png"}}));
     // A tank without its property row keeps its build row as it is, with a log line.
     EXPECT_EQ(rows[1], (nlohmann::json{{"tankId", 999}, {"reqTime", 5}}));
     EXPECT_TRUE(log.contains("tank 999"));
@@ -117,8 +129,12 @@ TEST_F(WorldLookupsTest, TankBuildRowsCarryTheirTanksNameColourAndIcon) {
 }
 
 TEST_F(WorldLookupsTest, NpcTroopSlotsFromItsRow) {
-    table("MineTroopsInfo", nlohmann::json::array({{{"troopid", 7}, {"tank1", "101*5"}, {"tank2", ""},
-                                                    {"tank3", "102*7"}, {"tank4", ""}, {"tank5", "oops"},
+    table("MineTroopsInfo", nlohmann::json::array({{{"troopid", 7},
+                                                    {"tank1", "101*5"},
+                                                    {"tank2", ""},
+                                                    {"tank3", "102*7"},
+                                                    {"tank4", ""},
+                                                    {"tank5", "oops"},
                                                     {"tank6", ""}}}));
     engine::LogCapture log;
     const auto units = UT::getTroopInfoWithStaticId(7);
@@ -168,9 +184,12 @@ TEST_F(WorldLookupsTest, HeadImagesAndBaseSprites) {
         int frame;
         const char* image;
     };
-    for (const auto& f : std::vector<Frame>{{"cn", 2, "headGift2.png"}, {"cn", 9, "headGift9.png"},
-                                            {"tw", 1, "headGift1_tw.png"}, {"tw", 9, "headGift9_tw.png"},
-                                            {"en", 4, "headGift4_en.png"}, {"en", 5, "headGift5_en.png"}}) {
+    for (const auto& f : std::vector<Frame>{{"cn", 2, "headGift2.png"},
+                                            {"cn", 9, "headGift9.png"},
+                                            {"tw", 1, "headGift1_tw.png"},
+                                            {"tw", 9, "headGift9_tw.png"},
+                                            {"en", 4, "headGift4_en.png"},
+                                            {"en", 5, "headGift5_en.png"}}) {
         ASSERT_TRUE(TextTables::loadFromText(f.language, R"({"texts": {}})", "test"));
         EXPECT_EQ(UT::getSubPhoto(f.frame), f.image) << f.language << " " << f.frame;
     }
@@ -180,11 +199,15 @@ TEST_F(WorldLookupsTest, HeadImagesAndBaseSprites) {
         std::optional<double> prosperity, full;
         std::string frame;
     };
-    for (const auto& c : std::vector<Case>{{1, {}, {}, "WorldPlayer02.png"},   {20, {}, {}, "WorldPlayer02.png"},
-                                           {21, {}, {}, "WorldPlayer03.png"},  {61, {}, {}, "WorldPlayer05.png"},
-                                           {120, {}, {}, "WorldPlayer06.png"}, {90, 100, 1000, "WorldPlayer01.png"},
+    for (const auto& c : std::vector<Case>{{1, {}, {}, "WorldPlayer02.png"},
+                                           {20, {}, {}, "WorldPlayer02.png"},
+                                           {21, {}, {}, "WorldPlayer03.png"},
+                                           {61, {}, {}, "WorldPlayer05.png"},
+                                           {120, {}, {}, "WorldPlayer06.png"},
+                                           {90, 100, 1000, "WorldPlayer01.png"},
                                            {90, 300, 1000, "WorldPlayer06.png"},
-                                           {1, 200, 400, "WorldPlayer02.png"}, {1, 100, {}, "WorldPlayer02.png"}})
+                                           {1, 200, 400, "WorldPlayer02.png"},
+                                           {1, 100, {}, "WorldPlayer02.png"}})
         EXPECT_EQ(UT::getWorldPlayerPicNameByLv(c.level, c.prosperity, c.full), c.frame) << c.level;
 }
 

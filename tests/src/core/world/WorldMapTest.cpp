@@ -25,7 +25,9 @@ json mapRecord(json tileData, json groundData, const std::string& encoding = "")
     json tile{{"name", "tile"}, {"data", std::move(tileData)}};
     json ground{{"name", "ground"}, {"data", std::move(groundData)}};
     if (!encoding.empty()) tile["encoding"] = ground["encoding"] = encoding;
-    return {{"width", 600}, {"height", 600}, {"tilesets", json::array({{{"firstgid", 1}, {"name", "test"}}})},
+    return {{"width", 600},
+            {"height", 600},
+            {"tilesets", json::array({{{"firstgid", 1}, {"name", "test"}}})},
             {"layers", json::array({tile, ground})}};
 }
 
@@ -94,8 +96,8 @@ TEST(MapBackGroundDataTest, GidPositionsAtTheCornersAndInside) {
     struct Case {
         int x, y, element;  // counted from 1
     };
-    for (const auto& c : std::vector<Case>{{599, 599, 1}, {0, 0, 360000}, {10, 3, 589 * 600 + 597}, {599, 0, 600},
-                                           {0, 599, 599 * 600 + 1}}) {
+    for (const auto& c : std::vector<Case>{
+             {599, 599, 1}, {0, 0, 360000}, {10, 3, 589 * 600 + 597}, {599, 0, 600}, {0, 599, 599 * 600 + 1}}) {
         EXPECT_EQ(map.getTileLayerGid(c.x, c.y), c.element % 4000) << c.x << "," << c.y;
         EXPECT_EQ(map.getGroundLayerGid(c.x, c.y), 5) << c.x << "," << c.y;
     }
@@ -145,12 +147,12 @@ TEST(MapBackGroundDataTest, RunListsAndBrokenFilesAreRefusedWithoutLosingTheEmpt
 // however high its id.
 TEST(MapBackGroundDataTest, FrameNamesOfTheTileSets) {
     auto record = mapRecord({360000, 1}, {360000, 0}, "rle");
-    record["tilesets"] = json::array(
-        {{{"firstgid", 1}, {"name", "test"}, {"tilecount", 98}},
-         {{"firstgid", 99}, {"name", "ground"}, {"tilecount", 300}},
-         {{"firstgid", 190},
-          {"name", "x3"},
-          {"tiles", json::array({{{"id", 0}, {"image", "../x3/bigRock3.png"}}, {{"id", 400}, {"image", "hill2.png"}}})}}});
+    record["tilesets"] = json::array({{{"firstgid", 1}, {"name", "test"}, {"tilecount", 98}},
+                                      {{"firstgid", 99}, {"name", "ground"}, {"tilecount", 300}},
+                                      {{"firstgid", 190},
+                                       {"name", "x3"},
+                                       {"tiles", json::array({{{"id", 0}, {"image", "../x3/bigRock3.png"}},
+                                                              {{"id", 400}, {"image", "hill2.png"}}})}}});
     MapBackGroundData map;
     std::string error;
     ASSERT_TRUE(map.loadFromText(record.dump(), error)) << error;
@@ -213,10 +215,10 @@ TEST(MapBackGroundDataTest, FlatnessByLayer) {
         bool flat;
     };
     for (const auto& c : std::vector<Case>{
-             {19, 0, false},  {1, 0, true},    {105, 1, true},   {1, 105, false}, {5, 0, false},   {4, 0, true},
-             {20, 0, true},   {62, 0, false},  {83, 0, false},   {84, 0, true},   {99, 0, false},  {100, 0, false},
-             {101, 0, true},  {1, 99, false},  {1, 110, false},  {1, 111, true},  {133, 0, false}, {168, 0, false},
-             {169, 0, true},  {1, 133, false}, {1, 168, false},  {1, 169, true},  {0, 0, true},    {1, 19, true}}) {
+             {19, 0, false}, {1, 0, true},    {105, 1, true},  {1, 105, false}, {5, 0, false},   {4, 0, true},
+             {20, 0, true},  {62, 0, false},  {83, 0, false},  {84, 0, true},   {99, 0, false},  {100, 0, false},
+             {101, 0, true}, {1, 99, false},  {1, 110, false}, {1, 111, true},  {133, 0, false}, {168, 0, false},
+             {169, 0, true}, {1, 133, false}, {1, 168, false}, {1, 169, true},  {0, 0, true},    {1, 19, true}}) {
         std::vector<int> tile(360000, 1), ground(360000, 0);
         const auto index = static_cast<std::size_t>((599 - 37) * 600 + (599 - 451));
         tile[index] = c.tileGid;
@@ -282,11 +284,16 @@ TEST(WorldMapGeometryTest, DrawAreaBands) {
         double x, y;
         bool in;
     };
-    for (const auto& c : std::vector<Case>{{800, 2000, true},           {799, 2000, false},
-                                           {1840, 2000, true},          {1841, 2000, false},
-                                           {700, 2000 + 0.2 * v, true}, {600, 2000 + 0.2 * v, true},
-                                           {599, 2000 + 0.2 * v, false}, {2040, 2000 + v, true},
-                                           {2040, 2001 + v, false},     {1000, 1999, false}})
+    for (const auto& c : std::vector<Case>{{800, 2000, true},
+                                           {799, 2000, false},
+                                           {1840, 2000, true},
+                                           {1841, 2000, false},
+                                           {700, 2000 + 0.2 * v, true},
+                                           {600, 2000 + 0.2 * v, true},
+                                           {599, 2000 + 0.2 * v, false},
+                                           {2040, 2000 + v, true},
+                                           {2040, 2001 + v, false},
+                                           {1000, 1999, false}})
         EXPECT_EQ(BG::inDrawArea(pos, v, {c.x, c.y}), c.in) << c.x << "," << c.y;
 }
 
@@ -312,10 +319,14 @@ TEST_F(DominionTest, DistrictsAndSubDistrictsOfCornerTiles) {
         int x, y;
         std::optional<DistrictPosition> at;
     };
-    for (const auto& c : std::vector<Case>{{0, 0, DistrictPosition{1, 91}},   {199, 199, DistrictPosition{1, 10}},
-                                           {300, 300, DistrictPosition{9, 46}}, {599, 0, DistrictPosition{2, 100}},
-                                           {0, 599, DistrictPosition{3, 1}},    {599, 599, DistrictPosition{4, 10}},
-                                           {-1, 0, std::nullopt},               {0, 600, std::nullopt}})
+    for (const auto& c : std::vector<Case>{{0, 0, DistrictPosition{1, 91}},
+                                           {199, 199, DistrictPosition{1, 10}},
+                                           {300, 300, DistrictPosition{9, 46}},
+                                           {599, 0, DistrictPosition{2, 100}},
+                                           {0, 599, DistrictPosition{3, 1}},
+                                           {599, 599, DistrictPosition{4, 10}},
+                                           {-1, 0, std::nullopt},
+                                           {0, 600, std::nullopt}})
         EXPECT_EQ(WorldLayer::getPositionDistrictId(c.x, c.y), c.at) << c.x << "," << c.y;
 }
 

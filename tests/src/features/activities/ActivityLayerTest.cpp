@@ -91,8 +91,8 @@ TEST_F(ActivityLayerTest, ServerEntriesStandBetweenTheFixedOnesAndTheGiftCodeSta
     EXPECT_FALSE(find<ui::Text>(*entry(1102), "labTime")->isVisible());
     auto window = find<ui::Text>(*entry(1207), "labTime");
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->getString(), korvane::UtilTools::formatDate(kNow - 60) + " - " +
-                                       korvane::UtilTools::formatDate(kNow + 86400));
+    EXPECT_EQ(window->getString(),
+              korvane::UtilTools::formatDate(kNow - 60) + " - " + korvane::UtilTools::formatDate(kNow + 86400));
     step(0);
     step(1.0f / 60);
     EXPECT_TRUE(hub->list()->isVisible());
@@ -193,8 +193,11 @@ TEST_F(ActivityLayerTest, ItemListReplyOpensTheScreenOfTheActivityKind) {
         std::vector<int> itemTypes;
         const char* opens;  // null: nothing
     };
-    const Case cases[] = {{1102, {}, "GrandTotalRechargeLayer"}, {1306, {}, "LimitedOnSale"},
-                          {1407, {7}, "GrandTotalRechargeLayer"}, {1407, {}, nullptr}, {1407, {0}, nullptr}};
+    const Case cases[] = {{1102, {}, "GrandTotalRechargeLayer"},
+                          {1306, {}, "LimitedOnSale"},
+                          {1407, {7}, "GrandTotalRechargeLayer"},
+                          {1407, {}, nullptr},
+                          {1407, {0}, nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         LayerManager::showLoading();
@@ -235,9 +238,9 @@ TEST_F(ActivityLayerTest, FixedEntriesAndSlotsOpenTheirScreensWithoutARequest) {
         const char* screen;
         bool popup;
     };
-    const Case cases[] = {{Id::loginGift, "ContinueLayer", false},  {Id::monthlyGift, "OpenServiceLayer", false},
-                          {Id::growthFund, "InvestLayer", false},    {Id::drawEquipment, "ExtractEquipLayer", false},
-                          {Id::luckDrawBox, "FindLayer", false},     {Id::redeemReward, "CDKeyLayer", true}};
+    const Case cases[] = {{Id::loginGift, "ContinueLayer", false}, {Id::monthlyGift, "OpenServiceLayer", false},
+                          {Id::growthFund, "InvestLayer", false},  {Id::drawEquipment, "ExtractEquipLayer", false},
+                          {Id::luckDrawBox, "FindLayer", false},   {Id::redeemReward, "CDKeyLayer", true}};
     for (const auto& c : cases) {
         tapEntry(c.id);
         if (c.popup) {

@@ -54,9 +54,9 @@ TEST(ActivityRules, KindCodeDecidesBeforeTheType) {
         A::Tap tap;
     };
     const Case taps[] = {
-        {1304, 1, A::Tap::TankSlot},      {1305, 6, A::Tap::SparePartSlot}, {1302, 0, A::Tap::ItemList},
-        {1303, 5, A::Tap::ItemList},      {1306, 0, A::Tap::ItemList},      {1307, 7, A::Tap::ItemList},
-        {1311, 14, A::Tap::ItemList},     {1307, 0, A::Tap::None},          {1399, 3, A::Tap::None},
+        {1304, 1, A::Tap::TankSlot},  {1305, 6, A::Tap::SparePartSlot}, {1302, 0, A::Tap::ItemList},
+        {1303, 5, A::Tap::ItemList},  {1306, 0, A::Tap::ItemList},      {1307, 7, A::Tap::ItemList},
+        {1311, 14, A::Tap::ItemList}, {1307, 0, A::Tap::None},          {1399, 3, A::Tap::None},
     };
     for (const auto& c : taps) EXPECT_EQ(A::tapAction(brief(c.id, c.type, 0, std::nullopt)), c.tap) << c.id;
 
@@ -66,8 +66,8 @@ TEST(ActivityRules, KindCodeDecidesBeforeTheType) {
         A::Opens opens;
     };
     const Reply replies[] = {
-        {1102, {}, A::Opens::RewardList},  {1203, {8}, A::Opens::RewardList}, {1206, {1}, A::Opens::Sale},
-        {1207, {7, 4}, A::Opens::RewardList}, {1211, {8}, A::Opens::Sale},   {1207, {}, A::Opens::None},
+        {1102, {}, A::Opens::RewardList},     {1203, {8}, A::Opens::RewardList}, {1206, {1}, A::Opens::Sale},
+        {1207, {7, 4}, A::Opens::RewardList}, {1211, {8}, A::Opens::Sale},       {1207, {}, A::Opens::None},
         {1207, {4}, A::Opens::None},
     };
     for (const auto& r : replies) {
@@ -88,8 +88,11 @@ TEST(ActivityRules, GrowthFundBadgeCountsReachedRowsNotClaimed) {
     };
     const Case cases[] = {
         {false, 40, {}, 0},  // not bought: hidden whatever the level
-        {true, 4, {}, 0},    {true, 5, {}, 1}, {true, 12, {5}, 1}, {true, 40, {5, 10, 15}, 5},
-        {true, 17, {}, 3},   // the rows reached, not the level divided by five
+        {true, 4, {}, 0},
+        {true, 5, {}, 1},
+        {true, 12, {5}, 1},
+        {true, 40, {5, 10, 15}, 5},
+        {true, 17, {}, 3},    // the rows reached, not the level divided by five
         {true, 12, {10}, 1},  // the claimed row itself drops out, not the first one
         {true, 10, {5, 10, 15, 20}, 0},
     };
@@ -110,9 +113,8 @@ TEST(ActivityRules, SecondDayCountdownRunsToTheDayTheRewardOpens) {
         std::optional<std::int64_t> seconds;
     };
     const Case cases[] = {
-        {1, 0, 3600}, {0, 0, 90000}, {1, 1, 3600},
-        {2, 1, std::nullopt},  // day 2 reached: no countdown
-        {2, 0, std::nullopt},  // two claimed: not offered at all
+        {1, 0, 3600},         {0, 0, 90000}, {1, 1, 3600}, {2, 1, std::nullopt},  // day 2 reached: no countdown
+        {2, 0, std::nullopt},                                                     // two claimed: not offered at all
         {3, 3, std::nullopt},
     };
     for (const auto& c : cases)
@@ -127,9 +129,9 @@ TEST(ActivityRules, CardsAreClaimableOnEveryDayOfTheirTermOnce) {
     };
     const int d = 19676;
     const Case cases[] = {
-        {"expiry day", d - 5, d, d - 1, true},     {"day after expiry", d - 5, d - 1, d - 2, false},
-        {"bought today", d, d + 29, d - 1, true},  {"claimed today", d - 3, d + 3, d, false},
-        {"not bought", 0, 0, 0, false},            {"bought later", d + 1, d + 30, d, false},
+        {"expiry day", d - 5, d, d - 1, true},    {"day after expiry", d - 5, d - 1, d - 2, false},
+        {"bought today", d, d + 29, d - 1, true}, {"claimed today", d - 3, d + 3, d, false},
+        {"not bought", 0, 0, 0, false},           {"bought later", d + 1, d + 30, d, false},
     };
     for (const auto& c : cases) {
         korvane::proto::MonthlyCardProto card;
@@ -154,8 +156,10 @@ TEST_F(DayRewardCells, EnergyGoldAndExperienceBeforeTheItemsWithoutGaps) {
     const json tank = {{"itemType", 6}, {"itemId", 101}, {"num", 5}};
     const std::string itemIcon = korvane::GCfg("ItemConfig").byKey(9602)->value("icon", "");
     const Case cases[] = {
-        {"all kinds", {{"energy", 10}, {"gold", 40}, {"experience", 100}, {"items", {item}}},
-         {"energy.png", "jinbi1.png", "shengwang.png", itemIcon}, {10, 40, 100, 3}},
+        {"all kinds",
+         {{"energy", 10}, {"gold", 40}, {"experience", 100}, {"items", {item}}},
+         {"energy.png", "jinbi1.png", "shengwang.png", itemIcon},
+         {10, 40, 100, 3}},
         {"no energy: gold first", {{"gold", 40}, {"items", {tank, item}}}, {"jinbi1.png", itemIcon}, {40, 3}},
         {"nothing", json::object(), {}, {}},
     };
@@ -168,7 +172,8 @@ TEST_F(DayRewardCells, EnergyGoldAndExperienceBeforeTheItemsWithoutGaps) {
         }
     }
     // The energy cell names its kind.
-    EXPECT_EQ(korvane::activities::dayRewardCells({{"energy", 5}}).at(0).name, korvane::TT(korvane::txt::things::Energy).text());
+    EXPECT_EQ(korvane::activities::dayRewardCells({{"energy", 5}}).at(0).name,
+              korvane::TT(korvane::txt::things::Energy).text());
     // More than eight rewards: the popup's eight cells take the first eight.
     json many = {{"gold", 1}, {"items", json::array()}};
     for (int i = 0; i < 9; ++i) many["items"].push_back(item);

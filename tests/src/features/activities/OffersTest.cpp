@@ -35,7 +35,9 @@ TEST_F(OffersTest, FirstChargeShowsTheFourRewardsInOrderAndOnlyItsCloseRunsTheCl
         int id;
         const char* count;
     };
-    const Cell cells[] = {{"GeneralConfig", 500005, "1"}, {"ItemConfig", 9602, "100"}, {"ItemConfig", 1603, "1"},
+    const Cell cells[] = {{"GeneralConfig", 500005, "1"},
+                          {"ItemConfig", 9602, "100"},
+                          {"ItemConfig", 1603, "1"},
                           {"ItemConfig", 4101, "100"}};
     int closed = 0;
     auto pop = modal<korvane::FirstChargePop>("FirstChargePop");
@@ -113,7 +115,9 @@ TEST_F(OffersTest, SecondDayShowsTheDayTwoRowAndCountsDownToItsDay) {
         if (auto cell = find<ui::Widget>(*pop, "cell" + std::to_string(i))) names.push_back(text(*cell, "labName"));
     const auto* item = korvane::GCfg("ItemConfig").byKey(20001);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(names, (std::vector<std::string>{TT(korvane::txt::things::Gold).text(), TT(korvane::txt::things::RankExperience).text(), item->value("name", "")}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{TT(korvane::txt::things::Gold).text(),
+                                        TT(korvane::txt::things::RankExperience).text(), item->value("name", "")}));
     auto gold = find<ui::ImageView>(*find<ui::Widget>(*pop, "cell1"), "imgIcon");
     EXPECT_EQ(gold->getImage(), "jinbi1.png");
     int closed = 0;
@@ -142,7 +146,7 @@ TEST_F(OffersTest, CardClaimsSendOnlyInClaimModeAndAlwaysRunTheExitFunction) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.popup) + " " + std::to_string(c.last - d));
         auto* card = std::string(c.popup) == "PopGetWeeklyCardReward" ? record().mutable_weeklycard()
-                                                                       : record().mutable_monthlycard();
+                                                                      : record().mutable_monthlycard();
         card->set_buyday(c.buy);
         card->set_expireday(c.expire);
         card->set_lastclaimedday(c.last);

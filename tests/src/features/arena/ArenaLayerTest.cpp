@@ -270,8 +270,8 @@ TEST_F(ArenaTest, YesterdaysRankIsCountedFromOneAndTheNotRankedMarkShowsAText) {
     } cases[] = {{99999998, TT(korvane::txt::battle::NotRanked).text()}, {99999997, "99999998"}, {0, "1"}};
     for (const auto& k : cases) {
         raise(svr::S2C_PVP_LADDER_SELFINFO, {engine::Value(120), engine::Value(k.server), engine::Value(1)});
-        auto label =
-            std::dynamic_pointer_cast<engine::ui::Text>(a->getResourceNode()->findChildByName("labLastRanking"));
+        auto label = std::dynamic_pointer_cast<engine::ui::Text>(
+            a->getResourceNode()->findChildByName("labLastRanking"));
         EXPECT_EQ(label->getString(), k.shown);
     }
     EXPECT_EQ(a->selfInfo().pvpPoints, 120);
@@ -386,10 +386,13 @@ TEST_F(ArenaTest, TheReportBoxShowsOwnReportsWithTheirCountsAndTheAttackersFallb
     LayerManager::removeLoadingEx("ack");
     advance(0.1f);
     sent.clear();
-    const auto question = [&] { return std::dynamic_pointer_cast<korvane::MessageBox>(box->getChildByName("Popup11")); };
+    const auto question = [&] {
+        return std::dynamic_pointer_cast<korvane::MessageBox>(box->getChildByName("Popup11"));
+    };
     tap(*box->child("btnDelete"));
     ASSERT_NE(question(), nullptr);
-    EXPECT_EQ(question()->text(), korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(3), engine::Value(1)}).text());
+    EXPECT_EQ(question()->text(),
+              korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(3), engine::Value(1)}).text());
     EXPECT_TRUE(sent.empty());
     question()->cancel();
     advance(0.05f);
@@ -575,7 +578,7 @@ TEST_F(TankPickerTest, ATapOnAnEmptySlotOpensThePickerAndItsOkFillsThatSlot) {
     a->onSlotTap(4);
     p = std::dynamic_pointer_cast<korvane::LadderTankPicker>(a->getChildByName("LadderTankPicker"));
     ASSERT_TRUE(p);
-    LayerManager::removeLoading();  // the self info request's mask
+    LayerManager::removeLoading();         // the self info request's mask
     LayerManager::removeLoadingEx("ack");  // the server has answered
     advance(0.1f);
     tap(*p->child("btnCancel"));
@@ -591,7 +594,7 @@ TEST_F(ArenaTest, TheTipsButtonReplaysTheArenaGuide) {
     };
     auto a = open();
     ASSERT_EQ(a->page(), 1);
-    LayerManager::removeLoading();  // the opponents request's mask
+    LayerManager::removeLoading();         // the opponents request's mask
     LayerManager::removeLoadingEx("ack");  // the server has answered
     advance(0.1f);
     tap(*a->child("btnTips"));

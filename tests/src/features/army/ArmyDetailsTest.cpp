@@ -26,10 +26,10 @@
 
 namespace {
 
+using engine::Value;
 using korvane::LayerManager;
 using korvane::Player;
 using korvane::TT;
-using engine::Value;
 namespace TS = korvane::mdl::TroopStatus;
 
 class ArmyDetailsTest : public viewstest::ViewsTest {
@@ -128,12 +128,12 @@ TEST_F(ArmyDetailsTest, TankCardShowsALinksBonusesAndSharesOnlyOwnTanks) {
     auto card = std::dynamic_pointer_cast<korvane::TankDetailLayer>(LayerManager::createModal(
         "TankDetailLayer", Value::record({{"id", 100001}, {"count", 0}, {"from", "ChatLayer"}, {"attrInc", link}})));
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(text(card->child("labStatBonus1")), "+12");   // attack
-    EXPECT_EQ(text(card->child("labStatBonus2")), "+40");   // life
-    EXPECT_EQ(text(card->child("labStatBonus3")), "+3%");   // hit
-    EXPECT_EQ(text(card->child("labStatBonus9")), "");      // load
-    EXPECT_EQ(text(card->child("labStatBonus7")), "+5");    // spear
-    EXPECT_EQ(text(card->child("labStatValue3")), "80%");   // hit rate 0.8
+    EXPECT_EQ(text(card->child("labStatBonus1")), "+12");  // attack
+    EXPECT_EQ(text(card->child("labStatBonus2")), "+40");  // life
+    EXPECT_EQ(text(card->child("labStatBonus3")), "+3%");  // hit
+    EXPECT_EQ(text(card->child("labStatBonus9")), "");     // load
+    EXPECT_EQ(text(card->child("labStatBonus7")), "+5");   // spear
+    EXPECT_EQ(text(card->child("labStatValue3")), "80%");  // hit rate 0.8
     EXPECT_FALSE(card->shareOffered());
     card->removeFromParent(true);
 
@@ -143,8 +143,7 @@ TEST_F(ArmyDetailsTest, TankCardShowsALinksBonusesAndSharesOnlyOwnTanks) {
         bool share;
     };
     for (const Case& k : {Case{Value("BaseLayer"), 12, true}, Case{Value(), 3, true},
-                          Case{Value("BaseLayer"), 0, false},
-                          Case{Value("ChariotProduceLayer"), 5, false}}) {
+                          Case{Value("BaseLayer"), 0, false}, Case{Value("ChariotProduceLayer"), 5, false}}) {
         auto v = Value::record({{"id", 100001}, {"count", k.count}});
         if (!k.from.isNull()) v = Value::record({{"id", 100001}, {"count", k.count}, {"from", k.from}});
         card = std::dynamic_pointer_cast<korvane::TankDetailLayer>(LayerManager::createModal("TankDetailLayer", v));

@@ -34,11 +34,11 @@
 
 namespace {
 
+using engine::Value;
 using korvane::ArmyLayer;
 using korvane::LayerManager;
 using korvane::Player;
 using korvane::TT;
-using engine::Value;
 namespace TS = korvane::mdl::TroopStatus;
 namespace MT = korvane::mdl::MovingTroopType;
 
@@ -146,8 +146,10 @@ TEST_F(ArmyLayerTest, OpeningWithNothingTargetsTheBaseAndAWorldTargetGetsItsTrav
     LayerManager::removeLayer("ArmyLayer");
 
     // VIP 2 gives 0.2 map speed: 220 s become 183 s.
-    open(Value::record({{"targetType", "worldPos"}, {"target", "Rook"},
-                        {"pos", Value::record({{"x", 103}, {"y", 104}})}, {"btnName", 1844}}));
+    open(Value::record({{"targetType", "worldPos"},
+                        {"target", "Rook"},
+                        {"pos", Value::record({{"x", 103}, {"y", 104}})},
+                        {"btnName", 1844}}));
     EXPECT_EQ(army->targetText(), "Rook(103,104)");
     EXPECT_EQ(army->timeText(), "0h3m3s");
     EXPECT_EQ(army->sendButton()->getName(), "fight");
@@ -162,8 +164,10 @@ TEST_F(ArmyLayerTest, OpeningWithNothingTargetsTheBaseAndAWorldTargetGetsItsTrav
 
 TEST_F(ArmyLayerTest, WorldMarchBodiesEndInTheGeneralAndTheBenefitSlot) {
     tanks({{100001, 20}});
-    open(Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
-                        {"pos", Value::record({{"x", 120}, {"y", 455}})}, {"btnName", 1844}}));
+    open(Value::record({{"targetType", "worldPos"},
+                        {"target", "Mine"},
+                        {"pos", Value::record({{"x", 120}, {"y", 455}})},
+                        {"btnName", 1844}}));
     auto* view = army->troopsView(1);
     view->resetTroops();
     korvane::proto::TroopUnitProto u;
@@ -182,8 +186,11 @@ TEST_F(ArmyLayerTest, WorldMarchBodiesEndInTheGeneralAndTheBenefitSlot) {
     card->set_instid(4);
     card->set_staticid(500001);
     card->set_level(5);
-    open(Value::record({{"targetType", "worldPos"}, {"target", "Castle"},
-                        {"pos", Value::record({{"x", 300}, {"y", 300}})}, {"btnName", 1844}, {"atkType", 2}}));
+    open(Value::record({{"targetType", "worldPos"},
+                        {"target", "Castle"},
+                        {"pos", Value::record({{"x", 300}, {"y", 300}})},
+                        {"btnName", 1844},
+                        {"atkType", 2}}));
     army->troopsView(1)->resetTroops();
     army->troopsView(1)->showUnit(1, u);
     ASSERT_EQ(army->chosenGeneral(1).staticid, 4);
@@ -193,8 +200,10 @@ TEST_F(ArmyLayerTest, WorldMarchBodiesEndInTheGeneralAndTheBenefitSlot) {
 
 TEST_F(ArmyLayerTest, WorldMarchRefusalsSendNothing) {
     tanks({{100001, 20}});
-    const auto world = Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
-                                      {"pos", Value::record({{"x", 120}, {"y", 455}})}, {"btnName", 1844},
+    const auto world = Value::record({{"targetType", "worldPos"},
+                                      {"target", "Mine"},
+                                      {"pos", Value::record({{"x", 120}, {"y", 455}})},
+                                      {"btnName", 1844},
                                       {"isInNoWarProtection", true}});
     open(world);
     // Protected base: the confirmation, and nothing sent when it is not confirmed.
@@ -223,8 +232,10 @@ TEST_F(ArmyLayerTest, WorldMarchRefusalsSendNothing) {
         SCOPED_TRACE(k.what);
         c->set_energy(10);
         c->mutable_movingtroopsqueue()->clear_movingtroops();
-        open(Value::record({{"targetType", "worldPos"}, {"target", "Mine"},
-                            {"pos", Value::record({{"x", 120}, {"y", 455}})}, {"btnName", 1844}}));
+        open(Value::record({{"targetType", "worldPos"},
+                            {"target", "Mine"},
+                            {"pos", Value::record({{"x", 120}, {"y", 455}})},
+                            {"btnName", 1844}}));
         k.arrange();
         tap(*army->sendButton());
         EXPECT_EQ(count(svr::C2S_MAP_SEND_TROOP_2_NODE), 0u);
@@ -357,9 +368,10 @@ TEST_F(ArmyLayerTest, MovingTroopsAreGroupedAndRecalledByTheirStatus) {
 
 TEST_F(ArmyLayerTest, MissionSweepAndCrossWarSendTheirOwnRequests) {
     tanks({{100001, 20}});
-    const auto mission = Value::record({{"targetType", "pve"},
-                                        {"missionData", Value::record({{"chapterId", 101}, {"instanceId", 10101},
-                                                                       {"name", "Mission 1-1"}, {"skipView", true}})}});
+    const auto mission = Value::record(
+        {{"targetType", "pve"},
+         {"missionData",
+          Value::record({{"chapterId", 101}, {"instanceId", 10101}, {"name", "Mission 1-1"}, {"skipView", true}})}});
     open(mission);
     EXPECT_EQ(army->targetText(), "Mission 1-1");
     EXPECT_EQ(army->sendButton()->getName(), "fightMission");
@@ -470,8 +482,8 @@ TEST_F(ArmyFlowsTest, TaskJumpOpensTheRepairPageUnlessTheScreenIsStacked) {
     r->set_count(3);
     for (auto caller : {G::Caller::TaskScreen, G::Caller::Bar}) {
         SCOPED_TRACE(caller == G::Caller::Bar ? "bar" : "task screen");
-        ASSERT_TRUE(G::run(caller == G::Caller::Bar ? G::Table::Bar : G::Table::Daily, 906, caller,
-                           nlohmann::json::object()));
+        ASSERT_TRUE(
+            G::run(caller == G::Caller::Bar ? G::Table::Bar : G::Table::Daily, 906, caller, nlohmann::json::object()));
         step(0);
         army = std::dynamic_pointer_cast<ArmyLayer>(LayerManager::live("ArmyLayer"));
         ASSERT_NE(army, nullptr);
@@ -633,8 +645,9 @@ TEST_F(ArmyFlowsTest, BonusLineShowsEachSourceInItsColourAndItsDialogListsThem) 
     tap(*line);
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(army->getChildByName("Popup11"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->entry().text(), TT(korvane::txt::army::MarchSpeedBonuses).text() + "\n" + TT(korvane::txt::army::VIP).text() + ":+20%\n" + TT(korvane::txt::army::Technology).text() +
-                                       ":+15%\n");
+    EXPECT_EQ(box->entry().text(), TT(korvane::txt::army::MarchSpeedBonuses).text() + "\n" +
+                                       TT(korvane::txt::army::VIP).text() + ":+20%\n" +
+                                       TT(korvane::txt::army::Technology).text() + ":+15%\n");
     std::vector<korvane::Rgb> colours;
     for (const auto& item : box->entry().rich())
         if (const auto* seg = std::get_if<korvane::Segment>(&item); seg && seg->color) colours.push_back(*seg->color);

@@ -148,7 +148,7 @@ TEST_F(ArmyRulesTest, PickerOffersWhatTheFormationLeavesByQualityFirst) {
     // 100001 is quality 2, 100005 quality 6, 100003 quality 4.
     tanks({{100001, 60}, {100005, 12}, {100003, 70}});
     const std::vector<korvane::proto::TroopUnitProto> ready{unit(1, 100001, 40), unit(2, 100001, 20),
-                                                           unit(3, 100003, 60), korvane::proto::TroopUnitProto()};
+                                                            unit(3, 100003, 60), korvane::proto::TroopUnitProto()};
     const auto offers = army::pickerOffers(Player::instance(), ready);
     ASSERT_EQ(offers.size(), 2u);  // the type fully placed is not offered again
     EXPECT_EQ(offers[0].id, 100005);

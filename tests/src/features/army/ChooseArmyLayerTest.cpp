@@ -20,10 +20,10 @@
 
 namespace {
 
+using engine::Value;
 using korvane::ChooseArmyLayer;
 using korvane::LayerManager;
 using korvane::Player;
-using engine::Value;
 
 class ChooseArmyLayerTest : public viewstest::ViewsTest {
 protected:

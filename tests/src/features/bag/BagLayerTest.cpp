@@ -168,7 +168,8 @@ TEST_F(BagLayerTest, UseButtonPathsAndRefusals) {
     itemCountBecomes(20001, 2);
     EXPECT_TRUE(useButton(rowOf(20001))->isEnabled());
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_CONSUMED, 20001, 1);
-    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::shop::Use).text() + bag->entries()[rowOf(20001)]["name"].asText() +
+    EXPECT_EQ(notices().back(), korvane::TT(korvane::txt::shop::Use).text() +
+                                    bag->entries()[rowOf(20001)]["name"].asText() +
                                     korvane::TT(korvane::txt::shop::Done).text());
 }
 
@@ -177,8 +178,8 @@ TEST(PopItemUseCount, SliderCountsAreExact) {
         std::int64_t num;
         int percent, count;
     };
-    const Case cases[] = {{7, 100, 7}, {7, 99, 7}, {7, 1, 1}, {7, 0, 0}, {7, 50, 4}, {250, 100, 100}, {250, 37, 37},
-                          {100, 100, 100}, {3, 34, 2}, {1, 100, 1}};
+    const Case cases[] = {{7, 100, 7},     {7, 99, 7},    {7, 1, 1},       {7, 0, 0},  {7, 50, 4},
+                          {250, 100, 100}, {250, 37, 37}, {100, 100, 100}, {3, 34, 2}, {1, 100, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(PopItemUse::countAt(c.percent, c.num), c.count) << c.num << " at " << c.percent << "%";
     // The buttons set the slider to count / f rounded up.

@@ -94,7 +94,8 @@ TEST_F(UseResLayerTest, BuyingWithExactGoldGoesFromConfirmationToPurchaseToUse) 
     tap(*use(0));
     auto ask = confirmation();
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(ask->text(), korvane::TT(korvane::txt::shop::Spend).text() + std::to_string(offer.price) + korvane::TT(korvane::txt::shop::Gold).text());
+    EXPECT_EQ(ask->text(), korvane::TT(korvane::txt::shop::Spend).text() + std::to_string(offer.price) +
+                               korvane::TT(korvane::txt::shop::Gold).text());
     EXPECT_TRUE(sent.empty());
     ask->confirm();
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUY_ITEM});

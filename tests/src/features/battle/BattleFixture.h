@@ -90,8 +90,8 @@ protected:
         } else {
             layer = korvane::LayerManager::createLayer(
                 "BattleLayer", nullptr,
-                engine::Value::record({{"battle", engine::Value(engine::MessagePtr(
-                                                      std::make_shared<pb::BattleResultProto>(report)))}}));
+                engine::Value::record(
+                    {{"battle", engine::Value(engine::MessagePtr(std::make_shared<pb::BattleResultProto>(report)))}}));
         }
         return std::dynamic_pointer_cast<korvane::BattleLayer>(layer);
     }

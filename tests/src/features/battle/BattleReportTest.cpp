@@ -75,12 +75,15 @@ TEST_F(BattleReportTest, ASecondAttackStartReplacesTheAttackerAndDropsEarlierHit
 TEST_F(BattleReportTest, WhatBreaksTheFormIsSkippedWithALogLine) {
     engine::LogCapture log;
     ReportBuilder b;
-    b.fighter(0, 1, 10, 100).fighter(12, 1, 10, 100).fighter(-1, 1, 10, 100).fighter(6, 1, 10, 100)
+    b.fighter(0, 1, 10, 100)
+        .fighter(12, 1, 10, 100)
+        .fighter(-1, 1, 10, 100)
+        .fighter(6, 1, 10, 100)
         .fighter(6, 2, 5, 50);
     auto* early = b.rawAction();  // an effect before the start: the effect goes, the action stays
     ReportBuilder::effect(early, {6, 0, 0, 5, 95, 10});
     ReportBuilder::start(early, 0);
-    b.rawAction();  // an action without messages
+    b.rawAction();                 // an action without messages
     auto* broken = b.rawAction();  // data that does not parse, then a start by a position without fighter
     auto* m = broken->add_battlemessages();
     m->set_type(1);

@@ -56,16 +56,17 @@ TEST_F(ResultLayerTest, AFifthRewardStandsAloneInTheLeftColumn) {
     EXPECT_FLOAT_EQ(fifth->getPosition().x, 0);
     EXPECT_FLOAT_EQ(fifth->getPosition().y, height - 70 - 3 * 110);
     EXPECT_FLOAT_EQ(panel->getChildByName("rewardCell2")->getPosition().x, half);
-    auto name =
-        std::dynamic_pointer_cast<engine::Label>(panel->getChildByName("rewardCell1")->getChildByName("labName"));
+    auto name = std::dynamic_pointer_cast<engine::Label>(
+        panel->getChildByName("rewardCell1")->getChildByName("labName"));
     EXPECT_EQ(name->getString(), korvane::TT(korvane::txt::things::Experience).text());
 }
 
 // A reward's name stands over its count inside the cell, whether it takes one line or several.
 TEST_F(ResultLayerTest, RewardNamesStayOverTheirCountsInsideTheCell) {
     auto r = open({{"result", 0},
-                   {"reward", {{"experience", 10},
-                               {"items", {{{"type", 1}, {"id", 9201}, {"num", 2}}, {{"type", 1}, {"id", 9402}, {"num", 3}}}}}}});
+                   {"reward",
+                    {{"experience", 10},
+                     {"items", {{{"type", 1}, {"id", 9201}, {"num", 2}}, {{"type", 1}, {"id", 9402}, {"num", 3}}}}}}});
     auto panel = r->child("panelReward");
     ASSERT_NE(panel, nullptr);
     for (const char* cellName : {"rewardCell1", "rewardCell2", "rewardCell3"}) {

@@ -73,7 +73,7 @@ protected:
     }
     static std::int64_t nowMs() { return korvane::Player::instance().getServerTime() * 1000; }
     static korvane::proto::TankInBuildProto& tankJob(int tank, int count, int factory, std::int64_t startMs,
-                                                    std::int64_t endMs, int refit = 0) {
+                                                     std::int64_t endMs, int refit = 0) {
         auto* j = charInfo().mutable_buildingtanks()->add_buildingtanks();
         j->set_starttime(startMs);
         j->set_endtime(endMs);

@@ -145,8 +145,7 @@ TEST_F(CommandLayerTest, OpensOnItsUpgradePageAndTurnsToTheSecretaries) {
 TEST_F(CommandLayerTest, TheTopLevelRefusalShowsOnTheSceneView) {
     Player::instance().findBuildingWithInstId(6)->set_level(40);
     page = std::dynamic_pointer_cast<CommandLayer>(LayerManager::createLayer(
-        "CommandLayer", nullptr,
-        engine::Value::record({{"level", 40}, {"instId", 6}, {"posId", 1}, {"id", 6}})));
+        "CommandLayer", nullptr, engine::Value::record({{"level", 40}, {"instId", 6}, {"posId", 1}, {"id", 6}})));
     ASSERT_NE(page, nullptr);
     step(0);
     EXPECT_EQ(page->child<engine::ui::Text>("labNeedLv"), nullptr);  // no command-centre row here
@@ -178,7 +177,8 @@ TEST_F(CommandLayerTest, RowsAndSlotsFollowTheSecretariesAndTheirLevels) {
     EXPECT_EQ(rowText(2, "lab_secInfo"), TT(korvane::txt::command::NotAvailableYet).text());
     EXPECT_FALSE(rowChild(2, "btnUp")->isVisible());
     tap(*page->row(2));
-    EXPECT_EQ(lastNotice(), TT(korvane::txt::command::AvailableCommandCentreLevel).text() + "10" + TT(korvane::txt::command::Dot).text());
+    EXPECT_EQ(lastNotice(), TT(korvane::txt::command::AvailableCommandCentreLevel).text() + "10" +
+                                TT(korvane::txt::command::Dot).text());
     tap(*slotButton(1, 1));
     EXPECT_EQ(lastNotice(), korvane::TF(korvane::txt::command::SlotOpensSecretaryLevel, {std::int64_t{10}}).text());
     EXPECT_TRUE(sent.empty());
@@ -188,8 +188,12 @@ TEST_F(CommandLayerTest, RowsAndSlotsFollowTheSecretariesAndTheirLevels) {
 TEST_F(CommandLayerTest, GeneralsBonusLineInShortestForm) {
     secretary(3, 10, {{0, 2}, {1, 4}});
     openSecretaries();
-    EXPECT_EQ(rowText(1, "lab_heroInfo"), korvane::TF(korvane::txt::command::GeneralsYield, {TT(korvane::txt::things::IronMine).text(), std::string("6")}).text());
-    EXPECT_EQ(rowText(3, "lab_heroInfo"), korvane::TF(korvane::txt::command::GeneralsYield, {TT(korvane::txt::things::CopperMine).text(), std::string("16")}).text());
+    EXPECT_EQ(rowText(1, "lab_heroInfo"), korvane::TF(korvane::txt::command::GeneralsYield,
+                                                      {TT(korvane::txt::things::IronMine).text(), std::string("6")})
+                                              .text());
+    EXPECT_EQ(rowText(3, "lab_heroInfo"), korvane::TF(korvane::txt::command::GeneralsYield,
+                                                      {TT(korvane::txt::things::CopperMine).text(), std::string("16")})
+                                              .text());
     EXPECT_EQ(rowText(4, "lab_heroInfo"), TT(korvane::txt::command::NoGeneralAssigned).text());
 }
 

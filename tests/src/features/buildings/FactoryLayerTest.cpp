@@ -49,11 +49,11 @@ protected:
         c->set_buildingworkercount(2);
         c->mutable_vip()->set_level(2);
         Player::instance().charInfo = c;
-        add(6, 1, 10, 1);    // command centre
-        add(1, 101, 2, 1);   // iron field
-        add(2, 103, 2, 3);   // copper field
-        add(4, 105, 1, 1);   // silicon plot
-        add(11, 7, 3, 7);    // storage
+        add(6, 1, 10, 1);   // command centre
+        add(1, 101, 2, 1);  // iron field
+        add(2, 103, 2, 3);  // copper field
+        add(4, 105, 1, 1);  // silicon plot
+        add(11, 7, 3, 7);   // storage
     }
 
     korvane::proto::BuildingProto* add(int type, int instId, int level, int pos) {
@@ -88,9 +88,7 @@ protected:
     }
     void press(const std::string& name) { tap(*page->child(name)); }
     std::string text(const std::string& name) const { return page->child<engine::ui::Text>(name)->getString(); }
-    std::string title(const std::string& name) const {
-        return page->child<engine::ui::Button>(name)->getTitleText();
-    }
+    std::string title(const std::string& name) const { return page->child<engine::ui::Button>(name)->getTitleText(); }
     bool shown(const std::string& name) const { return page->child(name)->isVisible(); }
     std::shared_ptr<korvane::MessageBox> box() const {
         for (const auto& c : page->getChildren())
@@ -253,8 +251,8 @@ TEST_F(FactoryLayerTest, FreeSpeedupBoundary) {
         int text;
         bool freeRequest;
     };
-    for (const Case c : {Case{0, 300, 9110, false}, Case{0, 299, 9785, true}, Case{2, 660, 9110, true},
-                         Case{2, 659, 9785, true}}) {
+    for (const Case c :
+         {Case{0, 300, 9110, false}, Case{0, 299, 9785, true}, Case{2, 660, 9110, true}, Case{2, 659, 9785, true}}) {
         SCOPED_TRACE(c.left);
         sent.clear();
         Player::instance().charInfo->mutable_vip()->set_level(c.vip);
@@ -303,8 +301,8 @@ TEST_F(FactoryLayerTest, SiliconPlotWithoutAnInstanceIsBuiltAndCallsBack) {
         calls.push_back(a);
         return engine::Value();
     }));
-    open(engine::Value::record({{"level", engine::Value(0)}, {"posId", engine::Value(4)}, {"id", engine::Value(4)},
-                                {"callback", cb}}));
+    open(engine::Value::record(
+        {{"level", engine::Value(0)}, {"posId", engine::Value(4)}, {"id", engine::Value(4)}, {"callback", cb}}));
     EXPECT_EQ(title("btnLevelup"), TT(korvane::txt::homelayer::Build).text());
     press("btnLevelup");
     ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_ADD});
@@ -349,8 +347,7 @@ TEST_F(FactoryLayerTest, ALevelZeroPageOffersDemolitionOnceItsUpgradeEnds) {
         EXPECT_FALSE(shown("btnDelete"));
         if (c.finishes)
             raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {engine::Value(c.instId), engine::Value(1), engine::Value(0)});
-        else
-            raise(svr::S2C_BUILDING_UPGRADE_CANCELED, {engine::Value(c.instId)});
+        else raise(svr::S2C_BUILDING_UPGRADE_CANCELED, {engine::Value(c.instId)});
         EXPECT_FALSE(page->upgrading());
         EXPECT_EQ(shown("btnDelete"), c.deletable);
         LayerManager::removeAllLayers();
@@ -380,9 +377,8 @@ TEST_F(FactoryLayerTest, DemolitionAsksThenRemovesAndCallsBack) {
 // The information popup shows the table's build time (no VIP or refine bonus) and no resource cost.
 TEST_F(FactoryLayerTest, InformationPopupShowsTheNeedsAndTheRawTime) {
     Player::instance().charInfo->mutable_vip()->set_level(9);
-    auto info = std::dynamic_pointer_cast<korvane::FactoryInfoLayer>(
-        LayerManager::createModal("FactoryInfoLayer", engine::Value::record({{"id", engine::Value(2)},
-                                                                             {"pos", engine::Value(3)}})));
+    auto info = std::dynamic_pointer_cast<korvane::FactoryInfoLayer>(LayerManager::createModal(
+        "FactoryInfoLayer", engine::Value::record({{"id", engine::Value(2)}, {"pos", engine::Value(3)}})));
     ASSERT_NE(info, nullptr);
     step(0);
     auto label = [&](const std::string& name) { return info->child<engine::ui::Text>(name)->getString(); };
@@ -393,7 +389,9 @@ TEST_F(FactoryLayerTest, InformationPopupShowsTheNeedsAndTheRawTime) {
     EXPECT_EQ(label("labCurLv"), "Lv.10");
     EXPECT_EQ(label("labCName"), TT(korvane::txt::things::CommandCentre).text());
     EXPECT_FALSE(info->child("labLevel")->isVisible());
-    EXPECT_EQ(info->description(), korvane::TF(korvane::txt::buildings::ProducesProsperity, {TT(korvane::txt::things::Copper).text(), 2}).text());
+    EXPECT_EQ(
+        info->description(),
+        korvane::TF(korvane::txt::buildings::ProducesProsperity, {TT(korvane::txt::things::Copper).text(), 2}).text());
     tap(*info->child("Panel_1"));
     EXPECT_EQ(info->getParent(), nullptr);
 }

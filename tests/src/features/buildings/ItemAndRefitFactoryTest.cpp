@@ -58,8 +58,7 @@ protected:
     template <class T>
     std::shared_ptr<T> open(const char* name, int instId, int type, int level) {
         auto s = std::dynamic_pointer_cast<T>(LayerManager::createLayer(
-            name, nullptr,
-            engine::Value::record({{"level", level}, {"instId", instId}, {"posId", 1}, {"id", type}})));
+            name, nullptr, engine::Value::record({{"level", level}, {"instId", instId}, {"posId", 1}, {"id", type}})));
         EXPECT_NE(s, nullptr);
         step(0);
         return s;
@@ -182,7 +181,7 @@ TEST_F(FactoryScreensTest, ItemQueueRowsFollowTheirJobs) {
     auto s = open<ManuFactoryLayer>("ManuFactoryLayer", 10, 10, 1);
     auto records = [&] { return s->records(); };
     ASSERT_EQ(records().size(), 2u);
-    EXPECT_EQ(records()[0].itemId, 1);  // the earliest end first
+    EXPECT_EQ(records()[0].itemId, 1);                             // the earliest end first
     EXPECT_EQ(records()[0].row.name->getString(), "Shield 8h*2");  // the product's name and the count
     EXPECT_EQ(records()[0].row.time->getString(), "00m00s");
     EXPECT_EQ(records()[1].row.time->getString(), TT(korvane::txt::production::Waiting3).text());
@@ -272,11 +271,11 @@ TEST_F(FactoryScreensTest, ItemPickerBoundsAndExactlyEnough) {
     engine::Value order;
     auto info = s->itemsInfo()[0];  // 5 diamonds and 1 material per unit
     auto p = std::dynamic_pointer_cast<ResProduceLayer>(LayerManager::createModal(
-        "ResProduceLayer", engine::Value::record({{"itemInfo", info},
-                                                  {"func", engine::Value(engine::ValueCallable([&](const auto& a) {
-                                                       order = a[0];
-                                                       return engine::Value();
-                                                   }))}})));
+        "ResProduceLayer",
+        engine::Value::record({{"itemInfo", info}, {"func", engine::Value(engine::ValueCallable([&](const auto& a) {
+                                                        order = a[0];
+                                                        return engine::Value();
+                                                    }))}})));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->count(), 1);
     p->minus();
@@ -330,7 +329,8 @@ TEST_F(FactoryScreensTest, LevelZeroOffersAGoldStartWhenResourcesAreShort) {
         tap(*s->child("btnLevelup"));
         auto b = box(*s);
         ASSERT_NE(b, nullptr) << lastNotice();
-        EXPECT_EQ(b->text(), TF(korvane::txt::production::NotEnoughResourcesBuild, {5}).text());  // reqGold of the level-0 row
+        EXPECT_EQ(b->text(),
+                  TF(korvane::txt::production::NotEnoughResourcesBuild, {5}).text());  // reqGold of the level-0 row
         b->confirm();
         ASSERT_EQ(sentIds(), std::vector<int>{svr::C2S_BUILDING_START_UPGRADE_USING_GOLD});
         LayerManager::removeLoading();
@@ -386,8 +386,8 @@ TEST_F(FactoryScreensTest, EachFactoryPageShowsItsOwnTexts) {
     add(9, 40, 0, 9);
     add(10, 41, 0, 9);
     const auto tank = [&](int instId) -> std::shared_ptr<UpgradePage> {
-        auto s = std::dynamic_pointer_cast<TankFactoryLayer>(LayerManager::createLayer(
-            "TankFactoryLayer", nullptr, engine::Value::record({{"instId", instId}})));
+        auto s = std::dynamic_pointer_cast<TankFactoryLayer>(
+            LayerManager::createLayer("TankFactoryLayer", nullptr, engine::Value::record({{"instId", instId}})));
         step(0);
         return s ? s->upgradePage() : nullptr;
     };
@@ -398,15 +398,19 @@ TEST_F(FactoryScreensTest, EachFactoryPageShowsItsOwnTexts) {
         std::string description, boom, percent, message, levelUp;
     };
     const Case cases[] = {
-        {"tank factory at 0", [&] { return tank(3); }, 8, TT(korvane::txt::production::BuildTankFactoryProduce).text(), "", "", "", TT(korvane::txt::command::Upgrade).text()},
-        {"tank factory at 10", [&] { return tank(2); }, 8, shown(TF(korvane::txt::production::ProductionSpeed, {50}).text()), "(none)", "(none)",
-         "(none)", TT(korvane::txt::command::Upgrade).text()},
-        {"refit factory at 0", [&] { return open<RefitLayer>("RefitLayer", 40, 9, 0); }, 9, TT(korvane::txt::production::BuildRefitFactoryTurn).text(), "5",
-         "5%", "", TT(korvane::txt::homelayer::Build).text()},
+        {"tank factory at 0", [&] { return tank(3); }, 8, TT(korvane::txt::production::BuildTankFactoryProduce).text(),
+         "", "", "", TT(korvane::txt::command::Upgrade).text()},
+        {"tank factory at 10", [&] { return tank(2); }, 8,
+         shown(TF(korvane::txt::production::ProductionSpeed, {50}).text()), "(none)", "(none)", "(none)",
+         TT(korvane::txt::command::Upgrade).text()},
+        {"refit factory at 0", [&] { return open<RefitLayer>("RefitLayer", 40, 9, 0); }, 9,
+         TT(korvane::txt::production::BuildRefitFactoryTurn).text(), "5", "5%", "",
+         TT(korvane::txt::homelayer::Build).text()},
         {"refit factory at 10", [&] { return open<RefitLayer>("RefitLayer", 4, 9, 10); }, 9, "", "", "50%", "(none)",
          TT(korvane::txt::buildings::Upgrade2).text()},
         {"item factory at 0", [&] { return open<ManuFactoryLayer>("ManuFactoryLayer", 41, 10, 0); }, 10,
-         TT(korvane::txt::production::ItemFactory).text(), "", "", TT(korvane::txt::production::MakesBuffItemsMaterials).text(), TT(korvane::txt::homelayer::Build).text()},
+         TT(korvane::txt::production::ItemFactory).text(), "", "",
+         TT(korvane::txt::production::MakesBuffItemsMaterials).text(), TT(korvane::txt::homelayer::Build).text()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -549,7 +553,8 @@ TEST_F(FactoryScreensTest, ItemFactoryBuildSpeedUpBox) {
         tap(*speed);
         auto confirm = box(*manu);
         ASSERT_NE(confirm, nullptr);
-        EXPECT_EQ(confirm->text(), TF(korvane::txt::production::FinishConstructionGold, {2}).text());  // 100 s and a little: two started minutes
+        EXPECT_EQ(confirm->text(), TF(korvane::txt::production::FinishConstructionGold, {2})
+                                       .text());  // 100 s and a little: two started minutes
         if (!c.running) {
             b->set_upgradestarttime(0);
             b->set_upgradeendtime(0);

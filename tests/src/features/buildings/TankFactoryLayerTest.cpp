@@ -43,15 +43,14 @@ TEST(ProductionRules, TimesFollowTheLevelAndTheVipFactor) {
         double tank, refit;
     };
     const Case cases[] = {
-        {300, 10, 12, 100, 100},     // 300 x 0.5 / 1.5
-        {300, 10, 3, 200, 200},      // VIP 3 has no factor
-        {300, 10, 4, 160, 160},      // 0.2 from VIP 4 ...
-        {300, 10, 10, 160, 160},     // ... to VIP 10
-        {300, 10, 11, 120, 120},     // 0.4
-        {3600, 10, 0, 2400, 2400},   // refit examples
-        {3600, 10, 12, 1200, 1200},
-        {0, 5, 0, 1, 1},             // no time at all: 1 s
-        {1, 20, 12, 0.25, 1},        // a fraction stays for tanks; a refit takes at least 1 s
+        {300, 10, 12, 100, 100},                      // 300 x 0.5 / 1.5
+        {300, 10, 3, 200, 200},                       // VIP 3 has no factor
+        {300, 10, 4, 160, 160},                       // 0.2 from VIP 4 ...
+        {300, 10, 10, 160, 160},                      // ... to VIP 10
+        {300, 10, 11, 120, 120},                      // 0.4
+        {3600, 10, 0, 2400, 2400},                    // refit examples
+        {3600, 10, 12, 1200, 1200}, {0, 5, 0, 1, 1},  // no time at all: 1 s
+        {1, 20, 12, 0.25, 1},                         // a fraction stays for tanks; a refit takes at least 1 s
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reqTime << " s, level " << c.level << ", VIP " << c.vip);
@@ -62,11 +61,11 @@ TEST(ProductionRules, TimesFollowTheLevelAndTheVipFactor) {
 
 TEST(ProductionRules, OrderBoundsSliderAndKeys) {
     const production::Resources per{10, 10, 10, 10};
-    EXPECT_EQ(production::maxBuildCount({2500, 2500, 2500, 2500}, per), 100);  // the cap
-    EXPECT_EQ(production::maxBuildCount({35, 2500, 2500, 2500}, per), 3);       // the scarcest resource
-    EXPECT_EQ(production::maxBuildCount({0, 0, 0, 0}, per), 1);                 // never below 1
+    EXPECT_EQ(production::maxBuildCount({2500, 2500, 2500, 2500}, per), 100);       // the cap
+    EXPECT_EQ(production::maxBuildCount({35, 2500, 2500, 2500}, per), 3);           // the scarcest resource
+    EXPECT_EQ(production::maxBuildCount({0, 0, 0, 0}, per), 1);                     // never below 1
     EXPECT_EQ(production::maxBuildCount({35, 0, 2500, 2500}, {10, 0, 10, 10}), 3);  // a need of 0 sets no bound
-    EXPECT_EQ(production::maxRefitCount({200, 200, 200, 200}, per, 7), 7);        // the source tanks
+    EXPECT_EQ(production::maxRefitCount({200, 200, 200, 200}, per, 7), 7);          // the source tanks
     EXPECT_EQ(production::maxRefitCount({200, 200, 200, 200}, per, 0), 0);
     EXPECT_EQ(production::maxRefitCount({0, 0, 0, 0}, per, 5), 0);
 
@@ -98,7 +97,7 @@ protected:
         t->set_count(20);
     }
     static korvane::proto::TankInBuildProto& job(int tank, int count, int factory, std::int64_t startMs,
-                                                std::int64_t endMs, int refit = 0) {
+                                                 std::int64_t endMs, int refit = 0) {
         return tankJob(tank, count, factory, startMs, endMs, refit);
     }
     std::shared_ptr<TankFactoryLayer> open(int instId, engine::Value extra = {}) {
@@ -137,8 +136,8 @@ TEST_F(TankFactoryTest, EachFactoryShowsOnlyItsOwnJobsAndRowsForItsLevel) {
     const std::int64_t now = nowMs();
     job(101, 5, 2, now - 30000, now + 270000);
     job(102, 2, 3, now - 10000, now + 50000);
-    job(103, 4, 3, now + 50000, now + 90000);  // waits behind the first
-    job(204, 2, 4, now - 1000, now + 9000, 1);   // a refit, never listed here
+    job(103, 4, 3, now + 50000, now + 90000);   // waits behind the first
+    job(204, 2, 4, now - 1000, now + 9000, 1);  // a refit, never listed here
     open(2);
     EXPECT_EQ(screen->currentLevel(), 10);  // the record's level, not the opener's
     EXPECT_EQ(queueNames(), std::vector<std::string>{tankName(101) + "*5"});
@@ -282,9 +281,7 @@ TEST_F(TankFactoryTest, OpeningsByLevelShortcutAndAMissingInstance) {
     EXPECT_FALSE(screen->zeroView());
     EXPECT_EQ(screen->shownPage(), 2);
     // The command centre's finish refreshes page 1's requirement rows.
-    const auto commandLevel = [&] {
-        return screen->upgradePage()->child<engine::ui::Text>("labCurLv")->getString();
-    };
+    const auto commandLevel = [&] { return screen->upgradePage()->child<engine::ui::Text>("labCurLv")->getString(); };
     EXPECT_EQ(commandLevel(), "Lv.10");
     Player::instance().findBuildingWithInstId(6)->set_level(11);
     raise(svr::S2C_BUILDING_UPGRADE_FINISHED, {6, 11, 10});
@@ -371,9 +368,9 @@ TEST_F(ChariotPickerTest, BoundsByResourcesAndSourceTanks) {
     EXPECT_FALSE(p->child<engine::ui::Slider>("Slider")->isEnabled());
     bool called = false;
     p = make(engine::Value::record({{"tankId", 101}, {"callback", engine::Value(engine::ValueCallable([&](const auto&) {
-                                                      called = true;
-                                                      return engine::Value();
-                                                  }))}}));
+                                                          called = true;
+                                                          return engine::Value();
+                                                      }))}}));
     p->confirm();
     EXPECT_EQ(lastNotice(), TT(korvane::txt::production::NotEnoughCount).text());
     EXPECT_FALSE(called);

@@ -142,7 +142,8 @@ TEST_F(TechnologyLayerTest, RowsAboveTheScienceCentresLevelAreLocked) {
     const auto* config = korvane::GCfg("TechConfig").byPosition(4);
     ASSERT_NE(config, nullptr);
     const auto need = static_cast<std::int64_t>(korvane::UtilTools::rowNumber(*config, "reqScienceCenterLevel"));
-    EXPECT_EQ(text(4, "labNeedLevel"), TT(korvane::txt::research::NeedsScienceCentreLevel).text() + std::to_string(need) + TT(korvane::txt::research::LevelSuffix).text());
+    EXPECT_EQ(text(4, "labNeedLevel"), TT(korvane::txt::research::NeedsScienceCentreLevel).text() +
+                                           std::to_string(need) + TT(korvane::txt::research::LevelSuffix).text());
     EXPECT_TRUE(shown(4, "labNeedLevel"));
     for (const char* name : {"levelupBtn", "btnMsg", "labTime", "speedupBtn", "btnCancel"})
         EXPECT_FALSE(shown(4, name));

@@ -26,7 +26,9 @@ protected:
         add(9, 4, 3, 4);    // refit factory
         add(10, 10, 0, 6);  // item factory, being built
     }
-    static korvane::proto::BuildingProto& record(int instId) { return *Player::instance().findBuildingWithInstId(instId); }
+    static korvane::proto::BuildingProto& record(int instId) {
+        return *Player::instance().findBuildingWithInstId(instId);
+    }
     // An upgrade of 600 s on the record whose start lies `startFromNow` seconds away.
     static void running(int instId, std::int64_t startFromNow) {
         const std::int64_t now = Player::instance().getServerTime();
@@ -104,11 +106,16 @@ TEST(UpgradeBarScale, EdgesOfTheRange) {
         std::optional<float> scale;
     };
     const Edge edges[] = {
-        {UpgradeBar::EmptiesWhenDue, -0.01, std::nullopt}, {UpgradeBar::EmptiesWhenDue, 0, 0.0f},
-        {UpgradeBar::EmptiesWhenDue, 1.5, 1.0f},           {UpgradeBar::InRangeOnly, -0.01, std::nullopt},
-        {UpgradeBar::InRangeOnly, 1, 1.0f},                {UpgradeBar::InRangeOnly, 1.01, std::nullopt},
-        {UpgradeBar::SliverBelowZero, -0.01, 0.01f},       {UpgradeBar::SliverBelowZero, 0, 0.0f},
-        {UpgradeBar::SliverBelowZero, 1.01, std::nullopt}, {UpgradeBar::ClampedFromRecord, -3, 0.0f},
+        {UpgradeBar::EmptiesWhenDue, -0.01, std::nullopt},
+        {UpgradeBar::EmptiesWhenDue, 0, 0.0f},
+        {UpgradeBar::EmptiesWhenDue, 1.5, 1.0f},
+        {UpgradeBar::InRangeOnly, -0.01, std::nullopt},
+        {UpgradeBar::InRangeOnly, 1, 1.0f},
+        {UpgradeBar::InRangeOnly, 1.01, std::nullopt},
+        {UpgradeBar::SliverBelowZero, -0.01, 0.01f},
+        {UpgradeBar::SliverBelowZero, 0, 0.0f},
+        {UpgradeBar::SliverBelowZero, 1.01, std::nullopt},
+        {UpgradeBar::ClampedFromRecord, -3, 0.0f},
         {UpgradeBar::ClampedFromRecord, 3, 1.0f},
     };
     for (const auto& e : edges) {

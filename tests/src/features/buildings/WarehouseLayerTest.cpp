@@ -158,7 +158,8 @@ TEST_F(WarehouseLayerTest, BonusStripInShortestFormAndItsBreakdown) {
     // The breakdown opens as a popup of the scene: the title line, then one line per source.
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), TT(korvane::txt::warehouse::YieldBonuses).text() + "\n" + TT(korvane::txt::army::Technology).text() + ":+35%\n");
+    EXPECT_EQ(box->text(), TT(korvane::txt::warehouse::YieldBonuses).text() + "\n" +
+                               TT(korvane::txt::army::Technology).text() + ":+35%\n");
 }
 
 }  // namespace

@@ -117,9 +117,9 @@ TEST_F(CampaignDataTest, APointIsInsideOnlyWithAnOddCrossingOnEachSide) {
     const struct {
         engine::Vec2 p;
         bool inside;
-    } cases[] = {{{50, 50}, true}, {{-10, 50}, false}, {{110, 50}, false}, {{50, 150}, false},
-                 {{50, 0}, false},  // level with an edge: no edge counts
-                 {{0, 50}, false}};  // on the outline: that crossing counts on neither side
+    } cases[] = {{{50, 50}, true},   {{-10, 50}, false}, {{110, 50}, false},
+                 {{50, 150}, false}, {{50, 0}, false},  // level with an edge: no edge counts
+                 {{0, 50}, false}};                     // on the outline: that crossing counts on neither side
     for (const auto& k : cases) EXPECT_EQ(M::isInPolygon(k.p, square), k.inside) << k.p.x << "," << k.p.y;
     const auto& blocks = M::instanceBlocks();
     EXPECT_EQ(blocks.size(), 30u);
@@ -133,10 +133,13 @@ TEST_F(CampaignDataTest, EntryPurchaseDependsOnEntriesLeftAndTheVipCap) {
         std::optional<int> remained;
         int bought, vip;
         M::EntryPurchase step;
-    } cases[] = {{std::nullopt, 0, 0, M::EntryPurchase::TimesLeft}, {2, 0, 0, M::EntryPurchase::TimesLeft},
+    } cases[] = {{std::nullopt, 0, 0, M::EntryPurchase::TimesLeft},
+                 {2, 0, 0, M::EntryPurchase::TimesLeft},
                  {0, 0, 0, M::EntryPurchase::UsedUp},  // VIP 0 buys none
-                 {0, 0, 1, M::EntryPurchase::Offer},         {0, 1, 1, M::EntryPurchase::UsedUp},
-                 {0, 6, 12, M::EntryPurchase::Offer},        {0, 7, 12, M::EntryPurchase::UsedUp}};
+                 {0, 0, 1, M::EntryPurchase::Offer},
+                 {0, 1, 1, M::EntryPurchase::UsedUp},
+                 {0, 6, 12, M::EntryPurchase::Offer},
+                 {0, 7, 12, M::EntryPurchase::UsedUp}};
     for (const auto& k : cases) {
         json data{{"chapterId", 201}, {"type", 2}, {"todayBoughtEnterTimes", k.bought}};
         if (k.remained) data["remainedTimes"] = *k.remained;

@@ -41,9 +41,7 @@ protected:
         auto* flag = dynamic_cast<engine::ui::ImageView*>(place.getChildByName("finishedFlag").get());
         return flag ? flag->getImage() : "";
     }
-    static bool greyed(const engine::Node& place) {
-        return !dynamic_cast<const engine::ui::Widget&>(place).isBright();
-    }
+    static bool greyed(const engine::Node& place) { return !dynamic_cast<const engine::ui::Widget&>(place).isBright(); }
     std::shared_ptr<korvane::MessageBox> box(const ChapterLayer& w) {
         return std::dynamic_pointer_cast<korvane::MessageBox>(w.getChildByName("Popup11"));
     }

@@ -27,8 +27,8 @@ namespace {
 
 using engine::Value;
 using korvane::LayerManager;
-using korvane::Player;
 using korvane::MissionInfoPopup;
+using korvane::Player;
 using korvane::TT;
 
 class MissionInfoPopupTest : public viewstest::ViewsTest {
@@ -240,10 +240,12 @@ TEST_F(MissionInfoPopupTest, RewardWordsTakeTheirColoursAndOtherChapterKindsShow
     };
     const std::vector<Case> cases{
         {"en", "5 experience, 7 experience", "`5 experience@@color=green`, `7 experience@@color=green`"},
-        {"en", "a general medal and an equip exp card", "a `general medal@@color=purple` and an "
-                                                         "`equip exp card@@color=blue`"},
+        {"en", "a general medal and an equip exp card",
+         "a `general medal@@color=purple` and an "
+         "`equip exp card@@color=blue`"},
         {"en", "experience 5", "experience 5"},
-        {"en", "2 " + TT(korvane::txt::sweep::SkillBook).text(), "2 `" + TT(korvane::txt::sweep::SkillBook).text() + "@@color=purple`"},
+        {"en", "2 " + TT(korvane::txt::sweep::SkillBook).text(),
+         "2 `" + TT(korvane::txt::sweep::SkillBook).text() + "@@color=purple`"},
         {"cn", "120经验，技能书，将领勋章，装备经验卡",
          "`120经验@@color=green`，`技能书@@color=purple`，`将领勋章@@color=purple`，`装备经验卡@@color=blue`"},
         {"cn", "120 experience", "120 experience"},

@@ -386,11 +386,10 @@ TEST_F(SweepTest, AResultThatComesAfterTheWindowClosedIsNotTakenForAChallenge) {
     // The mission path's rule: it takes a battle result for its own unless a sweep is on.
     std::vector<bool> flagAtResult;
     auto& bus = korvane::globalDispatcher();
-    bus.addEventListener(
-        svr::S2C_INSTANCE_BATTLE_FINISHED, korvane::EventDispatcher::ListenerId::token("missionPath"),
-        [&](korvane::EventDispatcher&, const korvane::EventDispatcher::Args&) {
-            flagAtResult.push_back(korvane::Global.inSweepStatus);
-        });
+    bus.addEventListener(svr::S2C_INSTANCE_BATTLE_FINISHED, korvane::EventDispatcher::ListenerId::token("missionPath"),
+                         [&](korvane::EventDispatcher&, const korvane::EventDispatcher::Args&) {
+                             flagAtResult.push_back(korvane::Global.inSweepStatus);
+                         });
     open();
     advance(4.1f);
     ASSERT_EQ(requests(), 1u);
@@ -466,7 +465,11 @@ TEST_F(SweepTest, TheWindowAndTheMissionPopupInHeadlessScreenshots) {
 
     open();
     advance(4.1f);
-    answer({.base = {{100001, 40}}, .repair = {{100001, 8}}, .gold = 50, .experience = 120, .energy = 2,
+    answer({.base = {{100001, 40}},
+            .repair = {{100001, 8}},
+            .gold = 50,
+            .experience = 120,
+            .energy = 2,
             .items = {{1, 9001}, {2, 1001}}});
     advance(1.2f);
     LayerManager::removeLoadingEx("ack");  // the repair's answer has come

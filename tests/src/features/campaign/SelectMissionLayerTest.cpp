@@ -74,8 +74,8 @@ TEST_F(SelectMissionLayerTest, PathPlacesZigZagUpThePicture) {
     }
     // Each arrow turns toward the next icon; the last icon has none.
     EXPECT_FLOAT_EQ(s->misTable()[0]->arrow()->getRotation(),
-                    90 - std::atan2(s->misTable()[1]->getPosition().y - s->misTable()[0]->getPosition().y,
-                                    220.0f) * 180 / 3.14159265f);
+                    90 - std::atan2(s->misTable()[1]->getPosition().y - s->misTable()[0]->getPosition().y, 220.0f) *
+                             180 / 3.14159265f);
     EXPECT_EQ(s->misTable().back()->arrow(), nullptr);
 }
 
@@ -145,8 +145,8 @@ TEST_F(SelectMissionLayerTest, TheMissionsWonBelowTheTargetKeepTheirStarsInSight
         const float starsAt = below.convertToWorldSpace({below.getContentSize().width / 2, 0}).y;
         EXPECT_GT(starsAt - 20, kBottomBar);
         EXPECT_LT(starsAt, sight);
-        const float nextAt = next.convertToWorldSpace({next.getContentSize().width / 2,
-                                                       next.getContentSize().height / 2}).y;
+        const float nextAt =
+            next.convertToWorldSpace({next.getContentSize().width / 2, next.getContentSize().height / 2}).y;
         EXPECT_GT(nextAt, kBottomBar);
         EXPECT_LT(nextAt, sight);
         LayerManager::removeLayer("SelectMissionLayer");

@@ -103,7 +103,8 @@ TEST_F(AttackFortressTest, OpeningAsksOnceAndEachTroopGetsItsRowInTheAnswersOrde
     EXPECT_EQ(std::count(sent.begin(), sent.end(), svr::C2S_GET_GUILD_COMING_ATTACK_TROOPS), 1);
     EXPECT_EQ(LayerManager::getModal("AttackFortressLayer"), popup);
     EXPECT_TRUE(LayerManager::stack().empty() || LayerManager::stack().back() != "AttackFortressLayer");
-    EXPECT_EQ(popup->child<engine::ui::Text>("labTitle")->getString(), TT(korvane::txt::attackfortress::AttacksOnLegion).text());
+    EXPECT_EQ(popup->child<engine::ui::Text>("labTitle")->getString(),
+              TT(korvane::txt::attackfortress::AttacksOnLegion).text());
     EXPECT_FALSE(popup->child("btnChange")->isVisible());
     EXPECT_TRUE(rows(*popup).empty());  // nothing until the answer
 
@@ -118,9 +119,11 @@ TEST_F(AttackFortressTest, OpeningAsksOnceAndEachTroopGetsItsRowInTheAnswersOrde
     const Row cases[] = {
         {troop("Rook", 2002, 0, 4, c36.x, c36.y), "Rook", "Steel", at36, "small_5.png"},
         // An NPC city without an owner: the city's name, no legion.
-        {troop("", 0, 5, 0, c37.x, c37.y), city5->value("name", std::string()), TT(korvane::txt::attackfortress::NoneText).text(),
+        {troop("", 0, 5, 0, c37.x, c37.y), city5->value("name", std::string()),
+         TT(korvane::txt::attackfortress::NoneText).text(),
          c37.name + "(" + std::to_string(c37.x) + "," + std::to_string(c37.y) + ")", "small_1.png"},
-        {troop("", 0, 4242, 9, c36.x, c36.y), "NPC", TT(korvane::txt::attackfortress::NoneText).text(), at36, "small_0.png"},  // a city of no row
+        {troop("", 0, 4242, 9, c36.x, c36.y), "NPC", TT(korvane::txt::attackfortress::NoneText).text(), at36,
+         "small_0.png"},                                                               // a city of no row
         {troop("Kestrel", 2005, 0, 2, 7, 11), "Kestrel", "Steel", "", "small_3.png"},  // not a castle
     };
     std::vector<proto::MovingTroopProto> list;

@@ -128,7 +128,8 @@ TEST_F(CastlePanelTest, OpensWithTheHolderTheStageTheGarrisonAndUpToFourTributeI
     ASSERT_TRUE(panel);
     EXPECT_EQ(text(*panel, "labHolder"), "Iron");
     EXPECT_EQ(text(*panel, "labLevel"), "Lv.4");
-    EXPECT_EQ(text(*panel, "labStage"), korvane::TF(korvane::txt::castlepanel::Stage, {3}).text() + TT(korvane::txt::castlepanel::AttacksGrow).text());
+    EXPECT_EQ(text(*panel, "labStage"), korvane::TF(korvane::txt::castlepanel::Stage, {3}).text() +
+                                            TT(korvane::txt::castlepanel::AttacksGrow).text());
     EXPECT_EQ(text(*panel, "labGarrison"), "2");
     ASSERT_EQ(panel->garrisonTroops().size(), 2u);
     EXPECT_EQ(panel->garrisonTroops()[0].uniqid(), 11);
@@ -141,7 +142,8 @@ TEST_F(CastlePanelTest, OpensWithTheHolderTheStageTheGarrisonAndUpToFourTributeI
         places.push_back(korvane::viewnodes::findIn(output.get(), "item" + std::to_string(i))->isVisible());
     EXPECT_EQ(places, (std::vector<bool>{true, true, false, true}));
     // The own legion holds it: the attack button reads "reinforce".
-    EXPECT_EQ(panel->child<engine::ui::Button>("btnAtk")->getTitleText(), TT(korvane::txt::castlepanel::Reinforce).text());
+    EXPECT_EQ(panel->child<engine::ui::Button>("btnAtk")->getTitleText(),
+              TT(korvane::txt::castlepanel::Reinforce).text());
     // Nobody holds it at the safe stage: no countdown, and the holder reads "none".
     panel->onNodeDetail(detail(0, 0));
     EXPECT_EQ(text(*panel, "labHolder"), TT(korvane::txt::homeboards::NoneText).text());
@@ -174,8 +176,8 @@ TEST_F(CastlePanelTest, TheSuperCastlesTileHasNoTributeOutputHandInOrStageLine) 
     d.set_y(300);
     auto panel = open(d);
     ASSERT_TRUE(panel);
-    for (const char* name : {"labTributeTitle", "labTribute", "labNextOutputTitle", "labNextOutput", "labStage",
-                             "labStageTitle"})
+    for (const char* name :
+         {"labTributeTitle", "labTribute", "labNextOutputTitle", "labNextOutput", "labStage", "labStageTitle"})
         EXPECT_FALSE(shown(*panel, name)) << name;
     EXPECT_FALSE(hasHandIn(*panel));
     EXPECT_TRUE(shown(*panel, "labHoldTime"));
@@ -202,8 +204,8 @@ TEST_F(CastlePanelTest, AGarrisonRowOpensTheTroopDetailUnderTheRowsName) {
     advance(0.05f);
     tap(*row);
     advance(0.05f);
-    auto detailView =
-        std::dynamic_pointer_cast<korvane::SuperCastleReportLayer>(LayerManager::live("SuperCastleReportLayer"));
+    auto detailView = std::dynamic_pointer_cast<korvane::SuperCastleReportLayer>(
+        LayerManager::live("SuperCastleReportLayer"));
     ASSERT_TRUE(detailView);
     auto* shownName = dynamic_cast<engine::ui::Text*>(detailView->child("labName").get());
     ASSERT_NE(shownName, nullptr);

@@ -99,8 +99,11 @@ TEST(CastleRulesTest, HandInNeedsTributeAndACoolDown) {
         std::optional<std::int64_t> cdMs;
         std::optional<double> seconds;
     };
-    const Case cases[] = {{3, 1'800'000, 1800}, {3, 1'800'001, 1801}, {0, 1'800'000, std::nullopt},
-                          {3, std::nullopt, std::nullopt}, {3, 0, std::nullopt}};
+    const Case cases[] = {{3, 1'800'000, 1800},
+                          {3, 1'800'001, 1801},
+                          {0, 1'800'000, std::nullopt},
+                          {3, std::nullopt, std::nullopt},
+                          {3, 0, std::nullopt}};
     for (const auto& c : cases) {
         proto::EmpireMainBldgNodeProto info;
         info.set_tributenumber(c.tribute);

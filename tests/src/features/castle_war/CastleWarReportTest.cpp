@@ -98,7 +98,7 @@ TEST_F(CastleWarReportTest, DescriptionNamesThePlace) {
         {"npcCityId=3", "Outpost 3"},
         {"castleId:25", "Castle 25"},
         {"castleId 4 npcCityId 9", "Outpost 4"},  // the city wins; the first run of digits keys it
-        {"npcCityId 25", std::nullopt},  // no such city
+        {"npcCityId 25", std::nullopt},           // no such city
         {"npcCityId=3,castleId=25", "Outpost 3"},
         {"Attack from 3", std::nullopt},
         {"castleId=999", std::nullopt},  // no such castle: the report's own name stays
@@ -118,8 +118,10 @@ TEST_F(CastleWarReportTest, SystemDefenderOnATileWithoutACastle) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(textOf(v->child("labTarget")), TT(korvane::txt::castlereports::UnknownPlace).text());
     EXPECT_EQ(textOf(v->child("labDefName")), TT(korvane::txt::castlereports::CastleGarrison).text());
-    EXPECT_EQ(textOf(v->child("labDefGuild")), TT(korvane::txt::home::Legion).text() + ": " + TT(korvane::txt::castlereports::NoLegion).text());
-    EXPECT_EQ(textOf(v->child("Text_1")), TT(korvane::txt::dominion::Back).text() + " " + TT(korvane::txt::mail::BattleReport).text());
+    EXPECT_EQ(textOf(v->child("labDefGuild")),
+              TT(korvane::txt::home::Legion).text() + ": " + TT(korvane::txt::castlereports::NoLegion).text());
+    EXPECT_EQ(textOf(v->child("Text_1")),
+              TT(korvane::txt::dominion::Back).text() + " " + TT(korvane::txt::mail::BattleReport).text());
     EXPECT_EQ(textOf(v->child("txTarget")), "Target:");  // the text has its colon already
 }
 
@@ -133,7 +135,8 @@ TEST_F(CastleWarReportTest, SidesByKind) {
     const auto d = ER::battleLines(*defence);
     EXPECT_EQ(d.target, "LV12 Outpost 4");
     EXPECT_EQ(d.attacker.name, "Outpost 4");
-    EXPECT_EQ(d.attacker.legion, TT(korvane::txt::home::Legion).text() + ": " + TT(korvane::txt::castlereports::NoLegion).text());
+    EXPECT_EQ(d.attacker.legion,
+              TT(korvane::txt::home::Legion).text() + ": " + TT(korvane::txt::castlereports::NoLegion).text());
     EXPECT_EQ(d.resultText, TT(korvane::txt::mail::DefenceFailed).text());
     EXPECT_EQ(d.targetHeading, TT(korvane::txt::reports::Target).text());
     EXPECT_EQ(d.resourceHeading, TT(korvane::txt::castlereports::ResourcesLost).text());
@@ -162,7 +165,8 @@ TEST_F(CastleWarReportTest, SidesByKind) {
     EXPECT_EQ(f.defender.name, "Gate 3");
     EXPECT_FALSE(f.defender.vip);
     EXPECT_EQ(f.defender.legion, "");
-    EXPECT_EQ(f.attacker.legion, korvane::TF(korvane::txt::castlereports::LegionServer, {engine::Value("Iron Wolves"), 7}).text());
+    EXPECT_EQ(f.attacker.legion,
+              korvane::TF(korvane::txt::castlereports::LegionServer, {engine::Value("Iron Wolves"), 7}).text());
     EXPECT_EQ(ER::title(*fort), "Gate 3 Battle report");
     EXPECT_EQ(ER::troopNames(*fort), std::make_pair(std::string("Steel"), std::string("Gate 3")));
 
@@ -211,8 +215,10 @@ TEST_F(CastleWarReportTest, LossesSummedAndGridded) {
     }
     // The text: the tank's name, "X" and the sum, a word apart from the name's own numeral.
     auto m = battleMail(14);
-    loseCastleWarReport(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(), 101, 4);
-    loseCastleWarReport(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(), 101, 5);
+    loseCastleWarReport(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(),
+                        101, 4);
+    loseCastleWarReport(m->mutable_content()->mutable_report()->mutable_mapbattlereport()->mutable_attackerlostunits(),
+                        101, 5);
     auto v = open(m);
     auto text = textOf(v->child("layAtkUnits")->getChildByName("layAtkUnitsCell1")->getChildByName("labInfo"));
     std::replace(text.begin(), text.end(), '\n', ' ');  // wrapped at the cell's name width
@@ -278,7 +284,8 @@ TEST_F(CastleWarReportTest, ShareOpensThePopupOnAMask) {
     auto mask = v->shareMask();
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->getParent(), v.get());
-    EXPECT_EQ(ER::shareText(v->mail()), korvane::TF(korvane::txt::castlereports::OurLegionFoughtSee, {engine::Value("Kestrel")}).text());
+    EXPECT_EQ(ER::shareText(v->mail()),
+              korvane::TF(korvane::txt::castlereports::OurLegionFoughtSee, {engine::Value("Kestrel")}).text());
     tapAt({100, 600});
     EXPECT_EQ(mask->getParent(), nullptr);
     EXPECT_EQ(LayerManager::live("EmpireBldgReport"), v);  // the tap ended on the mask, not on close

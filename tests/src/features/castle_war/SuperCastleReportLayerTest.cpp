@@ -99,7 +99,8 @@ TEST_F(SuperCastleReportTest, NpcGarrisonTroop) {
     EXPECT_TRUE(sent.empty());
     // Without any name the commander is unknown.
     auto bare = open(proto::MovingTroopProto{});
-    EXPECT_EQ(textOfSuperCastleReportLayer(bare->child("labName")), TT(korvane::txt::castlereports::UnknownCommander).text());
+    EXPECT_EQ(textOfSuperCastleReportLayer(bare->child("labName")),
+              TT(korvane::txt::castlereports::UnknownCommander).text());
 }
 
 TEST_F(SuperCastleReportTest, LegionLabel) {
@@ -146,8 +147,10 @@ TEST_F(SuperCastleReportTest, LevyLabelsAndFormationPlace) {
         EXPECT_EQ(v->child("labload")->isVisible(), c.levy);
         EXPECT_EQ(v->child("subTitle2")->isVisible(), c.levy);
         if (c.levy) {
-            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labload")), TT(korvane::txt::castlereports::Load).text() + c.load);
-            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labhasLevy")), TT(korvane::txt::castlereports::Levied).text() + c.levied);
+            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labload")),
+                      TT(korvane::txt::castlereports::Load).text() + c.load);
+            EXPECT_EQ(textOfSuperCastleReportLayer(v->child("labhasLevy")),
+                      TT(korvane::txt::castlereports::Levied).text() + c.levied);
         }
         const float top = c.levy ? korvane::SuperCastleReportLayer::kTopWithLevy
                                  : korvane::SuperCastleReportLayer::kTopWithoutLevy;

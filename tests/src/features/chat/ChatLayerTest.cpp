@@ -66,8 +66,10 @@ TEST_F(ChatLayerTest, SendingPicksChannelAndTargetAndRefusesWhatItMust) {
         int notice;  // 0: none
     };
     me().set_guildid(77);
-    const Case cases[] = {{0, 14, 0, "hi", false, 0, 9860}, {0, 15, 0, "hi", true, 0, 0},
-                          {1, 3, 0, "hi", true, 77, 0},     {2, 3, 20002, "hi", true, 20002, 0},
+    const Case cases[] = {{0, 14, 0, "hi", false, 0, 9860},
+                          {0, 15, 0, "hi", true, 0, 0},
+                          {1, 3, 0, "hi", true, 77, 0},
+                          {2, 3, 20002, "hi", true, 20002, 0},
                           {0, 30, 0, "", false, 0, 1602}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channel << " lv " << c.level << " '" << c.line << "'");

@@ -25,11 +25,11 @@ TEST_F(ChatRulesTest, BubbleHeadsComeFromPhotosElseTheTextIcon) {
         int decoration;  // 0: none
         float scale;
     };
-    const Case cases[] = {
-        {0, 305, 4, "small_6.png", 3, 0.7f}, {1, 9, 0, "small_0.png", 0, 1}, {2, 102, 0, "small_3.png", 1, 0.5f},
-        {0, 809, 0, "small_0.png", 8, 0.8f}, {0, std::nullopt, 0, "small_1.png", 0, 1},
-        {2, std::nullopt, 4, "small_5.png", 0, 1}, {4, 305, 4, "ChatSysIcon.png", 0, 1},
-        {7, 305, 4, "ChatSysIcon.png", 0, 1}, {0, 1005, 0, "small_6.png", 0, 1}};
+    const Case cases[] = {{0, 305, 4, "small_6.png", 3, 0.7f},       {1, 9, 0, "small_0.png", 0, 1},
+                          {2, 102, 0, "small_3.png", 1, 0.5f},       {0, 809, 0, "small_0.png", 8, 0.8f},
+                          {0, std::nullopt, 0, "small_1.png", 0, 1}, {2, std::nullopt, 4, "small_5.png", 0, 1},
+                          {4, 305, 4, "ChatSysIcon.png", 0, 1},      {7, 305, 4, "ChatSysIcon.png", 0, 1},
+                          {0, 1005, 0, "small_6.png", 0, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channel << " " << c.photos.value_or(-1));
         const auto h = R::bubbleHead(c.channel, c.photos, c.icon);
@@ -64,15 +64,21 @@ TEST_F(ChatRulesTest, TitlesByRankFlagsLegionTitlesAndChannel) {
     ASSERT_GE(rows.size(), 2u);
     const std::string lord = "[" + rows.byPosition(2)->value("LegionTitle", std::string()) + "]";
     const std::string lordRank = "[" + rows.byPosition(2)->value("LegionTitle100", std::string()) + "]";
-    const Case cases[] = {
-        {0, 4, {}, {}, {TT(korvane::txt::social::Recruit).text(), citizen}},  {0, 5, {}, {}, {TT(korvane::txt::social::Veteran).text(), citizen}},
-        {0, 8, {}, {}, {TT(korvane::txt::social::Veteran).text(), citizen}},   {0, 9, {}, {}, {TT(korvane::txt::social::Hero).text(), citizen}},
-        {0, 10, {}, {}, {citizen}},                     {2, {}, 0, {}, {citizen}},
-        {0, {}, 2, {}, {lord}},                          {2, {}, 2, 100, {lordRank}},
-        {0, {}, 2, 3, {citizen}},                        {0, {}, 999, {}, {citizen}},
-        {1, {}, {}, {}, {}},                             {1, {}, {}, 100, {TT(korvane::txt::social::Leader).text()}},
-        {1, {}, {}, 3, {""}},                            {1, {}, {}, 0, {TT(korvane::txt::social::Soldier).text()}},
-        {4, 9, 2, 100, {TT(korvane::txt::social::Hero).text()}}};
+    const Case cases[] = {{0, 4, {}, {}, {TT(korvane::txt::social::Recruit).text(), citizen}},
+                          {0, 5, {}, {}, {TT(korvane::txt::social::Veteran).text(), citizen}},
+                          {0, 8, {}, {}, {TT(korvane::txt::social::Veteran).text(), citizen}},
+                          {0, 9, {}, {}, {TT(korvane::txt::social::Hero).text(), citizen}},
+                          {0, 10, {}, {}, {citizen}},
+                          {2, {}, 0, {}, {citizen}},
+                          {0, {}, 2, {}, {lord}},
+                          {2, {}, 2, 100, {lordRank}},
+                          {0, {}, 2, 3, {citizen}},
+                          {0, {}, 999, {}, {citizen}},
+                          {1, {}, {}, {}, {}},
+                          {1, {}, {}, 100, {TT(korvane::txt::social::Leader).text()}},
+                          {1, {}, {}, 3, {""}},
+                          {1, {}, {}, 0, {TT(korvane::txt::social::Soldier).text()}},
+                          {4, 9, 2, 100, {TT(korvane::txt::social::Hero).text()}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.channel << " " << c.f1.value_or(-1) << " " << c.f2.value_or(-1) << " "
                                         << c.f3.value_or(-1));
@@ -97,8 +103,8 @@ TEST_F(ChatRulesTest, NameLineFlowsOntoMoreLinesBeyond450) {
 }
 
 TEST_F(ChatRulesTest, BadgesAndTheWindowsCounts) {
-    const std::pair<std::int64_t, std::string> texts[] = {{0, ""}, {-3, ""}, {1, "1"}, {99, "99"}, {100, "99+"},
-                                                          {150, "99+"}};
+    const std::pair<std::int64_t, std::string> texts[] = {{0, ""},    {-3, ""},     {1, "1"},
+                                                          {99, "99"}, {100, "99+"}, {150, "99+"}};
     for (const auto& [n, t] : texts) EXPECT_EQ(R::badgeText(n), t) << n;
     const R::Unread u{5, 7, 11, 4};
     EXPECT_EQ(R::windowBadge(0, u), 18);

@@ -43,7 +43,7 @@ protected:
 TEST_F(ChooseChatLayerTest, PrivateRowsComeWithThePeersFirstMessageAndSkipTheBlocked) {
     auto* b = me().mutable_blacklist()->add_blockedplayers();
     b->set_playerid(20003);
-    feedTalk(own(20009));                          // only the player wrote: no row
+    feedTalk(own(20009));  // only the player wrote: no row
     feedTalk(talk(2, 20002, "Brannoc", "hi"));
     auto c = open();
     EXPECT_EQ(c->privateRows().size(), 1u);

@@ -81,7 +81,7 @@ TEST(CommanderBuildings, SortKeysAndWhatIsListed) {
         int type, instId, level, centre;
         bool shown;
     };
-    const Case cases[] = {{12, 9, 1, 30, false}, {12, 9, 0, 30, false}, {10, 6, 0, 1, true}, {10, 6, 1, 30, false},
+    const Case cases[] = {{12, 9, 1, 30, false}, {12, 9, 0, 30, false}, {10, 6, 0, 1, true},   {10, 6, 1, 30, false},
                           {11, 7, 1, 5, false},  {11, 7, 1, 6, true},   {11, 8, 0, 12, false}, {11, 8, 0, 13, true},
                           {6, 1, 10, 10, true},  {1, 101, 2, 1, true}};
     for (const auto& c : cases) {

@@ -180,7 +180,8 @@ TEST_F(PersonalInfoLayerTest, ExplanationsColourWhatIsMissing) {
     hold(PI::kSkillBook, 9);
     EXPECT_EQ(coloursPersonalInfoLayer(PI::getSkillDesc(1, 4)), (std::vector<korvane::Rgb>{C::RED, C::GREEN}));
     const std::string top = korvane::TextEntry(PI::getSkillDesc(1, 80)).text();
-    EXPECT_EQ(top, TT(korvane::txt::personalinfo::Hit).text() + "LV.80\n" + TT(korvane::txt::personalinfo::RaisesHitRateEvery).text() + "\n");
+    EXPECT_EQ(top, TT(korvane::txt::personalinfo::Hit).text() + "LV.80\n" +
+                       TT(korvane::txt::personalinfo::RaisesHitRateEvery).text() + "\n");
     // The leadership manuals held, at the top level.
     record().set_leadershiplevel(80);
     hold(PI::kLeadershipItem, 3);
@@ -244,7 +245,8 @@ TEST_F(PersonalInfoLayerTest, SkillsUpgradeWithBooksOrGold) {
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_NUM_CHANGE, 9001, 3, 1, engine::Value());
     EXPECT_EQ(books->getString(), before);
     korvane::globalDispatcher().dispatch(svr::S2C_ITEM_NUM_CHANGE, PI::kSkillBook, 7, 5, engine::Value());
-    EXPECT_EQ(books->getString(), TT(korvane::txt::personalinfo::SkillBooks).text() + "7" + TT(korvane::txt::personalinfo::Held).text());
+    EXPECT_EQ(books->getString(),
+              TT(korvane::txt::personalinfo::SkillBooks).text() + "7" + TT(korvane::txt::personalinfo::Held).text());
 
     record().mutable_playerskills()->mutable_skills(0)->set_level(5);
     raise(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, {1, 5});

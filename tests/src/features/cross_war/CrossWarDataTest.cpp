@@ -55,11 +55,8 @@ TEST_F(CrossWarDataTest, EdgePointsLieOnTheBorderOfTheDominantAxisSeenFromTheCen
         engine::Vec2 fort, edge;
     };
     const Case cases[] = {
-        {{1600, 900}, {2000, 1000}},
-        {{900, 100}, {884.615f, 0}},
-        {{1000, 1300}, {1000, 1500}},
-        {{200, 750}, {0, 750}},
-        {{1100, 850}, {1750, 1500}},  // a diagonal (a tie) goes to the vertical border, unclamped on x
+        {{1600, 900}, {2000, 1000}}, {{900, 100}, {884.615f, 0}}, {{1000, 1300}, {1000, 1500}},
+        {{200, 750}, {0, 750}},      {{1100, 850}, {1750, 1500}},  // a diagonal (a tie) goes to the vertical border, unclamped on x
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fort.x << "," << c.fort.y);
@@ -185,8 +182,8 @@ TEST_F(CrossWarDataTest, TheTallyFollowsFortsChangingHands) {
     auto tally = CrossWarDataHelper::getStatistics();
     const std::vector<Brief> first = {brief(1, 7, 3, "Iron", 11), brief(32, 7, 3, "Iron", 11), brief(0, 0)};
     tally.updateWithCrossRoomMapNodeBriefs(first);
-    EXPECT_EQ(tally.getResult(), (std::map<std::int64_t, CrossWarDataHelper::GuildEntry>{
-                                     {7, entry(35, 3, 11, "Iron")}}));
+    EXPECT_EQ(tally.getResult(),
+              (std::map<std::int64_t, CrossWarDataHelper::GuildEntry>{{7, entry(35, 3, 11, "Iron")}}));
 
     // Legion 9 takes fort 1: 7 keeps the rest and its colour, 9's entry is made from the brief.
     const std::vector<Brief> taken = {brief(1, 9, 20, "Bolt", 12)};
@@ -203,8 +200,8 @@ TEST_F(CrossWarDataTest, TheTallyFollowsFortsChangingHands) {
     // 7's last fort falls to nobody: 7 leaves the list and nobody gains.
     const std::vector<Brief> lost = {brief(32, 0)};
     tally.updateWithCrossRoomMapNodeBriefs(lost);
-    EXPECT_EQ(tally.getResult(), (std::map<std::int64_t, CrossWarDataHelper::GuildEntry>{
-                                     {9, entry(25, 21, 12, "Bolt")}}));
+    EXPECT_EQ(tally.getResult(),
+              (std::map<std::int64_t, CrossWarDataHelper::GuildEntry>{{9, entry(25, 21, 12, "Bolt")}}));
     EXPECT_EQ(tally.ownerOf(32), 0);
     EXPECT_EQ(tally.ownerOf(40), 0);  // never seen
 
@@ -214,8 +211,8 @@ TEST_F(CrossWarDataTest, TheTallyFollowsFortsChangingHands) {
 
 TEST_F(CrossWarDataTest, FoldingTheSameBriefsAgainChangesNothing) {
     google::protobuf::RepeatedPtrField<Brief> briefs;
-    for (const auto& b : {brief(1, 7, 3, "Iron", 11), brief(33, 7, 3, "Iron", 11), brief(48, 9, 5, "Bolt", 12),
-                          brief(56, 0)}) {
+    for (const auto& b :
+         {brief(1, 7, 3, "Iron", 11), brief(33, 7, 3, "Iron", 11), brief(48, 9, 5, "Bolt", 12), brief(56, 0)}) {
         *briefs.Add() = b;
     }
     auto once = CrossWarDataHelper::getStatistics();
@@ -236,16 +233,16 @@ TEST_F(CrossWarDataTest, OnlyTheOwnLegionOfAPlayerInALegionIsGreen) {
         std::optional<std::uint32_t> shown;
     };
     const Case cases[] = {
-        {0, 5, 0, 0x696969},              // outside a legion, legion 0 is not "own"
-        {0, 5, std::nullopt, 0x696969},   // no legion given
-        {12, 5, 12, 0x00FF00},            // the own legion, whatever its colour id
+        {0, 5, 0, 0x696969},             // outside a legion, legion 0 is not "own"
+        {0, 5, std::nullopt, 0x696969},  // no legion given
+        {12, 5, 12, 0x00FF00},           // the own legion, whatever its colour id
         {12, 99, 12, 0x00FF00},
         {12, 5, 13, 0x696969},
         {12, 5, std::nullopt, 0x696969},
         {12, 1, 13, 0xFFDEAD},
         {12, 57, 13, 0xFFE4E1},
         {12, 20, 13, 0xE066FF},
-        {12, 51, 13, 0xE066FF},           // 20 and 51 share a colour
+        {12, 51, 13, 0xE066FF},  // 20 and 51 share a colour
         {12, 0, 13, std::nullopt},
         {12, 58, 13, std::nullopt},
         {12, -3, std::nullopt, std::nullopt},

@@ -162,12 +162,14 @@ TEST(CrossWarMarchColour, TheOwnerDecidesThenTheLegionAndAbsentFieldsNeverMatch)
 }
 
 TEST_F(CrossWarLayerTest, LinesTakeTheColourOfWhoseMarchItIs) {
-    feed(svr::S2C_CROSS_ROOM_MAP_BRIEF_INFO,
-         whole({}, {line(41, 0, 32, 1, kCid, kOwnLegion), line(42, 2, 33, 1, 7, kOwnLegion), line(43, 4, 34, 1, 7, 40)}));
+    feed(svr::S2C_CROSS_ROOM_MAP_BRIEF_INFO, whole({}, {line(41, 0, 32, 1, kCid, kOwnLegion),
+                                                        line(42, 2, 33, 1, 7, kOwnLegion), line(43, 4, 34, 1, 7, 40)}));
     feed(svr::S2C_CROSS_ROOM_TROOPS_CHANGED, moving({troop(44, 6, 35, 1, kCid), troop(45, 8, 36, 1, 7, kOwnLegion)}));
-    for (const auto& [id, colour] : std::vector<std::pair<std::string, int>>{
-             {"41", C::ColorTypeGreen}, {"42", C::ColorTypeYellow}, {"43", C::ColorTypeRed},
-             {"44", C::ColorTypeGreen}, {"45", C::ColorTypeYellow}}) {
+    for (const auto& [id, colour] : std::vector<std::pair<std::string, int>>{{"41", C::ColorTypeGreen},
+                                                                             {"42", C::ColorTypeYellow},
+                                                                             {"43", C::ColorTypeRed},
+                                                                             {"44", C::ColorTypeGreen},
+                                                                             {"45", C::ColorTypeYellow}}) {
         ASSERT_NE(map->linePainter()->line(id), nullptr) << id;
         EXPECT_EQ(map->linePainter()->line(id)->type, colour) << id;
     }
@@ -331,9 +333,13 @@ TEST(CrossWarCentring, FortsNearAnEdgeAlignTheMapsEdgeWithTheScreens) {
     struct Case {
         float at, screen, side, offset;
     };
-    for (const auto& c : std::vector<Case>{{1200, 640, 2400, -880}, {100, 640, 2400, 0}, {319, 640, 2400, 0},
-                                           {2300, 640, 2400, 640 - 2400}, {2080, 640, 2400, -1760},
-                                           {900, 960, 1800, -420}, {1500, 960, 1800, 960 - 1800}})
+    for (const auto& c : std::vector<Case>{{1200, 640, 2400, -880},
+                                           {100, 640, 2400, 0},
+                                           {319, 640, 2400, 0},
+                                           {2300, 640, 2400, 640 - 2400},
+                                           {2080, 640, 2400, -1760},
+                                           {900, 960, 1800, -420},
+                                           {1500, 960, 1800, 960 - 1800}})
         EXPECT_FLOAT_EQ(M::centreOffset(c.at, c.screen, c.side), c.offset) << c.at;
 }
 

@@ -36,7 +36,8 @@ protected:
     }
 
     std::shared_ptr<korvane::CrossWarLayer> makeMap() {
-        auto map = std::dynamic_pointer_cast<korvane::CrossWarLayer>(korvane::LayerManager::makeScreen("CrossWarLayer"));
+        auto map = std::dynamic_pointer_cast<korvane::CrossWarLayer>(
+            korvane::LayerManager::makeScreen("CrossWarLayer"));
         if (map) view->addChild(map, 0);
         return map;
     }
@@ -54,7 +55,7 @@ protected:
         return r;
     }
     static korvane::proto::CrossRoomMapNodeBriefProto fort(int id, int guild, int colorid = 5,
-                                                          const std::string& name = "Rook", int server = 7) {
+                                                           const std::string& name = "Rook", int server = 7) {
         korvane::proto::CrossRoomMapNodeBriefProto b;
         b.set_nodeid(id);
         b.set_colorid(colorid);

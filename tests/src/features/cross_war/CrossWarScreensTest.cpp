@@ -160,7 +160,8 @@ TEST_F(CrossWarTest, FastEntryEntersTheOnlyRoomAndOtherListsStayOpen) {
             ASSERT_TRUE(screen);
             EXPECT_EQ(screen->list()->getItems().size(), static_cast<std::size_t>(std::max(c.rooms, 1)));
             if (c.rooms == 0) {
-                EXPECT_EQ(textOf(*screen->list()->getItems()[0], "labEmpty"), TT(korvane::txt::crosswarscreens::NoWarRoomOpen).text());
+                EXPECT_EQ(textOf(*screen->list()->getItems()[0], "labEmpty"),
+                          TT(korvane::txt::crosswarscreens::NoWarRoomOpen).text());
             }
             LayerManager::removeLayer("CrossWarSelectRoom");
         }
@@ -195,10 +196,14 @@ TEST_F(CrossWarTest, RoomStatusLinesByStateWithTheirCountdowns) {
         korvane::Rgb color;
     };
     const Case cases[] = {
-        {RS::NotStarted, korvane::TF(korvane::txt::crosswarscreens::StartsIn, {std::string("10m00s")}).text(), korvane::CLR::YELLOW},
-        {RS::GameStarted, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("02h00m")}).text(), korvane::CLR::GREEN},
-        {RS::GameEnded, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("01m30s")}).text(), korvane::CLR::RED},
-        {RS::EnterFinish, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("01m30s")}).text(), korvane::CLR::RED},
+        {RS::NotStarted, korvane::TF(korvane::txt::crosswarscreens::StartsIn, {std::string("10m00s")}).text(),
+         korvane::CLR::YELLOW},
+        {RS::GameStarted, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("02h00m")}).text(),
+         korvane::CLR::GREEN},
+        {RS::GameEnded, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("01m30s")}).text(),
+         korvane::CLR::RED},
+        {RS::EnterFinish, korvane::TF(korvane::txt::crosswarmap::InBattle, {std::string("01m30s")}).text(),
+         korvane::CLR::RED},
         {RS::AllDone, TT(korvane::txt::crosswarmap::War).text(), korvane::CLR::GRAY},
         {7, "", korvane::CLR::WHITE},
     };
@@ -210,7 +215,8 @@ TEST_F(CrossWarTest, RoomStatusLinesByStateWithTheirCountdowns) {
     }
     // A countdown whose time has passed shows the number 0.
     auto past = room(kRoom, RS::NotStarted, now - 3600);
-    EXPECT_EQ(korvane::CrossWarSelectRoom::statusLine(past, now).text, korvane::TF(korvane::txt::crosswarscreens::StartsIn, {std::string("0")}).text());
+    EXPECT_EQ(korvane::CrossWarSelectRoom::statusLine(past, now).text,
+              korvane::TF(korvane::txt::crosswarscreens::StartsIn, {std::string("0")}).text());
 }
 
 // ---- season notice ----------------------------------------------------------------------------------------
@@ -334,9 +340,10 @@ TEST_F(CrossWarTest, GarrisonRowsShowHoldingTroopsWithTheirNamesAndOnlyTheOwnMov
         std::string name, guild;
         bool move;
     };
-    const Row rows[] = {{"Steel", korvane::TF(korvane::txt::castlereports::Server, {std::string("Iron"), 7}).text(), true},
-                        {fort, "(NPC)", false},
-                        {"Ace", korvane::TF(korvane::txt::castlereports::Server, {std::string("Iron"), 7}).text(), false}};
+    const Row rows[] = {
+        {"Steel", korvane::TF(korvane::txt::castlereports::Server, {std::string("Iron"), 7}).text(), true},
+        {fort, "(NPC)", false},
+        {"Ace", korvane::TF(korvane::txt::castlereports::Server, {std::string("Iron"), 7}).text(), false}};
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const auto& row = *screen->list()->getItems()[i];
@@ -475,8 +482,12 @@ TEST_F(CrossWarTest, BattleMailsAreFilteredByRoomAndTheListFollowsTheBox) {
         return m;
     };
     const int attack = mdl::MailType::AttackCrossRoomNodeReport, defence = mdl::MailType::DefendCrossRoomNodeReport;
-    feed(svr::S2C_MAIL_LIST, mails({{1, attack, 3017, 1}, {2, defence, 4002, 0}, {3, attack, 3001, 0},
-                                    {4, defence, 3002, 1}, {5, attack, 3003, 0}, {6, attack, 3004, 0}}));
+    feed(svr::S2C_MAIL_LIST, mails({{1, attack, 3017, 1},
+                                    {2, defence, 4002, 0},
+                                    {3, attack, 3001, 0},
+                                    {4, defence, 3002, 1},
+                                    {5, attack, 3003, 0},
+                                    {6, attack, 3004, 0}}));
     ASSERT_EQ(screen->mails().size(), 5u);
     for (const auto& m : screen->mails()) EXPECT_EQ(korvane::CrossWarMilitaryLayer::placeOf(m)->room, kRoom);
     EXPECT_EQ(screen->mailList()->getItems().size(), 5u);
@@ -489,8 +500,10 @@ TEST_F(CrossWarTest, BattleMailsAreFilteredByRoomAndTheListFollowsTheBox) {
     std::vector<std::string> results;
     for (const auto& row : screen->mailList()->getItems()) results.push_back(textOf(*row, "labResult"));
     EXPECT_EQ(results.size(), 2u);
-    EXPECT_TRUE(std::find(results.begin(), results.end(), "(" + TT(korvane::txt::mail::DefenceHeld).text() + ")") != results.end());
-    EXPECT_TRUE(std::find(results.begin(), results.end(), "(" + TT(korvane::txt::mail::AttackFailed).text() + ")") != results.end());
+    EXPECT_TRUE(std::find(results.begin(), results.end(), "(" + TT(korvane::txt::mail::DefenceHeld).text() + ")") !=
+                results.end());
+    EXPECT_TRUE(std::find(results.begin(), results.end(), "(" + TT(korvane::txt::mail::AttackFailed).text() + ")") !=
+                results.end());
     feed(svr::S2C_MAIL_LIST, mails({{2, defence, 4002, 0}}));
     EXPECT_TRUE(screen->mailList()->getItems().empty());
 
@@ -567,7 +580,8 @@ TEST_F(CrossWarTest, ServerMessagesFillOnlyTheRowsInSightAndTheRowsThatChanged) 
     auto roomList = [&](int n, int changedAt = -1) {
         proto::CrossRoomListProto list;
         for (int i = 0; i < n; ++i)
-            *list.add_rooms() = room(100 + i, i == changedAt ? mdl::RoomStatus::AllDone : mdl::RoomStatus::NotStarted, now);
+            *list.add_rooms() = room(100 + i, i == changedAt ? mdl::RoomStatus::AllDone : mdl::RoomStatus::NotStarted,
+                                     now);
         return list;
     };
     auto newsList = [&](int n, int changedAt = -1) {

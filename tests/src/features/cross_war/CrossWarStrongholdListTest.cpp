@@ -57,7 +57,8 @@ TEST_F(StrongholdListTest, RowsFollowTheGivenOrderWithTheirColourAndLine) {
 
     // The own legion first, whatever its score, then the others as the caller ordered them.
     panel->refreshList({{12, 0x00FF00u, 1, "Iron", 10}, {31, 0xFF0000u, 2, "Wolves", 30}, {44, 0x1E90FFu, 3, "", 20}});
-    const std::vector<Entry> shown = {{12, 0x00FF00u, 1, "Iron", 10}, {31, 0xFF0000u, 2, "Wolves", 30},
+    const std::vector<Entry> shown = {{12, 0x00FF00u, 1, "Iron", 10},
+                                      {31, 0xFF0000u, 2, "Wolves", 30},
                                       {44, 0x1E90FFu, 3, "44", 20}};  // an empty name shows the legion id
     std::vector<std::string> expected;
     for (const auto& e : shown) expected.push_back(CrossWarStrongholdList::rowText(e));

@@ -119,8 +119,8 @@ TEST_F(LinesAndPlanesTest, PlanesFlyByTheClockAndWaitAtTheEndsOfTheirMarch) {
         engine::Vec2 at;
     };
     // A march from (0, 0) to (200, 100) between 1000 and 3000 ms; one made late and one made early.
-    for (const auto& c : std::vector<Case>{{0, {0, 0}}, {1000, {0, 0}}, {2000, {100, 50}}, {3000, {200, 100}},
-                                           {9000, {200, 100}}}) {
+    for (const auto& c :
+         std::vector<Case>{{0, {0, 0}}, {1000, {0, 0}}, {2000, {100, 50}}, {3000, {200, 100}}, {9000, {200, 100}}}) {
         now = c.now;
         auto& p = planes->newPlane({0, 0}, {200, 100}, 1000, 3000, "5");
         EXPECT_EQ(p.node->getPosition(), c.at) << c.now;

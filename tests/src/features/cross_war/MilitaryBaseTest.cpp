@@ -15,14 +15,12 @@
 namespace {
 
 using crosswarmaptest::CrossWarMapTest;
-using korvane::CrossWarMilitaryBase;
 using engine::Value;
+using korvane::CrossWarMilitaryBase;
 
 using MilitaryBaseTest = CrossWarMapTest;
 
-std::shared_ptr<CrossWarMilitaryBase> make(int id) {
-    return CrossWarMilitaryBase::create(Value::record({{"id", id}}));
-}
+std::shared_ptr<CrossWarMilitaryBase> make(int id) { return CrossWarMilitaryBase::create(Value::record({{"id", id}})); }
 
 TEST_F(MilitaryBaseTest, CreationNeedsAFortId) {
     for (const Value& params : {Value(), Value::record({}), Value::record({{"id", "seven"}}), Value(3)}) {
@@ -52,7 +50,8 @@ TEST_F(MilitaryBaseTest, TheHolderBoardFollowsTheFortsBriefs) {
     auto base = make(5);
     base->isTroopsDefend(fort(5, 31, 5, "Rook", 7));
     EXPECT_TRUE(base->board()->isVisible());
-    EXPECT_EQ(base->boardText()->getString(), korvane::TF(korvane::txt::crosswarmap::S, {Value("Rook"), Value(7)}).text());
+    EXPECT_EQ(base->boardText()->getString(),
+              korvane::TF(korvane::txt::crosswarmap::S, {Value("Rook"), Value(7)}).text());
     EXPECT_EQ(base->board()->getImage(), "guildNameBox.png");
     ASSERT_TRUE(base->guideInfo().has_value());
     EXPECT_EQ(base->guideInfo()->lastwinnerguildid(), 31);
@@ -60,7 +59,8 @@ TEST_F(MilitaryBaseTest, TheHolderBoardFollowsTheFortsBriefs) {
     base->isTroopsDefend(fort(5, kOwnLegion, 5, "Iron", 2));
     EXPECT_EQ(base->board()->getImage(), "guildNameBox2.png");
     base->isTroopsDefend(fort(5, 44, 5, "", 9));
-    EXPECT_EQ(base->boardText()->getString(), korvane::TF(korvane::txt::crosswarmap::S, {Value("44"), Value(9)}).text());
+    EXPECT_EQ(base->boardText()->getString(),
+              korvane::TF(korvane::txt::crosswarmap::S, {Value("44"), Value(9)}).text());
 
     base->isTroopsDefend(fort(5, 0, 0, "", 0));
     EXPECT_FALSE(base->board()->isVisible());

@@ -13,8 +13,8 @@
 namespace {
 
 using crosswarmaptest::CrossWarMapTest;
-using korvane::CrossWarThumbnail;
 using engine::Value;
+using korvane::CrossWarThumbnail;
 
 class ThumbnailTest : public CrossWarMapTest {
 protected:
@@ -66,8 +66,11 @@ TEST_F(ThumbnailTest, TheStatusLineFollowsTheRoomsStateByTheServersClock) {
         int text;
         std::optional<std::int64_t> countdown;  // seconds; none: the number 0
     };
-    for (const auto& c : std::vector<Case>{{0, 23015, 3600 + 0}, {1, 23013, 3600}, {2, 23016, 7200},
-                                           {3, 23016, 7200}, {4, 23003, std::nullopt},
+    for (const auto& c : std::vector<Case>{{0, 23015, 3600 + 0},
+                                           {1, 23013, 3600},
+                                           {2, 23016, 7200},
+                                           {3, 23016, 7200},
+                                           {4, 23003, std::nullopt},
                                            {99, 23003, std::nullopt}}) {
         auto r = room(kRoom, c.status);
         r.set_starttime((now + 3600) * 1000);
@@ -79,7 +82,8 @@ TEST_F(ThumbnailTest, TheStatusLineFollowsTheRoomsStateByTheServersClock) {
     // A time that has passed counts as 0.
     auto late = room(kRoom, 2);
     late.set_statusendtime((now - 5) * 1000);
-    EXPECT_EQ(CrossWarThumbnail::statusText(late, now), korvane::TF(korvane::txt::crosswarmap::Settling, {Value(0)}).text());
+    EXPECT_EQ(CrossWarThumbnail::statusText(late, now),
+              korvane::TF(korvane::txt::crosswarmap::Settling, {Value(0)}).text());
 
     // Before any brief the line stays blank; after one it is redrawn every half second.
     advance(1);
@@ -98,7 +102,8 @@ TEST_F(ThumbnailTest, ButtonsCallWhatIsRegisteredAndTheArrowShowsTheScoreList) {
     thumb->setPosition(300, 500);
     for (int n : {1, 2, 3}) tap(*thumb->button(n));
     EXPECT_EQ(calls, (std::vector<std::string>{"button1Call", "button2Call", "button3Call"}));
-    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(thumb->button(1))->getTitleText(), korvane::TT(korvane::txt::crosswarmap::Troops).text());
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::ui::Button>(thumb->button(1))->getTitleText(),
+              korvane::TT(korvane::txt::crosswarmap::Troops).text());
     EXPECT_EQ(thumb->arrowPicture(), "crosswarArrow1.png");
     thumb->setBtnArrow(false);
     EXPECT_EQ(thumb->arrowPicture(), "crosswarArrow2.png");

@@ -62,8 +62,8 @@ protected:
         p.guildNameCache = {{12, "Iron"}, {7, "Steel"}, {31, "Rook"}, {40, "Pawn"}};
     }
     std::shared_ptr<korvane::DominionWar> open(const engine::Value& args = {}) {
-        auto screen =
-            std::dynamic_pointer_cast<korvane::DominionWar>(korvane::LayerManager::createLayer("DominionWar", nullptr, args));
+        auto screen = std::dynamic_pointer_cast<korvane::DominionWar>(
+            korvane::LayerManager::createLayer("DominionWar", nullptr, args));
         advance(0.05f);
         korvane::LayerManager::removeLoadingEx("ack");
         return screen;

@@ -78,7 +78,8 @@ TEST_F(DominionGuideTest, TheWorldTourOpensTheMapWithoutTheMoveBaseOfferAndRetur
     ASSERT_NO_FATAL_FAILURE(nextStep());
     EXPECT_EQ(guideNode()->worldStep(), 23);
     EXPECT_EQ(map->currentDistrict(), 0);
-    EXPECT_EQ(map->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(korvane::txt::dominion::DominionMap).text());
+    EXPECT_EQ(map->child<engine::ui::Text>("labTitle")->getString(),
+              korvane::TT(korvane::txt::dominion::DominionMap).text());
     EXPECT_FALSE(map->child("scroll2")->isVisible());
     while (guideNode()->worldStep() < 26) ASSERT_NO_FATAL_FAILURE(nextStep());
     EXPECT_FALSE(LayerManager::isShowing("DominionWar"));

@@ -52,9 +52,9 @@ TEST_F(DominionRulesTest, TheOverviewSamplesNineGridCellsAndTriesCell46ForTheCen
 
 TEST_F(DominionRulesTest, PlaceSetsWithoutTheirOwnRowTakeTheUnionOfTheirPlaces) {
     // The sample rows: places 1 to 10 alone, "1,2" and "3,4".
-    EXPECT_EQ(dm::overviewCellsOfPlaces(0b1), 0b1u);           // place 1: the left cell
-    EXPECT_EQ(dm::overviewCellsOfPlaces(0b101), 0b1000001u);   // 1 and 3 have no row: cells 1 and 7
-    EXPECT_EQ(dm::overviewCellsOfPlaces(0b11), 0b111u);        // "1,2" joins the cells between them
+    EXPECT_EQ(dm::overviewCellsOfPlaces(0b1), 0b1u);          // place 1: the left cell
+    EXPECT_EQ(dm::overviewCellsOfPlaces(0b101), 0b1000001u);  // 1 and 3 have no row: cells 1 and 7
+    EXPECT_EQ(dm::overviewCellsOfPlaces(0b11), 0b111u);       // "1,2" joins the cells between them
     EXPECT_EQ(dm::territoryRows({3, 1}).size(), 2u);
     ASSERT_EQ(dm::territoryRows({2, 1}).size(), 1u);
     EXPECT_EQ(dm::territoryRows({2, 1})[0]->at("castleLocationCombination"), "1,2");
@@ -82,8 +82,11 @@ TEST_F(DominionRulesTest, CastlesStandByDistrictWithTheirPlaces) {
         int district;
         std::vector<int> ids;
     };
-    for (const auto& c : std::vector<Case>{{1, {1, 2, 3, 4}}, {5, {17, 18, 19, 20, 33}}, {7, {29, 30, 31, 32, 35}},
-                                           {8, {25, 26, 27, 28, 36}}, {9, {37}}}) {
+    for (const auto& c : std::vector<Case>{{1, {1, 2, 3, 4}},
+                                           {5, {17, 18, 19, 20, 33}},
+                                           {7, {29, 30, 31, 32, 35}},
+                                           {8, {25, 26, 27, 28, 36}},
+                                           {9, {37}}}) {
         std::vector<int> ids;
         for (const auto& k : dm::castlesOfDistrict(c.district)) ids.push_back(k.id);
         std::sort(ids.begin(), ids.end());
@@ -99,10 +102,10 @@ TEST_F(DominionRulesTest, AFrameCountsOnlyTouchesInsideItsInnerDiamond) {
         bool in;
     };
     for (const auto& c : std::vector<Case>{{{405, 202}, true},
-                                           {{10, 10}, false},     // lower-left corner
-                                           {{800, 395}, false},   // upper-right corner
-                                           {{5, 202}, true},      // just inside the left tip
-                                           {{0, 202}, false},     // on the tip itself
+                                           {{10, 10}, false},    // lower-left corner
+                                           {{800, 395}, false},  // upper-right corner
+                                           {{5, 202}, true},     // just inside the left tip
+                                           {{0, 202}, false},    // on the tip itself
                                            {{405, 404}, true},
                                            {{600, 380}, false}})
         EXPECT_EQ(dm::insideFrameDiamond(c.at, f), c.in) << c.at.x << "," << c.at.y;
@@ -149,8 +152,8 @@ TEST_F(DominionRulesTest, MarchLinesRunInTheDirectionOfTravelWithinTheDistrict) 
     ASSERT_TRUE(edge);
     EXPECT_EQ(edge->frame, "lineCellOnMapY.png");
     for (const auto& p : edge->dots) EXPECT_TRUE(dm::insideDistrictDiamond(p));
-    EXPECT_LT(edge->dots.size(), static_cast<std::size_t>(dm::districtPoint(100, 100, 1).distance(
-                                     dm::districtPoint(435, 165, 1)) / 20));
+    EXPECT_LT(edge->dots.size(),
+              static_cast<std::size_t>(dm::districtPoint(100, 100, 1).distance(dm::districtPoint(435, 165, 1)) / 20));
 
     struct Case {
         korvane::proto::TroopLineProto line;
@@ -159,9 +162,9 @@ TEST_F(DominionRulesTest, MarchLinesRunInTheDirectionOfTravelWithinTheDistrict) 
         const char* frame;
     };
     for (const auto& c : std::vector<Case>{
-             {march(300, 100, 435, 435, OnWay2Target, 9, 3), 1, false, ""},   // between districts 5 and 4
-             {march(100, 100, 120, 120, OnWay2Target, 9, 4), 1, false, ""},   // not to a castle
-             {march(100, 100, 35, 165, 2, 9, 5), 1, false, ""},               // collecting
+             {march(300, 100, 435, 435, OnWay2Target, 9, 3), 1, false, ""},  // between districts 5 and 4
+             {march(100, 100, 120, 120, OnWay2Target, 9, 4), 1, false, ""},  // not to a castle
+             {march(100, 100, 35, 165, 2, 9, 5), 1, false, ""},              // collecting
              {march(300, 100, 35, 165, OnWay2Target, 0, 6), 1, true, "lineCellOnMapB.png"},
              {march(300, 100, 35, 165, OnWay2Target, 9, 7, 40), 1, true, "lineCellOnMapR.png"},
              {march(300, 100, 35, 165, OnWay2Target, 9, 7, 40), 5, true, "lineCellOnMapR.png"},
@@ -205,14 +208,22 @@ TEST_F(DominionRulesTest, ColoursByTheRule) {
         std::map<int, int> stored, colours;
     };
     for (const auto& c : std::vector<Case>{
-             {"the own legion always has the last colour", std::vector<int>{12, 7}, {{12, c1}, {7, c2}},
+             {"the own legion always has the last colour",
+              std::vector<int>{12, 7},
+              {{12, c1}, {7, c2}},
               {{12, dm::kOwnColour}, {7, c2}}},
-             {"a legion left, stored with the own colour, takes the first free", std::vector<int>{40}, {{40, dm::kOwnColour}},
+             {"a legion left, stored with the own colour, takes the first free",
+              std::vector<int>{40},
+              {{40, dm::kOwnColour}},
               {{40, c1}}},
-             {"a stored colour stays; new legions take the free ones in order", std::vector<int>{1, 2, 3, 4, 5, 31},
-              {{31, c5}}, {{1, c1}, {2, c2}, {3, c3}, {4, c4}, {5, c6}, {31, c5}}},
+             {"a stored colour stays; new legions take the free ones in order",
+              std::vector<int>{1, 2, 3, 4, 5, 31},
+              {{31, c5}},
+              {{1, c1}, {2, c2}, {3, c3}, {4, c4}, {5, c6}, {31, c5}}},
              {"the lower castle takes the earlier colour", std::vector<int>{0, 9, 0, 8}, {}, {{9, c1}, {8, c2}}},
-             {"a colour stored for two legions goes to the first only", std::vector<int>{7, 31}, {{7, c4}, {31, c4}},
+             {"a colour stored for two legions goes to the first only",
+              std::vector<int>{7, 31},
+              {{7, c4}, {31, c4}},
               {{7, c4}, {31, c1}}},
              {"no own legion, no own colour", std::vector<int>{7, 7, 31}, {}, {{7, c1}, {31, c2}}},
              {"no holders yet", std::nullopt, {{7, c1}}, {}},
@@ -242,8 +253,12 @@ TEST_F(DominionRulesTest, MoveBaseOffersByDistrict) {
         int level, district;
         std::optional<int> text;
     };
-    for (const auto& c : std::vector<Case>{{2, 2, 9926}, {2, 9, 9927}, {2, 6, std::nullopt}, {1, 3, std::nullopt},
-                                           {1, 9, 9927}, {75, 9, std::nullopt}})
+    for (const auto& c : std::vector<Case>{{2, 2, 9926},
+                                           {2, 9, 9927},
+                                           {2, 6, std::nullopt},
+                                           {1, 3, std::nullopt},
+                                           {1, 9, 9927},
+                                           {75, 9, std::nullopt}})
         EXPECT_EQ(dm::moveBaseText(c.level, c.district), c.text) << c.level << " " << c.district;
 
     korvane::CharInfoProto info;

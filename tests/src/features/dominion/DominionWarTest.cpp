@@ -27,9 +27,9 @@ using dominiontest::DominionTest;
 using dominiontest::WorldProbe;
 using korvane::LayerManager;
 using korvane::TT;
-using nlohmann::json;
 using korvane::mdl::TroopStatus::OnWay2Target;
 using korvane::mdl::TroopStatus::OnWayBackBase;
+using nlohmann::json;
 
 using DominionWarTest = DominionTest;
 
@@ -89,7 +89,8 @@ TEST_F(DominionWarTest, HeldDistrictsShowTheirTerritoryInTheHoldersColours) {
     EXPECT_EQ(map->occupiedStatus().at(7).at(1), (std::vector<int>{1, 3}));
     // The own legion's castle label is green, another legion's dark red; titles only on held castles.
     auto label = [&](int castle) {
-        return std::dynamic_pointer_cast<engine::ui::Text>(map->castleMark(castle)->getChildren().front())->getTextColor();
+        return std::dynamic_pointer_cast<engine::ui::Text>(map->castleMark(castle)->getChildren().front())
+            ->getTextColor();
     };
     EXPECT_EQ(label(33), (engine::Color4B{40, 229, 40, 255}));
     EXPECT_EQ(label(1), (engine::Color4B{158, 0, 0, 255}));
@@ -113,8 +114,8 @@ TEST_F(DominionWarTest, HeldDistrictsShowTheirTerritoryInTheHoldersColours) {
     EXPECT_TRUE(map->gridCell(94)->isVisible());
     EXPECT_FALSE(map->gridCell(55)->isVisible());
     EXPECT_EQ(map->gridCell(12)->getColor(), dm::colourOf(16580352));
-    EXPECT_TRUE(map->outline(12).empty());          // inside the area
-    EXPECT_EQ(map->outline(1).size(), 2u);          // the corner: two open sides
+    EXPECT_TRUE(map->outline(12).empty());  // inside the area
+    EXPECT_EQ(map->outline(1).size(), 2u);  // the corner: two open sides
     auto stageLabel = [&](int castle) {
         return std::dynamic_pointer_cast<engine::ui::Text>(map->castleSymbol(castle)->getChildren()[0])->getTextColor();
     };
@@ -205,9 +206,9 @@ TEST_F(DominionWarTest, MarchLinesOfTheDistrictFromTheServersAnswer) {
     holders({});
     auto map = open();
     const auto home = march(100, 100, 35, 165, OnWayBackBase, kCid, 1000);
-    const auto elsewhere = march(300, 100, 435, 435, OnWay2Target, 9, 1000);    // districts 5 to 4
+    const auto elsewhere = march(300, 100, 435, 435, OnWay2Target, 9, 1000);  // districts 5 to 4
     const auto twinA = march(120, 90, 165, 35, OnWay2Target, 9, 2000);
-    const auto twinB = march(130, 90, 165, 35, OnWay2Target, 10, 2000);        // the same millisecond
+    const auto twinB = march(130, 90, 165, 35, OnWay2Target, 10, 2000);             // the same millisecond
     const auto out = march(100, 100, 435, 165, OnWay2Target, 9, 3000, kOwnLegion);  // to district 2
     marches({home, elsewhere, twinA, twinB, out});
     ASSERT_EQ(map->lines().size(), 4u);
@@ -282,10 +283,8 @@ TEST_F(DominionWarTest, TheMoveBaseOfferRunsOnceAndRefusesMovesWithTroopsOut) {
              {"buying with troops out", 2, 0, true, 0, 9931},
              {"no move token: the box only closes", -1, 0, false, 0, 0},
          }) {
-        if (c.moveToken < 0)
-            me().clear_movetoken();
-        else
-            me().set_movetoken(c.moveToken);
+        if (c.moveToken < 0) me().clear_movetoken();
+        else me().set_movetoken(c.moveToken);
         me().clear_items();
         if (c.items) {
             auto* item = me().mutable_items()->add_items();
@@ -444,7 +443,8 @@ TEST_F(DominionWarTest, TheBasesOfTheLegionsMembersStandOnBothViews) {
 
     // A member moving into district 2 shows there; a base move places the overview's bubbles again.
     map->showDistrict(2);
-    EXPECT_EQ(bubbles(map->districtBubbles()), (std::vector<Bubble>{{dm::districtPoint(500, 50, 2), "bubble_yellow.png", 0.3f}}));
+    EXPECT_EQ(bubbles(map->districtBubbles()),
+              (std::vector<Bubble>{{dm::districtPoint(500, 50, 2), "bubble_yellow.png", 0.3f}}));
     korvane::proto::GuildMemberProto moved;
     moved.set_playerid(1004);
     moved.set_x(450);
@@ -469,18 +469,24 @@ TEST_F(DominionWarTest, TheBasesOfTheLegionsMembersStandOnBothViews) {
 TEST_F(DominionWarTest, TheLeadersBubbleAndAPlayerOutsideALegion) {
     struct Case {
         const char* what;
-        int guild;   // the player's legion, 0 for none
-        int leader;  // ownerHumanId; 0: no legion record
-        bool left;   // the player left the legion: its record emptied
+        int guild;                     // the player's legion, 0 for none
+        int leader;                    // ownerHumanId; 0: no legion record
+        bool left;                     // the player left the legion: its record emptied
         std::vector<Bubble> district;  // district 1's bubbles
     };
     const auto at1 = [](int x, int y, float scale, const char* pic) {
         return Bubble{dm::districtPoint(x, y, 1), pic, scale};
     };
     const std::vector<Case> cases = {
-        {"the leader's record is not among the members", kOwnLegion, 999, false,
+        {"the leader's record is not among the members",
+         kOwnLegion,
+         999,
+         false,
          {at1(120, 180, 0.3f, "bubble_yellow.png"), at1(100, 100, 0.3f, "bubble_green.png")}},
-        {"the player leads", kOwnLegion, chattest::ChatTest::kCid, false,
+        {"the player leads",
+         kOwnLegion,
+         chattest::ChatTest::kCid,
+         false,
          {at1(120, 180, 0.3f, "bubble_yellow.png"), at1(100, 100, 0.4f, "bubble_green.png")}},
         {"not in a legion: the own base only", 0, 0, false, {at1(100, 100, 0.3f, "bubble_green.png")}},
         {"left the legion", 0, 1004, true, {at1(100, 100, 0.3f, "bubble_green.png")}},

@@ -24,11 +24,10 @@ TEST_F(EquipRulesTest, ValueTextsInTheirShortestForm) {
         double suit;
         const char* text;
     } cases[] = {
-        {5, 0.5, 5, 0, "+7%"},    // whole values have no decimal point
-        {1.1, 0.2, 4, 0, "+1.7%"},  // 1.1 + 0.6 is not 1.7 in binary
-        {6, 3, 1, 0, "+6%"},      // level 1 is the base
-        {7.5, 0, 3, 0, "+7.5%"},
-        {5, 0.5, 5, 10, "+17%"},  // the suit bonus on top
+        {5, 0.5, 5, 0, "+7%"},                               // whole values have no decimal point
+        {1.1, 0.2, 4, 0, "+1.7%"},                           // 1.1 + 0.6 is not 1.7 in binary
+        {6, 3, 1, 0, "+6%"},                                 // level 1 is the base
+        {7.5, 0, 3, 0, "+7.5%"},   {5, 0.5, 5, 10, "+17%"},  // the suit bonus on top
     };
     for (const auto& c : cases) {
         const nlohmann::json row{{"id", 1}, {"equipBuffType", 3}, {"baseattack", c.base}, {"attackfactor", c.growth}};
@@ -160,8 +159,8 @@ TEST_F(EquipRulesTest, BadPositionsAndMissingRowsAreSkippedWithALogLine) {
 TEST_F(EquipRulesTest, ShardRecipeIsReadStrictly) {
     EXPECT_EQ(ER::parseShardRecipe("3001:4")->equipId, 3001);
     EXPECT_EQ(ER::parseShardRecipe("3001:4")->need, 4);
-    for (const char* bad : {"", "0", "3001", "3001:", ":4", "3001:x", "a:4", "3001:4:1", "3001:0", "3001:-2",
-                            " 3001:4", "3001:4 "})
+    for (const char* bad :
+         {"", "0", "3001", "3001:", ":4", "3001:x", "a:4", "3001:4:1", "3001:0", "3001:-2", " 3001:4", "3001:4 "})
         EXPECT_FALSE(ER::parseShardRecipe(bad)) << '"' << bad << '"';
 }
 
@@ -174,10 +173,8 @@ TEST_F(EquipRulesTest, CombineNeedsTheShardsAndAFreePlace) {
         bool send;
         int notice;
     } cases[] = {
-        {"exactly the need", 4, "3001:4", 10, true, 0},
-        {"one shard less", 3, "3001:4", 10, false, 10076},
-        {"an empty prop1", 40, "", 10, false, 10076},
-        {"no number after the colon", 40, "3001:", 10, false, 10076},
+        {"exactly the need", 4, "3001:4", 10, true, 0},   {"one shard less", 3, "3001:4", 10, false, 10076},
+        {"an empty prop1", 40, "", 10, false, 10076},     {"no number after the colon", 40, "3001:", 10, false, 10076},
         {"a full storage", 4, "3001:4", 1, false, 10075},
     };
     wear({{1001, 1}});

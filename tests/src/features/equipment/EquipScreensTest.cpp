@@ -18,8 +18,8 @@
 namespace {
 
 using engine::Value;
-using korvane::LayerManager;
 using equiptest::Piece;
+using korvane::LayerManager;
 
 class EquipScreensTest : public equiptest::EquipTest {
 protected:
@@ -47,8 +47,7 @@ protected:
     }
     static void undressed(int position, int instId) {
         korvane::Player::instance().onEquipUnDressed(position, instId);
-        korvane::globalDispatcher().dispatchEvent(svr::S2C_POSITION_UNDRESSED_EQUIP,
-                                                  {Value(position), Value(instId)});
+        korvane::globalDispatcher().dispatchEvent(svr::S2C_POSITION_UNDRESSED_EQUIP, {Value(position), Value(instId)});
     }
     static std::string text(const korvane::ViewBase& v, const std::string& name) {
         auto t = v.child<engine::ui::Text>(name);
@@ -185,9 +184,10 @@ TEST_F(EquipScreensTest, ChoiceListDressesTakesOffAndFollowsTheMessages) {
         ++refreshed;
         return Value();
     }));
-    LayerManager::createLayer("EquipViewLayer", nullptr,
-                              Value::record({{"eId", Value(3)}, {"posId", Value(2)}, {"func", func},
-                                             {"data", Value::record({{"instId", Value(1)}})}}));
+    LayerManager::createLayer(
+        "EquipViewLayer", nullptr,
+        Value::record(
+            {{"eId", Value(3)}, {"posId", Value(2)}, {"func", func}, {"data", Value::record({{"instId", Value(1)}})}}));
     advance(0.4f);
     auto list = std::dynamic_pointer_cast<korvane::EquipViewLayer>(LayerManager::live("EquipViewLayer"));
     ASSERT_NE(list, nullptr);
@@ -288,9 +288,12 @@ TEST_F(EquipScreensTest, ShardCardCombinesOrRefuses) {
         info().set_maxequipcount(c.capacity);
         const auto before = LayerManager::notices().size();
         auto card = std::dynamic_pointer_cast<korvane::PopupEquipmentShardShow>(LayerManager::createModal(
-            "PopupEquipmentShardShow",
-            Value::record({{"id", Value(9301)}, {"num", Value(c.num)}, {"prop1", Value(c.prop1)}, {"iconbg", Value(1)},
-                           {"name", Value("White Equipment Shard")}, {"icon", Value("equip_shard_1.png")}})));
+            "PopupEquipmentShardShow", Value::record({{"id", Value(9301)},
+                                                      {"num", Value(c.num)},
+                                                      {"prop1", Value(c.prop1)},
+                                                      {"iconbg", Value(1)},
+                                                      {"name", Value("White Equipment Shard")},
+                                                      {"icon", Value("equip_shard_1.png")}})));
         ASSERT_NE(card, nullptr);
         tap(*card->child("btnGet"));
         EXPECT_EQ(sentInts(svr::C2S_COMBINE_EQUIPMENT).size(), c.sends ? 1u : 0u) << c.what;

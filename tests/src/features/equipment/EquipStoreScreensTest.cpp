@@ -18,10 +18,10 @@
 namespace {
 
 using engine::Value;
+using equiptest::Piece;
 using korvane::LayerManager;
 using korvane::EquipStore::Box;
 using korvane::EquipStore::DrawBox;
-using equiptest::Piece;
 
 // Sample kinds: 1000 * slot + quality (quality 1 to 6), experience cards 9001 to 9004.
 constexpr int kind(int slot, int quality) { return 1000 * slot + quality; }
@@ -135,8 +135,8 @@ TEST_F(EquipStoreTest, ExpansionByGoldAndCapacity) {
         int notice;
     };
     const std::vector<Case> cases{
-        {30, 20, 450, true, false, 0},  {49, 0, 500, false, true, 0},  {60, 0, 500, false, false, 901},
-        {0, 49, 450, false, true, 0},   {50, 0, 499, true, false, 0},
+        {30, 20, 450, true, false, 0}, {49, 0, 500, false, true, 0}, {60, 0, 500, false, false, 901},
+        {0, 49, 450, false, true, 0},  {50, 0, 499, true, false, 0},
     };
     for (const Case& c : cases) {
         info().set_gold1(c.gold1);
@@ -177,7 +177,12 @@ TEST_F(EquipStoreTest, EmptyStorageRefusesEquipAndSell) {
 }
 
 TEST_F(EquipStoreTest, FodderIsCardsThenEquipmentLowestQualityFirstNeverTheTargetOrWorn) {
-    wear({{kind(1, 4), 1}, {kind(2, 1), 2}, {9003, 3}, {kind(3, 2), 4}, {9001, 5}, {kind(4, 1), 6, 1, 2},
+    wear({{kind(1, 4), 1},
+          {kind(2, 1), 2},
+          {9003, 3},
+          {kind(3, 2), 4},
+          {9001, 5},
+          {kind(4, 1), 6, 1, 2},
           {kind(5, 3), 7}});
     auto u = open<korvane::EquipUpgradeLayer>("EquipUpgradeLayer", target(1));
     ASSERT_TRUE(u);
@@ -196,10 +201,16 @@ TEST_F(EquipStoreTest, QuickChoiceBoxesCombine) {
         {"white", {{Box::White, true}}, {2, 3}, true, false},
         {"white then released", {{Box::White, true}, {Box::White, false}}, {}, false, false},
         {"all", {{Box::All, true}}, {2, 3, 4, 5}, false, false},
-        {"all, white, all off keeps white's", {{Box::All, true}, {Box::White, true}, {Box::All, false}}, {2, 3},
-         false, false},
-        {"white, green, all on and off", {{Box::White, true}, {Box::Green, true}, {Box::All, true}, {Box::All, false}},
-         {}, false, false},
+        {"all, white, all off keeps white's",
+         {{Box::All, true}, {Box::White, true}, {Box::All, false}},
+         {2, 3},
+         false,
+         false},
+        {"white, green, all on and off",
+         {{Box::White, true}, {Box::Green, true}, {Box::All, true}, {Box::All, false}},
+         {},
+         false,
+         false},
         {"green then white", {{Box::Green, true}, {Box::White, true}}, {4, 2, 3}, true, true},
     };
     for (const Case& c : cases) {
@@ -212,8 +223,8 @@ TEST_F(EquipStoreTest, QuickChoiceBoxesCombine) {
         EXPECT_EQ(u->boxes().white, c.white) << c.what;
         EXPECT_EQ(u->boxes().green, c.green) << c.what;
         int sum = 0;
-        for (int id : c.chosen) sum += korvane::EquipStore::fodderExp(*korvane::EquipRules::findItem(
-                                           korvane::Player::instance(), id));
+        for (int id : c.chosen)
+            sum += korvane::EquipStore::fodderExp(*korvane::EquipRules::findItem(korvane::Player::instance(), id));
         EXPECT_EQ(u->sum(), sum) << c.what;
         LayerManager::removeLayer("EquipUpgradeLayer");
         advance(0.1f);
@@ -292,8 +303,8 @@ TEST_F(EquipStoreTest, BoxFreeStateByTimeSinceTheLastDraw) {
         std::int64_t remaining;
     };
     const std::vector<Case> cases{
-        {DrawBox::Green, 30 * 3600, true, 5, 0},      {DrawBox::Green, 4 * 3600 - 1, false, 0, 1},
-        {DrawBox::Green, 8 * 3600, true, 2, 0},       {DrawBox::Blue, 24 * 3600, true, 1, 0},
+        {DrawBox::Green, 30 * 3600, true, 5, 0},       {DrawBox::Green, 4 * 3600 - 1, false, 0, 1},
+        {DrawBox::Green, 8 * 3600, true, 2, 0},        {DrawBox::Blue, 24 * 3600, true, 1, 0},
         {DrawBox::Blue, 24 * 3600 - 60, false, 0, 60}, {DrawBox::Purple, 49 * 3600, true, 1, 0},
     };
     for (const Case& c : cases) {
@@ -302,7 +313,8 @@ TEST_F(EquipStoreTest, BoxFreeStateByTimeSinceTheLastDraw) {
         EXPECT_EQ(s.count, c.count) << c.agoSeconds;
         EXPECT_EQ(s.remaining, c.remaining) << c.agoSeconds;
     }
-    EXPECT_EQ(korvane::EquipStore::freeLabel({false, 0, 60}), "0h1m0s" + korvane::TT(korvane::txt::equipstore::UntilFree).text());
+    EXPECT_EQ(korvane::EquipStore::freeLabel({false, 0, 60}),
+              "0h1m0s" + korvane::TT(korvane::txt::equipstore::UntilFree).text());
 }
 
 TEST_F(EquipStoreTest, CountdownTurnsTheGreenBoxFreeWithoutTouchingTheMiddlesPrice) {

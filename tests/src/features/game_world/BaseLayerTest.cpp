@@ -255,10 +255,10 @@ protected:
         auto tank = [](int id) {
             return nlohmann::json{{"id", id}, {"type", 1}, {"icon", "tank_" + std::to_string(id) + ".png"}};
         };
-        data.write("TankPropertyConfig.json",
-                   nlohmann::json{{"TankPropertyConfig", {tank(100001), tank(100002), tank(100101), tank(900001),
-                                                          tank(900002), tank(900003), tank(900004)}}}
-                       .dump());
+        data.write("TankPropertyConfig.json", nlohmann::json{{"TankPropertyConfig",
+                                                              {tank(100001), tank(100002), tank(100101), tank(900001),
+                                                               tank(900002), tank(900003), tank(900004)}}}
+                                                  .dump());
         data.write("paiwei.json", nlohmann::json{{"paiwei",
                                                   {{{"ID", 900001}, {"type", 1}, {"priority", 2}},
                                                    {{"ID", 900002}, {"type", 1}, {"priority", 5}},
@@ -295,8 +295,8 @@ protected:
 TEST_F(BaseTanksTest, RowsShowTheTanksAtBaseAndEntrySixTheBestSpecialOne) {
     auto c = record(13);
     // 100003 has no tank row; 900002 and 900003 tie on priority 5; 900004 (row 2's only) has none left.
-    setTanks(*c, {{100001, 3}, {100002, 0}, {100003, 7}, {100101, 12}, {900001, 8}, {900002, 1}, {900003, 4},
-                  {900004, 0}});
+    setTanks(*c,
+             {{100001, 3}, {100002, 0}, {100003, 7}, {100101, 12}, {900001, 8}, {900002, 1}, {900003, 4}, {900004, 0}});
     enter(c);
     const auto& rows = base->tankRows();
     auto shown = [&](int row, int entry) { return rows[row - 1][entry - 1].img->isVisible(); };
@@ -426,8 +426,7 @@ TEST_F(BaseLayerTest, LegionBadgePulsesOnceWhileAReportIsUnreadAndTheHallSetsThe
 
     // Joining asks for the legion's record; its arrival names the site.
     std::vector<int> sentIds;
-    korvane::ProtoBuilder::setTransport(
-        [&sentIds](int id, std::optional<std::string_view>) { sentIds.push_back(id); });
+    korvane::ProtoBuilder::setTransport([&sentIds](int id, std::optional<std::string_view>) { sentIds.push_back(id); });
     bus.dispatch(svr::S2C_JOINED_GUILD, 7);
     korvane::ProtoBuilder::reset();
     EXPECT_EQ(sentIds, std::vector<int>{svr::C2S_GET_SELF_GUILD_FULL_INFO});
@@ -656,8 +655,8 @@ TEST_F(BaseLayerTest, CreationSwapsTheEnglishArenaAndSharesTheAnimations) {
     ASSERT_TRUE(tail);
     EXPECT_FLOAT_EQ(tail->delayPerUnit, 0.1f);
     EXPECT_EQ(tail->loops, static_cast<unsigned>(korvane::GlobalTable::INTMAX));
-    for (const char* name : {"blueShiningForever", "greenShiningForever", "purpleShiningForever",
-                             "orangeShiningForever"}) {
+    for (const char* name :
+         {"blueShiningForever", "greenShiningForever", "purpleShiningForever", "orangeShiningForever"}) {
         auto a = engine::AnimationCache::instance().getAnimation(name);
         ASSERT_TRUE(a) << name;
         EXPECT_FLOAT_EQ(a->delayPerUnit, 0.15f);

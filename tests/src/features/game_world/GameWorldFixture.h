@@ -76,21 +76,19 @@ protected:
     void tapSite(int site, std::optional<engine::Vec2> local = std::nullopt) {
         auto& s = base->site(site);
         const auto r = base->buildingBtnRect().at(s.name);
-        engine::Vec2 at =
-            local
-                ? s.btn->convertToWorldSpace(*local)
-                : base->imgBase().convertToWorldSpace({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        engine::Vec2 at = local ? s.btn->convertToWorldSpace(*local)
+                                : base->imgBase().convertToWorldSpace(
+                                      {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
         auto& sc = base->scroll();
         const auto size = sc.getContentSize();
         auto screen = sc.convertToNodeSpace(at);
-        auto inner =
-            sc.getInnerContainerPosition() + engine::Vec2(size.width / 2 - screen.x, size.height / 2 - screen.y);
+        auto inner = sc.getInnerContainerPosition() +
+                     engine::Vec2(size.width / 2 - screen.x, size.height / 2 - screen.y);
         sc.setInnerContainerPosition(inner);
         step(0);
-        at =
-            local
-                ? s.btn->convertToScreenSpace(*local)
-                : base->imgBase().convertToScreenSpace({r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
+        at = local ? s.btn->convertToScreenSpace(*local)
+                   : base->imgBase().convertToScreenSpace(
+                         {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2});
         tapAt(at);
     }
     std::shared_ptr<korvane::GameWorldLayer> world;

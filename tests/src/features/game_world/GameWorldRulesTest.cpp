@@ -87,11 +87,11 @@ TEST(SiteTargetTest, JumpPercentIsLimitedAndRoundedHalvesUp) {
         float target, scale, content, view;
         int percent;
     };
-    for (auto r : {Row{100, 1, 2000, 640, 0},      // left of half a view: 0
-                   Row{1000, 1, 2000, 640, 50},    // (1000 - 320) / 1360
+    for (auto r : {Row{100, 1, 2000, 640, 0},    // left of half a view: 0
+                   Row{1000, 1, 2000, 640, 50},  // (1000 - 320) / 1360
                    Row{1986.8f, 1, 2000, 640, 100}, Row{3000, 1, 2000, 640, 100},
-                   Row{333.6f, 1, 1000, 640, 4},   // 13.6 / 360 = 3.78 %
-                   Row{370, 1, 1040, 640, 13},     // 12.5 %: a half rounds up
+                   Row{333.6f, 1, 1000, 640, 4},  // 13.6 / 360 = 3.78 %
+                   Row{370, 1, 1040, 640, 13},    // 12.5 %: a half rounds up
                    Row{400, 2, 1600, 640, 50}, Row{500, 1, 640, 640, 0}, Row{500, 1, 300, 640, 0}}) {
         SCOPED_TRACE(r.target);
         EXPECT_EQ(jumpPercent(r.target, r.scale, r.content, r.view), r.percent);
@@ -115,13 +115,12 @@ TEST(TankRowsTest, SpecialTankIsThePresentOneOfHighestPriorityTheEarlierOnATie) 
         std::vector<SpecialTank> candidates;
         int chosen;
     };
-    for (const auto& r : std::vector<Row>{
-             {{{1, 3}, {2, 7}, {3, 5}}, 2},
-             {{{3, 7}, {2, 7}}, 3},           // equal priority: the earlier in the table
-             {{{4, 9}, {1, 2}}, 1},           // a count of 0 is not at the base
-             {{{6, 9}, {7, 3}}, 0},           // none present
-             {{{5, 0}}, 0},                   // a priority of 0 never wins
-             {{}, 0}}) {
+    for (const auto& r : std::vector<Row>{{{{1, 3}, {2, 7}, {3, 5}}, 2},
+                                          {{{3, 7}, {2, 7}}, 3},  // equal priority: the earlier in the table
+                                          {{{4, 9}, {1, 2}}, 1},  // a count of 0 is not at the base
+                                          {{{6, 9}, {7, 3}}, 0},  // none present
+                                          {{{5, 0}}, 0},          // a priority of 0 never wins
+                                          {{}, 0}}) {
         SCOPED_TRACE(r.chosen);
         EXPECT_EQ(chooseSpecialTank(r.candidates, count), r.chosen);
     }

@@ -238,8 +238,8 @@ TEST_F(HomeSceneTest, TipButtonsFollowTroopsAndAttacks) {
     EXPECT_EQ(home->tipButtons->entries()[0].key, "btnMarch");
     EXPECT_EQ(home->tipButtons->entries()[1].key, "btnAttacked");
     home->updateTime();
-    auto lab =
-        std::dynamic_pointer_cast<engine::ui::Text>(home->tipButtons->getButtons()[0]->getChildByName("labTime"));
+    auto lab = std::dynamic_pointer_cast<engine::ui::Text>(
+        home->tipButtons->getButtons()[0]->getChildByName("labTime"));
     ASSERT_NE(lab, nullptr);
     EXPECT_EQ(lab->getString(), "01m05s");
     EXPECT_LE(rightOfTime(), screenWidth);
@@ -285,17 +285,23 @@ TEST(MarchButtonTest, ShowsTheFirstGroupsTroopThatEndsFirst) {
     };
     const std::vector<Row> rows{
         {"an empire troop on its way beats every normal troop",
-         {{1, MT::Normal, TS::CollectFull, 5}, {2, MT::LocalEmpire, TS::OnWay2Target, 90}}, 2},
+         {{1, MT::Normal, TS::CollectFull, 5}, {2, MT::LocalEmpire, TS::OnWay2Target, 90}},
+         2},
         {"an empire troop holding beats one on its way",
-         {{1, MT::TopEmpire, TS::OnWay2Target, 5}, {2, MT::TopEmpire, TS::OnHoldInNodeWait4Battle, 90}}, 2},
+         {{1, MT::TopEmpire, TS::OnWay2Target, 5}, {2, MT::TopEmpire, TS::OnHoldInNodeWait4Battle, 90}},
+         2},
         {"in one group the one ending first",
-         {{1, MT::Normal, TS::OnWay2Target, 50}, {2, MT::Normal, TS::OnWay2Target, 20}}, 2},
+         {{1, MT::Normal, TS::OnWay2Target, 50}, {2, MT::Normal, TS::OnWay2Target, 20}},
+         2},
         {"a full collection before a running one",
-         {{1, MT::Normal, TS::CollectingResource, 5}, {2, MT::Normal, TS::CollectFull, 50}}, 2},
+         {{1, MT::Normal, TS::CollectingResource, 5}, {2, MT::Normal, TS::CollectFull, 50}},
+         2},
         {"any troop holding before a normal troop on its way",
-         {{1, MT::Normal, TS::OnWay2Target, 5}, {2, MT::NpcCity, TS::OnHoldInNodeWait4Battle, 50}}, 2},
+         {{1, MT::Normal, TS::OnWay2Target, 5}, {2, MT::NpcCity, TS::OnHoldInNodeWait4Battle, 50}},
+         2},
         {"on its way back before fighting",
-         {{1, MT::Normal, TS::TroopIsFighting, 5}, {2, MT::CrossNormal, TS::OnWayBackBase, 50}}, 2},
+         {{1, MT::Normal, TS::TroopIsFighting, 5}, {2, MT::CrossNormal, TS::OnWayBackBase, 50}},
+         2},
         {"fighting before every other troop",
          {{1, MT::NpcCity, TS::OnWay2Target, 5}, {2, MT::Normal, TS::TroopIsFighting, 50}},
          2},
@@ -338,9 +344,11 @@ TEST_F(HomeSceneTest, MarchLabelByTheShownTroopsState) {
              {MT::Normal, TS::CollectingResource, now * 1000, now * 1000, "100%"},  // no length: kept as it was
              {MT::Normal, TS::CollectFull, 0, 0, "100%"},
              {MT::Normal, TS::OnWayBackBase, 0, (now + 61) * 1000, "01m01s"},
-             {MT::TopEmpire, TS::OnHoldInNodeWait4Battle, 0, 0, korvane::TT(korvane::txt::homescene::AwaitingBattle).text()},
+             {MT::TopEmpire, TS::OnHoldInNodeWait4Battle, 0, 0,
+              korvane::TT(korvane::txt::homescene::AwaitingBattle).text()},
              {MT::LocalEmpire, TS::CastleCollecting, 0, 0, korvane::TT(korvane::txt::homescene::Stationed).text()},
-             {MT::Normal, TS::TroopIsFighting, 0, 0, korvane::TT(korvane::txt::homescene::Stationed).text()},  // unchanged
+             {MT::Normal, TS::TroopIsFighting, 0, 0,
+              korvane::TT(korvane::txt::homescene::Stationed).text()},  // unchanged
          }) {
         SCOPED_TRACE(r.text);
         t->set_type(r.type);

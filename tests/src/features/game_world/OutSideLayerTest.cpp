@@ -38,8 +38,8 @@ protected:
         GameWorldTest::TearDown();
     }
     // The record with one more outside building.
-    static std::shared_ptr<korvane::CharInfoProto> with(std::shared_ptr<korvane::CharInfoProto> c, int type,
-                                                        int instId, int positionId, int level = 1) {
+    static std::shared_ptr<korvane::CharInfoProto> with(std::shared_ptr<korvane::CharInfoProto> c, int type, int instId,
+                                                        int positionId, int level = 1) {
         auto* b = c->mutable_buildings()->add_buildings();
         b->set_id(type);
         b->set_instid(instId);
@@ -72,8 +72,7 @@ TEST_F(OutSideLayerTest, BuiltFieldsSmokeByTheirType) {
     std::vector<engine::SpriteFramePtr> frames;
     for (int i = 1; i <= 6; ++i) {
         frames.push_back(engine::SpriteFrame::create(nullptr, {0, 0, 8, 8}));
-        engine::SpriteFrameCache::instance().addSpriteFrame(frames.back(),
-                                                            "smokeiron_" + std::to_string(i) + ".png");
+        engine::SpriteFrameCache::instance().addSpriteFrame(frames.back(), "smokeiron_" + std::to_string(i) + ".png");
     }
     auto c = with(with(with(record(13), 3, 102, 2), 4, 103, 1), 5, 104, 1);
     with(with(c, 1, 150, 36), 4, 151, 7);  // no plot of their kind: not shown
@@ -88,9 +87,9 @@ TEST_F(OutSideLayerTest, BuiltFieldsSmokeByTheirType) {
     EXPECT_GT(iron.getChildByName("smokeiron1")->getNumberOfRunningActions(), 0u);
     auto smoke = engine::AnimationCache::instance().getAnimation("smokeironforever");
     ASSERT_NE(smoke, nullptr);
-    const std::vector<engine::SpriteFramePtr> upAndDown{frames[0], frames[1], frames[2], frames[3], frames[4],
-                                                        frames[5], frames[5], frames[4], frames[3], frames[2],
-                                                        frames[1], frames[0]};
+    const std::vector<engine::SpriteFramePtr> upAndDown{frames[0], frames[1], frames[2], frames[3],
+                                                        frames[4], frames[5], frames[5], frames[4],
+                                                        frames[3], frames[2], frames[1], frames[0]};
     EXPECT_EQ(smoke->frames, upAndDown);
     EXPECT_FLOAT_EQ(smoke->delayPerUnit, 0.15f);
     EXPECT_EQ(smoke->loops, 2147483647u);
@@ -284,10 +283,10 @@ TEST(OutSideNameTagTest, SizeAndLabelPlaceByTheLabelsWidth) {
         engine::Size size;
         engine::Vec2 label;
     };
-    for (auto r : {Row{81, false, {140, 40}, {82, 20}}, Row{80, false, {120, 40}, {72, 20}},
-                   Row{61, false, {120, 40}, {72, 20}}, Row{60, false, {100, 40}, {60, 20}},
-                   Row{121, true, {220, 40}, {120, 20}}, Row{120, true, {160, 40}, {82, 20}},
-                   Row{10, true, {160, 40}, {82, 20}}}) {
+    for (auto r :
+         {Row{81, false, {140, 40}, {82, 20}}, Row{80, false, {120, 40}, {72, 20}}, Row{61, false, {120, 40}, {72, 20}},
+          Row{60, false, {100, 40}, {60, 20}}, Row{121, true, {220, 40}, {120, 20}},
+          Row{120, true, {160, 40}, {82, 20}}, Row{10, true, {160, 40}, {82, 20}}}) {
         SCOPED_TRACE(testing::Message() << r.width << (r.english ? " en" : ""));
         const auto [size, label] = korvane::game_world::nameTagFor(r.width, r.english);
         EXPECT_EQ(size, r.size);

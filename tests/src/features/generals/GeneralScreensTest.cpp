@@ -180,7 +180,8 @@ TEST_F(GeneralScreensTest, RecruitPricesMarksAndTheDrawResult) {
     EXPECT_EQ(result->shownCount(), 1);
     EXPECT_TRUE(result->cards()[0]->isVisible());
     EXPECT_FALSE(result->cards()[1]->isVisible());
-    EXPECT_EQ(result->goOnButton()->getTitleText(), TT(korvane::txt::generals::Recruit).text() + "1" + TT(korvane::txt::generals::More).text());
+    EXPECT_EQ(result->goOnButton()->getTitleText(),
+              TT(korvane::txt::generals::Recruit).text() + "1" + TT(korvane::txt::generals::More).text());
     EXPECT_FALSE(result->goOnButton()->isEnabled());
     advance(0.5f);
     EXPECT_FALSE(result->goOnButton()->isEnabled());
@@ -258,7 +259,8 @@ TEST_F(GeneralScreensTest, AdvanceFillsSlotsAndPricesMissingItems) {
     tap(*adv->child("btnAdvance"));
     auto box = boxIn(*adv);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TF(korvane::txt::generals::NotEnoughPayGold, {std::string("General Medal"), 75}).text());
+    EXPECT_EQ(box->text(),
+              korvane::TF(korvane::txt::generals::NotEnoughPayGold, {std::string("General Medal"), 75}).text());
     box->confirm();
     EXPECT_EQ(lastNotice(), TT(korvane::txt::dialogs::NotEnoughGold).text());
     EXPECT_TRUE(sent.empty());
@@ -368,7 +370,8 @@ TEST_F(GeneralScreensTest, LevelUpRefusesInOrderAndLevelsTheFirstFreeCard) {
     page = openLayer<GeneralLevelUpLayer>("GeneralLevelUpLayer", engine::Value(500001));
     EXPECT_TRUE(page->itemsEnough());
     tap(*page->child("btnLevelUp"));
-    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::GeneralBusyTroopSecretary).text());  // the only card is on a troop
+    EXPECT_EQ(lastNotice(),
+              TT(korvane::txt::generals::GeneralBusyTroopSecretary).text());  // the only card is on a troop
     EXPECT_TRUE(sent.empty());
 
     card(500001, 2);
@@ -392,7 +395,8 @@ TEST_F(GeneralScreensTest, LevelUpRefusesInOrderAndLevelsTheFirstFreeCard) {
     EXPECT_FALSE(page->child("needBox")->isVisible());
     sent.clear();
     tap(*page->child("btnLevelUp"));
-    EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::GeneralBusyTroopSecretary).text());  // no card of 500201 in the model
+    EXPECT_EQ(lastNotice(),
+              TT(korvane::txt::generals::GeneralBusyTroopSecretary).text());  // no card of 500201 in the model
     card(500201, 9);
     tap(*page->child("btnLevelUp"));
     EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::GeneralCannotLevelledUp).text());

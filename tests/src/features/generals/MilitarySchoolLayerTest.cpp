@@ -150,7 +150,9 @@ TEST_F(MilitarySchoolLayerTest, ASecretarysEmptyChooserNamesTheResourceItWants) 
     ASSERT_TRUE(empty->isVisible());
     auto note = std::dynamic_pointer_cast<engine::ui::Text>(empty->getChildByName("labEmptyNote"));
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->getString(), korvane::TF(korvane::txt::generals::NoneGeneralsServesSecretary, {engine::Value(korvane::TT(korvane::txt::things::SiliconMine).text())}).text());
+    EXPECT_EQ(note->getString(), korvane::TF(korvane::txt::generals::NoneGeneralsServesSecretary,
+                                             {engine::Value(korvane::TT(korvane::txt::things::SiliconMine).text())})
+                                     .text());
 }
 
 TEST_F(MilitarySchoolLayerTest, AnEmptySchoolShowsItsEmptySignAndZero) {
@@ -215,7 +217,8 @@ TEST_F(MilitarySchoolLayerTest, OutsideTheChooserARowOpensTheCardForBatchDecompo
     EXPECT_TRUE(popup->batchDecompose());
     EXPECT_EQ(popup->generalTotalCount, 2);
     EXPECT_EQ(popup->generalOnTaskCount, 1);
-    EXPECT_EQ(popup->child<engine::ui::Button>("btnBattle")->getTitleText(), TT(korvane::txt::generals::Decompose4).text());
+    EXPECT_EQ(popup->child<engine::ui::Button>("btnBattle")->getTitleText(),
+              TT(korvane::txt::generals::Decompose4).text());
     popup->removeFromParent();
     tap(*school->child("btnDecompose"));
     EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::OpenGeneralCardDecompose).text());

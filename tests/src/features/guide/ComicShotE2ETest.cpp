@@ -36,8 +36,8 @@ TEST_F(ComicShotE2ETest, TheAlarmSceneShowsTheStagedMapWithEnemyCities) {
     seconds(1.0f);
     ASSERT_FALSE(comic->enLines().empty());
     EXPECT_FALSE(testsupport::shootFrame(*renderer, "novice_comic_page1.png", [] {
-        engine::Director::instance().step(1.0f / 60);
-    }).empty());
+                     engine::Director::instance().step(1.0f / 60);
+                 }).empty());
     // The pages before the alarm, in half-second steps: every step draws the page in software, and the
     // comic runs on actions, which place their parts by time whatever the step.
     for (int i = 0; i < 240 && !comic->worldMap(); ++i) engine::Director::instance().step(0.5f);
@@ -49,9 +49,8 @@ TEST_F(ComicShotE2ETest, TheAlarmSceneShowsTheStagedMapWithEnemyCities) {
     EXPECT_GT(map->mapBackground->shownTiles(), 0u);
     EXPECT_EQ(map->curTileX, 73);
 
-    const std::string file = testsupport::shootFrame(*renderer, "novice_comic_alarm.png", [] {
-        engine::Director::instance().step(1.0f / 60);
-    });
+    const std::string file = testsupport::shootFrame(*renderer, "novice_comic_alarm.png",
+                                                     [] { engine::Director::instance().step(1.0f / 60); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());
     ASSERT_NE(s, nullptr);
@@ -72,8 +71,8 @@ TEST_F(ComicShotE2ETest, TheAlarmSceneShowsTheStagedMapWithEnemyCities) {
     EXPECT_GE(box.minX(), 120);
     EXPECT_LE(box.maxX(), 560);
     EXPECT_FALSE(testsupport::shootFrame(*renderer, "novice_comic_dialog.png", [] {
-        engine::Director::instance().step(1.0f / 60);
-    }).empty());
+                     engine::Director::instance().step(1.0f / 60);
+                 }).empty());
 }
 
 }  // namespace

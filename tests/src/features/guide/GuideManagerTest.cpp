@@ -193,7 +193,7 @@ TEST_F(GuideManagerTest, WhetherAGuideIsDueByName) {
         {"Chapter", true},         {"LittleHelper", true},   {"ChapterEnded", false},
         {"MailLayer", false},      {"EquipLayer", false},    {"PartsLayer", true},
         {"LegoinHallLayer", true}, {"ArmyGroupLayer", true}, {"TechnologyLayer", false},  // not open
-        {"CommandLayer", false},   // no command centre
+        {"CommandLayer", false},                                                          // no command centre
     };
     for (const Case& c : cases) EXPECT_EQ(manager().isNecessaryToStartGuide(c.name), c.due) << c.name;
     EXPECT_TRUE(manager().isSubguideFinished(6));
@@ -273,7 +273,8 @@ TEST_F(GuideManagerTest, TheWorldTourWaitsForTheCastleAndEndsSendingEighteenOnce
     auto first = std::dynamic_pointer_cast<korvane::GuideDialogLayer>(overlay());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->role(), korvane::GuideDialogLayer::kSecretary);
-    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(first->label())->getString(), korvane::TT(korvane::txt::guide::CommanderWorldMapBase).text());
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(first->label())->getString(),
+              korvane::TT(korvane::txt::guide::CommanderWorldMapBase).text());
     while (node->worldStep() < 17) completeStep();
     // No detail yet: behind the wait mask, looked for again every second.
     EXPECT_NE(engine::Director::instance().getRunningScene()->getChildByName("LoadingLayer"), nullptr);

@@ -39,7 +39,8 @@ protected:
         target = engine::ui::Button::create();
         target->setSize({100, 100});
         target->setPosition(200, 300);
-        target->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) { events.push_back(t); });
+        target->addTouchEventListener(
+            [this](engine::ui::Widget*, engine::ui::TouchEventType t) { events.push_back(t); });
         view->addChild(target);
         GuideOverlay::hooks() = {[this] { ++steps; }, {}, [this] { ++worldSteps; }, [this] { ++worldSkips; }};
         step(0);
@@ -97,7 +98,7 @@ TEST_F(GuideOverlayTest, TapInTheHoleReachesTheControlBeneathBeforeTheFingerLift
     touch(engine::TouchPhase::Began, {210, 310});
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(events, (std::vector<engine::ui::TouchEventType>{engine::ui::TouchEventType::Began,
-                                                                engine::ui::TouchEventType::Ended}));
+                                                               engine::ui::TouchEventType::Ended}));
     touch(engine::TouchPhase::Ended, {210, 310});
     // Still drawn, no longer blocking.
     EXPECT_EQ(overlays(), 1);
@@ -235,7 +236,8 @@ TEST_F(GuideOverlayTest, WorldTipPanelLivesUnderTheGuideRoot) {
 
 TEST_F(GuideOverlayTest, StyleThreeRingTurnsOverTheWidget) {
     int taps = 0, skips = 0;
-    auto panel = GuideOverlay::showGuidePanelStyle3(target.get(), "Here", [&] { ++taps; }, [&] { ++skips; });
+    auto panel = GuideOverlay::showGuidePanelStyle3(
+        target.get(), "Here", [&] { ++taps; }, [&] { ++skips; });
     ASSERT_NE(panel, nullptr);
     auto ring = panel->getChildByName("ring");
     EXPECT_EQ(ring->getPosition(), engine::Vec2(200, 300));
@@ -363,8 +365,9 @@ TEST_F(GuideOverlayTest, TipPanelTextWrapsInsideTheNoteBesideTheSpeaker) {
     engine::Director::instance().setRenderer(r);
     engine::FileUtils::instance().addSearchPath((testsupport::sourceDir() / "res/UI").string() + "/");
     korvane::buildTextureIndex();
-    auto panel = GuideOverlay::showTipPanel(nullptr, "Tap the Command Centre to see what it needs for its next "
-                                                     "level; the stronger it is, the more fields you can build on.");
+    auto panel = GuideOverlay::showTipPanel(nullptr,
+                                            "Tap the Command Centre to see what it needs for its next "
+                                            "level; the stronger it is, the more fields you can build on.");
     advance(0.5f);
     auto text = panel->findChildByName("noteText");
     ASSERT_NE(text, nullptr);

@@ -85,17 +85,16 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
     display->btnCallback(*button);
     ASSERT_NE(guideNode(), nullptr);
     EXPECT_EQ(*korvane::guideManager()->runningGuide(), "OutSide");
-    auto dialog = std::dynamic_pointer_cast<korvane::GuideDialogAssembly>(guideNode()->getChildByName(
-        "GuideDialogAssembly"));
+    auto dialog = std::dynamic_pointer_cast<korvane::GuideDialogAssembly>(
+        guideNode()->getChildByName("GuideDialogAssembly"));
     ASSERT_NE(dialog, nullptr);
     auto label = std::dynamic_pointer_cast<engine::Label>(dialog->label());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), korvane::TT(korvane::txt::guide::CommanderFieldsOutsideBase).text());
     seconds(0.5f);
 
-    const std::string file = testsupport::shootFrame(*renderer, "guide_outside_first_step.png", [] {
-        engine::Director::instance().step(1.0f / 60);
-    });
+    const std::string file = testsupport::shootFrame(*renderer, "guide_outside_first_step.png",
+                                                     [] { engine::Director::instance().step(1.0f / 60); });
     ASSERT_FALSE(file.empty());
     SDL_Surface* s = IMG_Load(file.c_str());
     ASSERT_NE(s, nullptr);
@@ -128,8 +127,7 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
             std::vector<const korvane::game_world::OutSideLayer::Plot*> named;
             if (areas == 0)
                 for (const auto& plot : gw->outSideLayer->sis()) named.push_back(&plot);
-            else
-                named.push_back(&gw->outSideLayer->gem());
+            else named.push_back(&gw->outSideLayer->gem());
             int seen = 0;
             for (const auto* plot : named) {
                 if (!plot->btn->isVisible()) continue;  // not open at this level
@@ -143,8 +141,7 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
             // And none of another kind.
             std::vector<const korvane::game_world::OutSideLayer::Plot*> others;
             for (const auto& plot : gw->outSideLayer->fields()) others.push_back(&plot);
-            if (areas == 0)
-                others.push_back(&gw->outSideLayer->gem());
+            if (areas == 0) others.push_back(&gw->outSideLayer->gem());
             else
                 for (const auto& plot : gw->outSideLayer->sis()) others.push_back(&plot);
             for (const auto* plot : others) {
@@ -154,10 +151,13 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
             // The words stand clear of the frame.
             if (auto note = rect->textNode() ? rect->textNode()->getChildByName("img") : nullptr) {
                 const auto size = note->getContentSize();
-                const auto a = note->convertToWorldSpace({0, 0}), b = note->convertToWorldSpace({size.width, size.height});
-                const engine::Rect box{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
+                const auto a = note->convertToWorldSpace({0, 0}),
+                           b = note->convertToWorldSpace({size.width, size.height});
+                const engine::Rect box{{std::min(a.x, b.x), std::min(a.y, b.y)},
+                                       {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
                 const auto both = box.intersection(*rect->rect());
-                EXPECT_FALSE(both.size.width > 0 && both.size.height > 0) << "area " << areas << ": the words cover the frame";
+                EXPECT_FALSE(both.size.width > 0 && both.size.height > 0)
+                    << "area " << areas << ": the words cover the frame";
             }
             ++areas;
             // The areas the outlines frame, to look at.

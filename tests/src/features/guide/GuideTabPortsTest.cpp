@@ -49,7 +49,8 @@ TEST_F(GuideTabPortsTest, EveryTabStepPointsAtTheCentreOfItsTab) {
             SCOPED_TRACE(std::string(s.guide) + " " + std::to_string(s.text) + " at " + std::to_string(height));
             const auto steps = korvane::GuideConfig::layConfig(s.guide, top);
             ASSERT_TRUE(steps);
-            const auto step = std::find_if(steps->begin(), steps->end(), [&](const auto& st) { return st.str == s.text; });
+            const auto step = std::find_if(steps->begin(), steps->end(),
+                                           [&](const auto& st) { return st.str == s.text; });
             ASSERT_NE(step, steps->end());
             ASSERT_EQ(step->types, korvane::GuideConfig::StepKind::GuideClick);
             auto view = std::make_shared<korvane::ViewClass<>>(std::string(s.guide));

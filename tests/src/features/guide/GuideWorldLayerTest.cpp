@@ -124,8 +124,8 @@ TEST_F(GuideWorldLayerTest, ANodeOnATileOffTheMapIsNotAdded) {
     useFlatLayers();
     auto map = makeMap(false);
     auto& bg = *map->mapBackground;
-    for (const auto& [x, y, added] : {std::tuple{-1, 5, false}, std::tuple{600, 5, false}, std::tuple{5, -1, false},
-                                     std::tuple{0, 599, true}}) {
+    for (const auto& [x, y, added] :
+         {std::tuple{-1, 5, false}, std::tuple{600, 5, false}, std::tuple{5, -1, false}, std::tuple{0, 599, true}}) {
         auto node = engine::Node::create();
         EXPECT_EQ(bg.addChildAtTile(node, x, y), added) << x << "," << y;
         EXPECT_EQ(node->getParent() != nullptr, added);

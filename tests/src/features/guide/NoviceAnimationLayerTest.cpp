@@ -18,10 +18,10 @@ TEST(NoviceComicLayout, ChineseCharactersStandInRowsOfSixteenWithTheNewestRowLow
         std::size_t n, index;
         float x, y;
     };
-    for (const Case c : {Case{20, 0, 57.5f, 90}, Case{20, 15, 582.5f, 90}, Case{20, 16, 267.5f, 50},
-                         Case{20, 17, 302.5f, 50}, Case{20, 18, 337.5f, 50}, Case{20, 19, 372.5f, 50},
-                         Case{16, 0, 57.5f, 50}, Case{16, 15, 582.5f, 50}, Case{1, 0, 320, 50},
-                         Case{33, 0, 57.5f, 130}, Case{33, 32, 320, 50}}) {
+    for (const Case c :
+         {Case{20, 0, 57.5f, 90}, Case{20, 15, 582.5f, 90}, Case{20, 16, 267.5f, 50}, Case{20, 17, 302.5f, 50},
+          Case{20, 18, 337.5f, 50}, Case{20, 19, 372.5f, 50}, Case{16, 0, 57.5f, 50}, Case{16, 15, 582.5f, 50},
+          Case{1, 0, 320, 50}, Case{33, 0, 57.5f, 130}, Case{33, 32, 320, 50}}) {
         const auto at = NoviceAnimationLayer::cnPositions(c.n);
         ASSERT_EQ(at.size(), c.n);
         EXPECT_FLOAT_EQ(at[c.index].x, c.x) << c.n << " #" << c.index;

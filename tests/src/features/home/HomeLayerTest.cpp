@@ -207,13 +207,14 @@ TEST_F(HomeLayerTest, SceneButtonsCycleTheViews) {
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kWorld);
     h->btnCallback(widget(*h, "btnWorld"));
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kBase);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TT(korvane::txt::home::WelcomeBackBase).text());  // the base's entry notice
+    EXPECT_EQ(LayerManager::notices().back(),
+              korvane::TT(korvane::txt::home::WelcomeBackBase).text());  // the base's entry notice
 }
 
 TEST_F(HomeLayerTest, ListenersComeAndGoWithTheScene) {
     auto& bus = korvane::globalDispatcher();
     const korvane::EventDispatcher::Key keys[] = {svr::S2C_CROSS_WAR_STATUS, svr::S2C_NAME_CHANGED,
-                                                 korvane::GlobalTable::EventChatUnreadNumChange};
+                                                  korvane::GlobalTable::EventChatUnreadNumChange};
     std::vector<std::size_t> before;
     for (auto k : keys) before.push_back(bus.listenerCount(k));
     auto h = open();
@@ -342,7 +343,8 @@ TEST_F(HomeLayerTest, ResourceColoursAroundTheProtectedAmount) {
     p.set_oilres(h->protectRes + 1);
     korvane::globalDispatcher().dispatch(svr::S2C_RESOURCE_CHANGED, 0);
     auto colour = [&](const char* n) { return h->child<engine::ui::Text>(n)->getTextColor(); };
-    EXPECT_EQ(colour("labIronCount"), (engine::Color4B{korvane::CLR::GREEN.r, korvane::CLR::GREEN.g, korvane::CLR::GREEN.b, 255}));
+    EXPECT_EQ(colour("labIronCount"),
+              (engine::Color4B{korvane::CLR::GREEN.r, korvane::CLR::GREEN.g, korvane::CLR::GREEN.b, 255}));
     EXPECT_EQ(colour("labOilCount"),
               (engine::Color4B{korvane::CLR::GOLDEN.r, korvane::CLR::GOLDEN.g, korvane::CLR::GOLDEN.b, 255}));
 }
@@ -409,11 +411,35 @@ TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
         auto h = open();
         ASSERT_EQ(engine::Director::instance().getVisibleSize(), (engine::Size{640, static_cast<float>(height)}));
         std::vector<std::pair<std::string, engine::Rect>> boxes;
-        for (const char* n : {"btnHead", "btnVip", "btnFighting", "btnCoins", "btnWarehouse", "imgBoomBg",
-                              "btnNormalBuilding", "btnTanks", "btnTeach", "btnTools", "btnVipBuilding", "btnUp",
-                              "btnLoginDays", "btnActivity", "btnGetEquip", "btnSearch", "btnOnlineGift",
-                              "btnFirstPay", "btnCDKey", "btnLimitedSale", "btnShop", "btnLittleHelper",
-                              "imgMainChatBg", "btnChatChannel", "lvBtnView", "btnBase", "dot1", "dot2", "dot3"}) {
+        for (const char* n : {"btnHead",
+                              "btnVip",
+                              "btnFighting",
+                              "btnCoins",
+                              "btnWarehouse",
+                              "imgBoomBg",
+                              "btnNormalBuilding",
+                              "btnTanks",
+                              "btnTeach",
+                              "btnTools",
+                              "btnVipBuilding",
+                              "btnUp",
+                              "btnLoginDays",
+                              "btnActivity",
+                              "btnGetEquip",
+                              "btnSearch",
+                              "btnOnlineGift",
+                              "btnFirstPay",
+                              "btnCDKey",
+                              "btnLimitedSale",
+                              "btnShop",
+                              "btnLittleHelper",
+                              "imgMainChatBg",
+                              "btnChatChannel",
+                              "lvBtnView",
+                              "btnBase",
+                              "dot1",
+                              "dot2",
+                              "dot3"}) {
             auto node = h->child(n);
             ASSERT_NE(node, nullptr) << n;
             boxes.emplace_back(n, screenBox(*node));
@@ -435,7 +461,8 @@ TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
         // The cross-war badge, at the largest scale of its pulse.
         auto cross = h->btnCrossWar ? h->btnCrossWar->getChildByName("btnCrossWar") : nullptr;
         ASSERT_NE(cross, nullptr);
-        const auto at = cross->convertToWorldSpace({cross->getContentSize().width / 2, cross->getContentSize().height / 2});
+        const auto at = cross->convertToWorldSpace(
+            {cross->getContentSize().width / 2, cross->getContentSize().height / 2});
         const float half = cross->getContentSize().width * 0.75f / 2;
         boxes.emplace_back("btnCrossWar", engine::Rect{at.x - half, at.y - half, 2 * half, 2 * half});
         for (std::size_t i = 0; i < boxes.size(); ++i)
@@ -463,7 +490,7 @@ TEST_F(HomeLayerTest, BaseViewControlsStandApart) {
 
 TEST_F(HomeLayerTest, BadgesStayClearOfLabelsAndCountdowns) {
     auto c = record(13);
-    c->set_buildingworkercount(3);  // one builder free: a badge over a running countdown
+    c->set_buildingworkercount(3);    // one builder free: a badge over a running countdown
     c->set_freetreasuredrawtimes(2);  // a badge on the activity icon under the equipment draws
     const std::int64_t now = Player::instance().getServerTime() * 1000;
     auto* job = c->mutable_buildings()->mutable_buildings(1);
@@ -542,7 +569,8 @@ TEST_F(HomeLayerTest, BuyingABuilder) {
         int vip, workers;
         std::string notice;
     };
-    for (const auto& k : {Case{0, 2, korvane::TT(korvane::txt::homelayer::NoBuildingQueuesBought).text()}, Case{0, 3, korvane::TT(korvane::txt::homelayer::NoBuildingQueuesBought).text()},
+    for (const auto& k : {Case{0, 2, korvane::TT(korvane::txt::homelayer::NoBuildingQueuesBought).text()},
+                          Case{0, 3, korvane::TT(korvane::txt::homelayer::NoBuildingQueuesBought).text()},
                           Case{4, 7, korvane::TT(korvane::txt::common::EveryBuildingQueueBought).text()}}) {
         auto c = record(13);
         c->mutable_vip()->set_level(k.vip);

@@ -17,7 +17,8 @@ TEST(HomeRules, QueueCountdownFollowsTheShortestJob) {
     };
     const std::int64_t t = 1'000'000'000;
     const Case cases[] = {
-        {"1 h started earlier, 10 min later", {{t, t + kHour}, {t + kMinute, t + kMinute + 10 * kMinute}},
+        {"1 h started earlier, 10 min later",
+         {{t, t + kHour}, {t + kMinute, t + kMinute + 10 * kMinute}},
          {t + kMinute, t + 11 * kMinute}},
         {"equal durations: the first", {{t, t + kHour}, {t + 5, t + 5 + kHour}}, {t, t + kHour}},
         {"a zero duration is never picked", {{t, t}, {t, t + kHour}}, {t, t + kHour}},
@@ -43,9 +44,9 @@ TEST(HomeRules, BuilderOfferAndPrices) {
         int buyable, price;
     };
     const Case cases[] = {
-        {0, 2, K::NoneBuyable, 0, 1},   // VIP 0 allows 2
+        {0, 2, K::NoneBuyable, 0, 1},    // VIP 0 allows 2
         {0, 3, K::NoneBuyable, -1, 50},  // more than the level allows is no offer either
-        {3, 2, K::Confirm, 2, 1},       {3, 3, K::Confirm, 1, 50}, {9, 4, K::Confirm, 3, 500},
+        {3, 2, K::Confirm, 2, 1},       {3, 3, K::Confirm, 1, 50},     {9, 4, K::Confirm, 3, 500},
         {12, 7, K::AllBought, 0, 500},  {5, 7, K::AllBought, -2, 500},
     };
     for (const auto& c : cases) {
@@ -61,8 +62,8 @@ TEST(HomeRules, OnlineGiftCountdownBoundaries) {
         std::int64_t online;
         std::optional<std::int64_t> rest;
     };
-    const Case cases[] = {{0, 300}, {299, 1}, {300, 300}, {600, 300}, {3598, 2}, {3599, std::nullopt},
-                          {7200, std::nullopt}};
+    const Case cases[] = {
+        {0, 300}, {299, 1}, {300, 300}, {600, 300}, {3598, 2}, {3599, std::nullopt}, {7200, std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(onlineGiftRest(c.online), c.rest) << c.online << " s online";
     // 1.5 s of the day before the enter-game counts as 2; the second of entry counts too.
     EXPECT_EQ(onlineSeconds(1500, 1000, 990'400), 2 + 1000 + 1 - 990);
@@ -105,12 +106,12 @@ TEST(HomeRules, BottomRowArrows) {
         bool left, right;
     };
     const Case cases[] = {
-        {460, 460, 0, 0, false, true},         // nothing to scroll
-        {1100, 460, 0, 0, false, true},        // before any scrolling
-        {1100, 460, -640, 100, true, false},   // at the right end
-        {1100, 460, -320, 50, true, true},     // in the middle
-        {1100, 460, -611, 95, true, true},     // 95 still shows the right arrow
-        {1100, 460, -32, 5, true, true},       // 5 already shows the left arrow
+        {460, 460, 0, 0, false, true},        // nothing to scroll
+        {1100, 460, 0, 0, false, true},       // before any scrolling
+        {1100, 460, -640, 100, true, false},  // at the right end
+        {1100, 460, -320, 50, true, true},    // in the middle
+        {1100, 460, -611, 95, true, true},    // 95 still shows the right arrow
+        {1100, 460, -32, 5, true, true},      // 5 already shows the left arrow
     };
     for (const auto& c : cases) {
         const auto a = scrollArrows(c.inner, c.visible, c.x);
@@ -121,8 +122,8 @@ TEST(HomeRules, BottomRowArrows) {
 }
 
 TEST(HomeRules, PlayerBarLooks) {
-    EXPECT_EQ(nameFontSize("Commander"), 18);    // 9 characters
-    EXPECT_EQ(nameFontSize("Commander1"), 16);   // 10
+    EXPECT_EQ(nameFontSize("Commander"), 18);             // 9 characters
+    EXPECT_EQ(nameFontSize("Commander1"), 16);            // 10
     EXPECT_EQ(nameFontSize("坦克指挥官钢铁之心吧"), 16);  // 10 characters, 30 bytes
     EXPECT_EQ(nameFontSize("坦克指挥官钢铁之心"), 18);
     for (auto [frame, scale] : {std::pair{1, 0.6f}, {2, 0.6f}, {3, 0.7f}, {4, 0.8f}, {9, 0.8f}})
@@ -133,8 +134,8 @@ TEST(HomeRules, PlayerBarLooks) {
         double amount, capacity;
         float scale;
     };
-    for (const auto& b : {Bar{50, 100, 0.5f}, Bar{150, 100, 1}, Bar{0, 100, 0.01f}, Bar{-5, 100, 0.01f},
-                          Bar{10, 0, 1}, Bar{0, 0, 0.01f}})
+    for (const auto& b : {Bar{50, 100, 0.5f}, Bar{150, 100, 1}, Bar{0, 100, 0.01f}, Bar{-5, 100, 0.01f}, Bar{10, 0, 1},
+                          Bar{0, 0, 0.01f}})
         EXPECT_FLOAT_EQ(resourceBarScale(b.amount, b.capacity), b.scale) << b.amount << "/" << b.capacity;
 }
 
@@ -151,7 +152,7 @@ TEST(HomeRules, DistrictsOfTheCastleWarBoard) {
 TEST(HomeRules, DailyBoxThresholds) {
     const auto rows = nlohmann::json::parse(R"([{"needQuestStar": 40}, {"needQuestStar": 60}])");
     EXPECT_TRUE(dailyBoxCrossed(rows, 30, 80));
-    EXPECT_TRUE(dailyBoxCrossed(rows, 40, 60));   // 60 is reached, 40 was already
+    EXPECT_TRUE(dailyBoxCrossed(rows, 40, 60));  // 60 is reached, 40 was already
     EXPECT_FALSE(dailyBoxCrossed(rows, 30, 39));
     EXPECT_FALSE(dailyBoxCrossed(rows, 60, 90));
     EXPECT_FALSE(dailyBoxCrossed(nlohmann::json(), 0, 100));
@@ -168,8 +169,9 @@ TEST(HomeRules, ChatCutAndTarget) {
         const char* screen;
         int channel;
     };
-    const Case cases[] = {{-1, std::nullopt, "ChatLayer", 0}, {-1, 1, "ChatLayer", 1}, {-1, 2, "ChooseChatLayer", 2},
-                          {4, 0, "ChooseChatLayer", 4},       {1, 4, "ChatLayer", 1}, {0, std::nullopt, "ChatLayer", 0}};
+    const Case cases[] = {
+        {-1, std::nullopt, "ChatLayer", 0}, {-1, 1, "ChatLayer", 1}, {-1, 2, "ChooseChatLayer", 2},
+        {4, 0, "ChooseChatLayer", 4},       {1, 4, "ChatLayer", 1},  {0, std::nullopt, "ChatLayer", 0}};
     for (const auto& c : cases) {
         const auto t = chatTarget(c.filter, c.latest);
         EXPECT_EQ(t.screen, c.screen) << c.filter;

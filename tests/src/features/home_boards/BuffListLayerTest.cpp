@@ -32,26 +32,35 @@ protected:
     }
     std::string timer(int row) const { return screen->timerOf(row)->getString(); }
     bool shown(int row) const { return screen->timerOf(row)->isVisible(); }
-    static std::string left(const std::string& time) { return korvane::TT(korvane::txt::homeboards::TimeLeft).text() + time; }
+    static std::string left(const std::string& time) {
+        return korvane::TT(korvane::txt::homeboards::TimeLeft).text() + time;
+    }
 };
 
 TEST_F(BuffListLayerTest, RowsStandForTheirBuffsInListOrder) {
     open();
-    const int types[] = {B::TimedBuffIncreaseSelf20Hurt, B::TimedBuffDecreaseEnemy20Hurt, B::IncreaseMapSpeed,
-                         B::NoWarProtection, B::DiamondYieldUp, B::IronYieldUp, B::OilYieldUp, B::CopperYieldUp,
+    const int types[] = {B::TimedBuffIncreaseSelf20Hurt,
+                         B::TimedBuffDecreaseEnemy20Hurt,
+                         B::IncreaseMapSpeed,
+                         B::NoWarProtection,
+                         B::DiamondYieldUp,
+                         B::IronYieldUp,
+                         B::OilYieldUp,
+                         B::CopperYieldUp,
                          B::SiYieldUp};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(BuffListLayer::rows()[static_cast<std::size_t>(i)].buffType, types[i]) << i;
         EXPECT_EQ(BuffListLayer::rows()[static_cast<std::size_t>(i)].textId, 9088 + i) << i;
         ASSERT_NE(screen->timerOf(i + 1), nullptr) << i;
     }
-    EXPECT_EQ(screen->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(korvane::txt::homeboards::ActiveBuffs).text());
+    EXPECT_EQ(screen->child<engine::ui::Text>("labTitle")->getString(),
+              korvane::TT(korvane::txt::homeboards::ActiveBuffs).text());
 }
 
 TEST_F(BuffListLayerTest, TimersShowWhatIsLeftFromTheFirstTickOn) {
     addBuff(B::TimedBuffIncreaseSelf20Hurt, 2 * 3600 + 5 * 60 + 30);  // row 1
-    addBuff(B::CopperYieldUp, 65);                                     // row 8
-    addBuff(B::ResourceProtection, 500);                               // no row
+    addBuff(B::CopperYieldUp, 65);                                    // row 8
+    addBuff(B::ResourceProtection, 500);                              // no row
     open();
     // Before the first tick the layout's own look stays.
     pass(0.99);

@@ -45,7 +45,7 @@ protected:
     }
     // The castle as the player record holds it, and the message that told it.
     static std::shared_ptr<korvane::proto::EmpireMainBldgNodeProto> castle(int status, std::optional<int> occupier,
-                                                                          int lastWinner = 0) {
+                                                                           int lastWinner = 0) {
         auto& info = *korvane::Player::instance().charInfo->mutable_empiremainbldginfo();
         info.Clear();
         info.set_castleid(37);
@@ -54,7 +54,9 @@ protected:
         if (occupier) info.mutable_curoccupyguildinfo()->set_guildid(*occupier);
         return std::make_shared<korvane::proto::EmpireMainBldgNodeProto>(info);
     }
-    static void raise(int id, engine::MessagePtr m) { korvane::globalDispatcher().dispatchEvent(id, {engine::Value(m)}); }
+    static void raise(int id, engine::MessagePtr m) {
+        korvane::globalDispatcher().dispatchEvent(id, {engine::Value(m)});
+    }
     static void brief(int guildId, const std::string& name) {
         auto m = std::make_shared<korvane::proto::GuildBriefInfoProto>();
         m->set_guildid(guildId);
@@ -71,9 +73,13 @@ protected:
     std::shared_ptr<SuperCastleEventEntry> superEntry() const {
         return std::dynamic_pointer_cast<SuperCastleEventEntry>(board->getEvent(SuperCastleEventEntry::kTag));
     }
-    static engine::NodePtr badge(EventEntry& e) { return e.titleBar().getChildByName(korvane::UtilTools::kRedBadgeName); }
+    static engine::NodePtr badge(EventEntry& e) {
+        return e.titleBar().getChildByName(korvane::UtilTools::kRedBadgeName);
+    }
     // The top edge of an entry in the scene view's space.
-    float topOf(const EventEntry& e) const { return view->convertToNodeSpace(e.convertToWorldSpace({0, e.getContentSize().height})).y; }
+    float topOf(const EventEntry& e) const {
+        return view->convertToNodeSpace(e.convertToWorldSpace({0, e.getContentSize().height})).y;
+    }
 };
 
 TEST_F(EventsBoardTest, KeepsOneEntryPerTag) {
@@ -222,7 +228,8 @@ TEST_F(EventsBoardTest, RecordedCastleShowsOnEnteringTheScene) {
     ASSERT_NE(superEntry(), nullptr);
     EXPECT_EQ(briefRequests(), std::vector<int>{kOtherGuild});
     brief(kOtherGuild, "Old Guard");
-    EXPECT_EQ(superEntry()->occupierValue().getString(), "Old Guard" + korvane::TT(korvane::txt::homeboards::Preparing).text());
+    EXPECT_EQ(superEntry()->occupierValue().getString(),
+              "Old Guard" + korvane::TT(korvane::txt::homeboards::Preparing).text());
 }
 
 TEST_F(EventsBoardTest, SuperCastleEntryRowsAndBadge) {

@@ -102,7 +102,8 @@ TEST_F(LegionWarDescriptionTest, SharedTextEntriesStayUnformatted) {
 
 TEST_F(LegionWarDescriptionTest, LinkOpensTheExchangeOnlyInsideALegion) {
     tapLink(1);
-    EXPECT_EQ(korvane::LayerManager::notices(), std::vector<std::string>{korvane::TT(korvane::txt::homeboards::JoinLegionUseLegion).text()});
+    EXPECT_EQ(korvane::LayerManager::notices(),
+              std::vector<std::string>{korvane::TT(korvane::txt::homeboards::JoinLegionUseLegion).text()});
     EXPECT_FALSE(korvane::LayerManager::isShowing("LegoinStoreLayer"));
 
     korvane::Player::instance().charInfo->set_guildid(12);

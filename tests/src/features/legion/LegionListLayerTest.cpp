@@ -14,8 +14,8 @@
 
 namespace {
 
-using korvane::LegionListLayer;
 using korvane::LayerManager;
+using korvane::LegionListLayer;
 using korvane::OtherLegionScan;
 using korvane::TT;
 namespace proto = korvane::proto;

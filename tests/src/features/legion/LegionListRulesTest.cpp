@@ -37,7 +37,9 @@ TEST_F(LegionListRulesTest, CreationChecksGoInOrder) {
     };
     const Case cases[] = {
         {"level 11 with everything filled in",
-         with([](auto& f) { f.playerLevel = 11, f.lastQuitMs = kNow * 1000; }), 9736, {}},
+         with([](auto& f) { f.playerLevel = 11, f.lastQuitMs = kNow * 1000; }),
+         9736,
+         {}},
         {"level 12, never left a legion", filled(), {}, {}},
         {"empty name", with([](auto& f) { f.name.clear(), f.joinType.reset(); }), 1738, {}},
         {"banned word found", with([](auto& f) { f.nameMarked = true; }), 9849, {}},
@@ -104,8 +106,8 @@ TEST_F(LegionListRulesTest, JoinChecksGoInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto r =
-            legion::joinRefusal({c.level, c.power, kNow, c.lastQuitMs}, legionAsking(c.askLevel, c.askPower));
+        const auto r = legion::joinRefusal({c.level, c.power, kNow, c.lastQuitMs},
+                                           legionAsking(c.askLevel, c.askPower));
         ASSERT_EQ(r.has_value(), c.text.has_value());
         if (!r) continue;
         EXPECT_EQ(r->text, *c.text);

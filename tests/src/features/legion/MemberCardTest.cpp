@@ -156,7 +156,8 @@ TEST_F(MemberCardTest, TakeOverByTimeAndPrice) {
     ASSERT_TRUE(card);
     EXPECT_TRUE(enabled(*card, "btnBecomeLeader"));
     tap(*card->child("btnBecomeLeader"));
-    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::TakeIn).text() + korvane::UtilTools::formatTime(86400) + TT(korvane::txt::legioninfo::Dot).text()))
+    EXPECT_TRUE(noticed(TT(korvane::txt::legioninfo::TakeIn).text() + korvane::UtilTools::formatTime(86400) +
+                        TT(korvane::txt::legioninfo::Dot).text()))
         << korvane::UtilTools::formatTime(86400);
     EXPECT_FALSE(boxOn(*card));
     struct Case {

@@ -28,12 +28,18 @@ TEST_F(LegionEconomyRulesTest, DonationRowsCountTodaysRecordOfTheirTargetOnly) {
     const std::int64_t day = today();
     const Case cases[] = {
         {"no record", std::nullopt, {0, 0, 0, 0, 0, 0}, {10, 2000, 2000, 2000, 2000, 2000}},
-        {"yesterday's record", record(0, day - 1, {2, 1, 3, 1, 10, 4}), {0, 0, 0, 0, 0, 0},
+        {"yesterday's record",
+         record(0, day - 1, {2, 1, 3, 1, 10, 4}),
+         {0, 0, 0, 0, 0, 0},
          {10, 2000, 2000, 2000, 2000, 2000}},
         // Oil's ten are used up: its row keeps the tenth donation's price.
-        {"today's record", record(0, day, {2, 0, 3, 1, 10, 0}), {2, 0, 3, 1, 10, 0},
+        {"today's record",
+         record(0, day, {2, 0, 3, 1, 10, 0}),
+         {2, 0, 3, 1, 10, 0},
          {50, 2000, 8000, 4000, 20000, 2000}},
-        {"another target's record", record(3, day, {4, 4, 4, 4, 4, 4}), {0, 0, 0, 0, 0, 0},
+        {"another target's record",
+         record(3, day, {4, 4, 4, 4, 4, 4}),
+         {0, 0, 0, 0, 0, 0},
          {10, 2000, 2000, 2000, 2000, 2000}},
     };
     for (const auto& c : cases) {
@@ -89,13 +95,17 @@ TEST_F(LegionEconomyRulesTest, RefusalsComeInTheirOrder) {
     };
     const Case cases[] = {
         // VIP 0 on gold comes first, with enough gold and with the day used up alike.
-        {0, row(0, 5, 500, 10), 0, TT(korvane::txt::legioneconomy::GoldDonationsOpenVIP).text(), TT(korvane::txt::legioneconomy::GoldDonationsTechnologyOpen).text()},
-        {0, row(5, 5, 500, 200), 0, TT(korvane::txt::legioneconomy::GoldDonationsOpenVIP).text(), TT(korvane::txt::legioneconomy::GoldDonationsTechnologyOpen).text()},
+        {0, row(0, 5, 500, 10), 0, TT(korvane::txt::legioneconomy::GoldDonationsOpenVIP).text(),
+         TT(korvane::txt::legioneconomy::GoldDonationsTechnologyOpen).text()},
+        {0, row(5, 5, 500, 200), 0, TT(korvane::txt::legioneconomy::GoldDonationsOpenVIP).text(),
+         TT(korvane::txt::legioneconomy::GoldDonationsTechnologyOpen).text()},
         {0, row(1, 5, 500, 20), 1, std::nullopt, std::nullopt},
         // The day's limit before the price, even when the player could pay.
-        {4, row(10, 10, 90000, 20000), 0, oil + TT(korvane::txt::legioneconomy::DonationsUsedUpToday).text(), oil + TT(korvane::txt::legioneconomy::DonationsTechnologyUsedUp).text()},
+        {4, row(10, 10, 90000, 20000), 0, oil + TT(korvane::txt::legioneconomy::DonationsUsedUpToday).text(),
+         oil + TT(korvane::txt::legioneconomy::DonationsTechnologyUsedUp).text()},
         // Too poor: the hall's button is disabled instead; the science popup names it.
-        {4, row(3, 10, 100, 8000), 0, std::nullopt, oil + TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text()},
+        {4, row(3, 10, 100, 8000), 0, std::nullopt,
+         oil + TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text()},
         {2, row(3, 10, 8000, 8000), 0, std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -124,8 +134,8 @@ TEST_F(LegionEconomyRulesTest, UpgradeStatesOfTheHallAndTheCentre) {
         std::int64_t centre, exp, legion;
         bool enabled, enough;
     };
-    for (const auto& c : {Centre{2, 3200, 3, true, true}, Centre{3, 7200, 3, false, true},
-                          Centre{2, 3199, 3, false, false}}) {
+    for (const auto& c :
+         {Centre{2, 3200, 3, true, true}, Centre{3, 7200, 3, false, true}, Centre{2, 3199, 3, false, false}}) {
         const auto s = L::centreUpgrade(c.centre, c.exp, c.legion);
         EXPECT_EQ(s.enabled, c.enabled) << c.centre << "/" << c.exp;
         EXPECT_EQ(s.enough, c.enough) << c.centre << "/" << c.exp;
@@ -169,8 +179,8 @@ TEST_F(LegionEconomyRulesTest, StoreEntriesTakeTheirRewardsRows) {
 }
 
 TEST_F(LegionEconomyRulesTest, TankDescriptionShowsValuesAndRates) {
-    const json tank = {{"atk", 120}, {"maxHp", 600}, {"hitRate", 0.8}, {"dodgeRate", 0}, {"critRate", 1},
-                       {"deCritRate", -1}, {"spear", 0}, {"armor", 20}, {"load", 1.5}};
+    const json tank = {{"atk", 120},       {"maxHp", 600}, {"hitRate", 0.8}, {"dodgeRate", 0}, {"critRate", 1},
+                       {"deCritRate", -1}, {"spear", 0},   {"armor", 20},    {"load", 1.5}};
     EXPECT_EQ(L::tankDescription(tank), "Attack:120 Life:600 Hit:80% Crit:100% Defence:20 Load:1.5");
 }
 
@@ -189,20 +199,20 @@ TEST_F(LegionEconomyRulesTest, BuyTapByPageAndCurrency) {
         {"no super castle record", 3, 100, 500, false, K::Nothing, 0, ""},
         {"no price", 3, 0, 500, true, K::Nothing, 0, ""},
         {"free and negative", 3, -5, 500, true, K::Nothing, 0, ""},
-        {"too poor", 3, 100, 99, true, K::Notice, 0, TT(korvane::txt::legioneconomy::NotEnoughWarContribution).text() + "!"},
+        {"too poor", 3, 100, 99, true, K::Notice, 0,
+         TT(korvane::txt::legioneconomy::NotEnoughWarContribution).text() + "!"},
         {"exactly one", 3, 100, 199, true, K::Buy, 1, ""},
         {"two or more", 3, 100, 250, true, K::Picker, 2, ""},
-        {"contribution short", 1, 800, 799, false, K::Notice, 0, TT(korvane::txt::legioneconomy::NotEnoughLegionContribution).text()},
+        {"contribution short", 1, 800, 799, false, K::Notice, 0,
+         TT(korvane::txt::legioneconomy::NotEnoughLegionContribution).text()},
         {"contribution enough", 2, 800, 800, false, K::Buy, 1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         me().set_guildwarcontribution(static_cast<int>(c.have));
         me().set_guildcontribution(static_cast<int>(c.have));
-        if (c.castle)
-            me().mutable_empiremainbldginfo();
-        else
-            me().clear_empiremainbldginfo();
+        if (c.castle) me().mutable_empiremainbldginfo();
+        else me().clear_empiremainbldginfo();
         const auto step = L::storeBuy(c.page, {{"price", c.price}, {"refId", 8008}}, me());
         EXPECT_EQ(step.kind, c.kind);
         EXPECT_EQ(step.count, c.count);

@@ -50,9 +50,9 @@ TEST_F(LegionHallLayerTest, EntryAsksForTheLegionAndDrawsTodaysRows) {
         bool tick;
     };
     // Gold's third (50 of 50 gold: a tick), iron's fourth, copper's second (4000 of 2000), oil's last kept.
-    const Row rows[] = {{1, "50", "50", "+100", "+50", true},       {2, "2.00K", "300", "+5", "+2", false},
-                        {3, "8.00K", "50.0K", "+20", "+8", true},   {4, "4.00K", "2.00K", "+10", "+4", false},
-                        {5, "20.0K", "100", "+50", "+20", false},   {6, "2.00K", "0", "+5", "+2", false}};
+    const Row rows[] = {{1, "50", "50", "+100", "+50", true},     {2, "2.00K", "300", "+5", "+2", false},
+                        {3, "8.00K", "50.0K", "+20", "+8", true}, {4, "4.00K", "2.00K", "+10", "+4", false},
+                        {5, "20.0K", "100", "+50", "+20", false}, {6, "2.00K", "0", "+5", "+2", false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.k);
         const auto& n = row(*hall, r.k);
@@ -78,7 +78,8 @@ TEST_F(LegionHallLayerTest, DonateButtonsRefuseOrSend) {
     EXPECT_TRUE(noticed(TT(korvane::txt::legioneconomy::GoldDonationsOpenVIP).text()));
     // Oil's ten are used up; its button, enabled by the stock, names the row.
     press(donateButton(*hall, 5));
-    EXPECT_TRUE(noticed(TT(korvane::txt::things::OilWell).text() + TT(korvane::txt::legioneconomy::DonationsUsedUpToday).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::things::OilWell).text() +
+                        TT(korvane::txt::legioneconomy::DonationsUsedUpToday).text()));
     EXPECT_TRUE(bodies(svr::C2S_GUILD_MAKE_CONTRIB).empty());
     // Iron goes out as material 1 to the hall, under the wait mask.
     press(donateButton(*hall, 3));

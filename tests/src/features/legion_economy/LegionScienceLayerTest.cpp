@@ -60,7 +60,7 @@ TEST_F(LegionScienceLayerTest, RowsShowEachTechnologyOfTheRecordByTheCentreLevel
         {2, "Hit   Lv.1", "250/1000", economytest::kYellow, true},
         {3, "Dodge   Lv.0", "0/500", economytest::kYellow, true},
         {5, "Resilience   Lv.1", "40/1000", economytest::kRed, false},  // the centre is too low for it
-        {6, "StorageLv.0", "0/500", economytest::kRed, false},         // no record: its first row stays
+        {6, "StorageLv.0", "0/500", economytest::kRed, false},          // no record: its first row stays
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.tech);
@@ -147,9 +147,11 @@ TEST_F(LegionScienceLayerTest, DonationPopupCountsItsOwnTechnologysRecord) {
     tapRow(1);
     EXPECT_TRUE(noticed(TT(korvane::txt::legioneconomy::GoldDonationsTechnologyOpen).text()));
     tapRow(3);  // iron's ten are done, though 50000 would pay
-    EXPECT_TRUE(noticed(TT(korvane::txt::things::IronMine).text() + TT(korvane::txt::legioneconomy::DonationsTechnologyUsedUp).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::things::IronMine).text() +
+                        TT(korvane::txt::legioneconomy::DonationsTechnologyUsedUp).text()));
     tapRow(2);
-    EXPECT_TRUE(noticed(TT(korvane::txt::things::DiamondMine).text() + TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text()));
+    EXPECT_TRUE(noticed(TT(korvane::txt::things::DiamondMine).text() +
+                        TT(korvane::txt::legioneconomy::NotEnoughNextDonation).text()));
     EXPECT_TRUE(bodies(svr::C2S_GUILD_MAKE_CONTRIB).empty());
 
     tapRow(4);

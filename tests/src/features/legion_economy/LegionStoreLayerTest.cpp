@@ -68,7 +68,8 @@ TEST_F(LegionStoreLayerTest, PagesFillOneRowAFrameWithTheirCurrency) {
     const auto& chest = row(*store, 2, 2);
     EXPECT_FALSE(shown(chest, "btnBuy"));
     EXPECT_FALSE(shown(chest, "labPrice"));
-    EXPECT_EQ(text(chest, "labNote"), korvane::stringAutoWrap(TT(korvane::txt::legioneconomy::OpensLegionLevel).text() + "4", 150));
+    EXPECT_EQ(text(chest, "labNote"),
+              korvane::stringAutoWrap(TT(korvane::txt::legioneconomy::OpensLegionLevel).text() + "4", 150));
     EXPECT_TRUE(shown(tank, "btnBuy"));
     EXPECT_EQ(text(tank, "labNote"), "");
 

@@ -175,9 +175,12 @@ TEST_F(WarBuildingTest, RowTitlesTimesAndEnvelopes) {
     const struct {
         std::string title;
         const char* envelope;
-    } rows[] = {{"Attack on Castle 3", "envelope_fold.png"},  {"Defence of Castle 2", "envelope_unfold.png"},
-                {"Attack on Unknown place", "envelope_unfold.png"}, {"Defence of Unknown place", "envelope_fold.png"},
-                {wrapped(1782), "envelope_fold.png"},         {wrapped(1783), "envelope_unfold.png"},
+    } rows[] = {{"Attack on Castle 3", "envelope_fold.png"},
+                {"Defence of Castle 2", "envelope_unfold.png"},
+                {"Attack on Unknown place", "envelope_unfold.png"},
+                {"Defence of Unknown place", "envelope_fold.png"},
+                {wrapped(1782), "envelope_fold.png"},
+                {wrapped(1783), "envelope_unfold.png"},
                 {wrapped(1779), "envelope_fold.png"}};
     for (std::size_t k = 0; k < std::size(rows); ++k) {
         SCOPED_TRACE(k);
@@ -237,7 +240,8 @@ TEST_F(WarBuildingTest, DeleteAllSendsTheLegionTypesAndARemovalReloads) {
     };
     tap(*page->child("btnDeleteAll"));
     ASSERT_NE(question(), nullptr);
-    EXPECT_EQ(question()->text(), korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(2), engine::Value(2)}).text());
+    EXPECT_EQ(question()->text(),
+              korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(2), engine::Value(2)}).text());
     question()->cancel();
     advance(0.05f);
     EXPECT_EQ(count(svr::C2S_MAIL_BATCH_REMOVE), 0u);

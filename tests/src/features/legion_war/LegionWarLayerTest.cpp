@@ -15,8 +15,8 @@
 
 namespace {
 
-using korvane::LegionWarLayer;
 using korvane::LayerManager;
+using korvane::LegionWarLayer;
 using korvane::TT;
 using legionwartest::FakeWorld;
 using legionwartest::LegionWarTest;
@@ -62,7 +62,7 @@ TEST_F(GuildWarTest, PhaseCountdownAndBarByPhase) {
     struct Case {
         const char* what;
         int status;
-        std::int64_t endIn;   // phase end from now, s
+        std::int64_t endIn;  // phase end from now, s
         int holder;
         std::int64_t heldFor;  // s the holder has held the castle
         int phaseText, descText;
@@ -123,8 +123,12 @@ TEST_F(GuildWarTest, TroopsHoldingTheCastleAndTheOwnOnes) {
     };
     const Case cases[] = {
         {"two own holding, none marching",
-         {troop(kCid, 7), troop(kCid, 7), troop(other, 7), troop(other, 1)}, "3 troops", "Holding: 2    "},
-        {"holding and marching", {troop(kCid, 7), troop(kCid, 1), troop(kCid, 3)}, "1 troops",
+         {troop(kCid, 7), troop(kCid, 7), troop(other, 7), troop(other, 1)},
+         "3 troops",
+         "Holding: 2    "},
+        {"holding and marching",
+         {troop(kCid, 7), troop(kCid, 1), troop(kCid, 3)},
+         "1 troops",
          "Holding: 1    Marching: 1"},
         {"only marching", {troop(kCid, 1), troop(kCid, 1), troop(other, 7)}, "1 troops", "Marching: 2"},
         {"none of the own", {troop(other, 7), troop(kCid, 3), troop(kCid, 8)}, "1 troops", "0"},
@@ -188,8 +192,9 @@ TEST_F(GuildWarTest, GoingToTheCastleCentresTheWorldViewWithTheNotice) {
         int status;
         std::string notice;
     };
-    const Case cases[] = {{S::Preparing, TT(korvane::txt::legionwar::SuperCastleWarPrepared).text()},
-                          {S::Protected, korvane::TF(korvane::txt::legionwar::SuperCastleProtectedLeft, {std::string("05m00s")}).text()}};
+    const Case cases[] = {
+        {S::Preparing, TT(korvane::txt::legionwar::SuperCastleWarPrepared).text()},
+        {S::Protected, korvane::TF(korvane::txt::legionwar::SuperCastleProtectedLeft, {std::string("05m00s")}).text()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         castleIs(castle(c.status, now() + 300));
@@ -242,7 +247,7 @@ TEST_F(GuildWarTest, TheRulesColourTheirTwelveSegmentsInOrder) {
         if (const auto* seg = std::get_if<korvane::Segment>(&item); seg && seg->color) colours.push_back(*seg->color);
     namespace CLR = korvane::CLR;
     // Items 99031 and 99032 are of quality 4 (purple) and 5 (orange) in the sample table.
-    const std::vector<korvane::Rgb> want{CLR::RED,    CLR::GREEN, CLR::RED, CLR::RED, CLR::RED, CLR::RED,
+    const std::vector<korvane::Rgb> want{CLR::RED,    CLR::GREEN,  CLR::RED,    CLR::RED, CLR::RED, CLR::RED,
                                          CLR::GOLDEN, CLR::PURPLE, CLR::ORANGE, CLR::RED, CLR::RED, CLR::RED};
     EXPECT_EQ(colours, want);
 }

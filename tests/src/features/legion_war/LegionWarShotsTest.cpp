@@ -48,8 +48,8 @@ TEST_F(LegionWarShots, WarBuildingTabs) {
     a->set_playerid(600002);
     a->set_singlewarcontrib(420);
     feed(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, c);
-    auto page =
-        std::dynamic_pointer_cast<korvane::LegionInstanceLayer>(LayerManager::createLayer("LegoinInstanceLayer"));
+    auto page = std::dynamic_pointer_cast<korvane::LegionInstanceLayer>(
+        LayerManager::createLayer("LegoinInstanceLayer"));
     ASSERT_TRUE(page);
     advance(0.5f);
     shoot("legion_war_entries.png");

@@ -239,7 +239,7 @@ TEST_F(NewsTest, MilitaryRunsJumpToTheirTilesThroughTheWorldView) {
     };
     const Case cases[] = {{attack, "1", std::pair{312, 325}}, {attack, "2", std::pair{290, 310}},
                           {defend, "1", std::pair{40, 41}},   {defend, "2", std::pair{312, 325}},
-                          {castle, "1", std::pair{165, 165}},  {castle, "2", std::nullopt}};
+                          {castle, "1", std::pair{165, 165}}, {castle, "2", std::nullopt}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.infotype() * 10 + std::stoi(c.flag));
         feedLog(svr::S2C_GUILD_MILITARY_INFO, {c.record});

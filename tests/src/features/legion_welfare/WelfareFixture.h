@@ -52,8 +52,8 @@ protected:
             int contribution;
             int photo;  // -1: none
         };
-        const M ms[] = {{kCid, "Steel", 50, 7}, {600001, "Ace", 300, 2}, {600002, "Bolt", 900, -1},
-                        {600003, "Cog", 120, 5}};
+        const M ms[] = {
+            {kCid, "Steel", 50, 7}, {600001, "Ace", 300, 2}, {600002, "Bolt", 900, -1}, {600003, "Cog", 120, 5}};
         for (const auto& m : ms) {
             auto* p = d->add_members();
             p->set_playerid(m.id);

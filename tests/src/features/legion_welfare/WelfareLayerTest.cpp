@@ -77,8 +77,8 @@ TEST_F(WelfareTest, TheClaimNeedsFiveContributionAndADayPassed) {
         std::int64_t lastDay;
         bool open, sends;
     };
-    const Case cases[] = {{5, today - 1, true, true}, {4, today - 1, true, false}, {0, 0, true, false},
-                          {900, today, false, false}};
+    const Case cases[] = {
+        {5, today - 1, true, true}, {4, today - 1, true, false}, {0, 0, true, false}, {900, today, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.contribution);
         me().set_guildcontribution(c.contribution);
@@ -86,7 +86,8 @@ TEST_F(WelfareTest, TheClaimNeedsFiveContributionAndADayPassed) {
         sent.clear();
         auto page = openWelfare();
         auto claim = page->child<ui::Button>("btnClaim");
-        EXPECT_EQ(claim->getTitleText(), TT(c.open ? korvane::txt::legionwelfare::Claim : korvane::txt::mail::Claimed).text());
+        EXPECT_EQ(claim->getTitleText(),
+                  TT(c.open ? korvane::txt::legionwelfare::Claim : korvane::txt::mail::Claimed).text());
         EXPECT_EQ(claim->isEnabled(), c.open);
         tap(*claim);
         EXPECT_EQ(count(svr::C2S_CLAIM_GUILD_WELFARE), c.sends ? 1u : 0u);
@@ -200,7 +201,9 @@ TEST_F(WelfareTest, GiftsOpenTheirItemCardAndTheListShowsEveryRow) {
     ASSERT_TRUE(list);
     ASSERT_EQ(list->rows().size(), 10u);
     EXPECT_EQ(list->rows()[4].size(), 4u);  // level 5 adds a piece of equipment
-    EXPECT_EQ(list->heading(1), TT(korvane::txt::legionwelfare::WelfareBuildingLv).text() + "2" + TT(korvane::txt::legionwelfare::Needs).text() + "200" + TT(korvane::txt::legionwelfare::Contribution2).text());
+    EXPECT_EQ(list->heading(1), TT(korvane::txt::legionwelfare::WelfareBuildingLv).text() + "2" +
+                                    TT(korvane::txt::legionwelfare::Needs).text() + "200" +
+                                    TT(korvane::txt::legionwelfare::Contribution2).text());
     tap(*list->child("btnClose"));
     EXPECT_FALSE(LayerManager::getModal("Popup09"));
 }

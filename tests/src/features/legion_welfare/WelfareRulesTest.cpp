@@ -88,8 +88,8 @@ TEST(WelfareRules, TheHandOutCountStaysWithinTheStockAndAHundred) {
         int stock, maximum, count, percent;
     };
     // No stock: nothing to hand out, and the slider stays at 0 rather than dividing by it.
-    const Case starts[] = {{250, 100, 1, 1}, {100, 100, 1, 1}, {3, 3, 1, 33}, {1, 1, 1, 100}, {0, 0, 0, 0},
-                           {-5, 0, 0, 0}};
+    const Case starts[] = {{250, 100, 1, 1}, {100, 100, 1, 1}, {3, 3, 1, 33},
+                           {1, 1, 1, 100},   {0, 0, 0, 0},     {-5, 0, 0, 0}};
     for (const auto& c : starts) {
         SCOPED_TRACE(c.stock);
         HandOutCount h(c.stock);
@@ -97,8 +97,8 @@ TEST(WelfareRules, TheHandOutCountStaysWithinTheStockAndAHundred) {
         EXPECT_EQ(h.count(), c.count);
         EXPECT_EQ(h.startPercent(), c.percent);
     }
-    const std::tuple<int, int, int> slides[] = {{3, 0, 0}, {3, 1, 1}, {3, 50, 2}, {3, 67, 3}, {3, 100, 3},
-                                                {100, 37, 37}, {0, 80, 0}};
+    const std::tuple<int, int, int> slides[] = {{3, 0, 0},   {3, 1, 1},     {3, 50, 2}, {3, 67, 3},
+                                                {3, 100, 3}, {100, 37, 37}, {0, 80, 0}};
     for (const auto& [stock, percent, count] : slides) {
         HandOutCount h(stock);
         h.slideTo(percent);

@@ -147,8 +147,10 @@ TEST_F(LittleHelperTest, ADisplayButtonGoalOpensItsScreenAndTipsThere) {
         const char* screen;
         int tip;
     };
-    const Case cases[] = {{1, 5, "btnActivity", "ActivityLayer", 9671}, {3, 5, "btnSetting", "SettingLayer", 9683},
-                          {4, 1, "btnPoints", "ChapterLayer", 9684}, {2, 5, "btnHead", "PersonalInfoLayer", 9678}};
+    const Case cases[] = {{1, 5, "btnActivity", "ActivityLayer", 9671},
+                          {3, 5, "btnSetting", "SettingLayer", 9683},
+                          {4, 1, "btnPoints", "ChapterLayer", 9684},
+                          {2, 5, "btnHead", "PersonalInfoLayer", 9678}};
     for (const Case& c : cases) {
         open();
         pick(c.page, c.button);
@@ -187,7 +189,9 @@ TEST_F(LittleHelperTest, TheViewSwitchButtonTwiceLeadsToTheWorldMap) {
         tap(*hud->btnOutSide);
         EXPECT_TRUE(world->worldLayer->isVisible()) << goal;
         EXPECT_EQ(focus(), nullptr);
-        EXPECT_EQ(tipText(), korvane::TT(goal == LHC::TO_ROB ? korvane::txt::littlehelper::FindOtherPlayersBases : korvane::txt::littlehelper::SendTroopsMinesOn).text());
+        EXPECT_EQ(tipText(), korvane::TT(goal == LHC::TO_ROB ? korvane::txt::littlehelper::FindOtherPlayersBases
+                                                             : korvane::txt::littlehelper::SendTroopsMinesOn)
+                                 .text());
         tap(*tipPanel());
         EXPECT_TRUE(idleAndClear()) << goal;
     }
@@ -316,7 +320,8 @@ TEST_F(LittleHelperTest, TheMainPageShowsTheSuperCastleOnlyInALegion) {
         int visible = 0;
         for (int i = 1; i <= 6; ++i) visible += menu->child("btn" + std::to_string(i))->isVisible();
         EXPECT_EQ(visible, shown) << guild;
-        EXPECT_EQ(menu->child<engine::ui::Text>("labTitle")->getString(), korvane::TT(korvane::txt::littlehelper::LittleHelper).text());
+        EXPECT_EQ(menu->child<engine::ui::Text>("labTitle")->getString(),
+                  korvane::TT(korvane::txt::littlehelper::LittleHelper).text());
         // No chain runs: the menu's own popup moved nothing on.
         EXPECT_EQ(focus(), nullptr);
         EXPECT_TRUE(running().empty());

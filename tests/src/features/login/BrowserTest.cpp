@@ -24,8 +24,8 @@ TEST(HelpPages, OnePagePerLanguageAndOneForTheLegion) {
     EXPECT_EQ(s::helpPage("en"), "en_help.html");
     EXPECT_EQ(s::kLegionHelpPage, "help_legion.html");
     // Every page is shipped where the resource search path finds it.
-    for (const std::string& page : {s::helpPage("cn"), s::helpPage("tw"), s::helpPage("en"),
-                                   std::string(s::kLegionHelpPage)})
+    for (const std::string& page :
+         {s::helpPage("cn"), s::helpPage("tw"), s::helpPage("en"), std::string(s::kLegionHelpPage)})
         EXPECT_TRUE(std::filesystem::exists(testsupport::sourceDir() / "res/app/HTML" / page)) << page;
 }
 
@@ -34,13 +34,20 @@ TEST(BrowserPages, OnlyLocalFilesAndHttpsAddresses) {
         const char* page;
         bool addresses, allowed;
     } cases[] = {
-        {"help.html", false, true},          {"sub/en_help.html", false, true},
-        {"https://notice.example/a", true, true}, {"https://notice.example/a", false, false},
-        {"http://notice.example/a", true, false}, {"javascript:alert(1)", true, false},
-        {"http://127.0.0.1:18480/announcement.html", true, true}, {"http://127.0.0.1:18480/a", false, false},
-        {"file:///etc/passwd", true, false},  {"/etc/passwd", false, false},
-        {"../secret.html", false, false},     {"a/../../b.html", false, false},
-        {"", false, false},                   {"C:\\x.html", false, false},
+        {"help.html", false, true},
+        {"sub/en_help.html", false, true},
+        {"https://notice.example/a", true, true},
+        {"https://notice.example/a", false, false},
+        {"http://notice.example/a", true, false},
+        {"javascript:alert(1)", true, false},
+        {"http://127.0.0.1:18480/announcement.html", true, true},
+        {"http://127.0.0.1:18480/a", false, false},
+        {"file:///etc/passwd", true, false},
+        {"/etc/passwd", false, false},
+        {"../secret.html", false, false},
+        {"a/../../b.html", false, false},
+        {"", false, false},
+        {"C:\\x.html", false, false},
     };
     for (auto c : cases) EXPECT_EQ(s::allowedBrowserPage(c.page, c.addresses), c.allowed) << c.page;
 }
@@ -51,7 +58,9 @@ protected:
         s::BrowserLayer::webViewSupported() = [] { return engine::ui::WebView::isSupported(); };
         ViewsTest::TearDown();
     }
-    static void withWebView() { s::BrowserLayer::webViewSupported() = [] { return true; }; }
+    static void withWebView() {
+        s::BrowserLayer::webViewSupported() = [] { return true; };
+    }
     static std::shared_ptr<s::BrowserLayer> open(const std::string& name, const std::string& page) {
         return std::dynamic_pointer_cast<s::BrowserLayer>(LayerManager::createLayer(name, nullptr, page));
     }

@@ -19,8 +19,7 @@ namespace {
 using korvane::LayerManager;
 using korvane::settings::CallMeLayer;
 
-class CallMeLayerTest : public viewstest::ViewsTest {
-};
+class CallMeLayerTest : public viewstest::ViewsTest {};
 
 TEST_F(CallMeLayerTest, AChoiceIsStoredAndAnnouncedInTheChosenLanguage) {
     struct Case {
@@ -71,7 +70,8 @@ TEST_F(CallMeLayerTest, ASwitchWithinTheRunAsksFirstThenReloadsResetsAndRunsTheM
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(popup->onChangeLanguage("tw"));
     ASSERT_TRUE(box);
     EXPECT_EQ(box->getParent(), grandparent);
-    EXPECT_EQ(box->text(), korvane::TT(korvane::txt::common::NextStartLanguageFollows).text());  // asked in the running language
+    EXPECT_EQ(box->text(),
+              korvane::TT(korvane::txt::common::NextStartLanguageFollows).text());  // asked in the running language
     EXPECT_FALSE(popup->getParent());
     EXPECT_FALSE(store.hasKey("language"));
     EXPECT_EQ(homeScenes, 0);

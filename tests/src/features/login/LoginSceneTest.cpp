@@ -68,7 +68,8 @@ TEST_F(LoginSceneRunTest, EnterGameAndPreloadInEitherOrderEnterTheMainSceneOnce)
         SCOPED_TRACE(replyFirst ? "reply first" : "preload first");
         homes = 0;
         globalDispatcher().removeAllListeners();
-        Global.textureResList = {{"a.png", {"sheet1.plist", "sheet1.png"}}, {"b.png", {"sheet1.plist", "sheet1.png"}},
+        Global.textureResList = {{"a.png", {"sheet1.plist", "sheet1.png"}},
+                                 {"b.png", {"sheet1.plist", "sheet1.png"}},
                                  {"c.png", {"", "single.png"}}};
         scene = std::make_shared<LoginScene>();
         if (replyFirst) globalDispatcher().dispatchEvent(svr::S2C_ENTERGAMERET);
@@ -127,10 +128,8 @@ TEST_F(LoginSceneRunTest, TheFooterHidesInEnglishAndTheLineAboveItFollowsTheLang
         EXPECT_EQ(line->getString() == "Version 1.0.2", c.version);
         EXPECT_FLOAT_EQ(line->getFontSize(), c.version ? 18 : 14);
         const auto colour = line->getTextColor();
-        if (c.version)
-            EXPECT_TRUE(colour.r == 255 && colour.g < 100 && colour.b < 100);
-        else
-            EXPECT_TRUE(colour.r == footer->getTextColor().r && colour.g == footer->getTextColor().g);
+        if (c.version) EXPECT_TRUE(colour.r == 255 && colour.g < 100 && colour.b < 100);
+        else EXPECT_TRUE(colour.r == footer->getTextColor().r && colour.g == footer->getTextColor().g);
     }
     globalDispatcher().removeAllListeners();
 }
@@ -203,8 +202,7 @@ TEST_F(LoginSceneRunTest, TheJetFliesWholeBetweenTheLogoAndTheServerButton) {
         auto server = scene->child("btnServer");
         ASSERT_TRUE(logo && body && server);
         const float logoBottom = logo->convertToWorldSpace({0, 0}).y;
-        const float serverTop =
-            server->convertToWorldSpace({0, server->getContentSize().height}).y;
+        const float serverTop = server->convertToWorldSpace({0, server->getContentSize().height}).y;
         // The nose and the tailplanes as the jet's layout draws them.
         const float nose = body->convertToWorldSpace({0, 170}).y, tail = body->convertToWorldSpace({0, -162}).y;
         EXPECT_LT(nose, logoBottom) << "the nose hides under the logo";
@@ -262,9 +260,9 @@ TEST_F(LoginSceneRunTest, EachJetPartLoopsItsOwnTimelineFromItsOwnStart) {
     for (const auto& c : cases) EXPECT_NEAR(trailOpacity(c.holder), c.atStart, 2) << c.holder;
     advance(45.f / 60);
     for (const auto& c : cases) EXPECT_NEAR(trailOpacity(c.holder), c.after45Frames, 3) << c.holder;
-    for (const char* holder : {"ProjectNode_1", "ProjectNode_2", "ProjectNode_3", "ProjectNode_5", "ProjectNode_6",
-                               "ProjectNode_7", "ProjectNode_8", "ProjectNode_9", "ProjectNode_10", "ProjectNode_11",
-                               "ProjectNode_12"}) {
+    for (const char* holder :
+         {"ProjectNode_1", "ProjectNode_2", "ProjectNode_3", "ProjectNode_5", "ProjectNode_6", "ProjectNode_7",
+          "ProjectNode_8", "ProjectNode_9", "ProjectNode_10", "ProjectNode_11", "ProjectNode_12"}) {
         auto node = scene->child(holder);
         ASSERT_TRUE(node) << holder;
         EXPECT_EQ(node->getChildren().size(), 1u) << holder;

@@ -188,7 +188,8 @@ TEST_F(LoginShots, LoginScene) {
     const auto size = engine::Director::instance().getVisibleSize();
     const engine::Rect fire(size.width * 0.5f - 120, size.height * 0.22f - 40, 240, 260);
     const engine::Rect screen(0, 0, size.width, size.height);
-    const int changed = with.count(screen, [](SDL_Color a, SDL_Color b) { return difference(a, b) > 40; }, &without);
+    const int changed = with.count(
+        screen, [](SDL_Color a, SDL_Color b) { return difference(a, b) > 40; }, &without);
     EXPECT_GT(changed, 12000);
     // Additive fire brightens towards warm colours.
     const int warmer = with.count(
@@ -218,7 +219,8 @@ TEST_F(LoginShots, CharacterCreation) {
             return a.r > 170 && a.r > a.g && a.g > a.b && a.r - a.b > 50 && a.r - a.b < 110 && a.b > 100;
         });
         EXPECT_GT(skin, 300) << figure->getName();
-        const int changed = with.count(r, [](SDL_Color a, SDL_Color b) { return difference(a, b) > 40; }, &without);
+        const int changed = with.count(
+            r, [](SDL_Color a, SDL_Color b) { return difference(a, b) > 40; }, &without);
         EXPECT_GT(changed, 8000) << figure->getName();
     }
 }

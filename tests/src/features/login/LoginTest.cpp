@@ -32,12 +32,12 @@ TEST(LoginHelperForms, ServiceAddressesMustBeHttpsOrLoopback) {
         const char* url;
         bool trusted;
     };
-    for (auto [url, trusted] : {Case{"https://acc.example.org/a/", true}, Case{"HTTPS://x/", true},
-                                Case{"http://127.0.0.1:18480/account/", true}, Case{"http://localhost/", true},
-                                Case{"http://[::1]:80/", true}, Case{"http://acc.example.org/", false},
-                                Case{"http://127.0.0.1.evil.org/", false}, Case{"http://user@127.0.0.1/", true},
-                                Case{"http://127.0.0.1@evil.org/", false}, Case{"ftp://127.0.0.1/", false},
-                                Case{"", false}})
+    for (auto [url, trusted] :
+         {Case{"https://acc.example.org/a/", true}, Case{"HTTPS://x/", true},
+          Case{"http://127.0.0.1:18480/account/", true}, Case{"http://localhost/", true},
+          Case{"http://[::1]:80/", true}, Case{"http://acc.example.org/", false},
+          Case{"http://127.0.0.1.evil.org/", false}, Case{"http://user@127.0.0.1/", true},
+          Case{"http://127.0.0.1@evil.org/", false}, Case{"ftp://127.0.0.1/", false}, Case{"", false}})
         EXPECT_EQ(LoginHelper::isTrustedServiceUrl(url), trusted) << url;
 }
 
@@ -51,8 +51,9 @@ TEST(NameTables, PartsAreRecasedAndJoinedWithoutASeparator) {
         for (const char* g : {"male", "female"})
             for (int k = 1; k <= 4; ++k)
                 text += std::string(k == 1 && std::string(g) == "male" ? "" : ",") + "\"" + g + "FirstName" +
-                        std::to_string(k) + "\": \"" + (row ? std::string() : "F" + std::string(g) + std::to_string(k)) + "\", \"" + g +
-                        "SecondName" + std::to_string(k) + "\": \"S" + std::to_string(row) + "\"";
+                        std::to_string(k) + "\": \"" +
+                        (row ? std::string() : "F" + std::string(g) + std::to_string(k)) + "\", \"" + g + "SecondName" +
+                        std::to_string(k) + "\": \"S" + std::to_string(row) + "\"";
         text += "}";
     }
     text += "]}";
@@ -141,7 +142,8 @@ TEST_F(InputNameLayerTest, AnOwnAsteriskWithoutBannedWordIsSentAsTyped) {
 }
 
 TEST_F(InputNameLayerTest, TheCommandersStandOnTheirSeeThroughImagesPlayingLoop) {
-    for (auto [image, figureName] : {std::pair{"imgMaleIcon", "maleCommander"}, std::pair{"imgFemaleIcon", "femaleCommander"}}) {
+    for (auto [image, figureName] :
+         {std::pair{"imgMaleIcon", "maleCommander"}, std::pair{"imgFemaleIcon", "femaleCommander"}}) {
         SCOPED_TRACE(image);
         auto stand = layer->child(image);
         ASSERT_TRUE(stand);

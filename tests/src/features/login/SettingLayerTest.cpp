@@ -77,12 +77,14 @@ TEST_F(SettingLayerTest, SwitchesStartOnWithoutStoredValuesAndFlipStoreAndVolume
     EXPECT_TRUE(store.getBoolForKey("name", true));
     EXPECT_FLOAT_EQ(engine::Audio::instance().musicVolume(), 0.0f);
     EXPECT_EQ(state->getString(), korvane::TT(korvane::txt::settings::Off).text());
-    EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(), korvane::TT(korvane::txt::settings::TurnOn).text());
+    EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(),
+              korvane::TT(korvane::txt::settings::TurnOn).text());
 
     press(*layer, "btnBGM");
     EXPECT_TRUE(store.getBoolForKey("music", false));
     EXPECT_FLOAT_EQ(engine::Audio::instance().musicVolume(), 1.0f);
-    EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(), korvane::TT(korvane::txt::settings::TurnOff).text());
+    EXPECT_EQ(layer->child<engine::ui::Button>("btnBGM")->getTitleText(),
+              korvane::TT(korvane::txt::settings::TurnOff).text());
 
     // The four notification switches keep their defaults and store nothing.
     std::vector<bool> notify;
@@ -103,8 +105,8 @@ TEST(SettingPortraitRule, FrameAboveThreeAndPortraitAboveSixNeedVipFive) {
     struct Case {
         int head, pendant, vip, refusal;
     } cases[] = {
-        {6, 3, 0, 0},     {7, 0, 4, 1101}, {1, 4, 4, 1100}, {8, 5, 0, 1100},  // the frame is tested first
-        {10, 9, 5, 0},    {1, 0, 0, 0},    {7, 4, 12, 0},
+        {6, 3, 0, 0},  {7, 0, 4, 1101}, {1, 4, 4, 1100}, {8, 5, 0, 1100},  // the frame is tested first
+        {10, 9, 5, 0}, {1, 0, 0, 0},    {7, 4, 12, 0},
     };
     for (auto c : cases)
         EXPECT_EQ(SettingLayer::refusal(c.head, c.pendant, c.vip), c.refusal)
@@ -121,8 +123,8 @@ TEST_F(SettingLayerTest, PortraitPageSelectsClearsTheFrameAndSendsOrRefuses) {
     EXPECT_EQ(layer->page(), "pHeadView");
     // Both sections name themselves and who may pick from them, on the list's own row.
     const auto list = layer->child("lvHeadView");
-    for (const auto& [section, texts] : {std::pair{"imgTopBg", std::array{9553, 9554, 9555}},
-                                         std::pair{"imgDownBg", std::array{9556, 9557, 9558}}}) {
+    for (const auto& [section, texts] :
+         {std::pair{"imgTopBg", std::array{9553, 9554, 9555}}, std::pair{"imgDownBg", std::array{9556, 9557, 9558}}}) {
         const auto plate = list->findChildByName(section);
         ASSERT_NE(plate, nullptr) << section;
         int k = 0;
@@ -245,7 +247,8 @@ TEST_F(SettingLayerTest, AccountSwitchConfirmsForOwnLoginsAndLogsOutThroughTheCh
     native::deviceBridge().play(native::NativePlatform::Android);
     engine::Device::instance().setPlatform("android");
     auto varsel = open();
-    EXPECT_EQ(varsel->child<engine::ui::Button>("btnChangeID")->getTitleText(), korvane::TT(korvane::txt::settings::LogOut).text());
+    EXPECT_EQ(varsel->child<engine::ui::Button>("btnChangeID")->getTitleText(),
+              korvane::TT(korvane::txt::settings::LogOut).text());
     ASSERT_TRUE(varsel->child("btnCallMeMaybe")->isVisible());
     press(*varsel, "btnChangeID");
     press(*varsel, "btnCallMeMaybe");

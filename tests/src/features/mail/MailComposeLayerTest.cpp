@@ -38,8 +38,8 @@ protected:
         MailTest::TearDown();
     }
     std::shared_ptr<MailComposeLayer> open(engine::Value receivers = engine::Value::list()) {
-        auto c = std::dynamic_pointer_cast<MailComposeLayer>(LayerManager::createLayer("MailComposeLayer", nullptr,
-                                                                                       receivers));
+        auto c = std::dynamic_pointer_cast<MailComposeLayer>(
+            LayerManager::createLayer("MailComposeLayer", nullptr, receivers));
         advance(0.05f);
         return c;
     }
@@ -98,10 +98,16 @@ TEST_F(MailComposeLayerTest, RefusalsComeInTheirOrderAndSendNothing) {
         Names notices;
     };
     const std::string seven = "n1;n2;n3;n4;n5;n6;n7";
-    for (const Case& c : {Case{"", "text", {TT(korvane::txt::mail::EnterReceiver)}}, Case{"", "", {TT(korvane::txt::mail::EnterReceiver), TT(korvane::txt::mail::WriteSomethingFirst)}},
-                          Case{"Steel", "text", {TT(korvane::txt::mail::CannotWriteYourself)}}, Case{"Mira", "", {TT(korvane::txt::mail::WriteSomethingFirst)}},
-                          // More receivers than a mail takes: refused before any search (none reaches only some).
-                          Case{seven, "text", {TT(korvane::txt::mail::MailGoes6Receivers)}}, Case{seven + ";n1", "", {TT(korvane::txt::mail::MailGoes6Receivers), TT(korvane::txt::mail::WriteSomethingFirst)}}}) {
+    for (const Case& c :
+         {Case{"", "text", {TT(korvane::txt::mail::EnterReceiver)}},
+          Case{"", "", {TT(korvane::txt::mail::EnterReceiver), TT(korvane::txt::mail::WriteSomethingFirst)}},
+          Case{"Steel", "text", {TT(korvane::txt::mail::CannotWriteYourself)}},
+          Case{"Mira", "", {TT(korvane::txt::mail::WriteSomethingFirst)}},
+          // More receivers than a mail takes: refused before any search (none reaches only some).
+          Case{seven, "text", {TT(korvane::txt::mail::MailGoes6Receivers)}},
+          Case{seven + ";n1",
+               "",
+               {TT(korvane::txt::mail::MailGoes6Receivers), TT(korvane::txt::mail::WriteSomethingFirst)}}}) {
         SCOPED_TRACE(c.to + "|" + c.body);
         LayerManager::removeLayer("MailComposeLayer");
         sent.clear();

@@ -112,11 +112,19 @@ TEST_F(MailLayerTest, TitlesSublinesAndEnvelopesFollowTypeSubtypeAndStatus) {
     };
     const std::string lv = "Lv.12";
     const Case cases[] = {
-        {b(3, "12", "1"), TT(korvane::txt::mail::AttackOn).text() + " " + TT(korvane::txt::things::IronMine).text() + " " + lv, TT(korvane::txt::mail::BattleReport)},
-        {b(4, "12", "Kestrel"), TT(korvane::txt::mail::AttackOn).text() + " Kestrel " + lv, TT(korvane::txt::mail::BattleReport)},
-        {b(5, "12", "4"), TT(korvane::txt::mail::Scouting).text() + " " + TT(korvane::txt::things::SiliconMine).text() + " " + lv, TT(korvane::txt::mail::SpyReport)},
-        {b(5, "12", "Kestrel"), TT(korvane::txt::mail::Scouting).text() + " Kestrel " + lv, TT(korvane::txt::mail::SpyReport)},
-        {b(7, "12", "Kestrel"), TT(korvane::txt::mail::Alert).text() + " Kestrel " + lv + " " + TT(korvane::txt::mail::Attacked).text(), TT(korvane::txt::mail::BattleReport)},
+        {b(3, "12", "1"),
+         TT(korvane::txt::mail::AttackOn).text() + " " + TT(korvane::txt::things::IronMine).text() + " " + lv,
+         TT(korvane::txt::mail::BattleReport)},
+        {b(4, "12", "Kestrel"), TT(korvane::txt::mail::AttackOn).text() + " Kestrel " + lv,
+         TT(korvane::txt::mail::BattleReport)},
+        {b(5, "12", "4"),
+         TT(korvane::txt::mail::Scouting).text() + " " + TT(korvane::txt::things::SiliconMine).text() + " " + lv,
+         TT(korvane::txt::mail::SpyReport)},
+        {b(5, "12", "Kestrel"), TT(korvane::txt::mail::Scouting).text() + " Kestrel " + lv,
+         TT(korvane::txt::mail::SpyReport)},
+        {b(7, "12", "Kestrel"),
+         TT(korvane::txt::mail::Alert).text() + " Kestrel " + lv + " " + TT(korvane::txt::mail::Attacked).text(),
+         TT(korvane::txt::mail::BattleReport)},
         {b(12, nullptr, nullptr), TT(korvane::txt::mail::NoTitle), TT(korvane::txt::mail::Player)},
         {b(12, nullptr, "Mira"), TT(korvane::txt::mail::NoTitle), "Mira"},
         {b(2, nullptr, nullptr, 2), TT(korvane::txt::mail::LevelUpReward), TT(korvane::txt::mail::Notice)},
@@ -162,7 +170,8 @@ TEST_F(MailLayerTest, DeleteAsksNamingWhatGoesThenNamesTheTabsTypes) {
     tap(*m->child("btnDelete"));
     auto box = question();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(5), engine::Value(2)}).text());
+    EXPECT_EQ(box->text(),
+              korvane::TF(korvane::txt::mail::DeleteMailsTabThem, {engine::Value(5), engine::Value(2)}).text());
     EXPECT_TRUE(box->btnVisible());
     box->cancel();
     advance(0.05f);

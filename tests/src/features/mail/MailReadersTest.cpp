@@ -52,14 +52,17 @@ TEST_F(MailReadersTest, ReportRecordsForMinesBasesAndDefences) {
     r->set_result(0);
     auto info = IH::getMailInfoForMaildata(held);
     ASSERT_TRUE(info);
-    EXPECT_EQ(info->target, TF(korvane::txt::mail::Level, {"Kestrel", 12, TT(korvane::txt::things::IronMine).text(), 305, 330}).text());
+    EXPECT_EQ(
+        info->target,
+        TF(korvane::txt::mail::Level, {"Kestrel", 12, TT(korvane::txt::things::IronMine).text(), 305, 330}).text());
     EXPECT_EQ(info->targetEx1, TT(korvane::txt::mail::Target).text() + " ");
     EXPECT_EQ(info->targetEx2, false);
     EXPECT_EQ(info->location, TT(korvane::txt::things::IronMine).text() + " Lv.12");
     EXPECT_EQ(info->resultDesc, TT(korvane::txt::mail::AttackWon).text());
     EXPECT_EQ(info->resultColor, korvane::CLR::GREEN);
     EXPECT_EQ(info->honorColor, korvane::CLR::RED);
-    EXPECT_EQ(info->defenderName, "Kestrel" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::IronMine).text());
+    EXPECT_EQ(info->defenderName,
+              "Kestrel" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::IronMine).text());
     // The player's own side shows the current level, not the report's.
     EXPECT_EQ(info->attackerLv, 7);
     EXPECT_EQ(info->honorChange, 0);
@@ -133,9 +136,13 @@ TEST_F(MailReadersTest, ReaderFillsByTypeRepliesAndDeletes) {
         std::string from, content;
         bool replies;
     };
-    for (const Case& c : {Case{9, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReachedTileBut), false}, Case{8, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedTileEmpty), false},
-                          Case{13, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReachedTileButUnder), true}, Case{21, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedNoEnergy), true},
-                          Case{24, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedEverySlot), true}, Case{1, TT(korvane::txt::mail::System), "Body", true}}) {
+    for (const Case& c :
+         {Case{9, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReachedTileBut), false},
+          Case{8, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedTileEmpty), false},
+          Case{13, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReachedTileButUnder), true},
+          Case{21, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedNoEnergy), true},
+          Case{24, TT(korvane::txt::mail::Command), TT(korvane::txt::mail::TroopReturnedEverySlot), true},
+          Case{1, TT(korvane::txt::mail::System), "Body", true}}) {
         SCOPED_TRACE(c.type);
         auto mail = std::make_shared<MailProto>();
         mail->set_mailid(40);
@@ -206,14 +213,14 @@ TEST_F(MailAttachmentTest, CardsFollowTheRewardInOrder) {
         i->set_id(id);
         i->set_num(num);
     };
-    item(1, 9001, 3);       // a known item
-    item(1, 1, 4);          // an item the tables do not know: an empty cell
-    item(1, 9002, 0);       // no count: no card
-    item(9, 0, 5000);       // oil
-    item(13, 1003, 1);      // equipment
-    item(13, 777, 1);       // unknown equipment: a hidden card
-    item(15, 500003, 1);    // a general, its portrait cut
-    item(6, 1, 2);          // a tank: an empty card
+    item(1, 9001, 3);     // a known item
+    item(1, 1, 4);        // an item the tables do not know: an empty cell
+    item(1, 9002, 0);     // no count: no card
+    item(9, 0, 5000);     // oil
+    item(13, 1003, 1);    // equipment
+    item(13, 777, 1);     // unknown equipment: a hidden card
+    item(15, 500003, 1);  // a general, its portrait cut
+    item(6, 1, 2);        // a tank: an empty card
     const auto cards = korvane::MailAttachmentLayer::cardsOf(r);
     ASSERT_EQ(cards.size(), 9u);
     EXPECT_EQ(cards[0].icon, "zhandoujingyan.png");

@@ -160,8 +160,9 @@ TEST_F(ReportViewsTest, TheFirstStrikeMarkGoesToTheAttackerOnATie) {
         EXPECT_EQ(under(under(lost, "layAtkRow"), "labFirstHandFlag")->isVisible(), c.attackerFirst);
         EXPECT_EQ(under(under(lost, "layDefRow"), "labFirstHandFlag")->isVisible(), !c.attackerFirst);
         EXPECT_EQ(textOfReportViews(under(under(lost, "layAtkRow"), "labGeneral")),
-                  TT(korvane::txt::generals::General).text() + ":" + (c.attacker ? *RV::rowText("GeneralConfig", c.attacker, "name")
-                                                      : TT(korvane::txt::legioninfo::NoneText).text()));
+                  TT(korvane::txt::generals::General).text() + ":" +
+                      (c.attacker ? *RV::rowText("GeneralConfig", c.attacker, "name")
+                                  : TT(korvane::txt::legioninfo::NoneText).text()));
         LayerManager::removeLayer("MailReportLayer");
 
         auto pvp = std::make_shared<MailProto>();
@@ -208,8 +209,7 @@ TEST_F(ReportViewsTest, MinePicturesByLevel) {
     };
     for (const Case& c : {Case{1, 1, "worldIron0.png"}, Case{1, 20, "worldIron0.png"}, Case{2, 21, "worldLead1.png"},
                           Case{3, 41, "worldOil2.png"}, Case{4, 90, "worldTitanium2.png"},
-                          Case{5, 40, "worldCrys1.png"},
-                          Case{0, 5, std::nullopt}, Case{6, 5, std::nullopt}}) {
+                          Case{5, 40, "worldCrys1.png"}, Case{0, 5, std::nullopt}, Case{6, 5, std::nullopt}}) {
         EXPECT_EQ(RV::minePicture(c.type, c.level), c.picture) << c.type << " " << c.level;
     }
     // A type-3 report: the defender's picture is the mine, its prosperity hidden, compose greyed.
@@ -223,7 +223,9 @@ TEST_F(ReportViewsTest, MinePicturesByLevel) {
     EXPECT_FALSE(enabledReportViews(v->child("btnCompose")));
     EXPECT_EQ(textOfReportViews(under(under(v->child("layLostUnits"), "layDefRow"), "labName")),
               "Kestrel" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::IronMine).text());
-    EXPECT_EQ(v->shareText(), TT(korvane::txt::mail::AttackOn).text() + " 25" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::IronMine).text());
+    EXPECT_EQ(v->shareText(), TT(korvane::txt::mail::AttackOn).text() + " 25" +
+                                  TT(korvane::txt::production::LevelSuffix).text() +
+                                  TT(korvane::txt::things::IronMine).text());
 }
 
 TEST_F(ReportViewsTest, ProsperityBarPicturesAndFill) {
@@ -289,7 +291,8 @@ TEST_F(ReportViewsTest, CellNamesBreakBetweenWordsInsideTheirCell) {
     const auto losses = named(v->child("layLostUnits"), "lossCell");
     ASSERT_EQ(losses.size(), tanks.size());
     for (std::size_t k = 0; k < tanks.size(); ++k)
-        check(losses[k], RV::rowText("TankPropertyConfig", tanks[k], "name").value_or("?") + " 14" + TT(korvane::txt::reports::Lost).text());
+        check(losses[k], RV::rowText("TankPropertyConfig", tanks[k], "name").value_or("?") + " 14" +
+                             TT(korvane::txt::reports::Lost).text());
     const auto rewards = named(v->child("layReward"), "rewardCell");
     ASSERT_EQ(rewards.size(), 2 + items.size());
     check(rewards[0], TT(korvane::txt::things::Experience).text());
@@ -347,7 +350,8 @@ TEST_F(ReportViewsTest, AReportFromChatDisablesItsOperations) {
     spyMail->mutable_content()->mutable_report()->mutable_spyreport()->set_nodetype(100);
     auto spy = open<korvane::MailSpyReportLayer>("MailSpyReportLayer", spyMail);
     spy->setOperateButtonsDisable();
-    for (const char* b : {"btnDel", "btnShare", "btnCompose", "btnAtk"}) EXPECT_FALSE(enabledReportViews(spy->child(b))) << b;
+    for (const char* b : {"btnDel", "btnShare", "btnCompose", "btnAtk"})
+        EXPECT_FALSE(enabledReportViews(spy->child(b))) << b;
     EXPECT_TRUE(enabledReportViews(spy->child("btnClose")));
     LayerManager::removeLayer("MailSpyReportLayer");
 
@@ -424,7 +428,8 @@ TEST_F(ReportViewsTest, SpyReportsOfBasesAndMines) {
         }
     }
     auto mine = open<korvane::MailSpyReportLayer>("MailSpyReportLayer", m);
-    EXPECT_EQ(textOfReportViews(mine->child("labPlace")), TF(korvane::txt::mail::Level2, {25, TT(korvane::txt::things::IronMine).text()}).text());
+    EXPECT_EQ(textOfReportViews(mine->child("labPlace")),
+              TF(korvane::txt::mail::Level2, {25, TT(korvane::txt::things::IronMine).text()}).text());
     EXPECT_EQ(textOfReportViews(mine->child("labInfo1")), "Lv.25");
     EXPECT_FALSE(mine->child("labInfo2")->isVisible());
     EXPECT_EQ(mine->child<engine::ui::ImageView>("imgTarget")->getImage(), "worldIron1.png");
@@ -445,13 +450,16 @@ TEST_F(ReportViewsTest, AMinesYieldComesFromItsRow) {
         std::optional<std::int64_t> collected;
         std::string text;
     };
-    const Case cases[] = {
-        {1, 5, 3200, TF(korvane::txt::reports::YieldHourHoldsUp, {c(row(1005, "yield") * 60), c(row(1005, "yieLimit")), row(1005, "reqEnergy"), c(3200)})
-                         .text()},
-        {3, 7, std::nullopt,
-         TF(korvane::txt::reports::YieldHourHoldsUp, {c(row(3007, "yield") * 60), c(row(3007, "yieLimit")), row(3007, "reqEnergy"), "0"}).text()},
-        // No row for the level: zeros where the row's values would stand.
-        {2, 999, 10, TF(korvane::txt::reports::YieldHourHoldsUp, {"0", "0", 0, c(10)}).text()}};
+    const Case cases[] = {{1, 5, 3200,
+                           TF(korvane::txt::reports::YieldHourHoldsUp,
+                              {c(row(1005, "yield") * 60), c(row(1005, "yieLimit")), row(1005, "reqEnergy"), c(3200)})
+                               .text()},
+                          {3, 7, std::nullopt,
+                           TF(korvane::txt::reports::YieldHourHoldsUp,
+                              {c(row(3007, "yield") * 60), c(row(3007, "yieLimit")), row(3007, "reqEnergy"), "0"})
+                               .text()},
+                          // No row for the level: zeros where the row's values would stand.
+                          {2, 999, 10, TF(korvane::txt::reports::YieldHourHoldsUp, {"0", "0", 0, c(10)}).text()}};
     for (const Case& k : cases) {
         korvane::proto::SpyReportProto s;
         s.set_nodetype(k.type);
@@ -506,7 +514,8 @@ TEST_F(ReportViewsTest, LadderReportTextsCellsAndSharing) {
     EXPECT_EQ(cells[2].frame, "gPurple.png");
 
     // Sharing: the defender's text; a confirmation for another mail is ignored.
-    EXPECT_EQ(v->shareText(), TT(korvane::txt::reports::Arena).text() + TT(korvane::txt::mail::Alert).text() + "Mira" + TT(korvane::txt::mail::AttackOn).text());
+    EXPECT_EQ(v->shareText(), TT(korvane::txt::reports::Arena).text() + TT(korvane::txt::mail::Alert).text() + "Mira" +
+                                  TT(korvane::txt::mail::AttackOn).text());
     korvane::Player::instance().charInfo->set_guildid(12);
     tap(*v->child("btnShare"));
     auto mask = LayerManager::getCurrentScene()->getChildByName("shareMask");
@@ -530,7 +539,8 @@ TEST_F(ReportViewsTest, LadderReportTextsCellsAndSharing) {
     *a.mutable_content()->mutable_report()->mutable_pvpbattlereport() = attack;
     LayerManager::removeLayer("MailPVPBattleReportLayer");
     auto av = open<korvane::MailPVPBattleReportLayer>("MailPVPBattleReportLayer", std::make_shared<MailProto>(a));
-    EXPECT_EQ(av->shareText(), TT(korvane::txt::reports::Arena).text() + TT(korvane::txt::mail::AttackOn).text() + "Kestrel");
+    EXPECT_EQ(av->shareText(),
+              TT(korvane::txt::reports::Arena).text() + TT(korvane::txt::mail::AttackOn).text() + "Kestrel");
     EXPECT_FALSE(av->child("labDesTail")->isVisible());
 }
 
@@ -540,10 +550,9 @@ TEST_F(ReportViewsTest, TheLadderDeleteWaitsTheOthersCloseAtOnce) {
         int type;
         bool waits;
     };
-    for (const Case& c : {Case{"MailPVPBattleReportLayer", "btnDel", 10, true},
-                          Case{"MailReportLayer", "btnDelete", 4, false},
-                          Case{"MailSpyReportLayer", "btnDel", 5, false},
-                          Case{"CommonReportLayer", "btnDelete", 27, false}}) {
+    for (const Case& c :
+         {Case{"MailPVPBattleReportLayer", "btnDel", 10, true}, Case{"MailReportLayer", "btnDelete", 4, false},
+          Case{"MailSpyReportLayer", "btnDel", 5, false}, Case{"CommonReportLayer", "btnDelete", 27, false}}) {
         SCOPED_TRACE(c.screen);
         sent.clear();
         auto m = battleMailReportViews(c.type, 60 + c.type);
@@ -574,7 +583,9 @@ TEST_F(ReportViewsTest, CommonReportWordsByCastleAndSubtype) {
         {22, 0, 3, "", TF(korvane::txt::reports::TroopCollectingTaxesCome, {*castle3}).text(), true},
         {23, 0, 0, "", TF(korvane::txt::reports::LegionLeaderSentTroop, {""}).text(), true},
         {27, 0, 0, "The war is over.", "The war is over.", false},
-        {27, 3, 0, "9301,5", TF(korvane::txt::reports::CrossServerWarReward, {*RV::rowText("ItemConfig", 9301, "name"), "5"}).text(), false},
+        {27, 3, 0, "9301,5",
+         TF(korvane::txt::reports::CrossServerWarReward, {*RV::rowText("ItemConfig", 9301, "name"), "5"}).text(),
+         false},
         // A malformed reward description, or one naming no item, is shown as it came.
         {27, 3, 0, "9301", "9301", false},
         {27, 3, 0, "424242,5", "424242,5", false},
@@ -615,9 +626,10 @@ TEST_F(ReportViewsTest, TheBattleReportsShareAndHelpTexts) {
         int type;
         std::string share;
     };
-    for (const Case& c : {Case{4, TT(korvane::txt::mail::AttackOn).text() + " Kestrel Lv.18"},
-                          Case{6, TT(korvane::txt::mail::Alert).text() + " Steel Lv.30" + TT(korvane::txt::mail::Attacked).text()},
-                          Case{7, TT(korvane::txt::mail::Alert).text() + " Steel Lv.30" + TT(korvane::txt::mail::Attacked).text()}}) {
+    for (const Case& c :
+         {Case{4, TT(korvane::txt::mail::AttackOn).text() + " Kestrel Lv.18"},
+          Case{6, TT(korvane::txt::mail::Alert).text() + " Steel Lv.30" + TT(korvane::txt::mail::Attacked).text()},
+          Case{7, TT(korvane::txt::mail::Alert).text() + " Steel Lv.30" + TT(korvane::txt::mail::Attacked).text()}}) {
         auto v = battle(battleMailReportViews(c.type));
         EXPECT_EQ(v->shareText(), c.share) << c.type;
         LayerManager::removeLayer("MailReportLayer");
@@ -625,7 +637,8 @@ TEST_F(ReportViewsTest, TheBattleReportsShareAndHelpTexts) {
     auto m = battleMailReportViews(7);
     m->mutable_content()->mutable_report()->mutable_mapbattlereport()->set_result(1);
     auto v = battle(m);
-    EXPECT_EQ(v->helpText(), TT(korvane::txt::mail::Alert).text() + "SteelLv.30" + TT(korvane::txt::mail::Attacked).text());
+    EXPECT_EQ(v->helpText(),
+              TT(korvane::txt::mail::Alert).text() + "SteelLv.30" + TT(korvane::txt::mail::Attacked).text());
     tap(*v->child("btnHelp"));
     EXPECT_TRUE(noticed(TT(korvane::txt::reports::JoinLegionAskHelp).text()));
     EXPECT_TRUE(bodies(svr::C2S_SHARE_MAIL_REPORT).empty());

@@ -178,7 +178,8 @@ TEST_F(FightPowerTest, TheScreenAsksForItsRankAndRedrawsOnEvents) {
     EXPECT_EQ(sentInts(svr::C2S_GET_RANKING_LIST), (std::vector<std::vector<int>>{{2, 0, 1}}));
     EXPECT_EQ(screen->rankText(), korvane::TT(korvane::txt::battle::NotRanked).text());
     EXPECT_EQ(screen->powerText(), "123456(123K)");
-    EXPECT_EQ(screen->statusLine(1), (std::vector<std::string>{korvane::TT(korvane::txt::fightpower::LeadershipBooks).text(), "3"}));
+    EXPECT_EQ(screen->statusLine(1),
+              (std::vector<std::string>{korvane::TT(korvane::txt::fightpower::LeadershipBooks).text(), "3"}));
     auto reply = std::make_shared<korvane::proto::RankListProto>();
     reply->mutable_playerentry()->set_rank(0);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_RANKING_LIST, {Value(engine::MessagePtr(reply))});

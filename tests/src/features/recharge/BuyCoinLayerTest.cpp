@@ -45,9 +45,12 @@ TEST(RechargeVipBar, CumulativeExperienceAgainstTheNextThreshold) {
         const char* label;
         float fill;
     };
-    const Case cases[] = {{0, 0, "0/50", 0},          {2, 120, "120/1000", 0.12f},
-                          {2, 690, "690/1000", 0.69f}, {3, 2500, "2500/2000", 1},  // not raised yet: full
-                          {12, 5, "1000000/1000000", 1}, {12, 2000000, "1000000/1000000", 1}};
+    const Case cases[] = {{0, 0, "0/50", 0},
+                          {2, 120, "120/1000", 0.12f},
+                          {2, 690, "690/1000", 0.69f},
+                          {3, 2500, "2500/2000", 1},  // not raised yet: full
+                          {12, 5, "1000000/1000000", 1},
+                          {12, 2000000, "1000000/1000000", 1}};
     for (const auto& c : cases) {
         const auto bar = BuyCoinLayer::vipBar(c.level, c.exp);
         EXPECT_EQ(bar.label, c.label) << c.level << "/" << c.exp;
@@ -113,9 +116,11 @@ TEST_F(BuyCoinLayerTest, CardsShowTheirDaysWhileActiveAndTheWeeklyCardRefusesASe
     monthly->set_expireday(today());  // its last day: 0 days left
     open();
     EXPECT_TRUE(screen->child("pFirst")->isVisible());  // never paid
-    EXPECT_EQ(label(0, "labOffer"), korvane::formatText(korvane::TT(korvane::txt::shop::WeeklyCardDaysLeft).text(), {engine::Value(4)}));
+    EXPECT_EQ(label(0, "labOffer"),
+              korvane::formatText(korvane::TT(korvane::txt::shop::WeeklyCardDaysLeft).text(), {engine::Value(4)}));
     EXPECT_FALSE(shown(0, "imgStamp"));
-    EXPECT_EQ(label(1, "labOffer"), korvane::formatText(korvane::TT(korvane::txt::shop::MonthlyCardDaysLeft).text(), {engine::Value(0)}));
+    EXPECT_EQ(label(1, "labOffer"),
+              korvane::formatText(korvane::TT(korvane::txt::shop::MonthlyCardDaysLeft).text(), {engine::Value(0)}));
     EXPECT_FALSE(shown(0, "imgGold1"));
 
     tap(*find<ui::Widget>(*row(0), "btnPrice"));

@@ -70,8 +70,8 @@ RewardProto rewardOf(int gold, int exp, int energy, std::vector<std::array<int, 
 // ---- rules ----------------------------------------------------------------------------------------------
 
 TEST(SaleRules, TabsSortByKindPriceAndFirstItemThenTheOpenedOneLeads) {
-    const std::vector<NormalActivityBriefProto> briefs{briefSales(31, 8, 200), briefSales(32, 4, 18), briefSales(33, 4, 60),
-                                                       briefSales(34, 4, 60, 0)};
+    const std::vector<NormalActivityBriefProto> briefs{briefSales(31, 8, 200), briefSales(32, 4, 18),
+                                                       briefSales(33, 4, 60), briefSales(34, 4, 60, 0)};
     struct Case {
         int opened;
         std::vector<int> want;
@@ -228,7 +228,8 @@ TEST_F(LimitedOnSaleTest, OpensOnTheGoldPackWithItsTabsPricesAndCountdown) {
     EXPECT_TRUE(tabs[1]->isTouchEnabled());
     EXPECT_EQ(at<ui::Text>(*s, "labTitle")->getString(), TT(korvane::txt::sales::HalfPriceResourcePack).text());
     EXPECT_EQ(at<ui::Text>(*s, "labRestTime")->getString(), "01:02:05");
-    EXPECT_EQ(at<ui::Text>(*s, "labDiscount")->getString(), korvane::TF(korvane::txt::sales::N2g10Price, {engine::Value(5.0)}).text());
+    EXPECT_EQ(at<ui::Text>(*s, "labDiscount")->getString(),
+              korvane::TF(korvane::txt::sales::N2g10Price, {engine::Value(5.0)}).text());
     EXPECT_TRUE(shown(*s, "labOldPrice"));
     EXPECT_EQ(at<ui::Text>(*s, "labOldPrice")->getString(), "400");
     EXPECT_EQ(at<ui::Text>(*s, "labPrice")->getString(), "200");
@@ -236,7 +237,8 @@ TEST_F(LimitedOnSaleTest, OpensOnTheGoldPackWithItsTabsPricesAndCountdown) {
     EXPECT_TRUE(shown(*s, "labExtraGold"));
     EXPECT_NE(at<ui::Text>(*s, "labExtraGold")->getString().find("100"), std::string::npos);
     // Experience, energy, then the items in order; the card entry makes no row; a gold pack has no hint.
-    EXPECT_EQ(rowNames(*s), (std::vector<std::string>{TT(korvane::txt::things::Experience).text(), TT(korvane::txt::things::Energy).text(), itemName(9002),
+    EXPECT_EQ(rowNames(*s), (std::vector<std::string>{TT(korvane::txt::things::Experience).text(),
+                                                      TT(korvane::txt::things::Energy).text(), itemName(9002),
                                                       TT(korvane::txt::things::Diamonds).text()}));
     // The countdown follows the clock, a second at a time.
     clock->setWall(static_cast<double>(kNow) + 1.1);
@@ -250,8 +252,8 @@ TEST_F(LimitedOnSaleTest, AStorePackShowsItsTablePriceAndTheFirstPurchaseHint) {
     korvane::SDK::load();
     auto s = open(21);
     EXPECT_EQ(s->shownId(), 21);
-    for (const char* hidden : {"labOldCaption", "imgOldGold", "imgOldRmb", "labOldPrice", "imgStrike", "imgGold",
-                               "labExtraGold", "labSign"})
+    for (const char* hidden :
+         {"labOldCaption", "imgOldGold", "imgOldRmb", "labOldPrice", "imgStrike", "imgGold", "labExtraGold", "labSign"})
         EXPECT_FALSE(shown(*s, hidden)) << hidden;
     EXPECT_EQ(at<ui::Text>(*s, "labPrice")->getString(), "2.99");  // the product table's, never "18"
     ASSERT_FALSE(s->contents()->getItems().empty());
@@ -368,7 +370,7 @@ protected:
         return s;
     }
     std::shared_ptr<korvane::GrandTotalRechargeLayer> open(int id, int type,
-                                                            const std::vector<NormalActivityItemProto>& steps) {
+                                                           const std::vector<NormalActivityItemProto>& steps) {
         auto l = std::make_shared<NormalActivityItemsProto>();
         l->set_id(id);
         for (const auto& s : steps) *l->add_items() = s;
@@ -396,8 +398,9 @@ protected:
 TEST_F(GoalListTest, BuildingGoalsShowProgressByLevelAndClaimInPlace) {
     using T = korvane::mdl::NormalActivityType::Value;
     const auto gold = rewardOf(30, 0, 0, {});
-    auto s = open(1207, T::bldgLevel, {goal(1, 5006, 0, true, gold, "5"), goal(2, 10008, 0, false, gold, "10"),
-                                       goal(3, 10012, 0, false, gold, "Level 10")});
+    auto s = open(1207, T::bldgLevel,
+                  {goal(1, 5006, 0, true, gold, "5"), goal(2, 10008, 0, false, gold, "10"),
+                   goal(3, 10012, 0, false, gold, "Level 10")});
     ASSERT_EQ(s->rows().size(), 3u);
     EXPECT_EQ(s->child<ui::Text>("labScreenTitle")->getString(), TT(korvane::txt::sales::CommandCentreGoals).text());
     // The claimed step goes last; the others keep the server's order.
@@ -414,7 +417,8 @@ TEST_F(GoalListTest, BuildingGoalsShowProgressByLevelAndClaimInPlace) {
     EXPECT_EQ(textOf(ready, "labCur"), "12");
     EXPECT_EQ(std::dynamic_pointer_cast<ui::Text>(ready.findChildByName("labCur"))->getTextColor().g, 229);
     EXPECT_TRUE(claimOf(ready)->isEnabled());
-    EXPECT_EQ(textOf(ready, "labTitle"), korvane::TF(korvane::txt::sales::CommandCentreLevel, {engine::Value(std::string("10"))}).text());
+    EXPECT_EQ(textOf(ready, "labTitle"),
+              korvane::TF(korvane::txt::sales::CommandCentreLevel, {engine::Value(std::string("10"))}).text());
     EXPECT_EQ(claimOf(done)->getTitleText(), TT(korvane::txt::mail::Claimed).text());
 
     s->claim(3);
@@ -440,15 +444,18 @@ TEST_F(GoalListTest, BuildingGoalsShowProgressByLevelAndClaimInPlace) {
 TEST_F(GoalListTest, IconCapsAndOrderByActivityType) {
     using T = korvane::mdl::NormalActivityType::Value;
     const auto six = rewardOf(100, 200, 3, {{1, 9001, 1}, {1, 9002, 1}, {8, 0, 9}});
-    const auto many = rewardOf(100, 200, 3, {{1, 9001, 1}, {1, 9002, 1}, {8, 0, 9}, {9, 0, 9}, {10, 0, 9},
-                                            {11, 0, 9}, {12, 0, 9}});
+    const auto many = rewardOf(100, 200, 3,
+                               {{1, 9001, 1}, {1, 9002, 1}, {8, 0, 9}, {9, 0, 9}, {10, 0, 9}, {11, 0, 9}, {12, 0, 9}});
     struct Case {
         int type;
         RewardProto reward;
         std::size_t want;
     };
-    const Case cases[] = {{T::guildPowerRank, six, 5}, {T::dailyOnlineTime, six, 4}, {T::playerPowerRank, many, 6},
-                          {T::charge, many, 8},         {T::charge, six, 6}};
+    const Case cases[] = {{T::guildPowerRank, six, 5},
+                          {T::dailyOnlineTime, six, 4},
+                          {T::playerPowerRank, many, 6},
+                          {T::charge, many, 8},
+                          {T::charge, six, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         auto s = open(3000 + c.type, c.type, {goal(1, 10, 0, false, c.reward, "1-3")});

@@ -116,12 +116,9 @@ TEST_F(ShopLayerTest, BuyDialogCountStaysWithinOneAndAHundred) {
         int count;
     };
     const Case cases[] = {
-        {"slider at 0 reads 1", 0, nullptr, 1},
-        {"sub at 1 does nothing", 1, "btnSub", 1},
-        {"sub lowers", 50, "btnSub", 49},
-        {"add from 0 gives 2", 0, "btnAdd", 2},
-        {"add raises", 7, "btnAdd", 8},
-        {"add at 100 does nothing", 100, "btnAdd", 100},
+        {"slider at 0 reads 1", 0, nullptr, 1}, {"sub at 1 does nothing", 1, "btnSub", 1},
+        {"sub lowers", 50, "btnSub", 49},       {"add from 0 gives 2", 0, "btnAdd", 2},
+        {"add raises", 7, "btnAdd", 8},         {"add at 100 does nothing", 100, "btnAdd", 100},
     };
     gold(100000);
     auto shop = openShop();
@@ -165,7 +162,8 @@ TEST_F(ShopLayerTest, TotalEqualToTheGoldIsAskedAndOneMoreOpensTheGoldPrompt) {
     for (const auto& c : shop->getChildren())
         if (auto p = std::dynamic_pointer_cast<korvane::MessageBox>(c)) confirm = p;
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), korvane::TT(korvane::txt::shop::Spend2).text() + std::to_string(3 * price) + korvane::TT(korvane::txt::shop::Gold).text());
+    EXPECT_EQ(confirm->text(), korvane::TT(korvane::txt::shop::Spend2).text() + std::to_string(3 * price) +
+                                   korvane::TT(korvane::txt::shop::Gold).text());
     EXPECT_TRUE(sent.empty());
     confirm->confirm();
     ASSERT_EQ(sent.size(), 1u);

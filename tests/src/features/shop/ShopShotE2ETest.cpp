@@ -169,8 +169,8 @@ TEST_F(ShopShotE2ETest, TheAreasOtherScreensDraw) {
             seconds(0.6f);
             opened = LayerManager::live(shot.screen);
         } else if (std::string(shot.screen) == "UseResLayer") {
-            opened = LayerManager::createModal(shot.screen, engine::Value::record({{"buffid", engine::Value(1)},
-                                                                                   {"bufftype", engine::Value(3)}}));
+            opened = LayerManager::createModal(
+                shot.screen, engine::Value::record({{"buffid", engine::Value(1)}, {"bufftype", engine::Value(3)}}));
         } else {
             LayerManager::preloadLayers();
             auto shop = std::dynamic_pointer_cast<korvane::ShopLayer>(LayerManager::live("ShopLayer"));

@@ -41,12 +41,16 @@ TEST(SignInRules, ConsecutiveClaimButtonsForEveryRunLength) {
         sign_in::ClaimButton want;
     };
     const Case cases[] = {
-        {1, 0, 0, {sign_in::kUnreached, false}},  {1, 3, 5, {sign_in::kClaimed, false}},
-        {2, 3, 5, {sign_in::kClaim, true}},       {3, 3, 5, {sign_in::kClaimed, false}},
-        {4, 3, 5, {sign_in::kUnreached, false}},  {6, 8, 0, {sign_in::kClaim, true}},  // above five days as well
-        {8, 8, 128, {sign_in::kClaimed, false}},  {31, 31, 0, {sign_in::kClaim, true}},
+        {1, 0, 0, {sign_in::kUnreached, false}},
+        {1, 3, 5, {sign_in::kClaimed, false}},
+        {2, 3, 5, {sign_in::kClaim, true}},
+        {3, 3, 5, {sign_in::kClaimed, false}},
+        {4, 3, 5, {sign_in::kUnreached, false}},
+        {6, 8, 0, {sign_in::kClaim, true}},  // above five days as well
+        {8, 8, 128, {sign_in::kClaimed, false}},
+        {31, 31, 0, {sign_in::kClaim, true}},
         {31, 31, 1 << 30, {sign_in::kClaimed, false}},  // the flag's highest day
-        {32, 40, 0, {sign_in::kUnreached, false}},              // past what the flag carries
+        {32, 40, 0, {sign_in::kUnreached, false}},      // past what the flag carries
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.day) + "/" + std::to_string(c.count) + "/" + std::to_string(c.flag));
@@ -105,9 +109,9 @@ TEST(SignInRules, WindowMovesThreeDaysWithinTheTable) {
     EXPECT_EQ(sign_in::pastTop({5, 9}, 2, 30), (W{2, 6}));
     EXPECT_FALSE(sign_in::pastTop({2, 6}, 2, 30));
     EXPECT_EQ(sign_in::pastTop({4, 8}, 2, 30), (W{2, 6}));  // would fall below S
-    EXPECT_EQ(sign_in::windowFrom(28, 30), (W{28, 30}));     // fewer than five days left
+    EXPECT_EQ(sign_in::windowFrom(28, 30), (W{28, 30}));    // fewer than five days left
     EXPECT_EQ(sign_in::pastBottom({1, 3}, 3), std::nullopt);
-    EXPECT_EQ(sign_in::pastBottom({1, 5}, 7), (W{3, 7}));     // the last five days
+    EXPECT_EQ(sign_in::pastBottom({1, 5}, 7), (W{3, 7}));  // the last five days
 }
 
 TEST(SignInRules, GrowthFundRowsAndPurchaseChecks) {
@@ -122,9 +126,9 @@ TEST(SignInRules, GrowthFundRowsAndPurchaseChecks) {
         sign_in::ClaimButton want;
     };
     const Case cases[] = {
-        {5, nullptr, 40, {sign_in::kUnreached, false}},   {10, &notBought, 40, {sign_in::kUnreached, false}},
-        {5, &notBought, 40, {sign_in::kClaimed, false}},  {5, &bought, 40, {sign_in::kClaimed, false}},
-        {10, &bought, 10, {sign_in::kTake, true}},        {15, &bought, 10, {sign_in::kUnreached, false}},
+        {5, nullptr, 40, {sign_in::kUnreached, false}},  {10, &notBought, 40, {sign_in::kUnreached, false}},
+        {5, &notBought, 40, {sign_in::kClaimed, false}}, {5, &bought, 40, {sign_in::kClaimed, false}},
+        {10, &bought, 10, {sign_in::kTake, true}},       {15, &bought, 10, {sign_in::kUnreached, false}},
     };
     for (const Case& c : cases) EXPECT_EQ(sign_in::fundRow(c.level, c.record, c.centre), c.want) << c.level;
     EXPECT_EQ(sign_in::buyStep(2, 988), sign_in::BuyStep::Confirm);
@@ -156,7 +160,8 @@ TEST_F(SignInScreenTest, ConsecutiveRowsFollowTheRunAndTheClaimBits) {
     ASSERT_NE(screen, nullptr);
     step(0);
     ASSERT_EQ(screen->list()->getItems().size(), korvane::GCfg("consecutiveRewards").size());
-    const int want[] = {sign_in::kClaimed, sign_in::kClaim, sign_in::kClaimed, sign_in::kUnreached, sign_in::kUnreached};
+    const int want[] = {sign_in::kClaimed, sign_in::kClaim, sign_in::kClaimed, sign_in::kUnreached,
+                        sign_in::kUnreached};
     for (int day = 1; day <= 5; ++day) {
         SCOPED_TRACE(day);
         auto row = screen->row(day);
@@ -201,7 +206,8 @@ TEST_F(SignInScreenTest, ConsecutiveSlotsOpenTheirItemCards) {
         std::string name;
         std::int64_t count;
     };
-    const Case cases[] = {{"btnReward1", tt(1701), 20}, {"btnExp", tt(1731), 200},
+    const Case cases[] = {{"btnReward1", tt(1701), 20},
+                          {"btnExp", tt(1731), 200},
                           {"btnItem1", korvane::GCfg("ItemConfig").byKey("9003")->at("name").get<std::string>(), 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
@@ -216,8 +222,7 @@ TEST_F(SignInScreenTest, ConsecutiveSlotsOpenTheirItemCards) {
 
 TEST_F(SignInScreenTest, CumulativeWindowMovesAndOnlyTheClaimedDayIsOffered) {
     *record().mutable_contsign() = block(0, 0, 6, 5);  // days 2 to 6 earned
-    auto screen =
-        std::dynamic_pointer_cast<korvane::OpenServiceLayer>(LayerManager::createLayer("OpenServiceLayer"));
+    auto screen = std::dynamic_pointer_cast<korvane::OpenServiceLayer>(LayerManager::createLayer("OpenServiceLayer"));
     ASSERT_NE(screen, nullptr);
     step(0);
     auto shown = [&] {
@@ -251,8 +256,7 @@ TEST_F(SignInScreenTest, CumulativeWindowMovesAndOnlyTheClaimedDayIsOffered) {
 
 TEST_F(SignInScreenTest, CumulativeCalendarEmptyOnceEveryRewardIsClaimed) {
     *record().mutable_contsign() = block(0, 0, 30, 0);
-    auto screen =
-        std::dynamic_pointer_cast<korvane::OpenServiceLayer>(LayerManager::createLayer("OpenServiceLayer"));
+    auto screen = std::dynamic_pointer_cast<korvane::OpenServiceLayer>(LayerManager::createLayer("OpenServiceLayer"));
     step(0);
     EXPECT_TRUE(screen->list()->getItems().empty());
     screen->draggedPastBottom();
@@ -289,8 +293,10 @@ TEST_F(InvestScreenTest, PurchaseNeedsVipTwoAndTheGoldThenAsks) {
         bool notice, goldPrompt, asks;
     };
     const Case cases[] = {
-        {false, 0, 5000, true, false, false}, {true, 1, 5000, true, false, false},
-        {true, 2, 987, false, true, false},   {true, 2, 988, false, false, true},
+        {false, 0, 5000, true, false, false},
+        {true, 1, 5000, true, false, false},
+        {true, 2, 987, false, true, false},
+        {true, 2, 988, false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.vip) + " " + std::to_string(c.gold));
@@ -329,8 +335,7 @@ TEST_F(InvestScreenTest, RowsFollowTheRecordTheCommandCentreAndClaims) {
     auto screen = open();
     for (const auto& row : screen->list()->getItems())
         EXPECT_EQ(button(*row, "btnGet")->getTitleText(), tt(sign_in::kUnreached)) << row->getTag();
-    EXPECT_EQ(text(*screen->list()->getItems()[1], "labLevel"),
-              korvane::formatText(tt(9754), {engine::Value(10)}));
+    EXPECT_EQ(text(*screen->list()->getItems()[1], "labLevel"), korvane::formatText(tt(9754), {engine::Value(10)}));
 
     // Bought: the reached levels open, the claimed one shows it, the buy button closes.
     korvane::proto::GrowthFundProto fund;

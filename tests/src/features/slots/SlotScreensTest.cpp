@@ -236,9 +236,9 @@ TEST_F(SlotScreensTest, ThreeByThreeTitlesAndFillers) {
         const int rows = static_cast<int>(korvane::GCfg(table).size());
         EXPECT_EQ(popup->virtualTotalSymbol(), c.kind == 1 ? 300 : rows);
         // Up to the row count a symbol is its row; above it, a made-up tank card.
-        EXPECT_EQ(popup->rewardTextOf(rows),
-                  korvane::GCfg(c.kind == 1 ? "ActivityTankSlot" : "ActivitySparePartSlot")
-                      .byKey(rows)->value("rewardItem", ""));
+        EXPECT_EQ(popup->rewardTextOf(rows), korvane::GCfg(c.kind == 1 ? "ActivityTankSlot" : "ActivitySparePartSlot")
+                                                 .byKey(rows)
+                                                 ->value("rewardItem", ""));
         EXPECT_TRUE(popup->rewardTextOf(rows + 1).starts_with("tank:100"));
         popup->removeFromParent();
     }

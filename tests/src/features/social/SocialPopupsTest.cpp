@@ -130,7 +130,8 @@ TEST_F(SocialPopupsTest, SearchRowsOfferFollowsOnlyToStrangers) {
     EXPECT_FALSE(button(501)->isEnabled());
     EXPECT_EQ(button(401)->getTitleText(), TT(korvane::txt::worldview::Followed2).text());
     EXPECT_EQ(text(*popup->rowOf(401), "labOnline"), TT(korvane::txt::social::Offline).text());
-    EXPECT_EQ(text(*popup->rowOf(301), "labGuild"), TT(korvane::txt::mail::Legion).text() + ":" + TT(korvane::txt::generals::NoneText).text());
+    EXPECT_EQ(text(*popup->rowOf(301), "labGuild"),
+              TT(korvane::txt::mail::Legion).text() + ":" + TT(korvane::txt::generals::NoneText).text());
     EXPECT_TRUE(button(301)->isEnabled());
     tap(*button(301));
     EXPECT_EQ(last<proto::IntValueProto>(svr::C2S_SOCIAL_ADD_CONCERN).value(), 301);

@@ -117,8 +117,11 @@ TEST_F(SocialityLayerTest, BlessButtonsFollowTheStatusAndTheBatchButtonItsLimits
         int sends;   // 0 none, 1 collect batch, 2 bless batch
         int notice;  // 0 none
     };
-    const Case cases[] = {{1, 19, 0, false, 1, 0}, {1, 20, 0, false, 0, 9884}, {0, 0, 19, false, 2, 0},
-                          {0, 0, 5, true, 0, 9885}, {0, 0, 20, false, 0, 9886}};
+    const Case cases[] = {{1, 19, 0, false, 1, 0},
+                          {1, 20, 0, false, 0, 9884},
+                          {0, 0, 19, false, 2, 0},
+                          {0, 0, 5, true, 0, 9885},
+                          {0, 0, 20, false, 0, 9886}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.waiting << " " << c.gotCount << " " << c.sentCount << " " << c.givenAll);
         b->Clear();
@@ -146,7 +149,8 @@ TEST_F(SocialityLayerTest, BlessReplysNoticeOnlyForFriends) {
     proto::BlessResultProto r;
     r.set_id(100);
     feed(svr::S2C_SOCIAL_BLESS_FAILED, r);
-    EXPECT_EQ(LayerManager::notices().back(), korvane::TF(korvane::txt::social::BlessingFailed, {std::string("F100")}).text());
+    EXPECT_EQ(LayerManager::notices().back(),
+              korvane::TF(korvane::txt::social::BlessingFailed, {std::string("F100")}).text());
     const auto before = noticeCount();
     r.set_id(555);
     feed(svr::S2C_SOCIAL_BLESS_FAILED, r);
@@ -241,15 +245,20 @@ TEST_F(SocialityLayerTest, MineIconsByLevelBandAndNames) {
         int type, level;
         std::string icon;
     };
-    const Case cases[] = {{3, 20, "worldOil0.png"}, {3, 21, "worldOil1.png"}, {3, 41, "worldOil2.png"},
-                          {3, 80, "worldOil2.png"}, {1, 1, "worldIron0.png"}, {5, 30, "worldCrys1.png"},
+    const Case cases[] = {{3, 20, "worldOil0.png"},
+                          {3, 21, "worldOil1.png"},
+                          {3, 41, "worldOil2.png"},
+                          {3, 80, "worldOil2.png"},
+                          {1, 1, "worldIron0.png"},
+                          {5, 30, "worldCrys1.png"},
                           {100, 30, ""}};
     for (const auto& c : cases) EXPECT_EQ(SocialityLayer::mineIcon(c.type, c.level), c.icon) << c.type << c.level;
     auto s = open();
     proto::MapFavoritesProto list;
     *list.add_favorites() = fav(1, 0, 3, 21);
     feed(svr::S2C_FAVORITE_LIST, list);
-    EXPECT_EQ(label(*s->favoriteList()->getItem(0), "labName"), TT(korvane::txt::things::OilWell).text() + "21" + TT(korvane::txt::production::LevelSuffix).text());
+    EXPECT_EQ(label(*s->favoriteList()->getItem(0), "labName"),
+              TT(korvane::txt::things::OilWell).text() + "21" + TT(korvane::txt::production::LevelSuffix).text());
 }
 
 TEST_F(SocialityLayerTest, AFriendsRowAsksForTheCardAndOnlyThatReplyOpensIt) {

@@ -111,7 +111,8 @@ TEST_F(NoviceGuideTest, AFirstMissionWonBeforeSendsNoBattleAndGoesOnFromItsOwnDi
     auto d = dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->talkId(), 0);
-    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(d->label())->getString(), korvane::TT(korvane::txt::story::WonBattleLetUs).text());
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(d->label())->getString(),
+              korvane::TT(korvane::txt::story::WonBattleLetUs).text());
     goOn();
     EXPECT_EQ(sentValues(svr::C2S_GUIDE_NEXT), (Sent{{1}}));
     advance(0.15f);

@@ -104,8 +104,7 @@ TEST_F(StoryDialogTest, ASpeakersRoleFollowsTheTalkRowAndTheCommandersGender) {
         {102, 2, 2, 20074},  // the commander, female
         {102, 0, 1, 20074},  // the commander, gender not set
         {101, 1, 3, 20075},  // the secretary
-        {104, 1, 4, 20076},
-        {105, 1, 5, 20077},
+        {104, 1, 4, 20076}, {105, 1, 5, 20077},
     };
     for (const auto& k : shown) {
         c->set_gender(k.gender);

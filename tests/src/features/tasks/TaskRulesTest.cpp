@@ -22,9 +22,9 @@ TEST_F(TaskRulesTest, FirstTabFollowsWhatIsFinished) {
     } cases[] = {
         {{}, 1},
         {{{1, false}, {4, false}}, 1},
-        {{{4, true}, {8, true}, {1, false}}, 3},    // only daily quests finished
-        {{{4, true}, {2, true}}, 1},                // a finished type-2 quest beside them
-        {{{4, true}, {7001, true}}, 3},             // a quest without a data row does not count
+        {{{4, true}, {8, true}, {1, false}}, 3},  // only daily quests finished
+        {{{4, true}, {2, true}}, 1},              // a finished type-2 quest beside them
+        {{{4, true}, {7001, true}}, 3},           // a quest without a data row does not count
         {{{7001, true}}, 3},
     };
     for (const auto& c : cases) EXPECT_EQ(TR::firstPage(quests(c.quests)), c.page) << c.quests.size();
@@ -92,7 +92,7 @@ TEST_F(TaskRulesTest, RewardEntriesGiveIconNameAndCount) {
 
 TEST_F(TaskRulesTest, HeadsUpBarQuest) {
     // Sample questGuide: (id - 1) % 12 + 1.
-    EXPECT_EQ(TR::topQuest(quests({{1, false}, {9, true}}))->questid(), 9);  // finished, guide 9, beats guide 1
+    EXPECT_EQ(TR::topQuest(quests({{1, false}, {9, true}}))->questid(), 9);     // finished, guide 9, beats guide 1
     EXPECT_EQ(TR::topQuest(quests({{13, false}, {1, false}}))->questid(), 13);  // equal guide: the earlier
     EXPECT_EQ(TR::topQuest(quests({{3, false}, {2, false}}))->questid(), 2);
     EXPECT_EQ(TR::topQuest(quests({{7001, true}, {3, false}}))->questid(), 3);  // no data row: never chosen
@@ -111,13 +111,13 @@ TEST_F(TaskRulesTest, TankFactoryChoice) {
     } cases[] = {
         {{}, false, std::nullopt},
         {{{11, 3, false}}, false, 11},
-        {{{11, 5, true}, {12, 2, false}}, false, 12},     // the idle one, though lower
-        {{{11, 3, false}, {12, 5, false}}, false, 12},    // both idle: the higher
-        {{{11, 5, true}, {12, 3, true}}, false, 11},      // both busy: the higher
-        {{{11, 4, false}, {12, 4, false}}, false, 12},    // equal: the second of the list
-        {{{11, 0, false}, {12, 2, false}}, false, 12},    // level 0 does not count for the task screen
+        {{{11, 5, true}, {12, 2, false}}, false, 12},   // the idle one, though lower
+        {{{11, 3, false}, {12, 5, false}}, false, 12},  // both idle: the higher
+        {{{11, 5, true}, {12, 3, true}}, false, 11},    // both busy: the higher
+        {{{11, 4, false}, {12, 4, false}}, false, 12},  // equal: the second of the list
+        {{{11, 0, false}, {12, 2, false}}, false, 12},  // level 0 does not count for the task screen
         {{{11, 0, false}}, false, std::nullopt},
-        {{{11, 0, false}}, true, 11},                     // but does for the heads-up bar
+        {{{11, 0, false}}, true, 11},  // but does for the heads-up bar
         {{{11, 1, false}, {12, 1, false}, {13, 1, false}}, false, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -50,7 +50,7 @@ TEST_F(TaskScreensTest, ListsOrdinaryQuestsUnderHeadersAndDailyOnesApart) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->currentPage(), 1);
     EXPECT_EQ(names(*s, 1), (std::vector<std::string>{"[header]", "Refit Factory to Lv.3", "Iron Mine to Lv.1",
-                                                       "Diamond Mine to Lv.2", "[header]", "Command Centre to Lv.2"}));
+                                                      "Diamond Mine to Lv.2", "[header]", "Command Centre to Lv.2"}));
     auto r = row(*s, 1, "Diamond Mine to Lv.2");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(text(*r, "labProcess"), "1/2");
@@ -236,7 +236,8 @@ TEST_F(StoryWindowTest, PanelsByStateAndTheClaimAllRule) {
     EXPECT_TRUE(shown(*w, 3, "btnGet"));
     auto all = w->child<engine::ui::Button>("btnGetAll");
     EXPECT_FALSE(all->isEnabled());
-    EXPECT_EQ(w->child<engine::ui::Text>("text_bar")->getString(), korvane::TT(korvane::txt::task::Progress).text() + "1/5");
+    EXPECT_EQ(w->child<engine::ui::Text>("text_bar")->getString(),
+              korvane::TT(korvane::txt::task::Progress).text() + "1/5");
     // Chapter 2's reward: item, copper, exp and a tank.
     const auto& cells = w->child<engine::ui::ListView>("rewardListView")->getItems();
     EXPECT_EQ(cells.size(), 4u);
@@ -287,7 +288,8 @@ TEST_F(StoryWindowTest, ClaimingAQuestThenTheChapter) {
     tap(*w->child("btnGetAll"));
     EXPECT_EQ(sentValues(svr::C2S_SUBMIT_STORY_QUEST), (std::vector<int>{2003, 2}));
     claimed(2);
-    EXPECT_EQ(w->child<engine::ui::Button>("btnGetAll")->getTitleText(), korvane::TT(korvane::txt::mail::Claimed).text());
+    EXPECT_EQ(w->child<engine::ui::Button>("btnGetAll")->getTitleText(),
+              korvane::TT(korvane::txt::mail::Claimed).text());
     EXPECT_EQ(LayerManager::getModal("StoryTaskLayer"), nullptr);
     EXPECT_EQ(exits, 1);
     auto animation = std::dynamic_pointer_cast<korvane::StoryRewardLayer>(LayerManager::getModal("StoryRewardLayer"));

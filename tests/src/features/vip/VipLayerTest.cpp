@@ -77,9 +77,9 @@ TEST(VipIndexStrip, ArrowsFollowTheScrollPosition) {
         bool left, right;
         int leftOpacity, rightOpacity;
     };
-    const Case cases[] = {{0, false, true, 0, 255},   {5, false, true, 0, 255},    {6, true, true, 17, 255},
-                          {20, true, true, 255, 255}, {50, true, true, 255, 255},  {80, true, true, 255, 255},
-                          {94, true, true, 255, 17},  {95, true, false, 255, 0},   {100, true, false, 255, 0}};
+    const Case cases[] = {{0, false, true, 0, 255},   {5, false, true, 0, 255},   {6, true, true, 17, 255},
+                          {20, true, true, 255, 255}, {50, true, true, 255, 255}, {80, true, true, 255, 255},
+                          {94, true, true, 255, 17},  {95, true, false, 255, 0},  {100, true, false, 255, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.p);
         const auto a = VipLayer::arrowsAt(c.p);
@@ -101,7 +101,10 @@ TEST(VipIndexStrip, ArrowsFollowTheScrollPosition) {
 
 TEST(VipPrivilegeLines, FixedPitchCutsAtTheWidthAndIndentsTheNextLine) {
     // Unit 30, width 600: 20 characters a line; the indent counts as used room.
-    const auto pieces = VipLayer::fixedPitch(std::vector<korvane::PagePiece>{{"一二三四五六七八九十", std::nullopt, std::nullopt}, {"甲乙丙丁戊己庚辛壬癸子丑寅卯", std::nullopt, std::nullopt}}, 30, 40);
+    const auto pieces = VipLayer::fixedPitch(
+        std::vector<korvane::PagePiece>{{"一二三四五六七八九十", std::nullopt, std::nullopt},
+                                        {"甲乙丙丁戊己庚辛壬癸子丑寅卯", std::nullopt, std::nullopt}},
+        30, 40);
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].text, "一二三四五六七八九十");
     EXPECT_EQ(pieces[0].line, 0);
@@ -111,7 +114,9 @@ TEST(VipPrivilegeLines, FixedPitchCutsAtTheWidthAndIndentsTheNextLine) {
     EXPECT_EQ(pieces[2].line, 1);
     EXPECT_FLOAT_EQ(pieces[2].x, 40);
     // What fits stays on one line.
-    const auto short_ = VipLayer::fixedPitch(std::vector<korvane::PagePiece>{{"abc", std::nullopt, std::nullopt}, {"de", std::nullopt, std::nullopt}}, 30, 40);
+    const auto short_ = VipLayer::fixedPitch(
+        std::vector<korvane::PagePiece>{{"abc", std::nullopt, std::nullopt}, {"de", std::nullopt, std::nullopt}}, 30,
+        40);
     ASSERT_EQ(short_.size(), 2u);
     EXPECT_EQ(short_[1].line, 0);
     EXPECT_FLOAT_EQ(short_[1].x, 90);
@@ -120,17 +125,17 @@ TEST(VipPrivilegeLines, FixedPitchCutsAtTheWidthAndIndentsTheNextLine) {
 TEST(VipPrivilegeLines, AWholePieceKeepsItsSizeACutOneTakesTheDefaultAndBothTheirColour) {
     using korvane::PagePiece;
     const korvane::Rgb green{40, 229, 40};
-    const auto cut = VipLayer::fixedPitch(
-        std::vector<PagePiece>{{"一二三四五六七八九十", std::nullopt, std::nullopt}, {"甲乙丙丁戊己庚辛壬癸子丑寅卯", green, 36.f}},
-        30, 40);
+    const auto cut = VipLayer::fixedPitch(std::vector<PagePiece>{{"一二三四五六七八九十", std::nullopt, std::nullopt},
+                                                                 {"甲乙丙丁戊己庚辛壬癸子丑寅卯", green, 36.f}},
+                                          30, 40);
     ASSERT_EQ(cut.size(), 3u);
     EXPECT_EQ(cut[0].color, std::nullopt);
     for (std::size_t i : {1u, 2u}) {
         EXPECT_EQ(cut[i].color, green) << i;
         EXPECT_FLOAT_EQ(cut[i].size, VipLayer::kLineFontSize) << i;
     }
-    const auto whole =
-        VipLayer::fixedPitch(std::vector<PagePiece>{{"免费加速：", std::nullopt, std::nullopt}, {"5分钟", green, 36.f}}, 30, 40);
+    const auto whole = VipLayer::fixedPitch(
+        std::vector<PagePiece>{{"免费加速：", std::nullopt, std::nullopt}, {"5分钟", green, 36.f}}, 30, 40);
     ASSERT_EQ(whole.size(), 2u);
     EXPECT_FLOAT_EQ(whole[0].size, VipLayer::kLineFontSize);
     EXPECT_EQ(whole[1].color, green);
@@ -201,8 +206,8 @@ TEST_F(VipLayerTest, TakenBoxesAreDisabledOnEveryVisit) {
 
 TEST_F(VipLayerTest, TakingABoxChecksLevelGoldAndStorageBeforeAsking) {
     // Level 4 boxes hold one (free) or two (discount) pieces of equipment; the discount box costs 500.
-    const auto rewards =
-        VipLayer::rewardsOf((*korvane::GCfg("vipGift").byKey(std::string("4&1")))["rewards"].get<std::string>());
+    const auto rewards = VipLayer::rewardsOf(
+        (*korvane::GCfg("vipGift").byKey(std::string("4&1")))["rewards"].get<std::string>());
     int pieces = 0;
     for (const auto& r : rewards)
         if (r.kind == "equip") pieces += static_cast<int>(r.count);

@@ -102,8 +102,8 @@ TEST_F(WarNoticeTest, TheQueuesNoticeCarriesItsCloseAction) {
     LayerManager::init();
     LayerManager::initPopChains();
     while (auto entry = LayerManager::popChain().first()) entry();
-    auto notice =
-        std::dynamic_pointer_cast<korvane::PopupLegionWarNotice>(LayerManager::getModal("PopupGuildWarNotice"));
+    auto notice = std::dynamic_pointer_cast<korvane::PopupLegionWarNotice>(
+        LayerManager::getModal("PopupGuildWarNotice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->hasOnClosed());
     tap(*notice->child("btnCancel"));

@@ -82,7 +82,8 @@ protected:
             t->set_isinnowarprotection(b.protectedBase);
             args["tiledata"] = engine::Value(engine::MessagePtr(t));
         }
-        auto popup = std::dynamic_pointer_cast<korvane::PlayerScanPop>(LayerManager::createModal("PlayerScanPop", args));
+        auto popup = std::dynamic_pointer_cast<korvane::PlayerScanPop>(
+            LayerManager::createModal("PlayerScanPop", args));
         EXPECT_NE(popup, nullptr);
         return popup;
     }
@@ -118,10 +119,8 @@ TEST_F(WorldCardsTest, AttackAndSpyRefusalsInTheirOrder) {
             continue;
         }
         tap(*popup->child("btnSpy"));
-        if (c.spyNotice)
-            EXPECT_EQ(lastNotice(), TT(c.spyNotice).text());
-        else
-            EXPECT_NE(popup->getChildByName("Popup11"), nullptr);
+        if (c.spyNotice) EXPECT_EQ(lastNotice(), TT(c.spyNotice).text());
+        else EXPECT_NE(popup->getChildByName("Popup11"), nullptr);
         popup->removeFromParent();
     }
 }
@@ -189,8 +188,10 @@ TEST_F(WorldCardsTest, BookmarkTags) {
     args["name"] = "Brannoc";
     auto bookmark = std::dynamic_pointer_cast<korvane::BookmarkPopup>(LayerManager::createModal("Popup12", args));
     ASSERT_NE(bookmark, nullptr);
-    for (const auto& [toggle, word] : {std::pair{"btnRes", 42006}, std::pair{"btnEnemy", 42007}, std::pair{"btnAlly", 42008}}) {
-        auto caption = std::dynamic_pointer_cast<engine::ui::Text>(bookmark->child(toggle)->getChildByName("labTagName"));
+    for (const auto& [toggle, word] :
+         {std::pair{"btnRes", 42006}, std::pair{"btnEnemy", 42007}, std::pair{"btnAlly", 42008}}) {
+        auto caption = std::dynamic_pointer_cast<engine::ui::Text>(
+            bookmark->child(toggle)->getChildByName("labTagName"));
         ASSERT_NE(caption, nullptr) << toggle;
         EXPECT_EQ(caption->getString(), TT(word).text()) << toggle;
     }
@@ -210,10 +211,11 @@ TEST_F(WorldCardsTest, TheMineCardNamesTheMineAndPricesTheScout) {
     mine["y"] = 41;
     mine["type"] = korvane::mdl::MapNodeType::OilMine;
     mine["prop"] = 5;
-    auto targetCard =
-        std::dynamic_pointer_cast<korvane::TargetInfoLayer>(LayerManager::createModal("TargetInfoLayer", mine));
+    auto targetCard = std::dynamic_pointer_cast<korvane::TargetInfoLayer>(
+        LayerManager::createModal("TargetInfoLayer", mine));
     ASSERT_NE(targetCard, nullptr);
-    EXPECT_EQ(targetCard->targetName(), "5" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::OilWell).text());
+    EXPECT_EQ(targetCard->targetName(),
+              "5" + TT(korvane::txt::production::LevelSuffix).text() + TT(korvane::txt::things::OilWell).text());
     EXPECT_EQ(targetCard->child<engine::ui::Text>("labLevel")->getString(), "Lv.5");
     engine::Director::instance().step(0.016f);
     tap(*targetCard->child("btnScout"));
@@ -222,7 +224,8 @@ TEST_F(WorldCardsTest, TheMineCardNamesTheMineAndPricesTheScout) {
     ASSERT_TRUE(targetCard->child("btnScout")->isVisible());
     ASSERT_NE(targetCard->getChildByName("Popup11"), nullptr);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(), TT(korvane::txt::shop::Spend).text() + "180" + TT(korvane::txt::worldview::DiamondsScoutMine).text());
+    EXPECT_EQ(box->text(),
+              TT(korvane::txt::shop::Spend).text() + "180" + TT(korvane::txt::worldview::DiamondsScoutMine).text());
     box->confirm();
     EXPECT_EQ(count(svr::C2S_MAP_SPY_NODE), 1);
 }
@@ -306,12 +309,14 @@ TEST_F(WorldCardsTest, TheIntroductionShowsItsTabsAndHelpClosesIt) {
     EXPECT_EQ(intro->currentPage(), 1);
     EXPECT_TRUE(intro->page(1)->isVisible());
     auto bullet = std::dynamic_pointer_cast<engine::ui::Text>(intro->child("item_0")->getChildByName("lab"));
-    EXPECT_NE(bullet->getString().find(TT(korvane::txt::worldview::TapEnemyBaseChoose).text().substr(0, 10)), std::string::npos);
+    EXPECT_NE(bullet->getString().find(TT(korvane::txt::worldview::TapEnemyBaseChoose).text().substr(0, 10)),
+              std::string::npos);
     tap(*intro->child("btnCooperation"));
     EXPECT_TRUE(intro->page(3)->isVisible());
     EXPECT_FALSE(intro->page(1)->isVisible());
-    EXPECT_NE(bullet->getString().find(TT(korvane::txt::worldview::TapEnemyBaseChoose).text().substr(0, 10)), std::string::npos);  // unchanged
-    advance(15);  // a whole turn of the attack loop runs without harm once shown again
+    EXPECT_NE(bullet->getString().find(TT(korvane::txt::worldview::TapEnemyBaseChoose).text().substr(0, 10)),
+              std::string::npos);  // unchanged
+    advance(15);                   // a whole turn of the attack loop runs without harm once shown again
     tap(*intro->child("btnAttack"));
     advance(15);
     tap(*intro->child("btnHelp"));

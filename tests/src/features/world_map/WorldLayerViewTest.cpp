@@ -221,7 +221,8 @@ TEST_F(WorldLayerViewTest, BasesComeFromThePoolOfTheirStageAndGoBack) {
     EXPECT_EQ(world->pooled(3), 25u);
     EXPECT_EQ(world->pooledNpc("NPC1_20.png"), 4u);
     engine::ValueList bases;
-    for (int i = 0; i < 121; ++i) bases.push_back(node(kBaseX - 9 + i % 11, kBaseY - 9 + i / 11, Node::PlayerBase, 1, 20));
+    for (int i = 0; i < 121; ++i)
+        bases.push_back(node(kBaseX - 9 + i % 11, kBaseY - 9 + i / 11, Node::PlayerBase, 1, 20));
     bases.push_back(node(kBaseX + 9, kBaseY + 9, Node::PlayerBase, 1, 21));
     answer(bases);
     for (int i = 0; i < 13; ++i) step(0.016f);
@@ -345,7 +346,8 @@ TEST_F(WorldLayerViewTest, SuperCastleSquareAndTheBaseMove) {
         world->onTileClicked(100, 100);
         auto box = std::dynamic_pointer_cast<korvane::MessageBox>(view->getChildByName("Popup11"));
         ASSERT_NE(box, nullptr);
-        const std::string head = k.text == 8031 ? korvane::TF(korvane::txt::worldview::SpendGoldMoveBase, {88}).text() : TT(korvane::txt::worldview::UseBaseMoveItem).text();
+        const std::string head = k.text == 8031 ? korvane::TF(korvane::txt::worldview::SpendGoldMoveBase, {88}).text()
+                                                : TT(korvane::txt::worldview::UseBaseMoveItem).text();
         EXPECT_EQ(box->text().rfind(head, 0), 0u) << box->text();
         box->confirm();
         EXPECT_EQ(sentOf(svr::C2S_MOVE_BASE_TO).size(), k.moves ? 1u : 0u);

@@ -30,8 +30,8 @@
 namespace {
 
 using korvane::MapBackGroundData;
-using korvane::WorldLayerView;
 using korvane::WorldLayer;
+using korvane::WorldLayerView;
 using korvane::WorldMapBackground;
 
 class WorldMapBackgroundTest : public viewstest::ViewsTest {
@@ -147,9 +147,14 @@ TEST_F(WorldMapBackgroundTest, BaseAndGroundImagesByLayer) {
         int tile, ground;
         bool base, overlay;
     };
-    for (const auto& c : std::vector<Case>{{3, 0, true, false},   {3, 45, false, true}, {3, 90, false, true},
-                                           {3, 91, true, true},   {3, 98, true, true},  {3, 120, true, true},
-                                           {0, 0, false, false},  {3, 4000, true, false}}) {
+    for (const auto& c : std::vector<Case>{{3, 0, true, false},
+                                           {3, 45, false, true},
+                                           {3, 90, false, true},
+                                           {3, 91, true, true},
+                                           {3, 98, true, true},
+                                           {3, 120, true, true},
+                                           {0, 0, false, false},
+                                           {3, 4000, true, false}}) {
         SCOPED_TRACE(testing::Message() << c.tile << "/" << c.ground);
         view->removeAllChildren();
         useLayers(1, 0, {300, 301}, c.tile, c.ground);

@@ -15,8 +15,16 @@ TEST(WorldRules, PicturesByLevelAndCheckedNumbers) {
     struct Case {
         int level, stage, band;
     };
-    for (const auto& c : std::vector<Case>{{1, 2, 0}, {20, 2, 0}, {21, 3, 1}, {40, 3, 1}, {41, 4, 2}, {60, 4, 2},
-                                           {81, 6, 2}, {100, 6, 2}, {0, 2, 0}, {-5, 2, 0}}) {
+    for (const auto& c : std::vector<Case>{{1, 2, 0},
+                                           {20, 2, 0},
+                                           {21, 3, 1},
+                                           {40, 3, 1},
+                                           {41, 4, 2},
+                                           {60, 4, 2},
+                                           {81, 6, 2},
+                                           {100, 6, 2},
+                                           {0, 2, 0},
+                                           {-5, 2, 0}}) {
         EXPECT_EQ(world_map::baseStage(c.level), c.stage) << c.level;
         EXPECT_EQ(world_map::mineBand(c.level), c.band) << c.level;
     }
@@ -36,7 +44,8 @@ TEST(WorldRules, PicturesByLevelAndCheckedNumbers) {
 }
 
 TEST(WorldRules, SpyCostsByLevel) {
-    for (auto [level, cost] : {std::pair{1, 110}, {5, 180}, {10, 540}, {12, 780}}) EXPECT_EQ(world_map::spyCost(level), cost);
+    for (auto [level, cost] : {std::pair{1, 110}, {5, 180}, {10, 540}, {12, 780}})
+        EXPECT_EQ(world_map::spyCost(level), cost);
 }
 
 TEST(WorldRules, MarchLinesByOwnerAndStatus) {
@@ -53,8 +62,9 @@ TEST(WorldRules, MarchLinesByOwnerAndStatus) {
     struct Case {
         MapPoint from, to, drawnFrom;
     };
-    for (const auto& [from, to, drawnFrom] : {Case{{0, 0}, {0, 1000}, {0, 130}}, Case{{100, 100}, {-500, -700}, {22, -4}},
-                                              Case{{0, 0}, {300, 0}, {100, 0}}, Case{{5, 5}, {5, 5}, {5, 5}}}) {
+    for (const auto& [from, to, drawnFrom] :
+         {Case{{0, 0}, {0, 1000}, {0, 130}}, Case{{100, 100}, {-500, -700}, {22, -4}}, Case{{0, 0}, {300, 0}, {100, 0}},
+          Case{{5, 5}, {5, 5}, {5, 5}}}) {
         const auto at = world_map::takeOffPoint(from, to);
         EXPECT_NEAR(at.x, drawnFrom.x, 1e-9) << from.x << "," << from.y << " to " << to.x << "," << to.y;
         EXPECT_NEAR(at.y, drawnFrom.y, 1e-9) << from.x << "," << from.y << " to " << to.x << "," << to.y;

@@ -27,12 +27,12 @@ namespace {
 
 // A few screens of each area, opened one over the other as a player opens them.
 constexpr const char* kScreens[] = {
-    "CommandLayer",   "TechnologyLayer", "WarehouseLayer", "TankFactoryLayer", "ArmyLayer",
-    "EnemyStrikeLayer", "NearbyLayer",   "ChapterLayer",   "ArenaLayer",       "EquipLayer",
-    "PartsLayer",     "PersonalInfoLayer", "MilitarySchoolLayer", "TaskLayer", "MailLayer",
-    "ChatLayer",      "SocialityLayer",  "RankingLayer",   "LegoinHallLayer",  "LegoinInfoLayer",
-    "LegoinWelfareLayer", "GuildWarLayer", "DominionWar",   "CrossWarLayer",    "ActivityLayer",
-    "ShopLayer",      "VipLayer",        "PackageLayer",
+    "CommandLayer",       "TechnologyLayer",   "WarehouseLayer",      "TankFactoryLayer", "ArmyLayer",
+    "EnemyStrikeLayer",   "NearbyLayer",       "ChapterLayer",        "ArenaLayer",       "EquipLayer",
+    "PartsLayer",         "PersonalInfoLayer", "MilitarySchoolLayer", "TaskLayer",        "MailLayer",
+    "ChatLayer",          "SocialityLayer",    "RankingLayer",        "LegoinHallLayer",  "LegoinInfoLayer",
+    "LegoinWelfareLayer", "GuildWarLayer",     "DominionWar",         "CrossWarLayer",    "ActivityLayer",
+    "ShopLayer",          "VipLayer",          "PackageLayer",
 };
 
 void frames(int n) {
@@ -54,7 +54,8 @@ void openTheClient() {
     scene->addChild(home);
     frames(40);
     korvane::LayerManager::popChain().stop();
-    if (auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(korvane::LayerManager::live("GameWorldLayer"))) {
+    if (auto world = std::dynamic_pointer_cast<korvane::GameWorldLayer>(
+            korvane::LayerManager::live("GameWorldLayer"))) {
         korvane::runGuarded("fuzz legion view", [&] { world->showLegionLayer(); });
         korvane::runGuarded("fuzz cross-war view", [&] { world->showCrossWarLayer(); });
     }

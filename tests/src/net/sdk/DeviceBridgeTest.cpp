@@ -59,8 +59,9 @@ TEST_F(SdkTest, AppleLoginEncodesTheTokenOnceAndTellsOnlyTheLoginSceneAfterADela
     play(NativePlatform::IOS);
     ASSERT_TRUE(device().peerRegistered());
     // The running scene's view is "HomeScene": the account changes, no screen is told.
-    ASSERT_TRUE(device().iosEvent("loginSuccess", {{"userId", "7"}, {"channelId", "c"}, {"displayname", "Ann"},
-                                                   {"token", "a+b/c="}, {"appId", "k"}}));
+    ASSERT_TRUE(device().iosEvent(
+        "loginSuccess",
+        {{"userId", "7"}, {"channelId", "c"}, {"displayname", "Ann"}, {"token", "a+b/c="}, {"appId", "k"}}));
     EXPECT_EQ(korvane::UtilTools::userid, "c_7");
     EXPECT_EQ(korvane::UtilTools::username, "Ann");
     EXPECT_EQ(korvane::UtilTools::SDKSessionToken, "a%2Bb%2Fc%3D");
@@ -112,9 +113,15 @@ TEST_F(SdkTest, RoleDataCarriesTheLegionNameOnlyWhenCachedAndGoesOnlyToAndroid) 
     auto sent = device().roleDataReceived();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_FALSE(sent[0].contains("Role_GuildName"));  // enter-game, before the legion's name came
-    EXPECT_EQ(sent[1], (json{{"Server_Id", 8}, {"Role_Id", 500001}, {"Role_Name", "Tester"}, {"Role_Grade", 3},
-                             {"Role_Balance", 120}, {"Role_VipLevel", 4}, {"Role_GuildName", "Wolves"},
-                             {"Server_Name", "Iron Coast"}, {"Submit_Type", "SR_LEVEL_UP"}}));
+    EXPECT_EQ(sent[1], (json{{"Server_Id", 8},
+                             {"Role_Id", 500001},
+                             {"Role_Name", "Tester"},
+                             {"Role_Grade", 3},
+                             {"Role_Balance", 120},
+                             {"Role_VipLevel", 4},
+                             {"Role_GuildName", "Wolves"},
+                             {"Server_Name", "Iron Coast"},
+                             {"Submit_Type", "SR_LEVEL_UP"}}));
 
     korvane::Global.latelyService.erase("name");
     device().androidCall("sendExtraDataForExitGame");

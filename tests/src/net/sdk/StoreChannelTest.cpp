@@ -101,8 +101,11 @@ TEST_F(SdkTest, GooglePurchaseHandsThePayParametersOverWithoutLoggingThem) {
     const auto& got = device().androidReceived();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].method, "pay");
-    EXPECT_EQ(got[0].params, (json{{"productid", "com.ostrevane.marchofcinder.gold40"}, {"userid", "c_7"},
-                                   {"serverid", 8}, {"regionid", "3"}, {"activityid", ""}}));
+    EXPECT_EQ(got[0].params, (json{{"productid", "com.ostrevane.marchofcinder.gold40"},
+                                   {"userid", "c_7"},
+                                   {"serverid", 8},
+                                   {"regionid", "3"},
+                                   {"activityid", ""}}));
     EXPECT_EQ(got[1].params["activityid"], 5);
     EXPECT_TRUE(log.contains("callPlatform pay"));
     EXPECT_FALSE(log.contains("c_7"));

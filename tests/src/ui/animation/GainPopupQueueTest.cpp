@@ -191,7 +191,8 @@ TEST_F(GainPopups, LevelUpShowsItsWordPictureAtTheCentre) {
     advance(0.2f);
     auto word = std::dynamic_pointer_cast<engine::Sprite>(scene().getChildByName("levelUpTip"));
     ASSERT_NE(word, nullptr);
-    const auto frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(korvane::TT(korvane::txt::words::LevelUpWordEnPng).text());
+    const auto frame = engine::SpriteFrameCache::instance().getSpriteFrameByName(
+        korvane::TT(korvane::txt::words::LevelUpWordEnPng).text());
     ASSERT_NE(frame, nullptr);  // the language's word picture is shipped
     EXPECT_EQ(word->getSpriteFrame(), frame);
     EXPECT_FLOAT_EQ(word->getPosition().x, engine::Director::instance().getVisibleSize().width / 2);
@@ -201,7 +202,8 @@ TEST_F(GainPopups, LevelUpShowsItsWordPictureAtTheCentre) {
 
 TEST_F(GainPopups, TipsAlternateSides) {
     auto queue = GainPopupQueue::create();
-    for (int i = 0; i < 2; ++i) korvane::globalDispatcher().dispatch(svr::S2C_ENERGY_CHANGE, std::int64_t{0}, std::int64_t{-1 - i});
+    for (int i = 0; i < 2; ++i)
+        korvane::globalDispatcher().dispatch(svr::S2C_ENERGY_CHANGE, std::int64_t{0}, std::int64_t{-1 - i});
     std::vector<float> xs;
     for (int i = 0; i < 2; ++i) {
         const auto before = scene().getChildrenCount();
@@ -293,33 +295,41 @@ TEST_F(GainKinds, EachEventShowsItsTip) {
         std::vector<Tip> expected;
     };
     const Case cases[] = {
-        {"item gained", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value(true)); },
+        {"item gained",
+         [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value(true)); },
          {{Kind::Item, "general_seal.png", 2, itemBg(4)}}},
         {"item without the reminder", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value()); }, {}},
-        {"item with reminder off", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value(false)); },
+        {"item with reminder off",
+         [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9601, 3, I{2}, engine::Value(false)); },
          {}},
-        {"shard gained", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9401, 20, I{5}, engine::Value(true)); },
+        {"shard gained",
+         [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9401, 20, I{5}, engine::Value(true)); },
          {{Kind::Shard, "part_shard_1.png", 5, itemBg(1)}}},
-        {"speed-up used", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9001, 0, I{-1}, engine::Value(true)); },
+        {"speed-up used",
+         [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9001, 0, I{-1}, engine::Value(true)); },
          {{Kind::Item, "speedup_1.png", -1, itemBg(1)}}},
-        {"equipment shard used", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9301, 0, I{-3}, engine::Value(true)); },
-         {}},
+        {"equipment shard used", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 9301, 0, I{-3}, engine::Value(true)); }, {}},
         {"unknown item", [] { raiseWith(svr::S2C_ITEM_NUM_CHANGE, 1, 1, I{1}, engine::Value(true)); }, {}},
         {"item consumed", [] { raiseWith(svr::S2C_ITEM_CONSUMED, 9601, 1); }, {}},
-        {"equipment", [] { raiseWith(svr::S2C_EQUIP_ADD, 1001, 7, 1, 0); },
+        {"equipment",
+         [] { raiseWith(svr::S2C_EQUIP_ADD, 1001, 7, 1, 0); },
          {{Kind::Equipment, "equip_1_1.png", 1, itemBg(1)}}},
         {"unknown equipment", [] { raiseWith(svr::S2C_EQUIP_ADD, 1, 7, 1, 0); }, {}},
         {"tank part", [] { raiseWith(svr::S2C_SPAREPART_ADDED, part(1)); }, {{Kind::Part, "part_1.png", 1, itemBg(2)}}},
         {"unknown tank part", [] { raiseWith(svr::S2C_SPAREPART_ADDED, part(99999)); }, {}},
-        {"tanks gained", [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 0); },
+        {"tanks gained",
+         [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 0); },
          {{Kind::Tank, "tank_101.png", 5, itemBg(2)}}},
-        {"tanks lost", [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 1); },
+        {"tanks lost",
+         [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 1); },
          {{Kind::Tank, "tank_101.png", -5, itemBg(2)}}},
-        {"tanks, other flag", [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 2); },
+        {"tanks, other flag",
+         [] { raiseWith(svr::S2C_SHOW_TANK_COUNT_REMINDER, 101, 5, 2); },
          {{Kind::Tank, "tank_101.png", 0, itemBg(2)}}},
         {"VIP up", [] { raiseWith(svr::S2C_VIP_CHANGE, vip(3), I{1}); }, {{Kind::Vip, "", 1, ""}}},
         {"VIP unchanged", [] { raiseWith(svr::S2C_VIP_CHANGE, vip(3), I{0}); }, {}},
-        {"general", [] { raiseWith(svr::S2C_GENERAL_CARD_ADD, 200001, 3, 77, I{0}, engine::Value()); },
+        {"general",
+         [] { raiseWith(svr::S2C_GENERAL_CARD_ADD, 200001, 3, 77, I{0}, engine::Value()); },
          {{Kind::General, "general_200001.png", 1, "generalQuality2.png"}}},
         {"unknown general", [] { raiseWith(svr::S2C_GENERAL_CARD_ADD, 1, 3, 77, I{0}, engine::Value()); }, {}},
         {"legion mail, second list",

@@ -39,10 +39,11 @@ protected:
 };
 
 TEST_F(DialogShots, ConfirmBox) {
-    LayerManager::createModal(
-        "Popup11", engine::Value::record({{"str", "Spend 12 gold to finish this research now? The research centre "
-                                                  "keeps its queue.\nSecond paragraph."},
-                                          {"btnVisible", true}}));
+    LayerManager::createModal("Popup11",
+                              engine::Value::record({{"str",
+                                                      "Spend 12 gold to finish this research now? The research centre "
+                                                      "keeps its queue.\nSecond paragraph."},
+                                                     {"btnVisible", true}}));
     advance(0.1f);
     shoot("dialogs_popup11.png");
 }

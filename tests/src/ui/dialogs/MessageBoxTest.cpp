@@ -56,21 +56,26 @@ const std::string a40(40, 'a'), a44(44, 'a'), a45(45, 'a');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxRows,
-    ::testing::Values(
-        RowCase{"ExactlyFreeWidthJoins", {a45}, "en", {a45}},
-        // The 45th character brings the sum to exactly 450: it goes to the next row.
-        RowCase{"ExactSumGoesOn", {a45 + "b"}, "en", {a44, "ab"}},
-        RowCase{"EnglishCutsAfterLastSpace", {a40 + " bbbbbbbbbb"}, "en", {a40 + " ", "bbbbbbbbbb"}},
-        RowCase{"ChineseNeverLooksForSpaces", {a40 + " bbbbbbbbbb"}, "cn", {a40 + " bbbb", "bbbbbb"}},
-        RowCase{"EnglishLongWordCutBetweenCharacters", {std::string(50, 'a')}, "en", {a44, "aaaaaa"}},
-        RowCase{"WideCharacters", {"啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊"}, "cn",
-                {"啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊", "啊啊"}},
-        RowCase{"TrailingBreakGivesTwoRows", {"x\n"}, "en", {"x", ""}},
-        RowCase{"TwoBreaksGiveThreeRows", {"\n\n"}, "en", {"", "", ""}},
-        RowCase{"PiecesShareTheRow", {std::string(30, 'a'), seg(std::string(20, 'b'))}, "cn",
-                {std::string(30, 'a') + std::string(14, 'b'), "bbbbbb"}},
-        RowCase{"LongPartWrapsOverSeveralRows", {std::string(100, 'c')}, "cn",
-                {a44.substr(0, 0) + std::string(44, 'c'), std::string(44, 'c'), std::string(12, 'c')}}),
+    ::testing::Values(RowCase{"ExactlyFreeWidthJoins", {a45}, "en", {a45}},
+                      // The 45th character brings the sum to exactly 450: it goes to the next row.
+                      RowCase{"ExactSumGoesOn", {a45 + "b"}, "en", {a44, "ab"}},
+                      RowCase{"EnglishCutsAfterLastSpace", {a40 + " bbbbbbbbbb"}, "en", {a40 + " ", "bbbbbbbbbb"}},
+                      RowCase{"ChineseNeverLooksForSpaces", {a40 + " bbbbbbbbbb"}, "cn", {a40 + " bbbb", "bbbbbb"}},
+                      RowCase{"EnglishLongWordCutBetweenCharacters", {std::string(50, 'a')}, "en", {a44, "aaaaaa"}},
+                      RowCase{"WideCharacters",
+                              {"啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊"},
+                              "cn",
+                              {"啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊啊", "啊啊"}},
+                      RowCase{"TrailingBreakGivesTwoRows", {"x\n"}, "en", {"x", ""}},
+                      RowCase{"TwoBreaksGiveThreeRows", {"\n\n"}, "en", {"", "", ""}},
+                      RowCase{"PiecesShareTheRow",
+                              {std::string(30, 'a'), seg(std::string(20, 'b'))},
+                              "cn",
+                              {std::string(30, 'a') + std::string(14, 'b'), "bbbbbb"}},
+                      RowCase{"LongPartWrapsOverSeveralRows",
+                              {std::string(100, 'c')},
+                              "cn",
+                              {a44.substr(0, 0) + std::string(44, 'c'), std::string(44, 'c'), std::string(12, 'c')}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageBoxSplit, StyledPieceKeepsItsStyleOnEveryRow) {

@@ -12,15 +12,14 @@
 
 namespace {
 
-using korvane::NoticeLayer;
 using engine::Value;
+using korvane::NoticeLayer;
 
 TEST(ItemCardDescription, TallTextIsScaledAndWrappedWider) {
     // Every wrap of the long text is 260 units high the first time, 130 the second.
     int calls = 0;
-    const auto fitted = NoticeLayer::fitDescription(std::string(400, 'a'), [&](const std::string&) {
-        return ++calls == 1 ? 260.f : 130.f;
-    });
+    const auto fitted = NoticeLayer::fitDescription(std::string(400, 'a'),
+                                                    [&](const std::string&) { return ++calls == 1 ? 260.f : 130.f; });
     EXPECT_NEAR(fitted.scale, 0.7071f, 1e-3);
     EXPECT_EQ(calls, 1);
     // Lines of the second wrap are measured against 350 / 0.7071 = 495 units.
@@ -42,8 +41,10 @@ class ItemCard : public viewstest::ViewsTest {
 protected:
     static std::shared_ptr<NoticeLayer> LayerManagerOpen() {
         return std::dynamic_pointer_cast<NoticeLayer>(korvane::LayerManager::createModal(
-            "NoticeLayer", Value::record({{"Info", Value::record({{"itemName", "Speed-up"}, {"iconbg", 4},
-                                                                  {"count", 3}, {"desc", "Shortens a job."}})}})));
+            "NoticeLayer", Value::record({{"Info", Value::record({{"itemName", "Speed-up"},
+                                                                  {"iconbg", 4},
+                                                                  {"count", 3},
+                                                                  {"desc", "Shortens a job."}})}})));
     }
 };
 
@@ -69,7 +70,8 @@ TEST_F(ItemCard, StaticWindowsShowTheirTextsAndClose) {
     auto w = korvane::LayerManager::createModal("Popup07");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->child<engine::ui::Text>("labColLevel")->getString(), korvane::TT(korvane::txt::dialogs::Level).text());
-    EXPECT_EQ(w->child<engine::ui::Text>("labWinTitle")->getString(), korvane::TT(korvane::txt::dialogs::Rankings).text());
+    EXPECT_EQ(w->child<engine::ui::Text>("labWinTitle")->getString(),
+              korvane::TT(korvane::txt::dialogs::Rankings).text());
     tap(*w->child("btnClose"));
     EXPECT_EQ(w->getParent(), nullptr);
 }

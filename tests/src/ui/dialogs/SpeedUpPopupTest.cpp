@@ -57,9 +57,14 @@ TEST(SpeedupRules, TroopIcons) {
         int status, x, y;
         const char* icon;
     };
-    const Case cases[] = {{1, 300, 300, "l_attack_gold.png"}, {1, 300, 299, "l_attack.png"}, {2, 1, 1, "l_hold.png"},
-                          {4, 1, 1, "l_hold.png"},           {3, 1, 1, "l_back.png"},     {7, 1, 1, "l_hold_gold.png"},
-                          {8, 1, 1, "kept.png"},             {5, 1, 1, "l_attack.png"}};
+    const Case cases[] = {{1, 300, 300, "l_attack_gold.png"},
+                          {1, 300, 299, "l_attack.png"},
+                          {2, 1, 1, "l_hold.png"},
+                          {4, 1, 1, "l_hold.png"},
+                          {3, 1, 1, "l_back.png"},
+                          {7, 1, 1, "l_hold_gold.png"},
+                          {8, 1, 1, "kept.png"},
+                          {5, 1, 1, "l_attack.png"}};
     for (const auto& c : cases) EXPECT_EQ(speedup::troopIcon(c.status, c.x, c.y, "kept.png"), c.icon) << c.status;
 }
 
@@ -160,8 +165,8 @@ TEST_F(SpeedUpPopupDialog, BarIsHeldToFullPastTheEnd) {
 TEST_F(SpeedUpPopupDialog, TankJobClosesOnlyOnItsOwnFinish) {
     auto d = open(2, 123456);
     auto& bus = korvane::globalDispatcher();
-    bus.dispatch(svr::S2C_TANK_CREATE_FINISHED, std::int64_t{1}, std::int64_t{2}, std::int64_t{3},
-                 std::int64_t{999}, std::int64_t{0});
+    bus.dispatch(svr::S2C_TANK_CREATE_FINISHED, std::int64_t{1}, std::int64_t{2}, std::int64_t{3}, std::int64_t{999},
+                 std::int64_t{0});
     EXPECT_NE(d->getParent(), nullptr);
     bus.dispatch(svr::S2C_TANK_UPGRADE_FINISHED, std::int64_t{1}, std::int64_t{2}, std::int64_t{3},
                  std::int64_t{123456}, std::int64_t{0});

@@ -25,7 +25,8 @@ TEST(ColorfulTextWords, TooWideFirstWordLeavesLineOneEmpty) {
 }
 
 TEST(ColorfulTextWords, ColoursSplitPiecesAndEqualColoursJoin) {
-    const auto runs = ColorfulText::runsOf(engine::Value::list({"Gain", "50 gold", static_cast<std::int64_t>(R), "now"}));
+    const auto runs = ColorfulText::runsOf(
+        engine::Value::list({"Gain", "50 gold", static_cast<std::int64_t>(R), "now"}));
     ASSERT_EQ(runs.size(), 3u);
     const auto pieces = ColorfulText::wordLayout(runs, 400);
     EXPECT_EQ(pieces, (std::vector<Piece>{{"Gain", W, 1}, {"50 gold", R, 1}, {"now", W, 1}}));

@@ -37,7 +37,8 @@ TEST(RichTagsTest, TagGrammar) {
         {"<font color = GOLDEN>g</font>", "font \"g\" color=255,245,104"},
         {"<font>bare</font>", "font \"bare\""},
         // Only upper-case names of the list; anything else is white.
-        {"<font color=red>r</font><font color=YELLOW>y</font>", "font \"r\" color=255,255,255\nfont \"y\" color=255,255,255"},
+        {"<font color=red>r</font><font color=YELLOW>y</font>",
+         "font \"r\" color=255,255,255\nfont \"y\" color=255,255,255"},
         {"<font color=GREEN size=24 line=2>u</font>", "font \"u\" color=40,229,40 size=24 line=2"},
         {"<font>size=40 color=RED</font>", "font \"size=40 color=RED\""},
         {"<font color=BLUE>two\nlines</font>", "font \"two\nlines\" color=3,233,255"},
@@ -128,8 +129,9 @@ TEST_F(RichTextDemoTest, BoxBuildsTextImageBreakAndBarElements) {
     auto box = CustomRichText::create(o);
     view->addChild(box);
     engine::LogCapture log;
-    box->setText("plain<font color=RED>red</font><br><img src=\"missing.png\" width=40 height=30/>"
-                 "<font color=BLUE line=3 size=26>bar</font>");
+    box->setText(
+        "plain<font color=RED>red</font><br><img src=\"missing.png\" width=40 height=30/>"
+        "<font color=BLUE line=3 size=26>bar</font>");
     EXPECT_TRUE(log.contains("CustomRichText components:\ntext \"plain\""));
     using Kind = engine::ui::RichElement::Kind;
     const auto& els = box->elements();

@@ -19,8 +19,8 @@ constexpr std::size_t kWindowEntries = 400;
 
 struct WindowCase {
     const char* name;
-    std::size_t lead;  // the screen's own items above the rows (each 120 high)
-    bool ownHeights;   // entries of 50, 90 and 130 in turn
+    std::size_t lead;      // the screen's own items above the rows (each 120 high)
+    bool ownHeights;       // entries of 50, 90 and 130 in turn
     std::size_t tail = 0;  // the screen's own items below the rows (a show-more button, 60 high)
 };
 
@@ -139,8 +139,8 @@ TEST_P(RowWindowTest, OnlyRowsInSightWhoseEntriesChangedAreFilledAgain) {
     EXPECT_EQ(before, window->rowsBuilt());
     window->show(kWindowEntries);
     EXPECT_EQ(window->fills(), before);  // nothing changed
-    keys[1] = key(5000);   // one entry in sight changes
-    keys[300] = key(5001);  // and one out of sight
+    keys[1] = key(5000);                 // one entry in sight changes
+    keys[300] = key(5001);               // and one out of sight
     window->show(kWindowEntries);
     EXPECT_EQ(window->fills(), before + 1);
     keys.push_back(key(5002));

@@ -22,7 +22,8 @@ protected:
         auto row = engine::ui::Layout::create();
         row->setContentSize({400, 100});
         list->setItemModel(row);
-        list->setItemInitfunction([](engine::ui::Widget& r, const engine::Value& d) { r.setTag(static_cast<int>(d.asInt())); });
+        list->setItemInitfunction(
+            [](engine::ui::Widget& r, const engine::Value& d) { r.setTag(static_cast<int>(d.asInt())); });
         view->addChild(list);
     }
     void fill(int count) {
@@ -78,8 +79,8 @@ TEST_F(RecyclingListTest, RefillShrinksFromTheBottomAndEmpties) {
     list->refreshWithAllData({engine::Value(7), engine::Value(8), engine::Value(9)});
     EXPECT_EQ(shownTags(), (std::vector<int>{7, 8, 9}));
     EXPECT_EQ(list->windowEnd(), 3u);
-    list->refreshWithAllData({engine::Value(1), engine::Value(2), engine::Value(3), engine::Value(4),
-                              engine::Value(5), engine::Value(6), engine::Value(7), engine::Value(8)});
+    list->refreshWithAllData({engine::Value(1), engine::Value(2), engine::Value(3), engine::Value(4), engine::Value(5),
+                              engine::Value(6), engine::Value(7), engine::Value(8)});
     EXPECT_EQ(shownTags(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     list->refreshWithAllData({});
     EXPECT_TRUE(list->getShowItems().empty());

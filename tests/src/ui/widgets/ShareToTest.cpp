@@ -46,7 +46,8 @@ protected:
 
 TEST_F(ShareToTest, LevelFourteenInALegionSharesToTheLegionOnly) {
     player(14, 5);
-    EXPECT_EQ(box->child<engine::ui::Button>("btnGroup")->getTitleText(), korvane::TT(korvane::txt::custom::Legion).text());
+    EXPECT_EQ(box->child<engine::ui::Button>("btnGroup")->getTitleText(),
+              korvane::TT(korvane::txt::custom::Legion).text());
     tap(*box->child("btnGroup"));
     EXPECT_EQ(reports, std::vector<std::int64_t>{77});
     EXPECT_EQ(channels.size(), 1u);

@@ -233,7 +233,8 @@ TEST_F(RichTextTest, SecondSimpleFormShowsOnlyPiecesWithAColourEntry) {
     };
     const std::vector<Case> cases{
         {"plain `red@@1` more", {korvane::CLR::RED}, {{"red", korvane::CLR::RED}}},
-        {"a@@2`b@@1`c@@3`d@@0`e@@x", {korvane::CLR::GREEN, std::nullopt},
+        {"a@@2`b@@1`c@@3`d@@0`e@@x",
+         {korvane::CLR::GREEN, std::nullopt},
          {{"a", korvane::CLR::WHITE}, {"b", korvane::CLR::GREEN}}},
         {"no marks at all", {korvane::CLR::RED}, {}},
     };

@@ -27,9 +27,8 @@ protected:
         korvane::GConfig::_init();
         troops = TroopsView::create({record(2, 101, 30), record(5, 102, 7)});
         troops->setPosition(320, 400);
-        troops->setHitCallback([this](engine::Node& n, engine::ui::TouchEventType t) {
-            hits.emplace_back(troops->getUnitIndex(n), t);
-        });
+        troops->setHitCallback(
+            [this](engine::Node& n, engine::ui::TouchEventType t) { hits.emplace_back(troops->getUnitIndex(n), t); });
         troops->_onSwapActionEnd = [this] { ++swapEnds; };
         view->addChild(troops);
         troops->initTouch();
@@ -129,8 +128,8 @@ TEST_F(TroopsViewTest, SlotButtonReportsTheSlotItStandsForNow) {
     troops->hitBtnUnit(*button, engine::ui::TouchEventType::Ended);
     auto stray = engine::Node::create();
     troops->hitBtnUnit(*stray, engine::ui::TouchEventType::Ended);
-    EXPECT_EQ(hits, (std::vector<std::pair<int, engine::ui::TouchEventType>>{
-                        {5, engine::ui::TouchEventType::Began}, {2, engine::ui::TouchEventType::Ended}}));
+    EXPECT_EQ(hits, (std::vector<std::pair<int, engine::ui::TouchEventType>>{{5, engine::ui::TouchEventType::Began},
+                                                                             {2, engine::ui::TouchEventType::Ended}}));
 }
 
 TEST_F(TroopsViewTest, HiddenViewLeavesTheTouchToWhatIsBelow) {

@@ -17,11 +17,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     if (size < 1) return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    static const engine::Value pool[] = {
-        engine::Value(std::numeric_limits<std::int64_t>::min()), engine::Value(-1), engine::Value(42),
-        engine::Value(std::numeric_limits<std::int64_t>::max()), engine::Value(2.5),
-        engine::Value(std::numeric_limits<double>::infinity()), engine::Value(std::nan("")), engine::Value(-1e300),
-        engine::Value("text"), engine::Value(""), engine::Value(), engine::Value::list({1, 2})};
+    static const engine::Value pool[] = {engine::Value(std::numeric_limits<std::int64_t>::min()),
+                                         engine::Value(-1),
+                                         engine::Value(42),
+                                         engine::Value(std::numeric_limits<std::int64_t>::max()),
+                                         engine::Value(2.5),
+                                         engine::Value(std::numeric_limits<double>::infinity()),
+                                         engine::Value(std::nan("")),
+                                         engine::Value(-1e300),
+                                         engine::Value("text"),
+                                         engine::Value(""),
+                                         engine::Value(),
+                                         engine::Value::list({1, 2})};
     korvane::TextArgs args;
     for (unsigned bits = data[0], i = 0; i < 4; ++i, bits >>= 2)
         if (bits & 1) args.push_back(pool[(data[0] + i * 5) % (sizeof pool / sizeof *pool)]);

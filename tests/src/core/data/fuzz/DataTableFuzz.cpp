@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& file = files[data[0] % files.size()];
     std::filesystem::remove_all(folder());
     std::filesystem::create_directories(folder());
-    std::ofstream(folder() / file, std::ios::binary).write(reinterpret_cast<const char*>(data) + 1,
-                                                            static_cast<std::streamsize>(size - 1));
+    std::ofstream(folder() / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data) + 1, static_cast<std::streamsize>(size - 1));
     auto& fu = engine::FileUtils::instance();
     fu.setSearchPaths({folder().string() + "/"});
     fu.purgeCachedEntries();

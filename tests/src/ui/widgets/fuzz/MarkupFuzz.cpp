@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 1: korvane::StringDecode::decode(text); break;
         case 2: korvane::parseRichAttrs(text); break;
         case 3:
-            if (text.find('\xEE') == std::string::npos &&
-                korvane::unescapeMarkup(korvane::escapeMarkup(text)) != text)
+            if (text.find('\xEE') == std::string::npos && korvane::unescapeMarkup(korvane::escapeMarkup(text)) != text)
                 std::abort();
             break;
         case 4: {

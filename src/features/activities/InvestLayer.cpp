@@ -61,7 +61,7 @@ InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("InvestLayer");
     });
     onTap(nodes::InvestLayer::btnBuy,
-          [this] { LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({})); });
+          [] { LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({})); });
     onTap(nodes::InvestLayer::btnGetCoin, [this] { buy(); });
     initRewardView();
     setLanguageImages();

@@ -92,10 +92,10 @@ LegionWarLayer::LegionWarLayer(const engine::Value&) : ViewClass("GuildWarLayer"
     onTap(nodes::GuildWarLayer::btnTitle, [this] { close(); });
     onTap(nodes::GuildWarLayer::btnGoIn, [this] { goToCastle(); });
     onTap(nodes::GuildWarLayer::btnInfo, [this] { showRules(); });
-    onTap(nodes::GuildWarLayer::btnShowReport, [this] { openOnPage("LegoinInstanceLayer", kReportsTab); });
-    onTap(nodes::GuildWarLayer::btnRank, [this] { openOnPage("LegoinInstanceLayer", kRankTab); });
-    onTap(nodes::GuildWarLayer::btnExchange, [this] { openOnPage("LegoinStoreLayer", kExchangeTab); });
-    onTap(nodes::GuildWarLayer::btnWelfare, [this] {
+    onTap(nodes::GuildWarLayer::btnShowReport, [] { openOnPage("LegoinInstanceLayer", kReportsTab); });
+    onTap(nodes::GuildWarLayer::btnRank, [] { openOnPage("LegoinInstanceLayer", kRankTab); });
+    onTap(nodes::GuildWarLayer::btnExchange, [] { openOnPage("LegoinStoreLayer", kExchangeTab); });
+    onTap(nodes::GuildWarLayer::btnWelfare, [] {
         if (Player::instance().guildInfo.fullInfo()) openOnPage("LegoinWelfareLayer", kWelfareTab);
         else LayerManager::createNotice({TT(kNoFullInfoText)});
     });

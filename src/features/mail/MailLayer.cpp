@@ -211,7 +211,7 @@ MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
     onTap(nodes::MailLayer::btnLab3, [this] { switchToPage(3); });
     onTap(nodes::MailLayer::btnDelete, [this] { askToDelete(); });
     onTap(nodes::MailLayer::btnCompose,
-          [this] { LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list()); });
+          [] { LayerManager::createLayer("MailComposeLayer", nullptr, engine::Value::list()); });
     onTap(nodes::MailLayer::btnFriend, [this] {
         close();
         LayerManager::createLayer("SocialityLayer", nullptr, engine::Value::record());

@@ -49,7 +49,7 @@ PartsLayer::PartsLayer(const engine::Value&) : FullScreenPageBase("PartsLayer.cs
         if (!LayerManager::isShowing("PartsWarehouseLayer"))
             LayerManager::createLayer("PartsWarehouseLayer", shared_from_this(), engine::Value::record({}));
     });
-    onTap(nodes::PartsLayer::btnVenture, [this] {
+    onTap(nodes::PartsLayer::btnVenture, [] {
         if (!LayerManager::isShowing("ChapterLayer"))
             openOnPage("ChapterLayer", kVentureChapters, engine::Value::record({}));
     });

@@ -23,7 +23,7 @@
 #include "src/net/requests/LegionRequests.h"
 #include "src/ui/widgets/FitText.h"
 #include "src/ui/widgets/RowWindow.h"
-#include "src/ui/layout_nodes/LegoinInfoLayer.h"
+#include "src/ui/layout_nodes/LegionInfoLayer.h"
 
 namespace korvane {
 
@@ -120,30 +120,30 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         }
         fitColumnHeads(row, lay->getContentSize().width);
     }
-    onTap(nodes::LegoinInfoLayer::btnClose, &LegionInfoLayer::close);
-    const NodeName pages[] = {nodes::LegoinInfoLayer::btnLab1, nodes::LegoinInfoLayer::btnLab2,
-                              nodes::LegoinInfoLayer::btnLab3, nodes::LegoinInfoLayer::btnLab4};
+    onTap(nodes::LegionInfoLayer::btnClose, &LegionInfoLayer::close);
+    const NodeName pages[] = {nodes::LegionInfoLayer::btnLab1, nodes::LegionInfoLayer::btnLab2,
+                              nodes::LegionInfoLayer::btnLab3, nodes::LegionInfoLayer::btnLab4};
     for (int page = 1; page <= 4; ++page) onTap(pages[page - 1], [this, page] { switchToPage(page); });
-    onTap(nodes::LegoinInfoLayer::btnQuitLegoin, &LegionInfoLayer::quit);
-    onTap(nodes::LegoinInfoLayer::btnCrops, [this] {
+    onTap(nodes::LegionInfoLayer::btnQuitLegoin, &LegionInfoLayer::quit);
+    onTap(nodes::LegionInfoLayer::btnCrops, [this] {
         LayerManager::changeScene(SceneType::kLegion);
         close();
     });
-    onTap(nodes::LegoinInfoLayer::btnIntelligence, [] { LayerManager::createLayer("LegoinNewsLayer"); });
-    onTap(nodes::LegoinInfoLayer::btnGuildChat, [] {
+    onTap(nodes::LegionInfoLayer::btnIntelligence, [] { LayerManager::createLayer("LegoinNewsLayer"); });
+    onTap(nodes::LegionInfoLayer::btnGuildChat, [] {
         engine::Value a = engine::Value::record();
         a["name"] = TT(txt::home::Legion).text();
         a["channelType"] = static_cast<int>(mdl::TalkChannelType::GUILDCHANNEL);
         LayerManager::createLayer("ChatLayer", nullptr, a);
     });
-    onTap(nodes::LegoinInfoLayer::btnApprovals, &LegionInfoLayer::openApprovals);
-    onTap(nodes::LegoinInfoLayer::btnGuildEdit, [] { LayerManager::createModal("PopupGuildEdit"); });
-    onTap(nodes::LegoinInfoLayer::btnGuildWanted, [this] {
+    onTap(nodes::LegionInfoLayer::btnApprovals, &LegionInfoLayer::openApprovals);
+    onTap(nodes::LegionInfoLayer::btnGuildEdit, [] { LayerManager::createModal("PopupGuildEdit"); });
+    onTap(nodes::LegionInfoLayer::btnGuildWanted, [this] {
         ChatHelper::sendGuildWanted();
         LayerManager::createNotice(
             LayerManager::Notice(TT(txt::legioninfo::RecruitingMessagePostedWorld), "word", shared_from_this()));
     });
-    onTap(nodes::LegoinInfoLayer::btnPrivilege, [] { LayerManager::createModal("PopupGuildPrivilege"); });
+    onTap(nodes::LegionInfoLayer::btnPrivilege, [] { LayerManager::createModal("PopupGuildPrivilege"); });
     legion::bindTitle(
         *this, txt::legioninfo::Legion, [this] { close(); }, legion::TitleSound::None);
     if (PlayerRules::isLeader(Player::instance())) makeRenameLink();

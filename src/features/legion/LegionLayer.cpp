@@ -21,7 +21,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/ui/layout_nodes/FieldTrials.h"
-#include "src/ui/layout_nodes/LegoinHegemony.h"
+#include "src/ui/layout_nodes/LegionHegemony.h"
 
 namespace korvane {
 
@@ -288,7 +288,7 @@ FieldTrials::FieldTrials(const engine::Value&) : ViewBase("FieldTrials.csb") {
 }
 
 LegionHegemony::LegionHegemony(const engine::Value&) : ViewBase("LegoinHegemony.csb") {
-    onTap(nodes::LegoinHegemony::btnClose, [this] { removeFromParent(); });
+    onTap(nodes::LegionHegemony::btnClose, [this] { removeFromParent(); });
 }
 
 }  // namespace korvane

@@ -17,7 +17,7 @@
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
-#include "src/ui/layout_nodes/LegoinNewsLayer.h"
+#include "src/ui/layout_nodes/LegionNewsLayer.h"
 #include "src/core/model/LegionNews.h"
 #include "src/net/requests/LegionRequests.h"
 
@@ -54,9 +54,9 @@ LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLa
         rows_->setHeights(
             [this](std::size_t i) { return i < heights_.size() && heights_[i] > 0 ? heights_[i] : kRowMinHeight; });
     }
-    onTap(nodes::LegoinNewsLayer::btnClose, &LegionNewsLayer::close);
-    onTap(nodes::LegoinNewsLayer::btnLab1, [this] { switchToPage(1); });
-    onTap(nodes::LegoinNewsLayer::btnLab2, [this] { switchToPage(2); });
+    onTap(nodes::LegionNewsLayer::btnClose, &LegionNewsLayer::close);
+    onTap(nodes::LegionNewsLayer::btnLab1, [this] { switchToPage(1); });
+    onTap(nodes::LegionNewsLayer::btnLab2, [this] { switchToPage(2); });
     legion::bindTitle(
         *this, txt::legionwelfare::LegionNews, [this] { close(); }, legion::TitleSound::None);
     showHelpButton();

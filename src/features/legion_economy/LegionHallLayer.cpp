@@ -11,7 +11,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/requests/LegionRequests.h"
 #include "src/ui/widgets/FitText.h"
-#include "src/ui/layout_nodes/LegoinHallLayer.h"
+#include "src/ui/layout_nodes/LegionHallLayer.h"
 
 namespace korvane {
 
@@ -63,8 +63,8 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
                 korvane::onTap(*b, [this, i] { donate(i); });
             }
         }
-    onTap(nodes::LegoinHallLayer::btnClose, [this] { close(); });
-    onTap(nodes::LegoinHallLayer::btnUpgrade, [this] { upgrade(); });
+    onTap(nodes::LegionHallLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegionHallLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(
         *this, txt::legioneconomy::LegionHall, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);

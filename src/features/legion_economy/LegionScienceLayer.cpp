@@ -15,7 +15,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
-#include "src/ui/layout_nodes/LegoinScienceLayer.h"
+#include "src/ui/layout_nodes/LegionScienceLayer.h"
 #include "src/net/requests/LegionRequests.h"
 
 namespace korvane {
@@ -61,8 +61,8 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
     legion::setTitle(child<ui::Button>("btnUpgrade"), txt::legioneconomy::Upgrade);
     list_ = child<ui::ListView>("list");
     if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
-    onTap(nodes::LegoinScienceLayer::btnClose, [this] { close(); });
-    onTap(nodes::LegoinScienceLayer::btnUpgrade, [this] { upgrade(); });
+    onTap(nodes::LegionScienceLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegionScienceLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(
         *this, txt::legioneconomy::LegionScience, [this] { close(); }, legion::TitleSound::Click);
     if (auto panel = child("pnlUpgrade")) panel->setVisible(false);

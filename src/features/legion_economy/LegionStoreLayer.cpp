@@ -16,7 +16,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/requests/ItemRequests.h"
 #include "src/core/tools/TextWrap.h"
-#include "src/ui/layout_nodes/LegoinStoreLayer.h"
+#include "src/ui/layout_nodes/LegionStoreLayer.h"
 
 namespace korvane {
 
@@ -63,10 +63,10 @@ LegionStoreLayer::LegionStoreLayer(const engine::Value&) : FullScreenPageBase("L
         if (viewnodes::takeRowModel(list.get(), "LegoinStoreLayer.csb", "list" + std::to_string(k)))
             lists_[static_cast<std::size_t>(k - 1)] = list;
     }
-    onTap(nodes::LegoinStoreLayer::btnClose, [this] { close(); });
-    onTap(nodes::LegoinStoreLayer::btnLab1, [this] { switchToPage(1); });
-    onTap(nodes::LegoinStoreLayer::btnLab2, [this] { switchToPage(2); });
-    onTap(nodes::LegoinStoreLayer::btnLab3, [this] { switchToPage(3); });
+    onTap(nodes::LegionStoreLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegionStoreLayer::btnLab1, [this] { switchToPage(1); });
+    onTap(nodes::LegionStoreLayer::btnLab2, [this] { switchToPage(2); });
+    onTap(nodes::LegionStoreLayer::btnLab3, [this] { switchToPage(3); });
     legion::bindTitle(
         *this, txt::legioneconomy::LegionStore, [this] { close(); }, legion::TitleSound::Click);
     showHelpButton();

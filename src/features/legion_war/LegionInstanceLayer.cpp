@@ -28,7 +28,7 @@
 #include "src/ui/ViewNodes.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/widgets/RowWindow.h"
-#include "src/ui/layout_nodes/LegoinInstanceLayer.h"
+#include "src/ui/layout_nodes/LegionInstanceLayer.h"
 
 namespace korvane {
 
@@ -108,12 +108,12 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
         lay3->addTouchEventListener(
             [this](ui::Widget* w, ui::TouchEventType t) { onPanelTouch(w, static_cast<int>(t)); });
     }
-    onTap(nodes::LegoinInstanceLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegionInstanceLayer::btnClose, [this] { close(); });
     for (int k = 0; k < 3; ++k)
         onTap(NodeName{"LegoinInstanceLayer", kTabNames[k]}, [this, k] { switchToPage(k + 1); });
-    onTap(nodes::LegoinInstanceLayer::btnDeleteAll, [this] { deleteAll(); });
-    onTap(nodes::LegoinInstanceLayer::btnMailTips, [this] { toggleReminder(); });
-    onTap(nodes::LegoinInstanceLayer::btnSwitch, [this] { slidePanel(!panelIn_); });
+    onTap(nodes::LegionInstanceLayer::btnDeleteAll, [this] { deleteAll(); });
+    onTap(nodes::LegionInstanceLayer::btnMailTips, [this] { toggleReminder(); });
+    onTap(nodes::LegionInstanceLayer::btnSwitch, [this] { slidePanel(!panelIn_); });
     legion::bindTitle(
         *this, kLegionInstanceTitleText, [this] { close(); }, legion::TitleSound::Click);
     buildEntries();

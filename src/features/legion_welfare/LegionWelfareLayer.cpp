@@ -23,7 +23,7 @@
 #include "src/net/requests/LegionRequests.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"
-#include "src/ui/layout_nodes/LegoinWelfareLayer.h"
+#include "src/ui/layout_nodes/LegionWelfareLayer.h"
 
 namespace korvane {
 
@@ -90,12 +90,12 @@ LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("Legoin
     if (viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2"))
         itemRows_ = std::make_unique<RowWindow>(
             itemList_, [this](ui::Widget& row, std::size_t i) { fillItemRow(row, i); }, nullptr);
-    onTap(nodes::LegoinWelfareLayer::btnClose, [this] { close(); });
-    onTap(nodes::LegoinWelfareLayer::btnLab1, [this] { switchToPage(1); });
-    onTap(nodes::LegoinWelfareLayer::btnLab2, [this] { switchToPage(2); });
-    onTap(nodes::LegoinWelfareLayer::btnAllGift, [] { LayerManager::createModal("Popup09"); });
-    onTap(nodes::LegoinWelfareLayer::btnClaim, [this] { claim(); });
-    onTap(nodes::LegoinWelfareLayer::btnUpgrade, [this] { upgrade(); });
+    onTap(nodes::LegionWelfareLayer::btnClose, [this] { close(); });
+    onTap(nodes::LegionWelfareLayer::btnLab1, [this] { switchToPage(1); });
+    onTap(nodes::LegionWelfareLayer::btnLab2, [this] { switchToPage(2); });
+    onTap(nodes::LegionWelfareLayer::btnAllGift, [] { LayerManager::createModal("Popup09"); });
+    onTap(nodes::LegionWelfareLayer::btnClaim, [this] { claim(); });
+    onTap(nodes::LegionWelfareLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(
         *this, txt::legionwelfare::LegionWelfare, [this] { close(); }, legion::TitleSound::None);
     // Decided once: the leadership does not change while the page is open.

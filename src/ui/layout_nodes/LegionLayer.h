@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinLayer {
+namespace korvane::nodes::LegionLayer {
 inline constexpr NodeName LegoinLayer{"LegoinLayer", "LegoinLayer"};
 inline constexpr NodeName scroll{"LegoinLayer", "scroll"};
 inline constexpr NodeName imgBg{"LegoinLayer", "imgBg"};
@@ -15,4 +15,4 @@ inline constexpr NodeName btnWelfare{"LegoinLayer", "btnWelfare"};
 inline constexpr NodeName btnNews{"LegoinLayer", "btnNews"};
 inline constexpr NodeName btnShop{"LegoinLayer", "btnShop"};
 inline constexpr NodeName btnInstance{"LegoinLayer", "btnInstance"};
-}  // namespace korvane::nodes::LegoinLayer
+}  // namespace korvane::nodes::LegionLayer

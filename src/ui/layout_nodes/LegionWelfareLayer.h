@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinWelfareLayer {
+namespace korvane::nodes::LegionWelfareLayer {
 inline constexpr NodeName LegoinWelfareLayer{"LegoinWelfareLayer", "LegoinWelfareLayer"};
 inline constexpr NodeName Panel_1{"LegoinWelfareLayer", "Panel_1"};
 inline constexpr NodeName pnlBody{"LegoinWelfareLayer", "pnlBody"};
@@ -45,4 +45,4 @@ inline constexpr NodeName btnWorld{"LegoinWelfareLayer", "btnWorld"};
 inline constexpr NodeName btnTitle{"LegoinWelfareLayer", "btnTitle"};
 inline constexpr NodeName Text_1{"LegoinWelfareLayer", "Text_1"};
 inline constexpr NodeName btnClose{"LegoinWelfareLayer", "btnClose"};
-}  // namespace korvane::nodes::LegoinWelfareLayer
+}  // namespace korvane::nodes::LegionWelfareLayer

@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinHallLayer {
+namespace korvane::nodes::LegionHallLayer {
 inline constexpr NodeName LegoinHallLayer{"LegoinHallLayer", "LegoinHallLayer"};
 inline constexpr NodeName Panel_1{"LegoinHallLayer", "Panel_1"};
 inline constexpr NodeName pnlBody{"LegoinHallLayer", "pnlBody"};
@@ -43,4 +43,4 @@ inline constexpr NodeName row6{"LegoinHallLayer", "row6"};
 inline constexpr NodeName btnTitle{"LegoinHallLayer", "btnTitle"};
 inline constexpr NodeName Text_1{"LegoinHallLayer", "Text_1"};
 inline constexpr NodeName btnClose{"LegoinHallLayer", "btnClose"};
-}  // namespace korvane::nodes::LegoinHallLayer
+}  // namespace korvane::nodes::LegionHallLayer

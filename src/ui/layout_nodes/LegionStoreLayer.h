@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinStoreLayer {
+namespace korvane::nodes::LegionStoreLayer {
 inline constexpr NodeName LegoinStoreLayer{"LegoinStoreLayer", "LegoinStoreLayer"};
 inline constexpr NodeName Panel_1{"LegoinStoreLayer", "Panel_1"};
 inline constexpr NodeName pnlBody{"LegoinStoreLayer", "pnlBody"};
@@ -27,4 +27,4 @@ inline constexpr NodeName list3{"LegoinStoreLayer", "list3"};
 inline constexpr NodeName btnTitle{"LegoinStoreLayer", "btnTitle"};
 inline constexpr NodeName Text_1{"LegoinStoreLayer", "Text_1"};
 inline constexpr NodeName btnClose{"LegoinStoreLayer", "btnClose"};
-}  // namespace korvane::nodes::LegoinStoreLayer
+}  // namespace korvane::nodes::LegionStoreLayer

@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinScienceLayer {
+namespace korvane::nodes::LegionScienceLayer {
 inline constexpr NodeName LegoinScienceLayer{"LegoinScienceLayer", "LegoinScienceLayer"};
 inline constexpr NodeName Panel_1{"LegoinScienceLayer", "Panel_1"};
 inline constexpr NodeName pnlBody{"LegoinScienceLayer", "pnlBody"};
@@ -31,4 +31,4 @@ inline constexpr NodeName btnDonate{"LegoinScienceLayer", "btnDonate"};
 inline constexpr NodeName btnTitle{"LegoinScienceLayer", "btnTitle"};
 inline constexpr NodeName Text_1{"LegoinScienceLayer", "Text_1"};
 inline constexpr NodeName btnClose{"LegoinScienceLayer", "btnClose"};
-}  // namespace korvane::nodes::LegoinScienceLayer
+}  // namespace korvane::nodes::LegionScienceLayer

@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinInstanceLayer {
+namespace korvane::nodes::LegionInstanceLayer {
 inline constexpr NodeName LegoinInstanceLayer{"LegoinInstanceLayer", "LegoinInstanceLayer"};
 inline constexpr NodeName Panel_1{"LegoinInstanceLayer", "Panel_1"};
 inline constexpr NodeName pnlBody{"LegoinInstanceLayer", "pnlBody"};
@@ -45,4 +45,4 @@ inline constexpr NodeName imgArrow{"LegoinInstanceLayer", "imgArrow"};
 inline constexpr NodeName btnTitle{"LegoinInstanceLayer", "btnTitle"};
 inline constexpr NodeName Text_1{"LegoinInstanceLayer", "Text_1"};
 inline constexpr NodeName btnClose{"LegoinInstanceLayer", "btnClose"};
-}  // namespace korvane::nodes::LegoinInstanceLayer
+}  // namespace korvane::nodes::LegionInstanceLayer

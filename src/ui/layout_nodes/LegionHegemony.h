@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinHegemony {
+namespace korvane::nodes::LegionHegemony {
 inline constexpr NodeName LegoinHegemony{"LegoinHegemony", "LegoinHegemony"};
 inline constexpr NodeName Panel_1{"LegoinHegemony", "Panel_1"};
 inline constexpr NodeName pnlBody{"LegoinHegemony", "pnlBody"};
@@ -11,4 +11,4 @@ inline constexpr NodeName scroll{"LegoinHegemony", "scroll"};
 inline constexpr NodeName btnTitle{"LegoinHegemony", "btnTitle"};
 inline constexpr NodeName Text_1{"LegoinHegemony", "Text_1"};
 inline constexpr NodeName btnClose{"LegoinHegemony", "btnClose"};
-}  // namespace korvane::nodes::LegoinHegemony
+}  // namespace korvane::nodes::LegionHegemony

@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinInfoLayer {
+namespace korvane::nodes::LegionInfoLayer {
 inline constexpr NodeName LegoinInfoLayer{"LegoinInfoLayer", "LegoinInfoLayer"};
 inline constexpr NodeName Panel_1{"LegoinInfoLayer", "Panel_1"};
 inline constexpr NodeName pnlBody{"LegoinInfoLayer", "pnlBody"};
@@ -61,4 +61,4 @@ inline constexpr NodeName labPower{"LegoinInfoLayer", "labPower"};
 inline constexpr NodeName btnTitle{"LegoinInfoLayer", "btnTitle"};
 inline constexpr NodeName Text_1{"LegoinInfoLayer", "Text_1"};
 inline constexpr NodeName btnClose{"LegoinInfoLayer", "btnClose"};
-}  // namespace korvane::nodes::LegoinInfoLayer
+}  // namespace korvane::nodes::LegionInfoLayer

@@ -3,7 +3,7 @@
 #pragma once
 #include "src/ui/NodeName.h"
 
-namespace korvane::nodes::LegoinNewsLayer {
+namespace korvane::nodes::LegionNewsLayer {
 inline constexpr NodeName LegoinNewsLayer{"LegoinNewsLayer", "LegoinNewsLayer"};
 inline constexpr NodeName Panel_1{"LegoinNewsLayer", "Panel_1"};
 inline constexpr NodeName pnlBody{"LegoinNewsLayer", "pnlBody"};
@@ -18,4 +18,4 @@ inline constexpr NodeName labTime{"LegoinNewsLayer", "labTime"};
 inline constexpr NodeName btnTitle{"LegoinNewsLayer", "btnTitle"};
 inline constexpr NodeName Text_1{"LegoinNewsLayer", "Text_1"};
 inline constexpr NodeName btnClose{"LegoinNewsLayer", "btnClose"};
-}  // namespace korvane::nodes::LegoinNewsLayer
+}  // namespace korvane::nodes::LegionNewsLayer

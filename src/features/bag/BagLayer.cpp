@@ -155,7 +155,7 @@ void BagLayer::drawRow(std::size_t position) {
         auto row = template_->cloneWidget();
         if (auto use = under<ui::Button>(*row, "btnUse")) {
             std::weak_ptr<ui::Widget> weakRow = row;
-            shop::onTap(*use, [this, weakRow] {
+            korvane::onTap(*use, [this, weakRow] {
                 auto r = weakRow.lock();
                 if (!r || !list()) return;
                 const auto& items = list()->getItems();

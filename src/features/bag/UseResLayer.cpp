@@ -20,6 +20,7 @@
 #include "src/net/requests/ItemRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/UseResLayer.h"
+#include "src/ui/Taps.h"
 
 namespace korvane {
 namespace {
@@ -148,7 +149,7 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
         use->setTag(position);
         use->setPosition(480, 55);
         std::weak_ptr<ui::Button> weak = use;
-        shop::onTap(*use, [this, position, weak] { tapUse(position, weak.lock()); });
+        korvane::onTap(*use, [this, position, weak] { tapUse(position, weak.lock()); });
         use->setEnabled(actionable(o));
         if (!actionable(o)) engine::log().warn("UseResLayer: item {} has no shop row; it cannot be bought", o.itemId);
         row->addChild(use);

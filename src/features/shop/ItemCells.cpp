@@ -83,10 +83,6 @@ void setColour(engine::ui::Text& label, std::int64_t quality) {
     label.setTextColor({c.r, c.g, c.b, 255});
 }
 
-void onTap(engine::ui::Widget& widget, std::function<void()> action, bool silent) {
-    korvane::onTap(widget, std::move(action), {.clickSound = !silent});
-}
-
 std::vector<engine::Value> firstRechargeRewards() {
     using engine::Value;
     std::vector<Value> out;

@@ -36,8 +36,6 @@ void showItem(engine::ui::ImageView* bg, engine::ui::ImageView* icon, std::int64
               bool glow);
 void setColour(engine::ui::Text& label, std::int64_t quality);
 
-// Runs `action` when a touch on the widget ends, after the click sound (unless `silent`); see korvane::onTap.
-void onTap(engine::ui::Widget& widget, std::function<void()> action, bool silent = false);
 
 // Plays the layout's "loop" timeline (frames 0 to 60) over and over on the view's layout, for as long as the
 // view lives; returns it, or nullptr (logged) when the layout has none.

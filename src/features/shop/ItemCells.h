@@ -36,7 +36,6 @@ void showItem(engine::ui::ImageView* bg, engine::ui::ImageView* icon, std::int64
               bool glow);
 void setColour(engine::ui::Text& label, std::int64_t quality);
 
-
 // Plays the layout's "loop" timeline (frames 0 to 60) over and over on the view's layout, for as long as the
 // view lives; returns it, or nullptr (logged) when the layout has none.
 std::shared_ptr<engine::ui::Timeline> playLayoutLoop(ViewBase& view, const std::string& layout);

@@ -8,6 +8,7 @@
 #include "src/core/app/Global.h"
 #include "src/ui/LayerManager.h"
 #include "src/net/MsgCenter.h"
+#include "src/ui/layout_nodes/LoadingLayer.h"
 
 namespace korvane {
 namespace {
@@ -56,13 +57,14 @@ void LoadingLayer::onExit() {
 void LoadingLayer::showSpinner() {
     for (const char* name : kSpinnerImages)
         if (auto image = child(name)) image->setVisible(true);
-    if (auto in = child("imgLoadingIn")) in->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, 360)));
-    if (auto out = child("imgLoadingOut"))
+    if (auto in = child(nodes::LoadingLayer::imgLoadingIn))
+        in->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, 360)));
+    if (auto out = child(nodes::LoadingLayer::imgLoadingOut))
         out->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, -360)));
 }
 
 bool LoadingLayer::spinnerVisible() const {
-    auto image = child("imgLoading");
+    auto image = child(nodes::LoadingLayer::imgLoading);
     return image && image->isVisible();
 }
 

@@ -10,6 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/NoticeLayer.h"
 
 namespace korvane {
 namespace {
@@ -67,11 +68,11 @@ NoticeLayer::NoticeLayer(const engine::Value& args)
     : ViewBase("NoticeLayer.csb"), info_(args["Info"].isRecord() ? args["Info"] : args) {
     adoptResourceChildren();
     const auto& info = info_;
-    auto border = child<engine::ui::ImageView>("imgBorder");
+    auto border = child<engine::ui::ImageView>(nodes::NoticeLayer::imgBorder);
     if (const auto frame = frameOf(info); border && !frame.empty())
         border->loadTexture(frame, engine::ui::ImageSource::Frame);
 
-    if (auto desc = child<engine::ui::Text>("labDescribe")) {
+    if (auto desc = child<engine::ui::Text>(nodes::NoticeLayer::labDescribe)) {
         const float size = desc->getFontSize();
         const auto fitted = fitDescription(
             info["desc"].isText() ? info["desc"].asText() : std::string(),
@@ -80,7 +81,7 @@ NoticeLayer::NoticeLayer(const engine::Value& args)
         desc->setScale(fitted.scale);
     }
 
-    auto icon = child<engine::ui::ImageView>("imgSkillBook");
+    auto icon = child<engine::ui::ImageView>(nodes::NoticeLayer::imgSkillBook);
     const std::string iconName = info["icon"].isText() ? info["icon"].asText() : std::string();
     if (icon && info["isGeneral"].asBool()) {
         // Only the portrait's centre square, shown at the icon's size from the layout.
@@ -100,7 +101,7 @@ NoticeLayer::NoticeLayer(const engine::Value& args)
         icon->loadTexture(iconName, engine::ui::ImageSource::Frame);
     }
 
-    auto name = child<engine::ui::Text>("imgName");
+    auto name = child<engine::ui::Text>(nodes::NoticeLayer::imgName);
     if (name) {
         const auto& text = info["itemName"].isText() ? info["itemName"] : info["name"];
         name->setString(stringAutoWrap(text.isText() ? text.asText() : std::string(), kNameWidth));
@@ -114,7 +115,7 @@ NoticeLayer::NoticeLayer(const engine::Value& args)
     if (effect.isInteger() && effect.asInt() == 1 && icon && info["iconbg"].isInteger())
         UtilTools::addEffectByType(static_cast<int>(info["iconbg"].asInt()), icon);
 
-    auto count = child<engine::ui::Text>("labCount");
+    auto count = child<engine::ui::Text>(nodes::NoticeLayer::labCount);
     if (count) {
         const bool shown = !info["count"].isNull();
         count->setVisible(shown);
@@ -128,7 +129,7 @@ NoticeLayer::NoticeLayer(const engine::Value& args)
         }
     }
 
-    if (auto panel = child<engine::ui::Widget>("Panel_1")) {
+    if (auto panel = child<engine::ui::Widget>(nodes::NoticeLayer::Panel_1)) {
         panel->setTouchEnabled(true);
         panel->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type != engine::ui::TouchEventType::Ended) return;

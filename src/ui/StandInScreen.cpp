@@ -8,8 +8,9 @@ namespace korvane {
 
 StandInScreen::StandInScreen(std::string name, const engine::Value& args, bool reInits, std::string slide)
     : ViewBase("StandInScreen.csb"), name_(std::move(name)), slide_(std::move(slide)), args_(args), reInits_(reInits) {
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(name_);
-    if (auto text = child<engine::ui::Text>("labArgs")) text->setString(args_.isNull() ? "" : args_.toText());
+    if (auto title = child<engine::ui::Text>(nodes::StandInScreen::labTitle)) title->setString(name_);
+    if (auto text = child<engine::ui::Text>(nodes::StandInScreen::labArgs))
+        text->setString(args_.isNull() ? "" : args_.toText());
     onTap(nodes::StandInScreen::btnClose, &StandInScreen::closeSelf);
 }
 
@@ -17,7 +18,8 @@ void StandInScreen::reInitLayer(const engine::Value& args) {
     hooks_.push_back("reInitLayer");
     if (!reInits_) return;
     args_ = args;
-    if (auto text = child<engine::ui::Text>("labArgs")) text->setString(args_.isNull() ? "" : args_.toText());
+    if (auto text = child<engine::ui::Text>(nodes::StandInScreen::labArgs))
+        text->setString(args_.isNull() ? "" : args_.toText());
 }
 
 void StandInScreen::closeSelf() {

@@ -72,8 +72,8 @@ bool frameCached(const std::string& name) {
 }  // namespace
 
 ActivityLayer::ActivityLayer(const engine::Value&) : ViewBase("ActivityLayer.csb") {
-    if (auto t = child<ui::Text>("labScreenTitle")) t->setString(TT(kTitle).text());
-    list_ = child<ui::ListView>("lvActivity");
+    if (auto t = child<ui::Text>(nodes::ActivityLayer::labScreenTitle)) t->setString(TT(kTitle).text());
+    list_ = child<ui::ListView>(nodes::ActivityLayer::lvActivity);
     if (list_ && !list_->getItems().empty()) {
         model_ = list_->getItems().front();
         list_->removeItem(0);

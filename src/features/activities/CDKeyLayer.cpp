@@ -14,9 +14,11 @@ namespace korvane {
 namespace ui = engine::ui;
 
 CDKeyLayer::CDKeyLayer(const engine::Value&) : ViewBase("CDKeyLayer.csb") {
-    if (auto title = child<ui::Text>("labTitle")) title->setString(TT(txt::activityhub::GiftCode).text());
-    if (auto redeem = child<ui::Button>("btnRedeem")) redeem->setTitleText(TT(txt::activityhub::Redeem).text());
-    if (auto field = child<ui::TextField>("tfCode")) {
+    if (auto title = child<ui::Text>(nodes::CDKeyLayer::labTitle))
+        title->setString(TT(txt::activityhub::GiftCode).text());
+    if (auto redeem = child<ui::Button>(nodes::CDKeyLayer::btnRedeem))
+        redeem->setTitleText(TT(txt::activityhub::Redeem).text());
+    if (auto field = child<ui::TextField>(nodes::CDKeyLayer::tfCode)) {
         field->setPlaceHolder(TT(txt::activityhub::EnterGiftCode).text());
         field->addEventListener([this](ui::TextField* f, ui::TextField::EventType type) {
             if (type == ui::TextField::EventType::DetachWithIME) editText_ = f->getString();

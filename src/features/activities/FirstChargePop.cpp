@@ -44,9 +44,12 @@ void fitWidth(ui::Text& label, float width) {
 }  // namespace
 
 FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.csb") {
-    if (auto b = child<ui::Button>("btnCharge")) b->setTitleText(TT(txt::activityhub::Recharge).text());
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::shop::FirstRechargeReward).text());
-    if (auto t = child<ui::Text>("labDesc")) t->setString(TT(txt::shop::RechargeClaimFirstRecharge).text());
+    if (auto b = child<ui::Button>(nodes::FirstChargePop::btnCharge))
+        b->setTitleText(TT(txt::activityhub::Recharge).text());
+    if (auto t = child<ui::Text>(nodes::FirstChargePop::labTitle))
+        t->setString(TT(txt::shop::FirstRechargeReward).text());
+    if (auto t = child<ui::Text>(nodes::FirstChargePop::labDesc))
+        t->setString(TT(txt::shop::RechargeClaimFirstRecharge).text());
     showPanel(*this, "chargeFirstPanel.png", kCapInsets);
     const auto rewards = shop::firstRechargeRewards();
     for (std::size_t k = 0; k < rewards.size() && k < 4; ++k) {
@@ -66,8 +69,9 @@ FirstChargePop::FirstChargePop(const engine::Value&) : ViewBase("FirstChargePop.
 }
 
 SecondDayLogin::SecondDayLogin(const engine::Value&) : ViewBase("SecondDayLogin.csb") {
-    if (auto b = child<ui::Button>("btnGo")) b->setTitleText(TT(txt::activityhub::Go).text());
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::activityhub::Day2Rewards).text());
+    if (auto b = child<ui::Button>(nodes::SecondDayLogin::btnGo)) b->setTitleText(TT(txt::activityhub::Go).text());
+    if (auto t = child<ui::Text>(nodes::SecondDayLogin::labTitle))
+        t->setString(TT(txt::activityhub::Day2Rewards).text());
     showPanel(*this, "secondDayLoginPanel.png", nullptr);
     showCells();
     showCountdown();
@@ -84,8 +88,8 @@ SecondDayLogin::SecondDayLogin(const engine::Value&) : ViewBase("SecondDayLogin.
 }
 
 void SecondDayLogin::showCells() {
-    auto box = child<ui::Widget>("pnlCells");
-    auto model = child<ui::Widget>("cellModel");
+    auto box = child<ui::Widget>(nodes::SecondDayLogin::pnlCells);
+    auto model = child<ui::Widget>(nodes::SecondDayLogin::cellModel);
     if (!box || !model) return;
     model->setVisible(false);
     const auto* day2 = GCfg("cumulativeRewards").byPosition(2);
@@ -123,7 +127,7 @@ void SecondDayLogin::showCells() {
 }
 
 void SecondDayLogin::showCountdown() {
-    auto label = child<ui::Text>("labTime");
+    auto label = child<ui::Text>(nodes::SecondDayLogin::labTime);
     if (!label) return;
     const auto& info = Player::instance().charInfo;
     const auto& sign = info ? info->contsign() : proto::ContSignProto::default_instance();

@@ -41,14 +41,14 @@ void showState(ui::Button& button, const sign_in::ClaimButton& state) {
 }  // namespace
 
 InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
-    if (auto t = child<ui::Text>("labTitle")) {
+    if (auto t = child<ui::Text>(nodes::InvestLayer::labTitle)) {
         t->setString(TT(kInvestTitle).text());
         t->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
     }
-    if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(kRecharge).text());
-    if (auto b = child<ui::Button>("btnGetCoin")) b->setTitleText(TT(sign_in::kBuy).text());
-    if (auto t = child<ui::Text>("labPrice")) t->setString(std::to_string(sign_in::kFundPrice));
-    list_ = child<ui::ListView>("lvAward");
+    if (auto b = child<ui::Button>(nodes::InvestLayer::btnBuy)) b->setTitleText(TT(kRecharge).text());
+    if (auto b = child<ui::Button>(nodes::InvestLayer::btnGetCoin)) b->setTitleText(TT(sign_in::kBuy).text());
+    if (auto t = child<ui::Text>(nodes::InvestLayer::labPrice)) t->setString(std::to_string(sign_in::kFundPrice));
+    list_ = child<ui::ListView>(nodes::InvestLayer::lvAward);
     ui::WidgetPtr model;
     if (list_ && !list_->getItems().empty()) {
         model = list_->getItems().front()->cloneWidget();
@@ -60,8 +60,7 @@ InvestLayer::InvestLayer(const Value&) : ViewClass("InvestLayer") {
         auto title = child<ui::Button>(nodes::InvestLayer::btnTitle);
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("InvestLayer");
     });
-    onTap(nodes::InvestLayer::btnBuy,
-          [] { LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({})); });
+    onTap(nodes::InvestLayer::btnBuy, [] { LayerManager::createLayer("BuyCoinLayer", nullptr, Value::record({})); });
     onTap(nodes::InvestLayer::btnGetCoin, [this] { buy(); });
     initRewardView();
     setLanguageImages();
@@ -98,7 +97,7 @@ void InvestLayer::initRewardView() {
     const auto* fund = record();
     const int centre = PlayerRules::getCommandCenterLevel(Player::instance());
     if (fund && sign_in::fundBought(fund))
-        if (auto b = child<ui::Button>("btnGetCoin")) showState(*b, {sign_in::kBought, false});
+        if (auto b = child<ui::Button>(nodes::InvestLayer::btnGetCoin)) showState(*b, {sign_in::kBought, false});
     for (const auto& data : GCfg("growthFund")) {
         const int level = static_cast<int>(shop::number(data, "buildLevel"));
         auto row = model->cloneWidget();
@@ -139,7 +138,7 @@ void InvestLayer::refreshList(const proto::GrowthFundProto* given) {
     const auto* fund = given ? given : record();
     if (!fund) return;
     if (sign_in::fundBought(fund))
-        if (auto b = child<ui::Button>("btnGetCoin")) showState(*b, {sign_in::kBought, false});
+        if (auto b = child<ui::Button>(nodes::InvestLayer::btnGetCoin)) showState(*b, {sign_in::kBought, false});
     if (!list_) return;
     const int centre = PlayerRules::getCommandCenterLevel(Player::instance());
     for (const auto& row : list_->getItems())

@@ -32,8 +32,8 @@ constexpr PopGetCardReward::Cell kWeekly[] = {{"Itemtong.png", txt::things::Copp
 }  // namespace
 
 PopGetCardReward::PopGetCardReward(const std::string& layout, bool weekly) : ViewBase(layout), weekly_(weekly) {
-    auto title = child<ui::Text>("labTitle");
-    auto confirm = child<ui::Button>("btnConfirm");
+    auto title = child<ui::Text>(nodes::PopGetWeeklyCardReward::labTitle);
+    auto confirm = child<ui::Button>(nodes::PopGetWeeklyCardReward::btnConfirm);
     if (!weekly) {
         if (title) title->setString(TT(txt::activityhub::MonthlyCard).text());
         if (confirm) confirm->setTitleText(TT(txt::task::Claim).text());
@@ -86,7 +86,7 @@ void PopGetCardReward::onEnter() {
     for (int i = 1; i <= 5; ++i)
         if (auto cell = child<ui::Widget>("cell" + std::to_string(i)); cell && cell->getOpacity() == 50)
             cell->runAction(engine::Sequence::create(engine::Show::create(), engine::FadeIn::create(0.2f)));
-    if (auto confirm = child<ui::Button>("btnConfirm")) {
+    if (auto confirm = child<ui::Button>(nodes::PopGetMonthlyCardReward::btnConfirm)) {
         confirm->setScale(0.1f);
         confirm->runAction(
             engine::Sequence::create(engine::ScaleTo::create(0.1f, 0.5f, 1), engine::ScaleTo::create(0.1f, 1)));

@@ -102,7 +102,7 @@ void ArenaLayer::preparePage1() {
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
     setText(findIn(page, "labLastRanking"), TT(txt::battle::NotRanked).text());
     showTokens();
-    rankList_ = std::dynamic_pointer_cast<engine::ui::ListView>(child("lvRank"));
+    rankList_ = std::dynamic_pointer_cast<engine::ui::ListView>(child(nodes::ArenaLayer::lvRank));
     if (rankList_ && !rankList_->getItems().empty()) {
         rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(rankList_->getItems().front()->cloneWidget());
         rankList_->removeAllItems();
@@ -192,10 +192,10 @@ void ArenaLayer::notice(int textId, bool onWindow) {
 
 void ArenaLayer::switchToPage(int n) {
     page_ = n;
-    auto tab1 = child<Button>("btnChallenge"), tab2 = child<Button>("btnFormation");
+    auto tab1 = child<Button>(nodes::ArenaLayer::btnChallenge), tab2 = child<Button>(nodes::ArenaLayer::btnFormation);
     if (tab1 && tab2) ViewsHelper::labelBtnSwitch(n == 1 ? *tab1 : *tab2, {tab1.get(), tab2.get()});
-    if (auto p = child("pChallenge")) p->setVisible(n == 1);
-    if (auto p = child("lay2")) p->setVisible(n == 2);
+    if (auto p = child(nodes::ArenaLayer::pChallenge)) p->setVisible(n == 1);
+    if (auto p = child(nodes::ArenaLayer::lay2)) p->setVisible(n == 2);
     if (n == 1) {
         if (troops_) troops_->pauseTouch();
         ProtoBuilder::sendC2SGetLadderPvPOpponent();

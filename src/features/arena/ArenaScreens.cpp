@@ -113,7 +113,7 @@ ArenaReportBox::ArenaReportBox(const engine::Value&) : ViewClass("ArenaReportBox
         setText(findIn(findIn(this, bar), "labTotal"), "");
         setText(findIn(findIn(this, bar), "labNoread"), "");
     }
-    list_ = std::dynamic_pointer_cast<engine::ui::ListView>(child("list"));
+    list_ = std::dynamic_pointer_cast<engine::ui::ListView>(child(nodes::ArenaReportBox::list));
     rowModel_ = takeModel(list_.get());
     if (list_ && rowModel_) {
         list_->setItemModel(rowModel_);
@@ -153,15 +153,16 @@ void ArenaReportBox::onExit() {
 }
 
 void ArenaReportBox::showTab(int n) {
-    auto t1 = child<Button>("btnLabPersonal"), t2 = child<Button>("btnLabAll");
+    auto t1 = child<Button>(nodes::ArenaReportBox::btnLabPersonal),
+         t2 = child<Button>(nodes::ArenaReportBox::btnLabAll);
     if (t1 && t2) ViewsHelper::labelBtnSwitch(n == 1 ? *t1 : *t2, {t1.get(), t2.get()});
     listType_ = n == 1 ? "personal" : "all";
     if (rows_) rows_->show(0);
     if (n == 1) Player::instance().mailMgr.requestMailList(mdl::MailBoxId::PvpReport);
     else Player::instance().mailMgr.requestGlobalPVPInfoList();
     LayerManager::showLoading();
-    if (auto b = child("layBottom1")) b->setVisible(n == 1);
-    if (auto b = child("layBottom2")) b->setVisible(n == 2);
+    if (auto b = child(nodes::ArenaReportBox::layBottom1)) b->setVisible(n == 1);
+    if (auto b = child(nodes::ArenaReportBox::layBottom2)) b->setVisible(n == 2);
 }
 
 void ArenaReportBox::reloadOwn() {
@@ -288,12 +289,12 @@ PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPC
     setText(findIn(this, "labTitle"), TT(txt::battle::RankRewards).text());
     setText(findIn(this, "labTips"), stringAutoWrap(TT(txt::battle::EveryDayLadderRewards).text(), 600));
     setText(findIn(this, "txMyscore"), TT(txt::battle::YesterdayRank2).text());
-    if (auto b = child<Button>("btnGetReward")) {
+    if (auto b = child<Button>(nodes::PVPClaimRewardLayer::btnGetReward)) {
         b->setTitleText(TT(txt::dialogs::Claim).text());
         b->setEnabled(false);
         b->setBright(false);
     }
-    auto list = child<engine::ui::ListView>("list");
+    auto list = child<engine::ui::ListView>(nodes::PVPClaimRewardLayer::list);
     auto model = takeModel(list.get());
     if (!list || !model) return;
     int index = 0;
@@ -383,7 +384,7 @@ void PVPClaimRewardLayer::onSelfInfo(const EventDispatcher::Args& a) {
     if (auto* caption = findIn(this, "txMyscore"); caption)
         if (auto* rank = findIn(this, "labLastRank"))
             rank->setPosition({caption->getPosition().x + caption->getContentSize().width + 2, rank->getPosition().y});
-    if (auto b = child<Button>("btnGetReward")) {
+    if (auto b = child<Button>(nodes::PVPClaimRewardLayer::btnGetReward)) {
         b->setEnabled(canClaim_ > 0);
         b->setBright(canClaim_ > 0);
     }

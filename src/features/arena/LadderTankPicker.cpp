@@ -46,19 +46,19 @@ LadderTankPicker::LadderTankPicker(const std::map<int, int>& freeUnits, int slot
     onTap(nodes::LadderTankPicker::btnSub, [this] { add(-1); });
     onTap(nodes::LadderTankPicker::btnAdd, [this] { add(1); });
     onTap(nodes::LadderTankPicker::btnOk, [this] { ok(); });
-    setText(child("labTitle").get(), TT(txt::army::ChooseTanks).text());
-    setText(child("btnCancel").get(), TT(txt::common::Cancel).text());
-    setText(child("btnOk").get(), TT(txt::settings::Confirm).text());
-    setText(child("labCount").get(), TT(txt::dialogs::Owned).text());
-    setText(child("labTanks").get(), "0");
-    if (auto slider = child<engine::ui::Slider>("Slider")) {
+    setText(child(nodes::LadderTankPicker::labTitle).get(), TT(txt::army::ChooseTanks).text());
+    setText(child(nodes::LadderTankPicker::btnCancel).get(), TT(txt::common::Cancel).text());
+    setText(child(nodes::LadderTankPicker::btnOk).get(), TT(txt::settings::Confirm).text());
+    setText(child(nodes::LadderTankPicker::labCount).get(), TT(txt::dialogs::Owned).text());
+    setText(child(nodes::LadderTankPicker::labTanks).get(), "0");
+    if (auto slider = child<engine::ui::Slider>(nodes::LadderTankPicker::Slider)) {
         slider->setPercent(0);
         slider->addEventListener([this](engine::ui::Slider* s, engine::ui::Slider::EventType t) {
             if (t == engine::ui::Slider::EventType::PercentChanged) onSliderMoved(s->getPercent());
         });
     }
 
-    auto list = child<engine::ui::ListView>("lvTanks");
+    auto list = child<engine::ui::ListView>(nodes::LadderTankPicker::lvTanks);
     std::shared_ptr<engine::ui::Widget> model;
     if (list && !list->getItems().empty()) {
         model = std::dynamic_pointer_cast<engine::ui::Widget>(list->getItems().front()->cloneWidget());
@@ -103,8 +103,8 @@ LadderTankPicker::LadderTankPicker(const std::map<int, int>& freeUnits, int slot
         tapCell(11);
         return;
     }
-    enable(child<engine::ui::Widget>("btnSub"), false);
-    enable(child<engine::ui::Widget>("btnAdd"), false);
+    enable(child<engine::ui::Widget>(nodes::LadderTankPicker::btnSub), false);
+    enable(child<engine::ui::Widget>(nodes::LadderTankPicker::btnAdd), false);
     refresh();
 }
 
@@ -146,17 +146,18 @@ void LadderTankPicker::tapCell(int index) {
 }
 
 void LadderTankPicker::refresh() {
-    setText(child("labTanks").get(), std::to_string(count_));
+    setText(child(nodes::LadderTankPicker::labTanks).get(), std::to_string(count_));
     const int percent = most_ > 0 ? (count_ * 100 + most_ - 1) / most_ : 0;
-    if (auto slider = child<engine::ui::Slider>("Slider"); slider && slider->getPercent() != percent)
+    if (auto slider = child<engine::ui::Slider>(nodes::LadderTankPicker::Slider);
+        slider && slider->getPercent() != percent)
         slider->setPercent(percent);
     if (const Cell* c = find(selected_)) {
         setText(c->node->getChildByName("labChoose").get(), std::to_string(count_));
         setText(c->node->getChildByName("labTotal").get(), std::to_string(c->available - count_));
     }
-    enable(child<engine::ui::Widget>("btnSub"), count_ > 0);
-    enable(child<engine::ui::Widget>("btnOk"), count_ > 0);
-    enable(child<engine::ui::Widget>("btnAdd"), count_ < most_);
+    enable(child<engine::ui::Widget>(nodes::LadderTankPicker::btnSub), count_ > 0);
+    enable(child<engine::ui::Widget>(nodes::LadderTankPicker::btnOk), count_ > 0);
+    enable(child<engine::ui::Widget>(nodes::LadderTankPicker::btnAdd), count_ < most_);
 }
 
 void LadderTankPicker::onSliderMoved(int percent) {

@@ -80,7 +80,7 @@ TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("T
         auto title = child<Button>(nodes::TroopsDetailsLayer::btnTitle);
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("TroopsDetailsLayer");
     });
-    setText(child("labTitle"), TT(txt::army::TroopDetails));
+    setText(child(nodes::TroopsDetailsLayer::labTitle), TT(txt::army::TroopDetails));
     const char* captions[] = {"labPower", "labCount", "labLoad", "labState", "labTime", "labYield"};
     const TextId texts[] = {txt::army::Power, txt::army::Tanks2,   txt::army::Load2,
                             txt::army::State, txt::army::TimeText, txt::army::YieldLimit};
@@ -113,7 +113,7 @@ TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("T
     };
     value("labState", "labStateValue", word);
     value("labLoad", "labLoadValue", UtilTools::resFormat(static_cast<double>(t.collectcapacity())));
-    setText(child("labTime"), caption);
+    setText(child(nodes::TroopsDetailsLayer::labTime), caption);
     const double left = std::floor(static_cast<double>(t.endtime()) / 1000) -
                         static_cast<double>(Player::instance().getServerTime());
     value("labTime", "labTimeValue", UtilTools::formatTime(left));
@@ -144,7 +144,7 @@ TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("T
     // A troop without a general may still carry an empty card (static id 0): its slot stays empty.
     const bool led = t.has_generalcard() && t.generalcard().staticid() > 0;
     view_ = createTroopsView(shown, led ? std::optional<std::int64_t>(t.generalcard().staticid()) : std::nullopt);
-    if (auto place = child("troopsPlace")) {
+    if (auto place = child(nodes::TroopsDetailsLayer::troopsPlace)) {
         view_->setPosition(place->getPosition());
         place->getParent()->addChild(view_);
     }
@@ -178,19 +178,22 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
     const auto* row = GConfig::getTankProperty(id_);
     if (!row) engine::log().warn("TankDetailLayer: tank {} has no TankPropertyConfig row", id_);
     onTap(nodes::TankDetailLayer::Panel_1, [this] { close(); }, {.clickSound = false});
-    if (auto icon = child<ImageView>("imgIcon")) icon->loadTexture(strArmyDetails(row, "icon"), ImageSource::Frame);
+    if (auto icon = child<ImageView>(nodes::TankDetailLayer::imgIcon))
+        icon->loadTexture(strArmyDetails(row, "icon"), ImageSource::Frame);
     const int type = static_cast<int>(numberArmyDetails(row, "type"));
     static constexpr const char* kKinds[] = {"gongji2.png", "gongji1.png", "gongji5.png", "gongji4.png"};
     if (type >= 1 && type <= 4) {
-        if (auto kind = child<ImageView>("imgKind")) kind->loadTexture(kKinds[type - 1], ImageSource::Frame);
-        setText(child("labKind"), TT(txt::things::TankKinds[type - 1]));
+        if (auto kind = child<ImageView>(nodes::TankDetailLayer::imgKind))
+            kind->loadTexture(kKinds[type - 1], ImageSource::Frame);
+        setText(child(nodes::TankDetailLayer::labKind), TT(txt::things::TankKinds[type - 1]));
     }
-    setText(child("labName"), strArmyDetails(row, "name"));
+    setText(child(nodes::TankDetailLayer::labName), strArmyDetails(row, "name"));
     if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(row, "color"))))
-        setColour(child("labName"), *c);
-    setText(child("labCountCaption"), TT(txt::production::Owned));
-    setText(child("labCount"), std::to_string(count));
-    if (auto c = child("labCountCaption")) UtilTools::resetLabelPos(c, child("labCount"));
+        setColour(child(nodes::TankDetailLayer::labName), *c);
+    setText(child(nodes::TankDetailLayer::labCountCaption), TT(txt::production::Owned));
+    setText(child(nodes::TankDetailLayer::labCount), std::to_string(count));
+    if (auto c = child(nodes::TankDetailLayer::labCountCaption))
+        UtilTools::resetLabelPos(c, child(nodes::TankDetailLayer::labCount));
 
     if (args["attrInc"].isList()) {
         const auto& list = args["attrInc"].asList();
@@ -223,7 +226,7 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
         setColour(child("labStatBonus" + n), CLR::GREEN);
         if (auto v = child("labStatValue" + n)) UtilTools::resetLabelPos(v, child("labStatBonus" + n));
     }
-    if (auto desc = child<Text>("labDesc")) {
+    if (auto desc = child<Text>(nodes::TankDetailLayer::labDesc)) {
         desc->setWrapWidth(440);
         desc->setString(strArmyDetails(row, "desc"));
         const float h = desc->getContentSize().height;
@@ -233,10 +236,10 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
             desc->setWrapWidth(440 / s);
         }
     }
-    setText(child("labShareInfo"), TT(txt::custom::Share));
-    if (auto b = child<Button>("btnGroup")) b->setTitleText(TT(txt::custom::Legion).text());
-    if (auto b = child<Button>("btnWorld")) b->setTitleText(TT(txt::custom::World).text());
-    if (auto panel = child("ShareTankNode")) panel->setVisible(false);
+    setText(child(nodes::TankDetailLayer::labShareInfo), TT(txt::custom::Share));
+    if (auto b = child<Button>(nodes::TankDetailLayer::btnGroup)) b->setTitleText(TT(txt::custom::Legion).text());
+    if (auto b = child<Button>(nodes::TankDetailLayer::btnWorld)) b->setTitleText(TT(txt::custom::World).text());
+    if (auto panel = child(nodes::TankDetailLayer::ShareTankNode)) panel->setVisible(false);
     const std::string from = args["from"].asText();
     const bool share = count > 0 && (args["from"].isNull() || from == "BaseLayer");
     for (const char* n : {"btnShare", "imgShareName"})
@@ -244,7 +247,7 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
 }
 
 bool TankDetailLayer::shareOffered() const {
-    auto b = child("btnShare");
+    auto b = child(nodes::TankDetailLayer::btnShare);
     return b && b->isVisible();
 }
 
@@ -279,10 +282,10 @@ EnemyStrikeLayer::EnemyStrikeLayer(const engine::Value& args) : ViewClass("Enemy
     onTap(nodes::EnemyStrikeLayer::btnClose, [this] { removeFromParent(true); });
     onTap(nodes::EnemyStrikeLayer::btnView, [this] { openArmyOnPage(2); });
     onTap(nodes::EnemyStrikeLayer::btnSetDef, [this] { openArmyOnPage(1); });
-    setText(child("labTitle"), TT(txt::army::IncomingAttacks));
-    if (auto b = child<Button>("btnView")) b->setTitleText(TT(txt::army::MyTroops).text());
-    if (auto b = child<Button>("btnSetDef")) b->setTitleText(TT(txt::army::SetDefence).text());
-    auto list = child<engine::ui::ListView>("list");
+    setText(child(nodes::EnemyStrikeLayer::labTitle), TT(txt::army::IncomingAttacks));
+    if (auto b = child<Button>(nodes::EnemyStrikeLayer::btnView)) b->setTitleText(TT(txt::army::MyTroops).text());
+    if (auto b = child<Button>(nodes::EnemyStrikeLayer::btnSetDef)) b->setTitleText(TT(txt::army::SetDefence).text());
+    auto list = child<engine::ui::ListView>(nodes::EnemyStrikeLayer::list);
     auto model = takeTemplate(list);
     if (!model) {
         engine::log().error("EnemyStrikeLayer: the list has no row template");
@@ -345,8 +348,8 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
         auto title = child<Button>(nodes::AdvanceTankLayer::btnTitle);
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("AdvanceTankLayer");
     });
-    setText(child("labTitle"), TT(txt::army::AdvancedTanks));
-    auto list = child<engine::ui::ListView>("list");
+    setText(child(nodes::AdvanceTankLayer::labTitle), TT(txt::army::AdvancedTanks));
+    auto list = child<engine::ui::ListView>(nodes::AdvanceTankLayer::list);
     if (list && !list->getItems().empty()) {
         auto first = list->getItems().front();
         setText(first->getChildByName("txCount"), TT(txt::army::Owned));

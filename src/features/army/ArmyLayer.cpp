@@ -179,7 +179,7 @@ ArmyLayer::ArmyLayer(const engine::Value&) : ViewClass("ArmyLayer") {
     onTap(nodes::ArmyLayer::btnDefend, [this] { (this->*sendAction_)(); });
     onTap(nodes::ArmyLayer::btnCoinFix, &ArmyLayer::repairWithGold);
     onTap(nodes::ArmyLayer::btnMoneyFix, &ArmyLayer::repairWithCrystal);
-    if (auto t = child("labTitle")) setText(t, TT(txt::army::Army).text());
+    if (auto t = child(nodes::ArmyLayer::labTitle)) setText(t, TT(txt::army::Army).text());
     for (int i = 1; i <= 4; ++i)
         if (auto tab = child<Button>(kArmyTabs[i])) {
             tab->setTitleText(TT(kArmyTabTexts[i]).text());

@@ -37,11 +37,13 @@ ChooseArmyLayer::ChooseArmyLayer(const engine::Value& args) : ViewClass("ChooseA
     onTap(nodes::ChooseArmyLayer::btnOk, [this] { ok(); });
     index_ = static_cast<int>(args["index"].asInt());
     callback_ = args["callback"];
-    setText(child("labTitle"), TT(txt::army::ChooseTanks));
-    setText(child("labCaption"), TT(txt::shop::Count));
-    if (auto b = child<engine::ui::Button>("btnCancel")) b->setTitleText(TT(txt::common::Cancel).text());
-    if (auto b = child<engine::ui::Button>("btnOk")) b->setTitleText(TT(txt::settings::Confirm).text());
-    if (auto slider = child<engine::ui::Slider>("Slider"))
+    setText(child(nodes::ChooseArmyLayer::labTitle), TT(txt::army::ChooseTanks));
+    setText(child(nodes::ChooseArmyLayer::labCaption), TT(txt::shop::Count));
+    if (auto b = child<engine::ui::Button>(nodes::ChooseArmyLayer::btnCancel))
+        b->setTitleText(TT(txt::common::Cancel).text());
+    if (auto b = child<engine::ui::Button>(nodes::ChooseArmyLayer::btnOk))
+        b->setTitleText(TT(txt::settings::Confirm).text());
+    if (auto slider = child<engine::ui::Slider>(nodes::ChooseArmyLayer::Slider))
         slider->addEventListener([this](engine::ui::Slider* s, engine::ui::Slider::EventType t) {
             if (t == engine::ui::Slider::EventType::PercentChanged) setFromSlider(s->getPercent());
         });
@@ -53,7 +55,7 @@ ChooseArmyLayer::ChooseArmyLayer(const engine::Value& args) : ViewClass("ChooseA
         if (auto u = v.messageAs<proto::TroopUnitProto>()) ready.push_back(*u);
     offers_ = army::pickerOffers(p, ready);
 
-    auto list = child<engine::ui::ListView>("lvTanks");
+    auto list = child<engine::ui::ListView>(nodes::ChooseArmyLayer::lvTanks);
     std::shared_ptr<engine::ui::Layout> row;
     for (std::size_t i = 0; i < offers_.size(); ++i) {
         if (i % 3 == 0) {
@@ -127,12 +129,12 @@ void ChooseArmyLayer::select(int tag) {
     c->getChildByName("labChosen")->setVisible(true);
     c->getChildByName("imgMark")->setVisible(true);
     c->setTouchEnabled(false);
-    if (auto slider = child<engine::ui::Slider>("Slider")) slider->setPercent(100);
+    if (auto slider = child<engine::ui::Slider>(nodes::ChooseArmyLayer::Slider)) slider->setPercent(100);
     showCount();
 }
 
 void ChooseArmyLayer::showCount() {
-    setText(child("labTanks"), std::to_string(count_));
+    setText(child(nodes::ChooseArmyLayer::labTanks), std::to_string(count_));
     if (auto c = card(selected_)) {
         const int available = offers_[static_cast<std::size_t>(selected_ - 1)].count;
         setText(c->getChildByName("labChosen"), std::to_string(count_));
@@ -149,7 +151,8 @@ void ChooseArmyLayer::setFromSlider(int percent) {
 void ChooseArmyLayer::change(int by) {
     if (selected_ < 0 || most_ <= 0) return;
     count_ = std::clamp(count_ + by, 1, most_);
-    if (auto slider = child<engine::ui::Slider>("Slider")) slider->setPercent(count_ * 100 / most_);
+    if (auto slider = child<engine::ui::Slider>(nodes::ChooseArmyLayer::Slider))
+        slider->setPercent(count_ * 100 / most_);
     showCount();
 }
 

@@ -79,7 +79,7 @@ std::vector<Value> BagLayer::entriesOf(int tab) {
 }
 
 BagLayer::BagLayer(const Value&) : ViewClass("PackageLayer") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kTitle).text());
+    if (auto t = child<ui::Text>(nodes::PackageLayer::labTitle)) t->setString(TT(kTitle).text());
     for (int k = 0; k < 4; ++k)
         if (auto b = child<ui::Button>(kTabs[k])) b->setTitleText(TT(kTabTexts[k]).text());
     onTap(nodes::PackageLayer::btnClose, &BagLayer::close);
@@ -200,7 +200,8 @@ void BagLayer::drawRow(std::size_t position) {
 
 void BagLayer::refreshEmptyMark() {
     auto l = list();
-    if (auto mark = child<ui::Widget>("imgEmpty")) mark->setOpacity(l && !l->getItems().empty() ? 0 : 255);
+    if (auto mark = child<ui::Widget>(nodes::PackageLayer::imgEmpty))
+        mark->setOpacity(l && !l->getItems().empty() ? 0 : 255);
 }
 
 void BagLayer::tapUse(std::size_t position) {
@@ -313,9 +314,9 @@ int PopItemUse::percentOf(int count, std::int64_t num) {
 }
 
 PopItemUse::PopItemUse(const Value& entry) : ViewClass("PopItemUse"), entry_(entry), num_(entry["num"].asInt()) {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kPopTitle).text());
-    if (auto t = child<ui::Text>("labCountT")) t->setString(TT(kPopCount).text());
-    if (auto b = child<ui::Button>("btnUse")) b->setTitleText(TT(kUse).text());
+    if (auto t = child<ui::Text>(nodes::PopItemUse::labTitle)) t->setString(TT(kPopTitle).text());
+    if (auto t = child<ui::Text>(nodes::PopItemUse::labCountT)) t->setString(TT(kPopCount).text());
+    if (auto b = child<ui::Button>(nodes::PopItemUse::btnUse)) b->setTitleText(TT(kUse).text());
     onTap(nodes::PopItemUse::btnClose, [this] {
         auto self = shared_from_this();
         removeFromParent();
@@ -324,15 +325,16 @@ PopItemUse::PopItemUse(const Value& entry) : ViewClass("PopItemUse"), entry_(ent
     onTap(nodes::PopItemUse::btnAdd, [this] { changeCount(+1); });
     onTap(nodes::PopItemUse::btnUse, &PopItemUse::use);
     const std::int64_t q = entry_["iconbg"].asInt();
-    shop::showItem(child<ui::ImageView>("imgBg").get(), child<ui::ImageView>("imgIcon").get(), q,
-                   entry_["icon"].asText(), false);
-    if (auto name = child<ui::Text>("labName")) {
+    shop::showItem(child<ui::ImageView>(nodes::PopItemUse::imgBg).get(),
+                   child<ui::ImageView>(nodes::PopItemUse::imgIcon).get(), q, entry_["icon"].asText(), false);
+    if (auto name = child<ui::Text>(nodes::PopItemUse::labName)) {
         name->setString(entry_["name"].asText());
         shop::setColour(*name, q);
     }
-    if (auto desc = child<ui::Text>("labDesc")) shop::showFitted(*desc, entry_["desc"].asText(), 350, 95);
+    if (auto desc = child<ui::Text>(nodes::PopItemUse::labDesc))
+        shop::showFitted(*desc, entry_["desc"].asText(), 350, 95);
     itemcount_ = num_ > 0 ? 1 : 0;
-    if (auto slider = child<ui::Slider>("slider")) {
+    if (auto slider = child<ui::Slider>(nodes::PopItemUse::slider)) {
         slider->setPercent(percentOf(itemcount_, num_));
         slider->addEventListener([this](ui::Slider* s, ui::Slider::EventType t) {
             if (t != ui::Slider::EventType::PercentChanged) return;
@@ -354,7 +356,7 @@ void PopItemUse::onExit() {
 }
 
 void PopItemUse::showCount() {
-    if (auto t = child<ui::Text>("labCount")) t->setString(std::to_string(itemcount_));
+    if (auto t = child<ui::Text>(nodes::PopItemUse::labCount)) t->setString(std::to_string(itemcount_));
 }
 
 void PopItemUse::changeCount(int by) {

@@ -69,14 +69,14 @@ std::vector<UseResLayer::Offer> UseResLayer::offersFor(int bufftype, int buffid)
 }
 
 UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kUseResTitle).text());
+    if (auto t = child<ui::Text>(nodes::UseResLayer::labTitle)) t->setString(TT(kUseResTitle).text());
     onTap(nodes::UseResLayer::btnClose, [this] {
         auto self = shared_from_this();
         removeFromParent();
     });
     offers_ = offersFor(static_cast<int>(args["bufftype"].asInt()), static_cast<int>(args["buffid"].asInt()));
     counts_.resize(offers_.size());
-    auto list = child<ui::ListView>("lvRes");
+    auto list = child<ui::ListView>(nodes::UseResLayer::lvRes);
     const auto& items = GCfg("ItemConfig");
     for (std::size_t i = 0; i < offers_.size() && list; ++i) {
         const Offer& o = offers_[i];

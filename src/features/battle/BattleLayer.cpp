@@ -24,6 +24,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
+#include "src/ui/layout_nodes/BattleLayer.h"
 
 namespace korvane {
 namespace {
@@ -139,7 +140,7 @@ void BattleLayer::later(const std::string& key, float seconds, std::function<voi
 void BattleLayer::buildPicture() {
     const auto screen = engine::Director::instance().getVisibleSize();
     const float W = screen.width, H = screen.height;
-    engine::NodePtr panel = child("Panel");
+    engine::NodePtr panel = child(nodes::BattleLayer::Panel);
     if (!panel) panel = getResourceNode();
     if (!panel) {
         panel = engine::Node::create();
@@ -163,7 +164,7 @@ void BattleLayer::buildPicture() {
     buildSea(rightRoot_.get(), false);
     buildClouds(leftRoot_.get(), true);
     buildClouds(rightRoot_.get(), false);
-    engine::NodePtr line = child("Panel1");
+    engine::NodePtr line = child(nodes::BattleLayer::Panel1);
     if (!line) line = panel;
     auto sep = engine::Sprite::createWithSpriteFrameName("vsline.png", {W * 1.3f, 8});
     sep->setName("vsline");

@@ -91,9 +91,10 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
     });
     victory_ = numberResult(data_, "result").value_or(-1) == 0;
     if (auto star = numberResult(data_, "star")) stars_ = static_cast<int>(*star);
-    if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(txt::battle::Close).text());
+    if (auto b = child<engine::ui::Button>(nodes::ResultLayer::btnClose))
+        b->setTitleText(TT(txt::battle::Close).text());
     // The mask only clicks; only the close button leaves.
-    if (auto mask = child<engine::ui::Widget>("mask"))
+    if (auto mask = child<engine::ui::Widget>(nodes::ResultLayer::mask))
         mask->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) playSoundByName("click");
         });
@@ -105,10 +106,10 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
     for (const auto& [name, id] : captions) setTextResult(child(name).get(), TT(id).text());
     for (const char* n : {"imgTou", "imgLight_1", "imgLight_2"})
         if (auto node = child(n)) node->setVisible(victory_);
-    if (auto node = child("imgDefeat")) node->setVisible(!victory_);
-    buildRewards(child("panelReward").get());
-    buildStatistics(child("panelStat").get());
-    if (auto list = child<engine::ui::ListView>("lvResult")) list->refreshView();
+    if (auto node = child(nodes::ResultLayer::imgDefeat)) node->setVisible(!victory_);
+    buildRewards(child(nodes::ResultLayer::panelReward).get());
+    buildStatistics(child(nodes::ResultLayer::panelStat).get());
+    if (auto list = child<engine::ui::ListView>(nodes::ResultLayer::lvResult)) list->refreshView();
     for (int i = 1; i <= 3; ++i)
         if (auto star = child("imgStar_" + std::to_string(i))) {
             star->setVisible(false);
@@ -212,7 +213,7 @@ void ResultLayer::buildStatistics(engine::Node* panel) {
         }
     } else {
         panel->setVisible(false);
-        if (auto list = child<engine::ui::ListView>("lvResult")) {
+        if (auto list = child<engine::ui::ListView>(nodes::ResultLayer::lvResult)) {
             const long at = list->getIndex(dynamic_cast<engine::ui::Widget*>(panel));
             if (at >= 0) list->removeItem(static_cast<std::size_t>(at));
         }
@@ -221,8 +222,10 @@ void ResultLayer::buildStatistics(engine::Node* panel) {
 
 void ResultLayer::onEnter() {
     ViewClass::onEnter();
-    if (auto l = child("imgLight_1")) l->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, 360)));
-    if (auto l = child("imgLight_2")) l->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, -360)));
+    if (auto l = child(nodes::ResultLayer::imgLight_1))
+        l->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, 360)));
+    if (auto l = child(nodes::ResultLayer::imgLight_2))
+        l->runAction(engine::RepeatForever::create(engine::RotateBy::create(2, -360)));
     if (!victory_) return;
     std::vector<engine::FiniteActionPtr> steps{engine::DelayTime::create(0.1f)};
     for (int i = 1; i <= stars_; ++i) {

@@ -38,8 +38,9 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
         auto title = child<engine::ui::Button>(nodes::BuildFieldLayer::btnTitle);
         if (title && titleTapCloses(*title)) close();
     });
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::buildings::Build).text());
-    auto list = child<engine::ui::ListView>("lvBuildField");
+    if (auto t = child<engine::ui::Text>(nodes::BuildFieldLayer::labTitle))
+        t->setString(TT(txt::buildings::Build).text());
+    auto list = child<engine::ui::ListView>(nodes::BuildFieldLayer::lvBuildField);
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
     if (items.size() < kRows) engine::log().error("BuildFieldLayer.csb: lvBuildField holds {} rows", items.size());
     const auto& config = GCfg("BuildingConfig");

@@ -78,7 +78,7 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args) : ViewBase("
     refit_ = args.isRecord() && args["fromWhere"].isText() && args["fromWhere"].asText() == "refitLayer";
     tankId_ = args.isRecord() ? static_cast<int>(args["tankId"].asInt()) : 0;
     perTime_ = args.isRecord() ? args["perTime"].asReal() : 0;
-    bg_ = child("imgBg");
+    bg_ = child(nodes::ChariotProduceLayer::imgBg);
     if (!bg_) {
         engine::log().error("ChariotProduceLayer.csb has no imgBg");
         return;

@@ -24,6 +24,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/BuildingRequests.h"
+#include "src/ui/layout_nodes/CommandLayer.h"
 
 namespace korvane {
 namespace {
@@ -94,8 +95,8 @@ const UpgradePageRules& CommandLayer::rules() {
 
 CommandLayer::CommandLayer(const engine::Value& args) : UpgradePage(rules(), "CommandLayer.csb", args) {
     if (id_ == 0) id_ = mdl::BuildingType::CommandCenter;
-    if (auto b = child<Button>("btnBuildInfo")) b->setTitleText(TT(txt::command::Building).text());
-    if (auto b = child<Button>("btnSec")) b->setTitleText(TT(txt::command::Secretaries).text());
+    if (auto b = child<Button>(nodes::CommandLayer::btnBuildInfo)) b->setTitleText(TT(txt::command::Building).text());
+    if (auto b = child<Button>(nodes::CommandLayer::btnSec)) b->setTitleText(TT(txt::command::Secretaries).text());
     start();
     switchToPage(1);
     showHelpButton();
@@ -129,7 +130,7 @@ void CommandLayer::refreshDescription(bool rebuild) {
         descriptionText_->updateString("2", capacity);
         return;
     }
-    auto box = child("descriptionBox");
+    auto box = child(nodes::CommandLayer::descriptionBox);
     if (!box) return;
     if (descriptionText_) descriptionText_->removeFromParent(true);
     descriptionText_ = StyledRichText::createNewInstanceWithFixBoard(*box);
@@ -139,9 +140,9 @@ void CommandLayer::refreshDescription(bool rebuild) {
 
 void CommandLayer::switchToPage(int n) {
     page_ = n == 2 ? 2 : 1;
-    if (auto lay = child("lay1")) lay->setVisible(page_ == 1);
-    if (auto lay = child("lay2")) lay->setVisible(page_ == 2);
-    auto info = child<Button>("btnBuildInfo"), sec = child<Button>("btnSec");
+    if (auto lay = child(nodes::CommandLayer::lay1)) lay->setVisible(page_ == 1);
+    if (auto lay = child(nodes::CommandLayer::lay2)) lay->setVisible(page_ == 2);
+    auto info = child<Button>(nodes::CommandLayer::btnBuildInfo), sec = child<Button>(nodes::CommandLayer::btnSec);
     if (info && sec) {
         const std::vector<Button*> group{info.get(), sec.get()};
         ViewsHelper::labelBtnSwitch(page_ == 1 ? *info : *sec, group, ViewsHelper::TabTextures{},

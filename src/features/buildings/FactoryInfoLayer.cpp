@@ -14,6 +14,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/BuildInfoLayer.h"
 
 namespace korvane {
 namespace {
@@ -41,7 +42,7 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
         pos_ = static_cast<int>(args["pos"].asInt());
     }
     // A touch that ends on the backdrop closes the popup, without a sound.
-    if (auto backdrop = child<engine::ui::Widget>("Panel_1"))
+    if (auto backdrop = child<engine::ui::Widget>(nodes::BuildInfoLayer::Panel_1))
         backdrop->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) removeFromParent(true);
         });
@@ -59,22 +60,22 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
     if (const int word = resourceWord(id_)) {
         description_ =
             TF(txt::buildings::ProducesProsperity, {TT(word).text(), field(config, "prosperityRate")}).text();
-        if (auto box = child("descriptionBox")) {
+        if (auto box = child(nodes::BuildInfoLayer::descriptionBox)) {
             auto rich = StyledRichText::createNewInstanceWithFixBoard(*box);
             rich->showStringSimpleStyle(description_, descriptionStyles());
         }
     }
-    if (auto t = child<Text>("labTime"))
+    if (auto t = child<Text>(nodes::BuildInfoLayer::labTime))
         t->setString(UtilTools::formatTime(static_cast<double>(field(row, "reqTime"))));
-    if (auto t = child<Text>("labName"))
+    if (auto t = child<Text>(nodes::BuildInfoLayer::labName))
         t->setString(config && config->contains("name") && (*config)["name"].is_string()
                          ? (*config)["name"].get<std::string>()
                          : std::string());
-    if (auto t = child("labLevel")) t->setVisible(false);
+    if (auto t = child(nodes::BuildInfoLayer::labLevel)) t->setVisible(false);
     const std::int64_t need = field(row, "reqCommandCenterLevel");
     const int have = PlayerRules::getCommandCenterLevel(Player::instance());
-    if (auto t = child<Text>("labNeedLv")) t->setString(fmt::format("Lv.{}", need));
-    if (auto t = child<Text>("labCurLv")) t->setString(fmt::format("Lv.{}", have));
+    if (auto t = child<Text>(nodes::BuildInfoLayer::labNeedLv)) t->setString(fmt::format("Lv.{}", need));
+    if (auto t = child<Text>(nodes::BuildInfoLayer::labCurLv)) t->setString(fmt::format("Lv.{}", have));
     // A new field costs no iron, oil or copper.
     for (const char* name : {"labNeedI", "labNeedO", "labNeedC"})
         if (auto t = child<Text>(name)) t->setString(UtilTools::resFormat(0.0));
@@ -88,7 +89,7 @@ FactoryInfoLayer::FactoryInfoLayer(const engine::Value& args) : ViewBase("BuildI
     const Rgb colour = met ? CLR::WHITE : CLR::RED;
     for (const char* name : {"labCName", "labNeedLv"})
         if (auto t = child<Text>(name)) t->setTextColor(engine::Color4B(colour.r, colour.g, colour.b));
-    if (auto mark = child<engine::ui::ImageView>("imgLvTrue"))
+    if (auto mark = child<engine::ui::ImageView>(nodes::BuildInfoLayer::imgLvTrue))
         mark->loadTexture(met ? "gl_greenJ.png" : "gl_redCross.png", engine::ui::ImageSource::Frame);
 }
 

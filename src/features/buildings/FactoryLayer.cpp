@@ -17,6 +17,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
+#include "src/ui/layout_nodes/BuildingsLayer.h"
 
 namespace korvane {
 namespace {
@@ -52,7 +53,7 @@ const UpgradePageRules& FactoryLayer::rules() {
 
 FactoryLayer::FactoryLayer(const engine::Value& args) : UpgradePage(rules(), "BuildingsLayer.csb", args) {
     deleteAllowed_ = currentLevel_ > 0 && canDemolish(id_);
-    if (auto del = child("btnDelete")) del->setVisible(deleteAllowed_);
+    if (auto del = child(nodes::BuildingsLayer::btnDelete)) del->setVisible(deleteAllowed_);
     if (const auto* look = lookOf(id_)) {
         if (auto img = node<engine::ui::ImageView>("imgBuilding"))
             img->loadTexture(look->picture, engine::ui::ImageSource::Frame);
@@ -81,7 +82,7 @@ void FactoryLayer::setUpgradingState(bool on) {
     // Only the end of an upgrade (finished or given up) turns it off: from then on a level-0 page offers
     // demolition too.
     if (!on) deleteAllowed_ = canDemolish(id_);
-    if (auto del = child("btnDelete")) del->setVisible(!on && deleteAllowed_);
+    if (auto del = child(nodes::BuildingsLayer::btnDelete)) del->setVisible(!on && deleteAllowed_);
 }
 
 void FactoryLayer::onUpgradeFinishedHere() { refreshBuildingDescription(); }
@@ -133,7 +134,7 @@ void FactoryLayer::refreshBuildingDescription() {
     const auto* config = tableRows<BuildingConfigRow>().byKey(std::int64_t{id_});
     const double prosperity = config ? static_cast<double>(config->prosperityRate) : 0;
     const auto* look = lookOf(id_);
-    auto box = child("descriptionBox");
+    auto box = child(nodes::BuildingsLayer::descriptionBox);
     if (id_ == BT::Storage) {
         auto& p = Player::instance();
         const double cap = currentLevel_ == 0 ? PlayerRules::getResCapacityByIDAndLevel(p, BT::Storage, 1)

@@ -21,6 +21,8 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/BuildingsLayer.h"
+#include "src/ui/layout_nodes/ManuFactoryLayer.h"
 
 namespace korvane {
 namespace {
@@ -92,7 +94,7 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
         for (const char* n : {"btnDelete", "labMsg_2", "labMsg_3", "labPercent", "labBoom"})
             if (auto c = child(n)) c->setVisible(false);
         start();
-        if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
+        if (auto gold = child(nodes::BuildingsLayer::btnUpgradeUseGold)) gold->setVisible(!upgrading_);
         return;
     }
     if (auto t = node<Text>("labTitle")) t->setString(name);
@@ -111,8 +113,8 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
         t->setString(TT(txt::production::ItemFactoryTurnsMaterials).text());
     }
     if (auto t = node<Text>("labName")) t->setString(name);
-    manu_ = child<engine::ui::ListView>("lvManuView");
-    producing_ = child<engine::ui::ListView>("lvProducingView");
+    manu_ = child<engine::ui::ListView>(nodes::ManuFactoryLayer::lvManuView);
+    producing_ = child<engine::ui::ListView>(nodes::ManuFactoryLayer::lvProducingView);
     if (manu_ && !manu_->getItems().empty()) {
         template_ = manu_->getItems().front()->cloneWidget();
         manu_->removeAllItems();
@@ -135,11 +137,11 @@ void ManuFactoryLayer::afterRefresh() {
         txt::production::ItemFactory, [] { return std::string(); }, true);
     const auto* row = requirementRow();
     noBuildTime_ = row && row->reqTime == 0;
-    if (auto table = child("imgNeedBg")) table->setVisible(!noBuildTime_);
+    if (auto table = child(nodes::BuildingsLayer::imgNeedBg)) table->setVisible(!noBuildTime_);
     if (auto b = levelUpButton(); b && noBuildTime_) b->setVisible(false);
     auto label = child<Text>("labNoBuild");
     if (!label && noBuildTime_) {
-        if (auto table = child("imgNeedBg"); table && table->getParent()) {
+        if (auto table = child(nodes::BuildingsLayer::imgNeedBg); table && table->getParent()) {
             label = Text::create(TT(txt::production::BuildingCannotBuiltYet).text(), "", 26);
             label->setName("labNoBuild");
             label->setPosition(table->getPosition());

@@ -22,6 +22,8 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/BuildingsLayer.h"
+#include "src/ui/layout_nodes/RefitLayer.h"
 
 namespace korvane {
 namespace {
@@ -65,10 +67,10 @@ RefitLayer::RefitLayer(const engine::Value& args)
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("refitFactory.png", ImageSource::Frame);
-        if (auto n = child("btnDelete")) n->setVisible(false);
+        if (auto n = child(nodes::BuildingsLayer::btnDelete)) n->setVisible(false);
         if (auto t = node<Text>("labBoom")) t->setString("5");
         start();
-        if (auto gold = child("btnUpgradeUseGold")) gold->setVisible(!upgrading_);
+        if (auto gold = child(nodes::RefitLayer::btnUpgradeUseGold)) gold->setVisible(!upgrading_);
         return;
     }
     if (const auto& c = Player::instance().charInfo)
@@ -78,8 +80,8 @@ RefitLayer::RefitLayer(const engine::Value& args)
     if (const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_}))
         if (auto img = node<ImageView>("imgBuilding"))
             img->loadTexture(buildings::text(config, "icon"), ImageSource::Frame);
-    list_ = child<engine::ui::ListView>("LvProduce");
-    queue_ = child<engine::ui::ListView>("lvProducing");
+    list_ = child<engine::ui::ListView>(nodes::RefitLayer::LvProduce);
+    queue_ = child<engine::ui::ListView>(nodes::RefitLayer::lvProducing);
     if (list_ && !list_->getItems().empty()) {
         template_ = list_->getItems().front()->cloneWidget();
         list_->removeAllItems();

@@ -44,7 +44,7 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
     onTap(nodes::ResProduceLayer::btnSure, &ResProduceLayer::confirm);
     info_ = args.isRecord() ? args["itemInfo"] : engine::Value();
     func_ = args.isRecord() ? args["func"] : engine::Value();
-    bg_ = child("imgBg");
+    bg_ = child(nodes::ResProduceLayer::imgBg);
     if (!bg_) {
         engine::log().error("ResProduceLayer.csb has no imgBg");
         return;

@@ -26,6 +26,9 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/BuildingsLayer.h"
+#include "src/ui/layout_nodes/TankFactoryPage.h"
+#include "src/ui/layout_nodes/TankLayer.h"
 
 namespace korvane {
 namespace {
@@ -80,12 +83,13 @@ TankFactoryPage::TankFactoryPage(TankFactoryLayer& host, const std::string& layo
 void TankFactoryPage::open(const engine::Value& args) {
     rebind(args);
     openedAt_ = currentLevel_;
-    if (auto del = child("btnDelete")) del->setVisible(false);
+    if (auto del = child("btnDelete")) del->setVisible(false);  // the page layout may have none
     start();
     // The opening reads "upgrade"; the next refresh follows the level and the requirements.
     if (auto b = levelUpButton()) b->setTitleText(TT(txt::command::Upgrade).text());
     // The gold start shows at level 0 too, unless an upgrade runs.
-    if (auto gold = child("btnUpgradeUseGold"); gold && currentLevel_ == 0) gold->setVisible(!upgrading_);
+    if (auto gold = child(nodes::TankFactoryPage::btnUpgradeUseGold); gold && currentLevel_ == 0)
+        gold->setVisible(!upgrading_);
 }
 
 void TankFactoryPage::onButton(const std::string& name) {
@@ -163,9 +167,9 @@ void TankQueueRow::refreshTime(std::int64_t now) {
 TankFactoryLayer::TankFactoryLayer(const engine::Value&) : FullScreenPageBase("TankLayer.csb") {
     bindButtons();
     buildingName_ = buildings::text(GCfg("BuildingConfig").byKey(std::int64_t{kTankFactory}), "name");
-    pageOne_ = child("lvTankFactory");
-    produce_ = child<engine::ui::ListView>("LvProduce");
-    producing_ = child<engine::ui::ListView>("lvProducing");
+    pageOne_ = child(nodes::TankLayer::lvTankFactory);
+    produce_ = child<engine::ui::ListView>(nodes::TankLayer::LvProduce);
+    producing_ = child<engine::ui::ListView>(nodes::TankLayer::lvProducing);
     if (produce_ && !produce_->getItems().empty()) {
         rowTemplate_ = produce_->getItems().front()->cloneWidget();
         produce_->removeAllItems();
@@ -228,8 +232,8 @@ void TankFactoryLayer::reInitLayer(const engine::Value& params) {
         if (pageOne_) pageOne_->addChild(upgrade_);
         upgrade_->open(pageArgs);
         upgrade_->hideHelpButton(true);
-        if (auto t = child<Text>("labTitle")) t->setString(buildingName_);
-        if (auto t = child<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
+        if (auto t = child<Text>(nodes::BuildingsLayer::labTitle)) t->setString(buildingName_);
+        if (auto t = child<Text>(nodes::BuildingsLayer::labLevel)) t->setString(fmt::format("(Lv.{})", currentLevel_));
         const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build},
                                                       {"btnProduced", txt::production::Produce},
                                                       {"btnProducing", txt::production::Queue}};
@@ -273,7 +277,7 @@ void TankFactoryLayer::onButton(const std::string& name) {
     if (name == "btnClose") {
         closeByPlayer();
     } else if (name == "btnTitle") {
-        auto title = child<Button>("btnTitle");
+        auto title = child<Button>(nodes::BuildingsLayer::btnTitle);
         if (title && titleTapCloses(*title)) closeByPlayer();
     } else if (name == "btnBuild") {
         switchToPage(1);
@@ -290,7 +294,7 @@ void TankFactoryLayer::onUpgradeFinished(int oldLevel, int newLevel) {
         return;
     }
     currentLevel_ = newLevel;
-    if (auto t = child<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
+    if (auto t = child<Text>(nodes::BuildingsLayer::labLevel)) t->setString(fmt::format("(Lv.{})", currentLevel_));
     refreshPageSecond();
 }
 

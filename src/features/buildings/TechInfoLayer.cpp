@@ -17,6 +17,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/TechInfoLayer.h"
 
 namespace korvane {
 namespace {
@@ -32,7 +33,7 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
         techLevel_ = buildings::levelOf(args["tlevel"]);
         id_ = buildings::levelOf(args["id"]);
     }
-    if (auto panel = child<engine::ui::Widget>("Panel_1")) {
+    if (auto panel = child<engine::ui::Widget>(nodes::TechInfoLayer::Panel_1)) {
         panel->setTouchEnabled(true);
         panel->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType t) {
             if (t == engine::ui::TouchEventType::Ended) removeFromParent(true);
@@ -55,13 +56,14 @@ TechInfoLayer::TechInfoLayer(const engine::Value& args) : ViewBase("TechInfoLaye
             break;
         }
     if (!config) engine::log().warn("TechInfoLayer: no TechConfig row for technology {}", id_);
-    auto name = child<Text>("labName");
+    auto name = child<Text>(nodes::TechInfoLayer::labName);
     if (config) {
         set("labName", config->name);
         set("labTips", config->desc);
-        if (auto pic = child<ImageView>("imgPic")) pic->loadTexture(config->icon, engine::ui::ImageSource::Frame);
+        if (auto pic = child<ImageView>(nodes::TechInfoLayer::imgPic))
+            pic->loadTexture(config->icon, engine::ui::ImageSource::Frame);
     }
-    if (auto level = child<Text>("labLevel"); level && name) {
+    if (auto level = child<Text>(nodes::TechInfoLayer::labLevel); level && name) {
         level->setString(fmt::format("Lv.{}", currentLevel_));
         const float left = name->getPosition().x - name->getContentSize().width * name->getAnchorPoint().x;
         const float nameRight = left + name->getContentSize().width;

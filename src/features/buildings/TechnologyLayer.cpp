@@ -26,6 +26,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
+#include "src/ui/layout_nodes/TechLayer.h"
 
 namespace korvane {
 namespace {
@@ -103,9 +104,9 @@ TechnologyLayer::TechnologyLayer(const engine::Value& args)
         if (auto img = node<engine::ui::ImageView>("imgBuilding"))
             img->loadTexture("scienceMuseum.png", engine::ui::ImageSource::Frame);
     } else {
-        if (auto b = child<Button>("btnBuild")) b->setTitleText(TT(txt::buildings::Build).text());
-        if (auto b = child<Button>("btnStudy")) b->setTitleText(TT(txt::research::Research).text());
-        if (auto list = child<engine::ui::ListView>("LvProduce"); list && !list->getItems().empty()) {
+        if (auto b = child<Button>(nodes::TechLayer::btnBuild)) b->setTitleText(TT(txt::buildings::Build).text());
+        if (auto b = child<Button>(nodes::TechLayer::btnStudy)) b->setTitleText(TT(txt::research::Research).text());
+        if (auto list = child<engine::ui::ListView>(nodes::TechLayer::LvProduce); list && !list->getItems().empty()) {
             template_ = list->getItems().front()->cloneWidget();
             list->removeAllItems();
         }
@@ -161,9 +162,9 @@ void TechnologyLayer::switchToPage(int n) {
 
 void TechnologyLayer::changeBtn(int n) {
     page_ = n;
-    if (auto p = child("pBuilding")) p->setVisible(n == 1);
-    if (auto l = child("LvProduce")) l->setVisible(n == 2);
-    auto build = child<Button>("btnBuild"), study = child<Button>("btnStudy");
+    if (auto p = child(nodes::TechLayer::pBuilding)) p->setVisible(n == 1);
+    if (auto l = child(nodes::TechLayer::LvProduce)) l->setVisible(n == 2);
+    auto build = child<Button>(nodes::TechLayer::btnBuild), study = child<Button>(nodes::TechLayer::btnStudy);
     if (build && study) {
         const std::vector<Button*> group{build.get(), study.get()};
         ViewsHelper::labelBtnSwitch(n == 1 ? *build : *study, group, ViewsHelper::TabTextures{},
@@ -191,7 +192,7 @@ bool TechnologyLayer::checkResEnough(int tech, int level) const {
 }
 
 void TechnologyLayer::initPageTwo() {
-    auto list = child<engine::ui::ListView>("LvProduce");
+    auto list = child<engine::ui::ListView>(nodes::TechLayer::LvProduce);
     if (!list || !template_) {
         engine::log().warn("TechnologyLayer: the layout has no research list");
         return;

@@ -70,8 +70,10 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
         if (canUpgrade_) ProtoBuilder::sendC2SUpgradeSecretary(id_);
         else LayerManager::createNotice({TT(txt::command::NotEnoughItemsLevel), "word", shared_from_this()});
     });
-    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(txt::login::Back).text());
-    if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(txt::buildings::Upgrade2).text());
+    if (auto b = child<engine::ui::Button>(nodes::UpSceretaryLayer::btnQuit))
+        b->setTitleText(TT(txt::login::Back).text());
+    if (auto b = child<engine::ui::Button>(nodes::UpSceretaryLayer::btnLevelUp))
+        b->setTitleText(TT(txt::buildings::Upgrade2).text());
     for (const char* name : {"lablv1", "lablv2"})
         if (auto t = child<Text>(name)) {
             t->setString(TT(txt::command::Level).text());
@@ -81,7 +83,7 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
     const std::string name = secretary ? secretary->name : std::string();
     for (const char* label : {"labTitle", "labName"})
         if (auto t = child<Text>(label)) t->setString(name);
-    if (auto t = child<Text>("subTitle")) t->setString(TT(txt::command::NeededNextLevel).text());
+    if (auto t = child<Text>(nodes::UpSceretaryLayer::subTitle)) t->setString(TT(txt::command::NeededNextLevel).text());
     for (int k = 1; k <= 5; ++k)
         if (auto girl = child(fmt::format("imgGirl{}", k))) girl->setVisible(k == id_);
     needUpRes();
@@ -110,7 +112,7 @@ void UpSecretaryLayer::needUpRes() {
     set("lablvnum1", current ? std::to_string(current->level) : std::string(), CLR::GOLDEN);
     set("labinfo1", current ? current->propertyDec : std::string());
     const int currentLevel = current ? static_cast<int>(current->level) : level_;
-    auto up = child("btnLevelUp");
+    auto up = child(nodes::UpSceretaryLayer::btnLevelUp);
     if (currentLevel < kTopLevel) {
         const auto* next = upgrades.of(PlayerRules::secretaryUpgradeRow(id_, level_ + 1));
         set("lablvnum2", next ? std::to_string(next->level) : std::string(), CLR::GOLDEN);
@@ -123,7 +125,7 @@ void UpSecretaryLayer::needUpRes() {
     }
 
     canUpgrade_ = true;
-    auto box = child("needBox");
+    auto box = child(nodes::UpSceretaryLayer::needBox);
     if (!box) return;
     box->removeAllChildren();
     const auto needs = needsOf(current ? current->upgradeNeed : std::string());

@@ -79,8 +79,8 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
         auto title = child<engine::ui::Button>(nodes::WarehouseLayer::btnTitle);
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("WarehouseLayer");
     });
-    if (auto t = child<Text>("labTitle")) t->setString(TT(txt::things::Warehouse).text());
-    auto list = child<engine::ui::ListView>("lvWarehouse");
+    if (auto t = child<Text>(nodes::WarehouseLayer::labTitle)) t->setString(TT(txt::things::Warehouse).text());
+    auto list = child<engine::ui::ListView>(nodes::WarehouseLayer::lvWarehouse);
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
     if (items.size() < kRows + 1) engine::log().warn("WarehouseLayer: the list has {} of its 6 items", items.size());
     if (!items.empty()) {
@@ -164,7 +164,7 @@ void WarehouseLayer::refreshResInfo() {
         r.capacity = PlayerRules::getAllBuildingsResourceCapacity(p, r.building);
     }
     protected_ = PlayerRules::getProtectedResourceCapacity(p);
-    auto list = child<engine::ui::ListView>("lvWarehouse");
+    auto list = child<engine::ui::ListView>(nodes::WarehouseLayer::lvWarehouse);
     if (list && !list->getItems().empty())
         if (auto count = textWarehouse(list->getItems()[0], "labCount")) {
             count->setString(UtilTools::resFormat(std::floor(protected_)));
@@ -174,7 +174,7 @@ void WarehouseLayer::refreshResInfo() {
 
 // The protected amount follows its words directly, and the closing words follow it on the same line.
 void WarehouseLayer::placeTipsAfterCount() {
-    auto list = child<engine::ui::ListView>("lvWarehouse");
+    auto list = child<engine::ui::ListView>(nodes::WarehouseLayer::lvWarehouse);
     if (!list || list->getItems().empty()) return;
     const auto& head = list->getItems()[0];
     auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"),

@@ -25,6 +25,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/ui/layout_nodes/ChapterLayer.h"
+#include "src/ui/layout_nodes/PersonalInfoLayer.h"
 
 namespace korvane {
 namespace {
@@ -69,9 +70,10 @@ ChapterLayer::ChapterLayer(const engine::Value&) : ViewClass("ChapterLayer") {
     });
     onTap(nodes::ChapterLayer::btnLabCampaign, [this] { switchToPage(1); });
     onTap(nodes::ChapterLayer::btnLabExplore, [this] { switchToPage(2); });
-    if (auto tab = child("btnLabTime")) tab->setVisible(false);
+    if (auto tab = child(nodes::ChapterLayer::btnLabTime)) tab->setVisible(false);
     // The title and its golden second part on one line, centred on x 320.
-    auto t1 = child<engine::ui::Text>("Text_2"), t2 = child<engine::ui::Text>("Text_2_0");
+    auto t1 = child<engine::ui::Text>(nodes::ChapterLayer::Text_2),
+         t2 = child<engine::ui::Text>(nodes::ChapterLayer::Text_2_0);
     if (t1 && t2) {
         t1->setString(TT(txt::campaign::Campaign).text());
         t2->setString(TT(txt::campaign::Story).text());
@@ -82,9 +84,9 @@ ChapterLayer::ChapterLayer(const engine::Value&) : ViewClass("ChapterLayer") {
         t1->setPositionX(320 - (w1 + w2) / 2);
         t2->setPositionX(t1->getPosition().x + w1);
     }
-    setText(child("btnLabCampaign").get(), TT(txt::campaign::Campaign2).text());
-    setText(child("btnLabExplore").get(), TT(txt::things::Venture).text());
-    setText(child("btnLabTime").get(), TT(txt::campaign::TimeTrial).text());
+    setText(child(nodes::ChapterLayer::btnLabCampaign).get(), TT(txt::campaign::Campaign2).text());
+    setText(child(nodes::ChapterLayer::btnLabExplore).get(), TT(txt::things::Venture).text());
+    setText(child(nodes::ChapterLayer::btnLabTime).get(), TT(txt::campaign::TimeTrial).text());
     // The first row of each list is its row model.
     for (const char* page : {"lay2", "lay3"}) {
         auto* list = dynamic_cast<engine::ui::ListView*>(findIn(child(page).get(), "list"));
@@ -105,9 +107,9 @@ ChapterLayer::ChapterLayer(const engine::Value&) : ViewClass("ChapterLayer") {
 // ---- page 1, the chapter map -----------------------------------------------------------------------------
 
 void ChapterLayer::setUpMap() {
-    auto lay1 = child<engine::ui::Widget>("lay1");
+    auto lay1 = child<engine::ui::Widget>(nodes::ChapterLayer::lay1);
     if (lay1) lay1->setTouchEnabled(false);
-    map_ = child("layMap");
+    map_ = child(nodes::ChapterLayer::layMap);
     places_.resize(campaign::kMapPlaces);
     if (!map_) {
         engine::log().warn("ChapterLayer: the layout has no chapter map");
@@ -141,7 +143,7 @@ float ChapterLayer::minMapX() const {
 }
 
 void ChapterLayer::installMapTouch() {
-    auto lay1 = child("lay1");
+    auto lay1 = child(nodes::ChapterLayer::lay1);
     if (!lay1) return;
     mapTouch_ = engine::EventListenerTouchOneByOne::create();
     mapTouch_->setSwallowTouches(true);
@@ -286,7 +288,7 @@ void ChapterLayer::startRadar() {
 }
 
 void ChapterLayer::radarSweep() {
-    auto lay1 = child("lay1");
+    auto lay1 = child(nodes::PersonalInfoLayer::lay1);
     if (!lay1) return;
     const auto screen = ViewsHelper::screenSize();
     auto bar = engine::Scale9Sprite::createWithSpriteFrameName("scanbar.png");
@@ -303,14 +305,14 @@ void ChapterLayer::radarSweep() {
 
 void ChapterLayer::stopRadar() {
     unschedule("radar");
-    if (auto lay1 = child("lay1"))
+    if (auto lay1 = child(nodes::PersonalInfoLayer::lay1))
         while (auto bar = lay1->getChildByName("radarBar")) bar->removeFromParent(true);
 }
 
 // ---- page 2, the venture chapters -------------------------------------------------------------------------
 
 void ChapterLayer::setUpVenturePage() {
-    auto* page = child("lay2").get();
+    auto* page = child(nodes::PersonalInfoLayer::lay2).get();
     setText(findIn(page, "Text_1"), TT(txt::campaign::Energy).text());
     const auto& p = Player::instance();
     showEnergy(p.charInfo ? p.charInfo->energy() : 0);
@@ -323,7 +325,7 @@ void ChapterLayer::setUpVenturePage() {
 }
 
 void ChapterLayer::showEnergy(std::int64_t value) {
-    auto* page = child("lay2").get();
+    auto* page = child(nodes::PersonalInfoLayer::lay2).get();
     auto* caption = findIn(page, "Text_1");
     auto* label = findIn(page, "labCurEnergy");
     setText(label, std::to_string(value));

@@ -85,13 +85,13 @@ MissionInfoPopup::MissionInfoPopup(const engine::Value& mission) : ViewClass("Po
     onTap(nodes::Popup05::btnClose, [this] { close(); });
     onTap(nodes::Popup05::btnChallenge, [this] { openArmy(false); });
     onTap(nodes::Popup05::btnHangup, &MissionInfoPopup::sweepMission);
-    setTextMissionInfoPopup(child("textTittle1"), TT(txt::sweep::MissionBriefing).text());
-    setTextMissionInfoPopup(child("textTitle2"), TT(txt::sweep::Rewards).text());
-    setTextMissionInfoPopup(child("textDes"), TT(txt::sweep::SkipBattle).text());
-    setTextMissionInfoPopup(child("labDes"), TT(txt::sweep::ThreeStarsVIP3).text());
-    setTextMissionInfoPopup(child("btnChallenge"), TT(txt::battle::Challenge).text());
-    setTextMissionInfoPopup(child("btnHangup"), TT(txt::sweep::Sweep).text());
-    setTextMissionInfoPopup(child("textFormation"), TT(txt::sweep::EnemyTroop).text());
+    setTextMissionInfoPopup(child(nodes::Popup05::textTittle1), TT(txt::sweep::MissionBriefing).text());
+    setTextMissionInfoPopup(child(nodes::Popup05::textTitle2), TT(txt::sweep::Rewards).text());
+    setTextMissionInfoPopup(child(nodes::Popup05::textDes), TT(txt::sweep::SkipBattle).text());
+    setTextMissionInfoPopup(child(nodes::Popup05::labDes), TT(txt::sweep::ThreeStarsVIP3).text());
+    setTextMissionInfoPopup(child(nodes::Popup05::btnChallenge), TT(txt::battle::Challenge).text());
+    setTextMissionInfoPopup(child(nodes::Popup05::btnHangup), TT(txt::sweep::Sweep).text());
+    setTextMissionInfoPopup(child(nodes::Popup05::textFormation), TT(txt::sweep::EnemyTroop).text());
     canSweep_ = sweepAllowed(Player::instance(), mission_["chapterId"].asInt(), mission_["instanceId"].asInt());
     fill();
 }
@@ -154,13 +154,13 @@ std::string MissionInfoPopup::markRewards(const std::string& description, const 
 std::string MissionInfoPopup::skipBattleKey() { return _KK(std::string(UtilTools::DefaultKey::SKIPBATTLE)); }
 
 void MissionInfoPopup::fill() {
-    if (auto title = child("labWinTitle")) {
+    if (auto title = child(nodes::Popup05::labWinTitle)) {
         setTextMissionInfoPopup(title, mission_["name"].asText());
         UtilTools::scaleInWidth(title, 200.0f);
     }
 
     // The power behind the formation's label: the words, the number in green, the bracket in white.
-    if (auto formation = child("textFormation")) {
+    if (auto formation = child(nodes::Popup05::textFormation)) {
         float x = formation->getPosition().x + formation->getContentSize().width;
         const float y = formation->getPosition().y;
         int index = 0;
@@ -177,7 +177,7 @@ void MissionInfoPopup::fill() {
         }
     }
 
-    if (auto place = child("troopsPlace")) {
+    if (auto place = child(nodes::Popup05::troopsPlace)) {
         troops_ = createTroopsView(enemyTroop(mission_));
         troops_->setName("troopsView");
         troops_->setScale(0.85f);
@@ -190,7 +190,7 @@ void MissionInfoPopup::fill() {
         place->getParent()->addChild(troops_);
     }
 
-    if (auto label = child("labChgRwd1")) {
+    if (auto label = child(nodes::Popup05::labChgRwd1)) {
         const std::int64_t kind = mission_["chapterId"].asInt() / 100;
         if (kind >= 1 && kind <= 3) {
             reward_ = StyledRichText::create();
@@ -205,12 +205,12 @@ void MissionInfoPopup::fill() {
         label->removeFromParent();
     }
 
-    if (auto sweep = child<engine::ui::Button>("btnHangup")) {
+    if (auto sweep = child<engine::ui::Button>(nodes::Popup05::btnHangup)) {
         sweep->setBright(canSweep_);
         if (!canSweep_) sweep->setTitleColor({CLR::GRAY.r, CLR::GRAY.g, CLR::GRAY.b});
     }
 
-    if (auto box = child<engine::ui::CheckBox>("checkBox")) {
+    if (auto box = child<engine::ui::CheckBox>(nodes::Popup05::checkBox)) {
         const auto keep = [](bool skip) {
             UtilTools::playSoundByName("click");
             auto& store = engine::UserDefault::instance();
@@ -222,7 +222,7 @@ void MissionInfoPopup::fill() {
             keep(type == engine::ui::CheckBox::EventType::Selected);
         });
         // The caption is part of the box: a player taps the words, not only the small square.
-        if (auto caption = child<engine::ui::Widget>("textDes")) {
+        if (auto caption = child<engine::ui::Widget>(nodes::Popup05::textDes)) {
             std::weak_ptr<engine::ui::CheckBox> weak = box;
             korvane::onTap(*caption,
                            [weak, keep] {
@@ -247,7 +247,7 @@ void MissionInfoPopup::sweepMission() {
 }
 
 void MissionInfoPopup::openArmy(bool sweep) {
-    auto box = child<engine::ui::CheckBox>("checkBox");
+    auto box = child<engine::ui::CheckBox>(nodes::Popup05::checkBox);
     mission_["skipView"] = engine::Value(box && box->isSelected());
     const auto params = engine::Value::record({{"targetType", std::string(ArmTgtTyp::PVE)}, {"missionData", mission_}});
     engine::NodePtr parent = getParent() ? getParent()->shared_from_this() : nullptr;

@@ -176,21 +176,21 @@ PopupSweepResult::PopupSweepResult(const engine::Value& args) : ViewClass("Popup
         removeFromParent();
     });
     onTap(nodes::PopupSweepResult::btnStop, &PopupSweepResult::toggleSweep);
-    if (auto up = child("upSide"))
+    if (auto up = child(nodes::PopupSweepResult::upSide))
         if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(up->getChildByName("title")))
             t->setString(TT(txt::sweep::Sweep2).text());
-    if (auto t = child<engine::ui::Text>("tx1")) t->setString(TT(txt::sweep::Diamonds).text());
+    if (auto t = child<engine::ui::Text>(nodes::PopupSweepResult::tx1)) t->setString(TT(txt::sweep::Diamonds).text());
     // The crystal icon and count follow the label, whatever its length in this language.
-    if (auto t = child("tx1")) {
+    if (auto t = child(nodes::PopupSweepResult::tx1)) {
         float x = t->getPosition().x + t->getContentSize().width + 22;
-        if (auto jewel = child("imgJewel")) {
+        if (auto jewel = child(nodes::PopupSweepResult::imgJewel)) {
             jewel->setPosition({x, jewel->getPosition().y});
             x += jewel->getContentSize().width / 2 + 6;
         }
-        if (auto num = child("diamondNum")) num->setPosition({x, num->getPosition().y});
+        if (auto num = child(nodes::PopupSweepResult::diamondNum)) num->setPosition({x, num->getPosition().y});
     }
     setStopButton(true);
-    scroll_ = child<engine::ui::ScrollView>("scroll");
+    scroll_ = child<engine::ui::ScrollView>(nodes::PopupSweepResult::scroll);
     if (!scroll_) throw std::runtime_error("PopupSweepResult.csb has no scroll view \"scroll\"");
 }
 
@@ -235,7 +235,7 @@ void PopupSweepResult::notice(int textId) { LayerManager::createNotice({TT(textI
 
 void PopupSweepResult::showDiamonds() {
     const auto& c = Player::instance().charInfo;
-    if (auto t = child<engine::ui::Text>("diamondNum"))
+    if (auto t = child<engine::ui::Text>(nodes::PopupSweepResult::diamondNum))
         t->setString(UtilTools::resFormat(static_cast<double>(c ? c->diamondres() : 0)));
 }
 
@@ -243,7 +243,7 @@ void PopupSweepResult::onResources(EventDispatcher&, const EventDispatcher::Args
 
 void PopupSweepResult::setStopButton(bool running) {
     running_ = running;
-    if (auto b = child<engine::ui::Button>("btnStop"))
+    if (auto b = child<engine::ui::Button>(nodes::PopupSweepResult::btnStop))
         b->setTitleText(TT(running ? txt::sweep::Stop : txt::sweep::SweepAgain).text());
 }
 

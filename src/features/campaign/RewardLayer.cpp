@@ -51,22 +51,22 @@ RewardLayer::RewardLayer(json chapterData, int starType)
     });
     onTap(nodes::RewardLayer::btnReward, [this] { claim(); });
     const auto i = static_cast<std::size_t>(starType_ - 1);
-    setText(child("labTitle").get(), TT(txt::campaign::StarBox).text());
-    if (auto tips = child("labTips")) {
+    setText(child(nodes::RewardLayer::labTitle).get(), TT(txt::campaign::StarBox).text());
+    if (auto tips = child(nodes::RewardLayer::labTips)) {
         setText(tips.get(), TT(txt::campaign::WinStarsInChapterMissions).text());
         UtilTools::scaleInWidth(tips, 450);
     }
     needed_ = field(data_, kNeeded[i]);
-    setText(child("labMsg").get(), TF(txt::campaign::WinStarsInChapter, {Value(needed_)}).text());
-    setText(child("labMsg_0").get(), TT(txt::campaign::BoxHolds).text());
+    setText(child(nodes::RewardLayer::labMsg).get(), TF(txt::campaign::WinStarsInChapter, {Value(needed_)}).text());
+    setText(child(nodes::RewardLayer::labMsg_0).get(), TT(txt::campaign::BoxHolds).text());
     canClaim_ = field(data_, kRewardClaimed[i]) == 0 && field(data_, "starsAchieved") >= needed_;
-    if (auto claimButton = child<engine::ui::Button>("btnReward")) {
+    if (auto claimButton = child<engine::ui::Button>(nodes::RewardLayer::btnReward)) {
         claimButton->setTitleText(TT(txt::dialogs::Claim).text());
         claimButton->setEnabled(canClaim_);
         claimButton->setBright(canClaim_);
     }
     rewards_ = campaign::InfoHelper::parseRewardInfoToTable(textOfReward(data_, kReward[i]));
-    auto model = child<engine::ui::Widget>("btnGoodsBg");
+    auto model = child<engine::ui::Widget>(nodes::RewardLayer::btnGoodsBg);
     if (!model) return;
     if (rewards_.empty()) model->setVisible(false);
     const float n = static_cast<float>(rewards_.size());

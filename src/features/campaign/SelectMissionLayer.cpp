@@ -19,6 +19,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/layout_nodes/SelectMissionLayer.h"
 
 namespace korvane {
 namespace {
@@ -205,8 +206,8 @@ SelectMissionLayer::SelectMissionLayer(const engine::Value& args) : ViewClass("S
     menu_->setName("SelectMissionMenu");
     addChild(menu_, kMenuZ);
 
-    scroll_ = child<engine::ui::ScrollView>("svBase");
-    auto base = child<engine::ui::ImageView>("imgBase");
+    scroll_ = child<engine::ui::ScrollView>(nodes::SelectMissionLayer::svBase);
+    auto base = child<engine::ui::ImageView>(nodes::SelectMissionLayer::imgBase);
     const std::string back = textSelectMission(chapterData_, "backImg");
     if (base && !back.empty()) base->loadTexture("maps/" + back, ImageSource::File);
     if (!base || back.empty()) engine::log().warn("SelectMissionLayer: chapter {} has no path picture", chapterId_);

@@ -52,8 +52,8 @@ void SelectMissionMenu::reRead() {
 void SelectMissionMenu::setUp() {
     reRead();
     // Every touch passes through to the path below.
-    if (auto mask = child<engine::ui::Widget>("mask")) mask->setTouchEnabled(false);
-    if (auto title = child("labTitle")) {
+    if (auto mask = child<engine::ui::Widget>(nodes::SelectMissionMenu::mask)) mask->setTouchEnabled(false);
+    if (auto title = child(nodes::SelectMissionMenu::labTitle)) {
         setText(title.get(),
                 data_.contains("name") && data_["name"].is_string() ? data_["name"].get<std::string>() : std::string());
         UtilTools::scaleInWidth(title, 200);
@@ -64,23 +64,25 @@ void SelectMissionMenu::setUp() {
         setText(findIn(button.get(), "labCount"), std::to_string(field(data_, kSelectMissionMenuNeeded[box - 1])));
         if (chapterId_ == campaign::kFirstMainChapter && box > 1) button->setVisible(false);
     }
-    setText(child("tx_count").get(), TT(txt::campaign::EntriesLeft).text());
+    setText(child(nodes::SelectMissionMenu::tx_count).get(), TT(txt::campaign::EntriesLeft).text());
     refreshBottomBar();
 }
 
 void SelectMissionMenu::refreshBottomBar() {
     const bool mainLine = field(data_, "type", 1) == 1;
-    if (auto b = child("bottomStyle1")) b->setVisible(mainLine);
-    if (auto b = child("bottomStyle2")) b->setVisible(!mainLine);
+    if (auto b = child(nodes::SelectMissionMenu::bottomStyle1)) b->setVisible(mainLine);
+    if (auto b = child(nodes::SelectMissionMenu::bottomStyle2)) b->setVisible(!mainLine);
     const auto& p = Player::instance();
     if (mainLine) {
-        setText(child("labHaveCount").get(), std::to_string(field(data_, "starsAchieved")));
-        setText(child("labPowerCount").get(), std::to_string(p.charInfo ? p.charInfo->energy() : 0));
+        setText(child(nodes::SelectMissionMenu::labHaveCount).get(), std::to_string(field(data_, "starsAchieved")));
+        setText(child(nodes::SelectMissionMenu::labPowerCount).get(),
+                std::to_string(p.charInfo ? p.charInfo->energy() : 0));
     } else {
-        setText(child("labCountRest").get(),
+        setText(child(nodes::SelectMissionMenu::labCountRest).get(),
                 std::to_string(field(data_, "remainedTimes", campaign::kDefaultRemainedTimes)));
-        setText(child("labCountTotal").get(), "/5");
-        auto rest = child("labCountRest"), total = child("labCountTotal");
+        setText(child(nodes::SelectMissionMenu::labCountTotal).get(), "/5");
+        auto rest = child(nodes::SelectMissionMenu::labCountRest),
+             total = child(nodes::SelectMissionMenu::labCountTotal);
         if (rest && total) total->setPositionX(rest->getPosition().x + rest->getContentSize().width);
     }
 }

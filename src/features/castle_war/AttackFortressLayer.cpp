@@ -31,9 +31,9 @@ std::shared_ptr<T> partAttackFortress(engine::ui::Widget& row, const std::string
 }  // namespace
 
 AttackFortressLayer::AttackFortressLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb") {
-    viewnodes::setText(child("labTitle").get(), TT(kAttackFortressTitleText).text());
-    if (auto b = child("btnChange")) b->setVisible(false);
-    if (auto list = child<engine::ui::ListView>("lvNearby")) {
+    viewnodes::setText(child(nodes::SeekNearbyLayer::labTitle).get(), TT(kAttackFortressTitleText).text());
+    if (auto b = child(nodes::SeekNearbyLayer::btnChange)) b->setVisible(false);
+    if (auto list = child<engine::ui::ListView>(nodes::SeekNearbyLayer::lvNearby)) {
         // The layout's second row is this popup's; the first is the nearby list's.
         const auto& items = list->getItems();
         if (items.size() >= 2) rowModel_ = items[1];
@@ -89,7 +89,7 @@ void AttackFortressLayer::initFortressInfo(const proto::MovingTroopsProto& answe
         kept.emplace(std::move(bytes), key);
     }
     keyOf_ = std::move(kept);
-    auto list = child<engine::ui::ListView>("lvNearby");
+    auto list = child<engine::ui::ListView>(nodes::SeekNearbyLayer::lvNearby);
     if (!list) return;
     if (rows_) rows_->show(troops_.size());
     list->scrollToTop(0.1f);

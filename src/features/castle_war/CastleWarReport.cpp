@@ -52,7 +52,8 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
     else engine::log().warn("EmpireBldgReport: opened without a mail");
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
 
-    if (auto title = child("btnTitle")) RV::setLabel(underCastleWarReport(title, "Text_1"), ER::title(*mail_));
+    if (auto title = child(nodes::EmpireBldgReport::btnTitle))
+        RV::setLabel(underCastleWarReport(title, "Text_1"), ER::title(*mail_));
     // The fixed headings.
     const std::pair<const char*, int> headings[] = {
         {"txBattle", txt::battle::BattleStatistics}, {"txTime", txt::reports::TimeText},
@@ -61,7 +62,7 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
         {"txDefender", txt::reports::Defender2},     {"txAtkGeneral", txt::reports::General},
         {"txDefGeneral", txt::reports::General},     {"txContribHead", txt::battle::Rewards}};
     for (const auto& [name, id] : headings) RV::setLabel(child(name), TT(id).text());
-    if (auto cell = child("layUnitCell")) cell->setVisible(false);
+    if (auto cell = child(nodes::EmpireBldgReport::layUnitCell)) cell->setVisible(false);
 
     const int type = mail_->type();
     switch (ER::kindOf(type)) {
@@ -77,14 +78,14 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
     }
     const bool battle = ER::kindOf(type) == ER::Kind::Battle;
     const bool castle = type == MT::AttackCastleWarReport || type == MT::DefendCastleWarReport;
-    show(child("btnShare"), castle);
-    show(child("btnReview"), battle);
+    show(child(nodes::EmpireBldgReport::btnShare), castle);
+    show(child(nodes::EmpireBldgReport::btnReview), battle);
     bindOwnButtons();
 }
 
 void CastleWarReport::fillBattle() {
     const auto lines = ER::battleLines(*mail_);
-    const auto battle = child("layBattleInfo");
+    const auto battle = child(nodes::EmpireBldgReport::layBattleInfo);
     RV::setLabel(underCastleWarReport(battle, "txTarget"), lines.targetHeading);
     RV::setLabel(underCastleWarReport(battle, "labTarget"), lines.target);
     // "(your base)" follows the target's name a word apart, as "Steel (your base)".
@@ -117,17 +118,18 @@ void CastleWarReport::fillBattle() {
     const float def = fillLosses("layDefUnits", r.defenderlostunits());
     layoutLosses(atk, def);
 
-    auto list = child<engine::ui::ListView>("list");
+    auto list = child<engine::ui::ListView>(nodes::EmpireBldgReport::list);
     if (lines.fort) {
         // Fort battles carry neither contribution nor resources.
         for (const char* name : {"layResource", "layContribution"})
             if (auto block = child<engine::ui::Widget>(name); block && list)
                 list->removeItem(list->getIndex(block.get()));
     } else {
-        RV::setLabel(child("labContrib"), lines.contribLabel);
-        RV::setLabel(child("labContribNum"), std::to_string(r.guildwarcontribchange()));
-        UtilTools::resetLabelPos(child("labContrib"), child("labContribNum"));
-        RV::setLabel(child("txResHead"), lines.resourceHeading);
+        RV::setLabel(child(nodes::EmpireBldgReport::labContrib), lines.contribLabel);
+        RV::setLabel(child(nodes::EmpireBldgReport::labContribNum), std::to_string(r.guildwarcontribchange()));
+        UtilTools::resetLabelPos(child(nodes::EmpireBldgReport::labContrib),
+                                 child(nodes::EmpireBldgReport::labContribNum));
+        RV::setLabel(child(nodes::EmpireBldgReport::txResHead), lines.resourceHeading);
         initResource();
     }
     if (list) {
@@ -139,7 +141,7 @@ void CastleWarReport::fillBattle() {
 float CastleWarReport::fillLosses(const char* holderName,
                                   const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {
     const auto holder = child(holderName);
-    auto model = child<engine::ui::Widget>("layUnitCell");
+    auto model = child<engine::ui::Widget>(nodes::EmpireBldgReport::layUnitCell);
     const auto cells = ER::lostCells(lost);
     const float height = ER::lossHeight(cells.size());
     if (!holder || !model) return height;
@@ -162,7 +164,7 @@ float CastleWarReport::fillLosses(const char* holderName,
 }
 
 void CastleWarReport::layoutLosses(float atk, float def) {
-    const auto lost = child("layLostUnits");
+    const auto lost = child(nodes::EmpireBldgReport::layLostUnits);
     if (!lost) return;
     const float total = kHeading + kSideRow + atk + kSideRow + def;
     lost->setContentSize({ER::kLossWidth, total});
@@ -180,8 +182,8 @@ void CastleWarReport::layoutLosses(float atk, float def) {
 void CastleWarReport::initResource() {
     if (!mail_->content().report().has_mapbattlereport()) return;
     const auto& r = mail_->content().report().mapbattlereport();
-    auto list = child<engine::ui::ListView>("list");
-    auto block = child<engine::ui::Widget>("layResource");
+    auto list = child<engine::ui::ListView>(nodes::EmpireBldgReport::list);
+    auto block = child<engine::ui::Widget>(nodes::EmpireBldgReport::layResource);
     if (!ER::anyResource(r)) {
         if (list && block) list->removeItem(list->getIndex(block.get()));
         return;
@@ -194,8 +196,8 @@ void CastleWarReport::initResource() {
 }
 
 void CastleWarReport::showNotice(int textId) {
-    show(child("list"), false);
-    auto label = child<Text>("labNotice");
+    show(child(nodes::EmpireBldgReport::list), false);
+    auto label = child<Text>(nodes::EmpireBldgReport::labNotice);
     if (!label) return;
     const auto size = engine::Director::instance().getVisibleSize();
     label->setFontName("");
@@ -206,8 +208,8 @@ void CastleWarReport::showNotice(int textId) {
 }
 
 void CastleWarReport::showItem() {
-    show(child("list"), false);
-    auto card = child("layItem");
+    show(child(nodes::EmpireBldgReport::list), false);
+    auto card = child(nodes::EmpireBldgReport::layItem);
     const auto item = ER::handOut(mail_->content().description());
     if (!card || !item) {
         engine::log().warn("EmpireBldgReport: hand-out mail {} names no item ({})", mail_->mailid(),
@@ -225,13 +227,14 @@ void CastleWarReport::showItem() {
         return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
     };
     const std::int64_t quality = row ? row->value("iconbg", std::int64_t{1}) : 1;
-    if (auto bg = child<engine::ui::ImageView>("imgItemBg"))
+    if (auto bg = child<engine::ui::ImageView>(nodes::EmpireBldgReport::imgItemBg))
         bg->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), engine::ui::ImageSource::Frame);
-    if (auto icon = child<engine::ui::ImageView>("imgItem")) {
+    if (auto icon = child<engine::ui::ImageView>(nodes::EmpireBldgReport::imgItem)) {
         icon->setVisible(!field("icon").empty());
         if (!field("icon").empty()) icon->loadTexture(field("icon"), engine::ui::ImageSource::Frame);
     }
-    auto name = child("labItemName"), extra = child("labItemExtra"), desc = child("labItemDesc");
+    auto name = child(nodes::EmpireBldgReport::labItemName), extra = child(nodes::EmpireBldgReport::labItemExtra),
+         desc = child(nodes::EmpireBldgReport::labItemDesc);
     RV::setLabel(name, field("name") + "x" + std::to_string(item->count));
     colourCastleWarReport(name, UtilTools::TankQuality(quality).value_or(CLR::WHITE));
     RV::setLabel(extra, "(" + TT(txt::castlereports::Leader).text() + ")");

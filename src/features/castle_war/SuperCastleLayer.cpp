@@ -27,6 +27,7 @@
 #include "src/ui/layout_nodes/SuperCastleLayer.h"
 #include "src/net/requests/LegionRequests.h"
 #include "src/net/requests/TroopRequests.h"
+#include "src/ui/layout_nodes/SuperCastleReportLayer.h"
 
 namespace korvane {
 
@@ -107,7 +108,7 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
     y_ = detail_.y();
     row_ = GCfg("castleConfig").byKey(static_cast<std::int64_t>(castleId_));
     if (!row_) engine::log().warn("SuperCastleLayer: castle {} has no castleConfig row", castleId_);
-    list_ = child<ui::ListView>("lvMain");
+    list_ = child<ui::ListView>(nodes::SuperCastleLayer::lvMain);
     if (list_) {
         for (const auto& item : list_->getItems()) {
             if (item->getName() == "garrisonRow") rowModel_ = item;
@@ -123,7 +124,7 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
             });
         // The rows stand after the garrison caption, below the output, the levy and the hand-in.
         garrisonRows_->setLead([this]() -> std::size_t {
-            auto caption = child("pnlGarrisonCaption");
+            auto caption = child(nodes::SuperCastleLayer::pnlGarrisonCaption);
             const long at = caption ? list_->getIndex(dynamic_cast<ui::Widget*>(caption.get())) : -1;
             return at >= 0 ? static_cast<std::size_t>(at) + 1 : std::min(ownItems_, list_->getItems().size());
         });
@@ -134,7 +135,7 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
         if (title && titleTapCloses(*title)) close();
     });
     onTap(nodes::SuperCastleLayer::btnAtk, [this] { attack(); });
-    viewnodes::setText(viewnodes::findIn(child("btnTitle").get(), "Text_1"),
+    viewnodes::setText(viewnodes::findIn(child(nodes::SuperCastleLayer::btnTitle).get(), "Text_1"),
                        row_ ? row_->value("castleName", std::string()) : std::string());
     setCaptions();
     buildOutput();
@@ -150,7 +151,7 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
         for (const char* name : {"labTributeTitle", "labTribute", "labNextOutputTitle", "labNextOutput"})
             if (auto n = child(name)) n->setVisible(false);
         if (list_)
-            if (auto hand = child("pnlHandIn"))
+            if (auto hand = child(nodes::SuperCastleLayer::pnlHandIn))
                 list_->removeItem(static_cast<std::size_t>(list_->getIndex(dynamic_cast<ui::Widget*>(hand.get()))));
     }
     CastleLevySlot::Panel hooks;
@@ -233,17 +234,17 @@ void SuperCastleLayer::setCaptions() {
     caption("labGarrisonTitle", kGarrison, true);
     caption("labTributeTitle", kTribute, true);
     caption("labNextOutputTitle", kNextOutput, true);
-    viewnodes::setText(child("labStageTitle").get(), TT(kStageLabel).text());
-    fitWidthSuperCastle(child("labStageTitle").get(), kCaptionWidth);
+    viewnodes::setText(child(nodes::SuperCastleLayer::labStageTitle).get(), TT(kStageLabel).text());
+    fitWidthSuperCastle(child(nodes::SuperCastleLayer::labStageTitle).get(), kCaptionWidth);
     caption("labHoldTitle", kHolding, true);
     caption("labNpcTitle", kNpcAttack, true);
     caption("labHandInTitle", kHandIn, true);
     caption("labOutputTitle", kOutput, false);
     caption("labLevy", kLevy, false);
     caption("labGarrisonList", kGarrisonList, false);
-    viewnodes::setText(child("labGarrison").get(), "0");
-    viewnodes::setText(child("labHoldTime").get(), kNoTime);
-    if (auto bar = child<ui::LoadingBar>("barHold")) bar->setPercent(1);
+    viewnodes::setText(child(nodes::SuperCastleLayer::labGarrison).get(), "0");
+    viewnodes::setText(child(nodes::SuperCastleLayer::labHoldTime).get(), kNoTime);
+    if (auto bar = child<ui::LoadingBar>(nodes::SuperCastleLayer::barHold)) bar->setPercent(1);
     for (const char* name : {"labHolder", "labLevel", "labGarrison"})
         setColourSuperCastle(textIn(this, name), CLR::GREEN);
     setColourSuperCastle(textIn(this, "labHoldTime"), CLR::GREEN);
@@ -252,7 +253,7 @@ void SuperCastleLayer::setCaptions() {
 void SuperCastleLayer::buildOutput() {
     const auto entries = castle_war::tributeEntries(row_);
     const float n = static_cast<float>(entries.size());
-    auto box = child("pnlOutput");
+    auto box = child(nodes::SuperCastleLayer::pnlOutput);
     const float mid = box ? box->getContentSize().width / 2 : 310;
     for (int k = 0; k < castle_war::kMaxTributeItems; ++k) {
         auto* place = box ? viewnodes::findIn(box.get(), "item" + std::to_string(k + 1)) : nullptr;
@@ -310,13 +311,13 @@ bool SuperCastleLayer::ownLegionHolds() const {
 
 void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
     if (const auto caption = castle_war::statusCaption(info.status()))
-        viewnodes::setText(child("labHoldTitle").get(), TT(*caption).text());
+        viewnodes::setText(child(nodes::SuperCastleLayer::labHoldTitle).get(), TT(*caption).text());
     const double now = nowSecSuperCastle();
     const bool super = castle_war::isSuper(castleId_);
     if (!super) {
         const bool held = castle_war::holderOf(detail_) > 0;
-        viewnodes::setText(child("labTribute").get(), std::to_string(info.tributenumber()));
-        if (auto lab = child("labNextOutput")) {
+        viewnodes::setText(child(nodes::SuperCastleLayer::labTribute).get(), std::to_string(info.tributenumber()));
+        if (auto lab = child(nodes::SuperCastleLayer::labNextOutput)) {
             lab->stopAllActions();
             const double next = castle_war::nextOutputSeconds(info, row_, now);
             viewnodes::setText(lab.get(), UtilTools::formatTime(std::max(next, 0.0)));
@@ -324,7 +325,7 @@ void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
                 lab->runAction(ui::CountTo::create(static_cast<float>(next), next, 0, ui::CountTo::Format::Clock));
         }
         const auto& special = detail_.specialnodeinfo();
-        auto stageLine = child("labStage");
+        auto stageLine = child(nodes::SuperCastleLayer::labStage);
         if (special.has_attackstage()) {
             std::string line = TF(kStage, {special.attackstage()}).text();
             if (const auto tail = castle_war::stageTail(special.attackstage(), held)) line += TT(*tail).text();
@@ -333,7 +334,8 @@ void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
         } else if (stageLine) {
             stageLine->setVisible(false);
         }
-        runTimer(child("labNpcTime").get(), child("barNpc").get(), castle_war::npcAttackRun(detail_, row_, held, now));
+        runTimer(child(nodes::SuperCastleLayer::labNpcTime).get(), child(nodes::SuperCastleLayer::barNpc).get(),
+                 castle_war::npcAttackRun(detail_, row_, held, now));
     } else {
         for (const char* name : {"labStage", "labStageTitle"})
             if (auto n = child(name)) n->setVisible(false);
@@ -343,13 +345,15 @@ void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
         // Ten minutes held settle an ordinary castle: its holding time goes for as long as the panel is open.
         if (!super && info.curoccupyguildinfo().continueoccupytimetonow() >= castle_war::kSettledHoldMs)
             holdSettled_ = true;
-        if (!super && !holdSettled_) viewnodes::setText(child("labHoldTitle").get(), TT(kSettling).text());
-        runTimer(child("labHoldTime").get(), child("barHold").get(), castle_war::holdingRun(info, now));
+        if (!super && !holdSettled_)
+            viewnodes::setText(child(nodes::SuperCastleLayer::labHoldTitle).get(), TT(kSettling).text());
+        runTimer(child(nodes::SuperCastleLayer::labHoldTime).get(), child(nodes::SuperCastleLayer::barHold).get(),
+                 castle_war::holdingRun(info, now));
         for (const char* name : {"labHoldTitle", "labHoldTime", "barHoldBg"})
             if (auto n = child(name)) n->setVisible(!holdSettled_);
     }
     if (!super)
-        runTimer(child("labHandInTime").get(), child("barHandIn").get(),
+        runTimer(child(nodes::SuperCastleLayer::labHandInTime).get(), child(nodes::SuperCastleLayer::barHandIn).get(),
                  castle_war::holderOf(detail_) > 0 ? castle_war::handInRun(info, row_) : std::nullopt);
 }
 
@@ -357,17 +361,18 @@ void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
     if (!info.has_curoccupyguildinfo()) return;
     const int guild = info.curoccupyguildinfo().guildid();
     const auto& p = Player::instance();
-    auto atk = child<ui::Button>("btnAtk");
-    auto icon = child("imgAtk");
+    auto atk = child<ui::Button>(nodes::SuperCastleLayer::btnAtk);
+    auto icon = child(nodes::SuperCastleLayer::imgAtk);
     if (guild > 0 && p.charInfo && guild == p.charInfo->guildid()) {
         const auto& full = p.guildInfo.fullInfo();
         if (full) {
-            viewnodes::setText(child("labHolder").get(), full->name());
-            viewnodes::setText(child("labLevel").get(), UtilTools::levelText(full->level()));
+            viewnodes::setText(child(nodes::SuperCastleLayer::labHolder).get(), full->name());
+            viewnodes::setText(child(nodes::SuperCastleReportLayer::labLevel).get(),
+                               UtilTools::levelText(full->level()));
         } else {
             engine::log().warn("SuperCastleLayer: the own legion holds castle {} but its full info is missing",
                                castleId_);
-            viewnodes::setText(child("labHolder").get(), TT(kDataLost).text());
+            viewnodes::setText(child(nodes::SuperCastleLayer::labHolder).get(), TT(kDataLost).text());
         }
         if (atk) atk->setTitleText(TT(kReinforce).text());
         if (icon) icon->setVisible(false);
@@ -377,8 +382,8 @@ void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
         if (atk) atk->setTitleText("");
         if (icon) icon->setVisible(true);
     } else {
-        viewnodes::setText(child("labHolder").get(), TT(kNobody).text());
-        viewnodes::setText(child("labLevel").get(), "--");
+        viewnodes::setText(child(nodes::SuperCastleLayer::labHolder).get(), TT(kNobody).text());
+        viewnodes::setText(child(nodes::SuperCastleReportLayer::labLevel).get(), "--");
     }
 }
 
@@ -399,7 +404,7 @@ void SuperCastleLayer::fillGarrison() {
         kept.emplace(std::move(bytes), key);
     }
     garrisonKeyOf_ = std::move(kept);
-    viewnodes::setText(child("labGarrison").get(), std::to_string(garrison_.size()));
+    viewnodes::setText(child(nodes::SuperCastleLayer::labGarrison).get(), std::to_string(garrison_.size()));
     if (garrisonRows_) garrisonRows_->show(garrison_.size());
 }
 
@@ -505,7 +510,8 @@ void SuperCastleLayer::onMainBldgInfo(const proto::EmpireMainBldgNodeProto& info
 
 void SuperCastleLayer::onGuildBrief(const proto::GuildBriefInfoProto& brief) {
     LayerManager::removeLoading();
-    if (askedGuild_ > 0 && brief.guildid() == askedGuild_) viewnodes::setText(child("labHolder").get(), brief.name());
+    if (askedGuild_ > 0 && brief.guildid() == askedGuild_)
+        viewnodes::setText(child(nodes::SuperCastleLayer::labHolder).get(), brief.name());
 }
 
 void SuperCastleLayer::onChangedCastles(const std::vector<int>& ids) {

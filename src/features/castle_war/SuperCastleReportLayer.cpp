@@ -47,7 +47,8 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
         {"subTitle2", txt::castlereports::Levy}, {"subTitle3", txt::worldview::Garrison},
         {"txLevel", txt::worldview::Level},      {"txGuild", txt::personalinfo::Legion}};
     for (const auto& [name, id] : fixed) setTextSuperCastleReport(child(name), TT(id).text());
-    if (auto info = child<engine::ui::Button>("btnInfo")) info->setTitleText(TT(txt::personalinfo::Commander).text());
+    if (auto info = child<engine::ui::Button>(nodes::SuperCastleReportLayer::btnInfo))
+        info->setTitleText(TT(txt::personalinfo::Commander).text());
     for (const char* hidden : {"rank", "imgRank", "imgSex"})
         if (auto n = child(hidden)) n->setVisible(false);
     refreshView();
@@ -59,7 +60,7 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
     onTap(nodes::SuperCastleReportLayer::btnInfo, [this] { locate(); });
     if (troop_.ownerid() <= 0) {
         // A troop without a player has no base to go to.
-        if (auto info = child<engine::ui::Button>("btnInfo")) {
+        if (auto info = child<engine::ui::Button>(nodes::SuperCastleReportLayer::btnInfo)) {
             info->setEnabled(false);
             info->setBright(false);
         }
@@ -83,10 +84,10 @@ std::string SuperCastleReportLayer::levyText(const proto::MovingTroopProto& t) {
 
 void SuperCastleReportLayer::refreshView() {
     const auto& t = troop_;
-    if (auto photo = child<engine::ui::ImageView>("photo"); photo && t.has_senderphoto())
+    if (auto photo = child<engine::ui::ImageView>(nodes::SuperCastleReportLayer::photo); photo && t.has_senderphoto())
         photo->loadTexture("big_" + std::to_string(UtilTools::getRealPhotoId(t.senderphoto())) + ".png",
                            engine::ui::ImageSource::Frame);
-    if (auto sub = child<engine::ui::ImageView>("subPhoto")) {
+    if (auto sub = child<engine::ui::ImageView>(nodes::SuperCastleReportLayer::subPhoto)) {
         const auto frame = t.sendersubphoto() >= 1 && t.sendersubphoto() <= 9
                                ? UtilTools::getSubPhoto(t.sendersubphoto())
                                : std::nullopt;
@@ -95,21 +96,21 @@ void SuperCastleReportLayer::refreshView() {
     }
     std::string name = showName_.value_or(t.sendername());
     if (name.empty()) name = TT(txt::castlereports::UnknownCommander).text();
-    setTextSuperCastleReport(child("labName"), name, CLR::GOLDEN);
-    setTextSuperCastleReport(child("labLevel"), t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(),
-                             CLR::GREEN);
+    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labName), name, CLR::GOLDEN);
+    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labLevel),
+                             t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(), CLR::GREEN);
     if (t.senderguildid() > 0) {
-        setTextSuperCastleReport(child("labGuild"), "----");
+        setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labGuild), "----");
         ProtoBuilder::sendC2SGetGuildBriefInfo(t.senderguildid());
     } else {
         setTextSuperCastleReport(
-            child("labGuild"),
+            child(nodes::SuperCastleReportLayer::labGuild),
             TT(t.ownerid() == 0 ? txt::attackfortress::NoneText : txt::castlereports::NoneText).text());
     }
 
     const bool levy = t.status() == mdl::TroopStatus::CastleCollecting;
-    setTextSuperCastleReport(child("labload"), levy ? loadText(t) : std::string());
-    setTextSuperCastleReport(child("labhasLevy"), levy ? levyText(t) : std::string());
+    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labload), levy ? loadText(t) : std::string());
+    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labhasLevy), levy ? levyText(t) : std::string());
     for (const char* name : {"labload", "labhasLevy", "subTitle2", "subTitleBg2"})
         if (auto n = child(name)) n->setVisible(levy);
     showFormation(levy);
@@ -139,7 +140,7 @@ void SuperCastleReportLayer::showFormation(bool levy) {
     troops_->setName("troopsView");
     addChild(troops_, 1);
     // The troop section's title stands right above the formation.
-    if (auto title = child("layTroop"); title && title->getParent()) {
+    if (auto title = child(nodes::SuperCastleReportLayer::layTroop); title && title->getParent()) {
         const auto at = title->getParent()->convertToNodeSpace({0, size.height - top + 5});
         title->setPosition(title->getPosition().x, at.y);
     }
@@ -159,7 +160,7 @@ void SuperCastleReportLayer::onGuildBrief(EventDispatcher&, const EventDispatche
     auto brief = a.empty() ? nullptr : a[0].messageAs<proto::GuildBriefInfoProto>();
     // The panel beneath asks for other legions' briefs too.
     if (!brief || troop_.senderguildid() <= 0 || brief->guildid() != troop_.senderguildid()) return;
-    setTextSuperCastleReport(child("labGuild"), brief->name());
+    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labGuild), brief->name());
 }
 
 void SuperCastleReportLayer::locate() {

@@ -95,24 +95,26 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
         onTap(NodeName{"TalkingLayer", face.button}, [this, token = face.token] {
             if (facePanelShown() && input_) input_->setString(input_->getString() + std::string(token));
         });
-    list_ = child<engine::ui::ListView>("list");
-    blackList_ = child<engine::ui::ListView>("blackList");
+    list_ = child<engine::ui::ListView>(nodes::TalkingLayer::list);
+    blackList_ = child<engine::ui::ListView>(nodes::TalkingLayer::blackList);
     if (blackList_) blackList_->removeAllItems();
-    input_ = child<engine::ui::TextField>("inputBox");
-    if (auto title = child("btnTitle"))
+    input_ = child<engine::ui::TextField>(nodes::TalkingLayer::inputBox);
+    if (auto title = child(nodes::TalkingLayer::btnTitle))
         if (auto label = std::dynamic_pointer_cast<engine::ui::Text>(title->findChildByName("Text_1")))
             label->setString(titleOf(channelType_, name_));
-    if (auto b = child<engine::ui::Button>("btnSend")) b->setTitleText(TT(txt::mail::Send).text());
-    if (auto b = child<engine::ui::Button>("btnBlackList")) b->setTitleText(TT(txt::social::BlackList).text());
-    if (auto b = child<engine::ui::Button>("btnShut")) b->setTitleText(TT(txt::common::Cancel).text());
-    setTextChat(child<engine::ui::Text>("labBlackTitle"), TT(txt::social::BlackList).text());
+    if (auto b = child<engine::ui::Button>(nodes::TalkingLayer::btnSend)) b->setTitleText(TT(txt::mail::Send).text());
+    if (auto b = child<engine::ui::Button>(nodes::TalkingLayer::btnBlackList))
+        b->setTitleText(TT(txt::social::BlackList).text());
+    if (auto b = child<engine::ui::Button>(nodes::TalkingLayer::btnShut))
+        b->setTitleText(TT(txt::common::Cancel).text());
+    setTextChat(child<engine::ui::Text>(nodes::TalkingLayer::labBlackTitle), TT(txt::social::BlackList).text());
     if (input_) {
         input_->setPlaceHolder(TT(txt::social::TapType2).text());
         input_->addEventListener([this](engine::ui::TextField*, engine::ui::TextField::EventType type) {
             using E = engine::ui::TextField::EventType;
             if (type == E::AttachWithIME) onKeyboard(true);
             else if (type == E::DetachWithIME) onKeyboard(false);
-            else if (auto echo = child<engine::ui::Text>("labEcho"); echo && echo->isVisible())
+            else if (auto echo = child<engine::ui::Text>(nodes::TalkingLayer::labEcho); echo && echo->isVisible())
                 echo->setString(input_->getString());
         });
     }
@@ -125,7 +127,7 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
                            setFacePanelShown(false);
                        },
                        {.clickSound = false});
-    if (auto background = child<engine::ui::Widget>("Panel_1"))
+    if (auto background = child<engine::ui::Widget>(nodes::TalkingLayer::Panel_1))
         background->addTouchEventListener([this](engine::ui::Widget*, TouchEventType type) {
             if (type == TouchEventType::Began) setFacePanelShown(false);
         });
@@ -137,7 +139,7 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
         send();
     };
     engine::Director::instance().getEventDispatcher().addEventListenerWithSceneGraphPriority(keys, this);
-    if (auto badge = child("imgUnread")) badge->setVisible(false);
+    if (auto badge = child(nodes::TalkingLayer::imgUnread)) badge->setVisible(false);
     updateFromTalkManager();
     scrollToBottom_ = true;
     if (list_) list_->jumpToBottom();
@@ -266,7 +268,7 @@ void ChatLayer::syncBubbles() {
 }
 
 void ChatLayer::setUnreadNum(std::int64_t count) {
-    auto badge = child("imgUnread");
+    auto badge = child(nodes::TalkingLayer::imgUnread);
     if (!badge) return;
     const std::string text = ChatRules::badgeText(count);
     badge->setVisible(!text.empty());
@@ -383,7 +385,7 @@ void ChatLayer::showSharedMail(const std::shared_ptr<proto::MailProto>& mail) {
 
 void ChatLayer::showBlackList() {
     setFacePanelShown(false);
-    auto panel = child("pnlBlackList");
+    auto panel = child(nodes::TalkingLayer::pnlBlackList);
     if (!panel || !blackList_) return;
     blackList_->removeAllItems();
     const auto& info = Player::instance().charInfo;
@@ -422,14 +424,14 @@ void ChatLayer::showBlackList() {
 }
 
 void ChatLayer::setFacePanelShown(bool shown) {
-    if (auto panel = child("pnlFace")) panel->setVisible(shown);
+    if (auto panel = child(nodes::TalkingLayer::pnlFace)) panel->setVisible(shown);
 }
 bool ChatLayer::facePanelShown() const {
-    auto panel = child("pnlFace");
+    auto panel = child(nodes::TalkingLayer::pnlFace);
     return panel && panel->isVisible();
 }
 bool ChatLayer::blackListShown() const {
-    auto panel = child("pnlBlackList");
+    auto panel = child(nodes::TalkingLayer::pnlBlackList);
     return panel && panel->isVisible();
 }
 
@@ -440,7 +442,7 @@ void ChatLayer::closeAll() {
 }
 
 void ChatLayer::onKeyboard(bool shown) {
-    auto echo = child<engine::ui::Text>("labEcho");
+    auto echo = child<engine::ui::Text>(nodes::TalkingLayer::labEcho);
     if (shown) {
         restY_ = getPosition().y;
         const auto& kb = engine::ui::SoftKeyboard::instance();

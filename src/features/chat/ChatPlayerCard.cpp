@@ -46,16 +46,17 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
     onTap(nodes::PopupChatPlayerInfo::btnChat, &ChatPlayerCard::chatInPrivate);
     const auto& p = *info_;
     blocked_ = Player::instance().isInBlackList(p.id());
-    setTextChatPlayerCard(child<engine::ui::Text>("labHeading"), TT(txt::worldview::PlayerCard).text());
-    auto name = child<engine::ui::Text>("labName");
+    setTextChatPlayerCard(child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labHeading),
+                          TT(txt::worldview::PlayerCard).text());
+    auto name = child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labName);
     setTextChatPlayerCard(name, p.name());
-    if (auto sex = child<engine::ui::ImageView>("imgSex")) {
+    if (auto sex = child<engine::ui::ImageView>(nodes::PopupChatPlayerInfo::imgSex)) {
         sex->loadTexture(p.sex() == 1 ? "Female_V2.png" : "Male_V2.png", engine::ui::ImageSource::Frame);
         if (name)
             sex->setPositionX(name->getPosition().x + name->getContentSize().width + 10 +
                               sex->getContentSize().width / 2);
     }
-    if (auto head = child<engine::ui::ImageView>("imgHead")) {
+    if (auto head = child<engine::ui::ImageView>(nodes::PopupChatPlayerInfo::imgHead)) {
         head->loadTexture(fmt::format("big_{}.png", UtilTools::getRealPhotoId(p.photo())),
                           engine::ui::ImageSource::Frame);
         if (p.subphoto() > 0)
@@ -84,17 +85,18 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
     }
     const auto* rank =
         GConfig::getConfig("MilitaryRankConfig").byPosition(static_cast<std::size_t>(p.militaryrank()) + 1);
-    if (auto icon = child<engine::ui::ImageView>("imgRank")) {
+    if (auto icon = child<engine::ui::ImageView>(nodes::PopupChatPlayerInfo::imgRank)) {
         icon->setVisible(rank != nullptr);
         if (rank) icon->loadTexture(rank->value("rankIcon", std::string()), engine::ui::ImageSource::Frame);
     }
-    if (auto label = child<engine::ui::Text>("labRank")) {
+    if (auto label = child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labRank)) {
         label->setString(rank ? stringAutoWrap(rank->value("rankName", std::string()), 120, 1) : std::string());
         UtilTools::scaleInWidth(label, 60);
     }
-    setTextChatPlayerCard(child<engine::ui::Text>("labProsperity"),
+    setTextChatPlayerCard(child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labProsperity),
                           std::to_string(p.curprosperity()) + "/" + std::to_string(p.totalprosperity()));
-    if (auto bar = child("imgBar")) bar->setScaleX(prosperityScale(p.curprosperity(), p.totalprosperity()));
+    if (auto bar = child(nodes::PopupChatPlayerInfo::imgBar))
+        bar->setScaleX(prosperityScale(p.curprosperity(), p.totalprosperity()));
     const std::pair<const char*, int> captions[] = {{"btnWrite", txt::mail::WriteMail2},
                                                     {"btnChat", txt::social::Chat},
                                                     {"btnBlock", blocked_ ? txt::social::Unblock : txt::social::Block},
@@ -102,7 +104,7 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
                                                     {"btnCloseCard", txt::common::Cancel}};
     for (const auto& [button, id] : captions)
         if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(id).text());
-    UtilTools::btnTitleInWidth(child<engine::ui::Button>("btnChat"), 110);
+    UtilTools::btnTitleInWidth(child<engine::ui::Button>(nodes::PopupChatPlayerInfo::btnChat), 110);
 }
 
 void ChatPlayerCard::close() { removeFromParent(); }

@@ -73,13 +73,14 @@ ChooseChatLayer::ChooseChatLayer(const engine::Value&) : ViewBase("ChooseChatLay
         if (title && titleTapCloses(*title)) close();
     });
     onTap(nodes::ChooseChatLayer::btnSearch, [this] { search(); });
-    list_ = child<engine::ui::ListView>("list");
-    input_ = child<engine::ui::TextField>("inputBox");
+    list_ = child<engine::ui::ListView>(nodes::ChooseChatLayer::list);
+    input_ = child<engine::ui::TextField>(nodes::ChooseChatLayer::inputBox);
     if (input_) input_->setPlaceHolder(TT(txt::social::PlayerName).text());
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::ChooseChatLayer::btnTitle))
         if (auto label = under<engine::ui::Text>(*title, "Text_1"))
             label->setString(TT(txt::social::ChatChannels).text());
-    if (auto b = child<engine::ui::Button>("btnSearch")) b->setTitleText(TT(txt::social::Search).text());
+    if (auto b = child<engine::ui::Button>(nodes::ChooseChatLayer::btnSearch))
+        b->setTitleText(TT(txt::social::Search).text());
     if (list_) {
         // Any touch on the list closes the keyboard, below the rows too; a row's own touch closes it first.
         list_->addTouchEventListener([this](engine::ui::Widget*, TouchEventType) {

@@ -18,6 +18,7 @@
 #include "src/core/data/Rows.h"
 #include "src/features/commander/PersonalInfoReaders.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/BuildInfoCard.h"
 
 namespace korvane {
 namespace {
@@ -75,7 +76,7 @@ std::shared_ptr<BuildInfoLayer> BuildInfoLayer::create(const proto::BuildingProt
 
 BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     : ViewBase("BuildInfoCard.csb"), type_(building.id()), level_(building.level()) {
-    if (auto backdrop = child<ui::Widget>("Panel_1"))
+    if (auto backdrop = child<ui::Widget>(nodes::BuildInfoCard::Panel_1))
         backdrop->addTouchEventListener([this](ui::Widget*, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended) removeFromParent(true);
         });
@@ -85,36 +86,36 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const BuildingUpgradeConfigRow need = up ? *up : BuildingUpgradeConfigRow{};
     const std::string name = cfg ? cfg->name : std::string();
     if (!cfg || !up) engine::log().warn("BuildInfoLayer: no data rows for building {} at level {}", type_, level_);
-    setTextBuildInfo(child("labName"), name);
-    setTextBuildInfo(child("labLevel"), " Lv." + std::to_string(level_));
-    UtilTools::resetLabelPos(child("labName"), child("labLevel"));
+    setTextBuildInfo(child(nodes::BuildInfoCard::labName), name);
+    setTextBuildInfo(child(nodes::BuildInfoCard::labLevel), " Lv." + std::to_string(level_));
+    UtilTools::resetLabelPos(child(nodes::BuildInfoCard::labName), child(nodes::BuildInfoCard::labLevel));
     // Without an upgrade row there is no next upgrade to time.
-    setTextBuildInfo(child("labTime"),
+    setTextBuildInfo(child(nodes::BuildInfoCard::labTime),
                      up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(up->reqTime))) : "--");
     if (res) {
-        setTextBuildInfo(child("labNum1"), UtilTools::resFormat(static_cast<double>(res->yield)));
-        setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
-        setTextBuildInfo(child("labNum2"), UtilTools::resFormat(static_cast<double>(res->cap)));
-        setTextBuildInfo(child("labInfo2"), word("info", type_, 2));
-        setTextBuildInfo(child("labMsg1"), TT(txt::personalinfo::Output).text());
-        setTextBuildInfo(child("labMsg2"), TT(txt::personalinfo::Capacity).text());
+        setTextBuildInfo(child(nodes::BuildInfoCard::labNum1), UtilTools::resFormat(static_cast<double>(res->yield)));
+        setTextBuildInfo(child(nodes::BuildInfoCard::labInfo1), word("info", type_, 1));
+        setTextBuildInfo(child(nodes::BuildInfoCard::labNum2), UtilTools::resFormat(static_cast<double>(res->cap)));
+        setTextBuildInfo(child(nodes::BuildInfoCard::labInfo2), word("info", type_, 2));
+        setTextBuildInfo(child(nodes::BuildInfoCard::labMsg1), TT(txt::personalinfo::Output).text());
+        setTextBuildInfo(child(nodes::BuildInfoCard::labMsg2), TT(txt::personalinfo::Capacity).text());
     } else {
-        setTextBuildInfo(child("labMsg1"), word("msg", type_, 1));
-        setTextBuildInfo(child("labNum1"), std::to_string(level_ * 5) + "%");
-        setTextBuildInfo(child("labInfo1"), word("info", type_, 1));
-        setTextBuildInfo(child("labMsg2"), word("msg", type_, 2));
+        setTextBuildInfo(child(nodes::BuildInfoCard::labMsg1), word("msg", type_, 1));
+        setTextBuildInfo(child(nodes::BuildInfoCard::labNum1), std::to_string(level_ * 5) + "%");
+        setTextBuildInfo(child(nodes::BuildInfoCard::labInfo1), word("info", type_, 1));
+        setTextBuildInfo(child(nodes::BuildInfoCard::labMsg2), word("msg", type_, 2));
         for (const char* n : {"labNum2", "labInfo2"})
             if (auto node = child(n)) node->setVisible(false);
     }
-    setTextBuildInfo(child("labMsg3"), TF(txt::personalinfo::Prosperity, {name}).text());
-    setTextBuildInfo(child("labNum3"), std::to_string(cfg ? cfg->prosperityRate : 0));
-    setTextBuildInfo(child("labInfo3"), TT(txt::personalinfo::Points).text());
+    setTextBuildInfo(child(nodes::BuildInfoCard::labMsg3), TF(txt::personalinfo::Prosperity, {name}).text());
+    setTextBuildInfo(child(nodes::BuildInfoCard::labNum3), std::to_string(cfg ? cfg->prosperityRate : 0));
+    setTextBuildInfo(child(nodes::BuildInfoCard::labInfo3), TT(txt::personalinfo::Points).text());
     // The prosperity caption names the building and runs long: its number and unit follow it.
-    UtilTools::resetLabelPos(child("labMsg3"), child("labNum3"));
-    UtilTools::resetLabelPos(child("labNum3"), child("labInfo3"));
-    setTextBuildInfo(child("labKind"), TT(txt::buildings::Kind).text());
-    setTextBuildInfo(child("labNeedHead"), TT(txt::buildings::Needed).text());
-    setTextBuildInfo(child("labHaveHead"), TT(txt::buildings::Owned).text());
+    UtilTools::resetLabelPos(child(nodes::BuildInfoCard::labMsg3), child(nodes::BuildInfoCard::labNum3));
+    UtilTools::resetLabelPos(child(nodes::BuildInfoCard::labNum3), child(nodes::BuildInfoCard::labInfo3));
+    setTextBuildInfo(child(nodes::BuildInfoCard::labKind), TT(txt::buildings::Kind).text());
+    setTextBuildInfo(child(nodes::BuildInfoCard::labNeedHead), TT(txt::buildings::Needed).text());
+    setTextBuildInfo(child(nodes::BuildInfoCard::labHaveHead), TT(txt::buildings::Owned).text());
 
     struct Entry {
         const char* icon;
@@ -180,7 +181,7 @@ void BuildInfoLayer::refreshBuildingDescription() {
         description_ = res ? TF(txt::buildings::KeepsResourceSafeRaids, {res->cap, rate}).text()
                            : TF(txt::personalinfo::KeepsResourcesSafeRaids, {rate}).text();
     }
-    auto box = child("descriptionBox");
+    auto box = child(nodes::BuildInfoCard::descriptionBox);
     if (!box) return;
     box->removeAllChildren();
     if (description_.empty()) return;

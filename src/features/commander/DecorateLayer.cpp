@@ -14,6 +14,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/layout_nodes/DecorateLayer.h"
 
 namespace korvane {
 namespace {
@@ -29,11 +30,11 @@ std::shared_ptr<ui::Text> textDecorate(const engine::NodePtr& node, const std::s
 }  // namespace
 
 DecorateLayer::DecorateLayer(const engine::Value&) : ViewClass("DecorateLayer") {
-    if (auto t = child<ui::Text>("labPageTitle")) t->setString(TT(kDecorateTitle).text());
-    if (auto t = child<ui::Text>("labTip")) t->setString(stringAutoWrap(TT(kTip).text(), 600));
+    if (auto t = child<ui::Text>(nodes::DecorateLayer::labPageTitle)) t->setString(TT(kDecorateTitle).text());
+    if (auto t = child<ui::Text>(nodes::DecorateLayer::labTip)) t->setString(stringAutoWrap(TT(kTip).text(), 600));
     const auto close = [] { LayerManager::removeLayer("DecorateLayer"); };
-    if (auto b = child<ui::Widget>("btnClose")) korvane::onTap(*b, [close] { close(); });
-    if (auto b = child<ui::Widget>("btnTitle"))
+    if (auto b = child<ui::Widget>(nodes::DecorateLayer::btnClose)) korvane::onTap(*b, [close] { close(); });
+    if (auto b = child<ui::Widget>(nodes::DecorateLayer::btnTitle))
         b->addTouchEventListener([close](ui::Widget* w, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended && titleTapCloses(*w)) close();
         });

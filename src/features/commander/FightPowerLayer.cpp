@@ -14,6 +14,7 @@
 #include "src/net/requests/SocialRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/FightPowerLayer.h"
+#include "src/ui/layout_nodes/RankingLayer.h"
 
 namespace korvane {
 namespace {
@@ -77,13 +78,16 @@ FightPowerLayer::FightPowerLayer(const engine::Value&) : ViewClass("FightPowerLa
     set("textRank", TT(kRankText).text());
     set("labSection", TT(kSectionText).text());
     set("labRank", TT(kNotRankedText).text());
-    if (auto b = child<engine::ui::Button>("btnRanking")) b->setTitleText(TT(kRankingText).text());
-    if (auto m = child("labMessage")) m->setVisible(false);
+    if (auto b = child<engine::ui::Button>(nodes::FightPowerLayer::btnRanking))
+        b->setTitleText(TT(kRankingText).text());
+    if (auto m = child(nodes::FightPowerLayer::labMessage)) m->setVisible(false);
     const auto& p = Player::instance();
     const std::int64_t power = p.charInfo ? p.charInfo->maxpower() : 0;
     set("labPower", std::to_string(power) + "(" + UtilTools::resFormat(static_cast<double>(power)) + ")");
-    if (auto a = child("textPower"), b = child("labPower"); a && b) UtilTools::resetLabelPos(a, b);
-    if (auto a = child("textRank"), b = child("labRank"); a && b) UtilTools::resetLabelPos(a, b);
+    if (auto a = child(nodes::FightPowerLayer::textPower), b = child(nodes::FightPowerLayer::labPower); a && b)
+        UtilTools::resetLabelPos(a, b);
+    if (auto a = child(nodes::FightPowerLayer::textRank), b = child(nodes::FightPowerLayer::labRank); a && b)
+        UtilTools::resetLabelPos(a, b);
     for (int k = 1; k <= commander::kFightPowerRows; ++k) {
         auto row = rowNode(k);
         if (!row) continue;
@@ -198,12 +202,12 @@ float FightPowerLayer::bar(int row) const {
 }
 
 std::string FightPowerLayer::rankText() const {
-    auto t = child<engine::ui::Text>("labRank");
+    auto t = child<engine::ui::Text>(nodes::RankingLayer::labRank);
     return t ? t->getString() : std::string();
 }
 
 std::string FightPowerLayer::powerText() const {
-    auto t = child<engine::ui::Text>("labPower");
+    auto t = child<engine::ui::Text>(nodes::FightPowerLayer::labPower);
     return t ? t->getString() : std::string();
 }
 
@@ -249,7 +253,7 @@ void FightPowerLayer::rankFight(EventDispatcher&, const EventDispatcher::Args& a
     const auto list = args[0].messageAs<proto::RankListProto>();
     if (!list) return;
     const auto rank = commander::shownRank(list->playerentry().rank());
-    if (auto t = child<engine::ui::Text>("labRank"))
+    if (auto t = child<engine::ui::Text>(nodes::FightPowerLayer::labRank))
         t->setString(rank ? std::to_string(*rank) : TT(kNotRankedText).text());
 }
 

@@ -28,6 +28,7 @@
 #include "src/net/requests/EquipmentRequests.h"
 #include "src/net/requests/ItemRequests.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PersonalInfoLayer.h"
 
 namespace korvane {
 namespace {
@@ -181,10 +182,10 @@ RichList getLeadershipDesc() {
 // ---- the page -------------------------------------------------------------------------------------------
 
 PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLayer") {
-    setTextPersonalInfo(child("labPageTitle"), TT(kPersonalInfoTitle).text());
-    if (auto close = child<ui::Widget>("btnClose"))
+    setTextPersonalInfo(child(nodes::PersonalInfoLayer::labPageTitle), TT(kPersonalInfoTitle).text());
+    if (auto close = child<ui::Widget>(nodes::PersonalInfoLayer::btnClose))
         korvane::onTap(*close, [] { LayerManager::removeLayer("PersonalInfoLayer"); });
-    if (auto title = child<ui::Widget>("btnTitle")) {
+    if (auto title = child<ui::Widget>(nodes::PersonalInfoLayer::btnTitle)) {
         title->addTouchEventListener([](ui::Widget* w, ui::TouchEventType t) {
             if (t == ui::TouchEventType::Ended && titleTapCloses(*w)) {
                 UtilTools::playSoundByName("click");
@@ -198,9 +199,9 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
             tabs_.push_back(b.get());
             korvane::onTap(*b, [this, k] { switchToPage(k); });
         }
-    lay1_ = child<ui::ListView>("lay1");
-    lay2_ = child<ui::ListView>("lay2");
-    lay3_ = child<ui::ListView>("lay3");
+    lay1_ = child<ui::ListView>(nodes::PersonalInfoLayer::lay1);
+    lay2_ = child<ui::ListView>(nodes::PersonalInfoLayer::lay2);
+    lay3_ = child<ui::ListView>(nodes::PersonalInfoLayer::lay3);
     // The layouts' rows of the skills and buildings lists serve as row models.
     for (auto [list, model] : {std::pair{lay2_, &skillModel_}, std::pair{lay3_, &buildingModel_}}) {
         if (!list) continue;
@@ -208,19 +209,22 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
         list->removeAllItems();
     }
     bindInfoTab();
-    if (auto shop = child<ui::Button>("btnShop")) {
+    if (auto shop = child<ui::Button>(nodes::PersonalInfoLayer::btnShop)) {
         shop->setTitleText(TT(kShop).text());
         korvane::onTap(*shop, [this] {
             auto screen = LayerManager::createLayer("ShopLayer", shared_from_this(), Value::record({}));
             if (auto paged = std::dynamic_pointer_cast<PagedScreen>(screen)) paged->switchToPage(3);
         });
     }
-    if (auto slide = child<ui::Widget>("btnSlide")) korvane::onTap(*slide, [this] { slideBottom(true); });
-    if (auto back = child<ui::Widget>("btnBack")) korvane::onTap(*back, [this] { slideBottom(false); });
-    if (auto box = child<ui::CheckBox>("chkSwitch")) {
+    if (auto slide = child<ui::Widget>(nodes::PersonalInfoLayer::btnSlide))
+        korvane::onTap(*slide, [this] { slideBottom(true); });
+    if (auto back = child<ui::Widget>(nodes::PersonalInfoLayer::btnBack))
+        korvane::onTap(*back, [this] { slideBottom(false); });
+    if (auto box = child<ui::CheckBox>(nodes::PersonalInfoLayer::chkSwitch)) {
         const auto show = [this](bool on) {
-            setTextPersonalInfo(child("labSwitch"), TT(on ? txt::settings::Off : txt::settings::On).text());
-            setColour(child("labSwitch"), on ? Rgb{0, 255, 0} : Rgb{255, 0, 0});
+            setTextPersonalInfo(child(nodes::PersonalInfoLayer::labSwitch),
+                                TT(on ? txt::settings::Off : txt::settings::On).text());
+            setColour(child(nodes::PersonalInfoLayer::labSwitch), on ? Rgb{0, 255, 0} : Rgb{255, 0, 0});
         };
         show(box->isSelected());
         box->addEventListener(
@@ -316,10 +320,10 @@ void PersonalInfoLayer::switchToPage(int n) {
     const std::shared_ptr<ui::ListView> lists[] = {lay1_, lay2_, lay3_};
     for (int k = 0; k < 3; ++k)
         if (lists[k]) lists[k]->setVisible(k + 1 == n);
-    if (auto b = child("pnlBottom1")) b->setVisible(n == kInfoPage);
-    if (auto b = child("pnlBottom2")) b->setVisible(n == kSkillsPage);
+    if (auto b = child(nodes::PersonalInfoLayer::pnlBottom1)) b->setVisible(n == kInfoPage);
+    if (auto b = child(nodes::PersonalInfoLayer::pnlBottom2)) b->setVisible(n == kSkillsPage);
     // The buildings tab's bar is the layout's; its own slide buttons move it.
-    if (auto b = child("pnlBottom3")) b->setVisible(n == kBuildingsPage);
+    if (auto b = child(nodes::PersonalInfoLayer::pnlBottom3)) b->setVisible(n == kBuildingsPage);
     if (n == kInfoPage) {
         updatePersonanDetailLay();
     } else if (n == kSkillsPage) {
@@ -567,7 +571,7 @@ void PersonalInfoLayer::explain(int row) {
 }
 
 void PersonalInfoLayer::slideBottom(bool down) {
-    auto bar = child("pnlBottom3");
+    auto bar = child(nodes::PersonalInfoLayer::pnlBottom3);
     if (!bar || !lay3_ || slid_ == down) return;
     slid_ = down;
     constexpr float kSlide = 180;
@@ -575,8 +579,10 @@ void PersonalInfoLayer::slideBottom(bool down) {
     bar->stopAllActions();
     bar->runAction(engine::Sequence::create(engine::MoveBy::create(0.1f, {0, down ? -kSlide : kSlide}),
                                             engine::CallFunc::create([this, down] {
-                                                if (auto s = child("btnSlide")) s->setVisible(!down);
-                                                if (auto b = child("btnBack")) b->setVisible(down);
+                                                if (auto s = child(nodes::PersonalInfoLayer::btnSlide))
+                                                    s->setVisible(!down);
+                                                if (auto b = child(nodes::PersonalInfoLayer::btnBack))
+                                                    b->setVisible(down);
                                             })));
     const auto size = lay3_->getContentSize();
     // The list hangs from its top edge: growing by the bar's travel lowers its bottom with the bar.

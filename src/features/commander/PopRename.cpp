@@ -12,6 +12,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/ItemRequests.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PopRename.h"
 
 namespace korvane {
 namespace {
@@ -29,24 +30,24 @@ using viewnodes::show;
 }  // namespace
 
 PopRename::PopRename(const engine::Value&) : ViewClass("PopRename") {
-    if (auto b = child<ui::Button>("btnSure")) b->setTitleText(TT(kSure).text());
-    if (auto b = child<ui::Button>("btnConfirm")) b->setTitleText(TT(kSure).text());
-    if (auto b = child<ui::Button>("btnCancel")) b->setTitleText(TT(kCancel).text());
-    show(child("btnConfirm"), false);
-    show(child("btnCancel"), false);
-    show(child("labConfirm"), false);
+    if (auto b = child<ui::Button>(nodes::PopRename::btnSure)) b->setTitleText(TT(kSure).text());
+    if (auto b = child<ui::Button>(nodes::PopRename::btnConfirm)) b->setTitleText(TT(kSure).text());
+    if (auto b = child<ui::Button>(nodes::PopRename::btnCancel)) b->setTitleText(TT(kCancel).text());
+    show(child(nodes::PopRename::btnConfirm), false);
+    show(child(nodes::PopRename::btnCancel), false);
+    show(child(nodes::PopRename::labConfirm), false);
     const std::pair<const char*, void (PopRename::*)()> taps[] = {
         {"btnSure", &PopRename::sure}, {"btnConfirm", &PopRename::confirmName}, {"btnCancel", &PopRename::cancel}};
     for (const auto& [name, action] : taps)
         if (auto b = child<ui::Widget>(name)) korvane::onTap(*b, [this, action = action] { (this->*action)(); });
-    if (auto b = child<ui::Widget>("btnClose")) korvane::onTap(*b, [this] { removeFromParent(true); });
+    if (auto b = child<ui::Widget>(nodes::PopRename::btnClose)) korvane::onTap(*b, [this] { removeFromParent(true); });
     initNeedItemInfo();
     showInputMode();
 }
 
 void PopRename::initNeedItemInfo() {
     const auto* row = GCfg("ItemConfig").byKey(std::int64_t{PI::kRenameItem});
-    auto card = child("pnlItem");
+    auto card = child(nodes::PopRename::pnlItem);
     if (!row) {
         show(card, false);
         return;
@@ -55,14 +56,15 @@ void PopRename::initNeedItemInfo() {
         const auto it = row->find(key);
         return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
     };
-    if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(field("icon"), ui::ImageSource::Frame);
+    if (auto icon = child<ui::ImageView>(nodes::PopRename::imgIcon))
+        icon->loadTexture(field("icon"), ui::ImageSource::Frame);
     const auto bgIt = row->find("iconbg");
     const std::int64_t quality = bgIt != row->end() && bgIt->is_number() ? bgIt->get<std::int64_t>() : 1;
-    if (auto frame = child<ui::ImageView>("imgFrame"))
+    if (auto frame = child<ui::ImageView>(nodes::PopRename::imgFrame))
         if (auto bg = UtilTools::ItemBg(quality)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
-    setTextPopRename(child("labItemName"), field("name"));
+    setTextPopRename(child(nodes::PopRename::labItemName), field("name"));
     const int owned = PlayerRules::getItemNum(Player::instance(), PI::kRenameItem);
-    if (auto need = child<ui::Text>("labNeed")) {
+    if (auto need = child<ui::Text>(nodes::PopRename::labNeed)) {
         need->setString("1/" + std::to_string(owned));
         const Rgb c = owned >= 1 ? CLR::GREEN : CLR::RED;
         need->setTextColor(engine::Color4B(c.r, c.g, c.b));
@@ -71,34 +73,34 @@ void PopRename::initNeedItemInfo() {
 
 void PopRename::showInputMode() {
     confirming_ = false;
-    setTextPopRename(child("labTitle"), TT(kInputTitle).text());
-    if (auto f = child<ui::TextField>("inputName")) {
+    setTextPopRename(child(nodes::PopRename::labTitle), TT(kInputTitle).text());
+    if (auto f = child<ui::TextField>(nodes::PopRename::inputName)) {
         f->setString("");
         f->setPlaceHolder(TT(kInputTitle).text());
     }
-    show(child("inputBg"), true);
-    setTextPopRename(child("labConfirm"), "");
-    show(child("labConfirm"), false);
-    show(child("btnConfirm"), false);
-    show(child("btnCancel"), false);
-    show(child("btnSure"), true);
+    show(child(nodes::PopRename::inputBg), true);
+    setTextPopRename(child(nodes::PopRename::labConfirm), "");
+    show(child(nodes::PopRename::labConfirm), false);
+    show(child(nodes::PopRename::btnConfirm), false);
+    show(child(nodes::PopRename::btnCancel), false);
+    show(child(nodes::PopRename::btnSure), true);
 }
 
 void PopRename::showConfirmMode(const std::string& name) {
     confirming_ = true;
-    setTextPopRename(child("labTitle"), TT(kConfirmTitle).text());
-    show(child("inputBg"), false);
-    setTextPopRename(child("labConfirm"), name);
-    show(child("labConfirm"), true);
-    show(child("btnConfirm"), true);
-    show(child("btnCancel"), true);
-    show(child("btnSure"), false);
+    setTextPopRename(child(nodes::PopRename::labTitle), TT(kConfirmTitle).text());
+    show(child(nodes::PopRename::inputBg), false);
+    setTextPopRename(child(nodes::PopRename::labConfirm), name);
+    show(child(nodes::PopRename::labConfirm), true);
+    show(child(nodes::PopRename::btnConfirm), true);
+    show(child(nodes::PopRename::btnCancel), true);
+    show(child(nodes::PopRename::btnSure), false);
 }
 
 void PopRename::sure() {
     if (confirming_) return;
     const int owned = PlayerRules::getItemNum(Player::instance(), PI::kRenameItem);
-    auto f = child<ui::TextField>("inputName");
+    auto f = child<ui::TextField>(nodes::PopRename::inputName);
     const std::string name = f ? f->getString() : std::string();
     // The banned-word check runs only on a name of a valid length.
     const bool lengthOk = owned >= 1 && PI::renameRefusal(owned, name, false) == 0;
@@ -109,7 +111,7 @@ void PopRename::sure() {
 
 void PopRename::confirmName() {
     if (!confirming_) return;
-    auto label = child<ui::Text>("labConfirm");
+    auto label = child<ui::Text>(nodes::PopRename::labConfirm);
     ProtoBuilder::sendC2SUseItem2(PI::kRenameItem, 1, label ? label->getString() : std::string());
     removeFromParent(true);
 }

@@ -24,6 +24,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/net/requests/CrossWarRequests.h"
+#include "src/ui/layout_nodes/CrossWarLayer.h"
 
 namespace korvane {
 
@@ -64,7 +65,7 @@ std::string idOf(std::int64_t uniqid) { return std::to_string(uniqid); }
 
 CrossWarLayer::CrossWarLayer(const engine::Value&) : ViewClass("CrossWarLayer") {
     setName("crossWarLayer");
-    scroll_ = child<ui::ScrollView>("scroll");
+    scroll_ = child<ui::ScrollView>(nodes::CrossWarLayer::scroll);
     if (!scroll_) {
         engine::log().error("CrossWarLayer.csb: no scroll view \"scroll\"");
         return;
@@ -414,7 +415,7 @@ void CrossWarLayer::enterNormalStatus() {
 
 std::optional<engine::Vec2> CrossWarLayer::centringOffset(int fortId) const {
     const auto at = CrossWarDataHelper::getRawPos(fortId);
-    const auto map = child("spMap");
+    const auto map = child(nodes::CrossWarLayer::spMap);
     if (!at || !map) return std::nullopt;
     const engine::Size screen = engine::Director::instance().getVisibleSize();
     const engine::Size side = map->getContentSize();

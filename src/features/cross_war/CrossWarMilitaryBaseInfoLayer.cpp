@@ -83,8 +83,9 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
     } else {
         engine::log().warn("{}: no LegionBattleConfig row for fort {}", kCrossWarMilitaryBaseInfoName, fortId_);
     }
-    if (auto title = child("btnTitle")) setText(under<ui::Text>(*title, "labTitle"), fortName_);
-    list_ = child<ui::ListView>("ListView");
+    if (auto title = child(nodes::CrossWarMilitaryBaseInfoLayer::btnTitle))
+        setText(under<ui::Text>(*title, "labTitle"), fortName_);
+    list_ = child<ui::ListView>(nodes::CrossWarMilitaryBaseInfoLayer::ListView);
     if (list_) {
         for (const auto& item : list_->getItems())
             if (item->getName() == "troopItem") rowModel_ = item->cloneWidget();
@@ -96,19 +97,21 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
     } else {
         engine::log().error("{}.csb: the list has no row template \"troopItem\"", kCrossWarMilitaryBaseInfoName);
     }
-    setText(child<ui::Text>("txCurGuild"), TT(txt::crosswarscreens::Holder).text());
-    setText(child<ui::Text>("txTroopNum"), TT(txt::castlepanel::Garrison).text() + "：");
-    setText(child<ui::Text>("labTroopNum"), "0");
+    setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::txCurGuild), TT(txt::crosswarscreens::Holder).text());
+    setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::txTroopNum),
+            TT(txt::castlepanel::Garrison).text() + "：");
+    setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::labTroopNum), "0");
     for (const char* name : {"labCurGuild", "labTroopNum"})
         if (auto label = child<ui::Text>(name)) label->setTextColor(c4(CLR::GREEN));
     for (const char* name : {"txGuildLv", "labGuildLv"})
         if (auto label = child(name)) label->setVisible(false);
-    if (auto attack = child<ui::Button>("btnAttack")) {
+    if (auto attack = child<ui::Button>(nodes::CrossWarMilitaryBaseInfoLayer::btnAttack)) {
         attack->setTitleText(TT(txt::crosswarscreens::Attack).text());
         attack->setVisible(fortType_ <= 1);
     }
     const auto* map = crossWarMap(kCrossWarMilitaryBaseInfoName);
-    setText(child<ui::Text>("labCurGuild"), holderText(map ? map->fortBrief(fortId_) : nullptr));
+    setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::labCurGuild),
+            holderText(map ? map->fortBrief(fortId_) : nullptr));
     for (auto node : {nodes::CrossWarMilitaryBaseInfoLayer::btnClose, nodes::CrossWarMilitaryBaseInfoLayer::btnTitle})
         onTap(node, [this] { close(); });
     onTap(nodes::CrossWarMilitaryBaseInfoLayer::btnAttack, [this] { attack(); });
@@ -131,10 +134,12 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
     rows_.clear();
     if (list_) list_->removeAllItems();
     if (reply->movingtroops_size() == 0) {
-        setText(child<ui::Text>("labTroo"), TT(txt::crosswarscreens::NoTroopHoldsFort).text());
+        setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::labTroo),
+                TT(txt::crosswarscreens::NoTroopHoldsFort).text());
         return;
     }
-    setText(child<ui::Text>("labTroo"), TT(txt::castlepanel::GarrisonTroops).text());
+    setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::labTroo),
+            TT(txt::castlepanel::GarrisonTroops).text());
     const auto& info = Player::instance().charInfo;
     const std::int64_t me = info ? info->cid() : 0;
     std::int64_t total = 0;
@@ -169,7 +174,7 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
         bindRow(under<ui::Button>(*row, "btnInfo"), &CrossWarMilitaryBaseInfoLayer::showDetails);
         list_->pushBackCustomItem(row);
     }
-    setText(child<ui::Text>("labTroopNum"), std::to_string(total));
+    setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::labTroopNum), std::to_string(total));
 }
 
 void CrossWarMilitaryBaseInfoLayer::attack() {

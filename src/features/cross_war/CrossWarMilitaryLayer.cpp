@@ -121,7 +121,7 @@ CrossWarMilitaryLayer::~CrossWarMilitaryLayer() = default;
 
 CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewClass(kCrossWarMilitaryName) {
     roomId_ = static_cast<int>(args["roomid"].asInt());
-    if (auto title = child("gTitle"))
+    if (auto title = child(nodes::CrossWarMilitaryLayer::gTitle))
         if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(txt::crosswarmap::News).text());
     const TextId tabTexts[2] = {txt::legion::News, txt::crosswarscreens::BattleMails};
     for (int k = 1; k <= 2; ++k)
@@ -137,8 +137,8 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
         list->removeAllItems();
         return model;
     };
-    newsList_ = child<ui::ListView>("newsList");
-    mailList_ = child<ui::ListView>("mailList");
+    newsList_ = child<ui::ListView>(nodes::CrossWarMilitaryLayer::newsList);
+    mailList_ = child<ui::ListView>(nodes::CrossWarMilitaryLayer::mailList);
     newsModel_ = takeModel(newsList_, "newsRow");
     mailModel_ = takeModel(mailList_, "mailRow");
     if (!newsModel_ || !mailModel_)
@@ -189,7 +189,7 @@ void CrossWarMilitaryLayer::switchTab(int n) {
     if (n != 1 && n != 2) return;
     tab_ = n;
     ViewsHelper::chooseTab(n, tabs_, kCrossWarMilitaryTabSize);
-    if (auto news = child("pnlNews")) news->setVisible(n == 1);
+    if (auto news = child(nodes::CrossWarMilitaryLayer::pnlNews)) news->setVisible(n == 1);
     if (mailList_) mailList_->setVisible(n == 2);
 }
 

@@ -30,10 +30,13 @@ int CrossWarPopupNotice::contentText(int season) {
 CrossWarPopupNotice::CrossWarPopupNotice(const engine::Value&) : ViewClass("CrossWarPopupNotice") {
     const auto& info = Player::instance().charInfo;
     const int season = info ? info->crosswaractive() : 0;
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kCrossWarPopupNoticeTitleText).text());
-    if (auto content = child<engine::ui::Text>("labContent")) content->setString(TT(contentText(season)).text());
-    if (auto b = child<engine::ui::Button>("btnClose")) b->setTitleText(TT(kCrossWarPopupNoticeCloseText).text());
-    if (auto b = child<engine::ui::Button>("btnGo")) b->setTitleText(TT(kGoText).text());
+    if (auto title = child<engine::ui::Text>(nodes::CrossWarPopupNotice::labTitle))
+        title->setString(TT(kCrossWarPopupNoticeTitleText).text());
+    if (auto content = child<engine::ui::Text>(nodes::CrossWarPopupNotice::labContent))
+        content->setString(TT(contentText(season)).text());
+    if (auto b = child<engine::ui::Button>(nodes::CrossWarPopupNotice::btnClose))
+        b->setTitleText(TT(kCrossWarPopupNoticeCloseText).text());
+    if (auto b = child<engine::ui::Button>(nodes::CrossWarPopupNotice::btnGo)) b->setTitleText(TT(kGoText).text());
     onTap(nodes::CrossWarPopupNotice::btnClose, [this] {
         auto self = shared_from_this();  // keeps the notice alive while it leaves
         auto onClosed = onClosed_;

@@ -65,11 +65,11 @@ std::string CrossWarSelectRoom::timeLine(const proto::CrossRoomBriefProto& room)
 
 CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kCrossWarSelectRoomName) {
     fastEntry_ = args.isBool() && args.asBool();
-    if (auto title = child<ui::Button>("btnTitle")) {
+    if (auto title = child<ui::Button>(nodes::CrossWarSelectRoom::btnTitle)) {
         title->setTitleText("");
         if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(kCrossWarSelectRoomTitleText).text());
     }
-    list_ = child<ui::ListView>("list");
+    list_ = child<ui::ListView>(nodes::CrossWarSelectRoom::list);
     if (list_) {
         for (const auto& item : list_->getItems()) {
             if (item->getName() == "roomItem") rowModel_ = item->cloneWidget();

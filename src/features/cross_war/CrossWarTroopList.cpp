@@ -92,11 +92,11 @@ std::optional<double> CrossWarTroopList::progress(const proto::MovingTroopProto&
 
 CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kCrossWarTroopListName) {
     roomId_ = static_cast<int>(args.asInt());
-    if (auto title = child("gTitle"))
+    if (auto title = child(nodes::CrossWarTroopList::gTitle))
         if (auto label = under<ui::Text>(*title, "labTitle"))
             label->setString(TT(txt::crosswarscreens::MyTroops).text());
-    auto model = child<ui::Widget>("troopRow");
-    auto place = child("listNode");
+    auto model = child<ui::Widget>(nodes::CrossWarTroopList::troopRow);
+    auto place = child(nodes::CrossWarTroopList::listNode);
     if (model && place) {
         model->removeFromParent();
         model->setVisible(true);

@@ -34,14 +34,14 @@ engine::Value CrossWarTroopsDetailsLayer::openArgs(const proto::MovingTroopProto
 
 CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args)
     : ViewClass(kCrossWarTroopsDetailsName) {
-    if (auto title = child("gTitle"))
+    if (auto title = child(nodes::CrossWarTroopsDetailsLayer::gTitle))
         if (auto label = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("labTitle")))
             label->setString(TT(txt::crosswarscreens::TroopDetails).text());
     for (int i = 0; i < 5; ++i)
         if (auto label = child<ui::Text>("txLine" + std::to_string(i + 1))) label->setString(TT(kLabels[i]).text());
     formation_ = TroopsView::create();
     formation_->setVisible(false);
-    if (auto place = child("troopsNode")) place->addChild(formation_);
+    if (auto place = child(nodes::CrossWarTroopsDetailsLayer::troopsNode)) place->addChild(formation_);
     else engine::log().error("{}.csb: no \"troopsNode\" for the formation", kCrossWarTroopsDetailsName);
     auto troop = args.messageAs<proto::MovingTroopProto>();
     if (!troop) troop = args["troop"].messageAs<proto::MovingTroopProto>();

@@ -93,9 +93,9 @@ void byFallingY(std::vector<engine::NodePtr>& bubbles) {
 
 DominionWar::DominionWar(const engine::Value& args) : ViewClass("DominionWar") {
     animation_ = args.isBool() && args.asBool();
-    scroll_ = child<ui::ScrollView>("scroll");
-    scroll2_ = child<ui::ScrollView>("scroll2");
-    subArea_ = child<ui::ImageView>("subArea");
+    scroll_ = child<ui::ScrollView>(nodes::DominionWar::scroll);
+    scroll2_ = child<ui::ScrollView>(nodes::DominionWar::scroll2);
+    subArea_ = child<ui::ImageView>(nodes::DominionWar::subArea);
     if (!scroll_ || !scroll2_ || !subArea_) {
         engine::log().error("DominionWar.csb: \"scroll\", \"scroll2\" or \"subArea\" is missing");
         return;
@@ -113,8 +113,8 @@ DominionWar::DominionWar(const engine::Value& args) : ViewClass("DominionWar") {
     onTap(nodes::DominionWar::btnBuildingHide, unlessAnimating(&DominionWar::toggleCastles));
     onTap(nodes::DominionWar::btnDominionHide, unlessAnimating(&DominionWar::toggleTerritory));
     onTap(nodes::DominionWar::btnDistrictLineHide, unlessAnimating(&DominionWar::toggleFrames));
-    if (auto title = child<ui::Widget>("btnTitle")) title->setTouchEnabled(false);
-    if (auto back = child("buttonBack"))
+    if (auto title = child<ui::Widget>(nodes::DominionWar::btnTitle)) title->setTouchEnabled(false);
+    if (auto back = child(nodes::DominionWar::buttonBack))
         if (auto label = std::dynamic_pointer_cast<ui::Text>(back->getChildByName("Text_1")))
             label->setString(TT(txt::dominion::Back).text());
     onLanguageChanged();
@@ -134,7 +134,7 @@ DominionWar::DominionWar(const engine::Value& args) : ViewClass("DominionWar") {
 // ---- building ----
 
 void DominionWar::buildOverview() {
-    const auto first = child<ui::ImageView>("area_1");
+    const auto first = child<ui::ImageView>(nodes::DominionWar::area_1);
     const engine::Size frameSize = first ? first->getContentSize() : engine::Size{810, 405};
     const float w = 0.8f * frameSize.width / 3, h = 0.8f * frameSize.height / 3;
     const int own = ownGuild();
@@ -345,7 +345,7 @@ void DominionWar::setToggleIcon(const std::string& button, const std::string& te
 }
 
 void DominionWar::setTitle(const std::string& text) {
-    if (auto label = child<ui::Text>("labTitle")) label->setString(text);
+    if (auto label = child<ui::Text>(nodes::DominionWar::labTitle)) label->setString(text);
 }
 
 // ---- the overview ----

@@ -29,9 +29,10 @@ CheckEquipLayer::CheckEquipLayer(const engine::Value& args) : ViewClass("CheckEq
         if (args["func"].isCallable()) func_ = args["func"];
         instId_ = entryInstId(args["data"]);
     }
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kCheckEquipTitleText).text());
-    if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(kChangeText).text());
-    btnUp = child<engine::ui::Button>("btnUp");
+    if (auto t = child<engine::ui::Text>(nodes::CheckEquipLayer::labTitle))
+        t->setString(TT(kCheckEquipTitleText).text());
+    if (auto b = child<engine::ui::Button>(nodes::CheckEquipLayer::btnChange)) b->setTitleText(TT(kChangeText).text());
+    btnUp = child<engine::ui::Button>(nodes::CheckEquipLayer::btnUp);
     if (btnUp) btnUp->setTitleText(TT(kCheckEquipUpText).text());
     onTap(nodes::CheckEquipLayer::btnClose, &CheckEquipLayer::close);
     onTap(nodes::CheckEquipLayer::btnChange, [this] {
@@ -52,7 +53,7 @@ CheckEquipLayer::CheckEquipLayer(const engine::Value& args) : ViewClass("CheckEq
     });
     const auto item = instId_ ? EquipRules::findItem(Player::instance(), *instId_) : std::nullopt;
     if (item) {
-        if (auto box = child("pnlBox")) EquipView::drawItem(*box, *item, kCheckEquipDescWidth);
+        if (auto box = child(nodes::CheckEquipLayer::pnlBox)) EquipView::drawItem(*box, *item, kCheckEquipDescWidth);
     } else {
         engine::log().warn("CheckEquipLayer: no item {}", instId_.value_or(0));
     }

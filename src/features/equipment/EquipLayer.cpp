@@ -76,11 +76,12 @@ std::string emptySlotPicture(int buffType) {
 
 EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEquipLayer.csb") {
     if (args.isRecord() && args["func"].isCallable()) func_ = args["func"];
-    if (auto title = child<engine::ui::Text>("labTitle"))
+    if (auto title = child<engine::ui::Text>(nodes::ArmyEquipLayer::labTitle))
         if (const auto* row = GConfig::getConfig("BuildingConfig").byKey(mdl::BuildingType::EquipFactory))
             title->setString(row->value("name", std::string()));
-    if (auto b = child<engine::ui::Button>("btnEquipHouse")) b->setTitleText(TT(kStorageText).text());
-    if (auto b = child<engine::ui::Button>("btnOnce")) b->setTitleText(TT(kAutoText).text());
+    if (auto b = child<engine::ui::Button>(nodes::ArmyEquipLayer::btnEquipHouse))
+        b->setTitleText(TT(kStorageText).text());
+    if (auto b = child<engine::ui::Button>(nodes::ArmyEquipLayer::btnOnce)) b->setTitleText(TT(kAutoText).text());
     onTap(nodes::ArmyEquipLayer::btnClose, &EquipLayer::close);
     onTap(nodes::ArmyEquipLayer::btnTitle, [this] {
         auto title = child<engine::ui::Button>(nodes::ArmyEquipLayer::btnTitle);
@@ -129,7 +130,7 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
         buttons.push_back(b);
         addShine(b);
     }
-    auto holder = child("pnlMain");
+    auto holder = child(nodes::ArmyEquipLayer::pnlMain);
     if (holder && buttons.size() == EQR::kPositions) {
         permutate_->init(buttons, holder);
         permutate_->setContains([](const engine::Node& node, engine::Vec2 point) {
@@ -162,7 +163,7 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
 const std::vector<engine::NodePtr>& EquipLayer::positionButtons() const { return permutate_->units(); }
 
 std::shared_ptr<engine::ui::Button> EquipLayer::getAutoWearButton() const {
-    return child<engine::ui::Button>("btnOnce");
+    return child<engine::ui::Button>(nodes::ArmyEquipLayer::btnOnce);
 }
 
 void EquipLayer::selectPosition(int position) {
@@ -267,13 +268,14 @@ void EquipLayer::drawAttributes() {
 
 void EquipLayer::drawCounts() {
     const auto c = EQR::counts(Player::instance());
-    if (auto l = child<engine::ui::Text>("labUnused"))
+    if (auto l = child<engine::ui::Text>(nodes::ArmyEquipLayer::labUnused))
         l->setString(TT(kUnusedText).text() + std::to_string(c.unused) + TT(kPiecesText).text());
-    if (auto l = child<engine::ui::Text>("labMaterial"))
+    if (auto l = child<engine::ui::Text>(nodes::ArmyEquipLayer::labMaterial))
         l->setString(TT(kMaterialText).text() + std::to_string(c.material) + TT(kPiecesText).text());
-    if (auto l = child<engine::ui::Text>("labEquipsCount"))
+    if (auto l = child<engine::ui::Text>(nodes::ArmyEquipLayer::labEquipsCount))
         l->setString(TT(kWornText).text() + "\n" + std::to_string(c.worn) + "/" + std::to_string(EQR::kWornMost));
-    if (auto b = child("btnEquipHouse")) UtilTools::AddRedTipsWithNormalizedPos(b, c.unused + c.material, {1, 1});
+    if (auto b = child(nodes::ArmyEquipLayer::btnEquipHouse))
+        UtilTools::AddRedTipsWithNormalizedPos(b, c.unused + c.material, {1, 1});
 }
 
 void EquipLayer::openSlot(const Slot& slot) {

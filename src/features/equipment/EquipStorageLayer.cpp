@@ -17,6 +17,7 @@
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/EquipStorageLayer.h"
+#include "src/ui/layout_nodes/EquipUpgradeLayer.h"
 
 namespace korvane {
 namespace {
@@ -73,7 +74,7 @@ EquipStorageLayer::EquipStorageLayer(const engine::Value&) : ViewClass("EquipSto
     setTitle("btnSell", kSellText);
     setTitle("btnBack", kBackText);
     setTitle("btnConfirm", kConfirmText);
-    listView_ = child<engine::ui::ListView>("lvRows");
+    listView_ = child<engine::ui::ListView>(nodes::EquipStorageLayer::lvRows);
     if (listView_) EquipView::pullOnBounce(*listView_, [this] { pullRows(); });
     for (auto* slot : {&template_, &cellTemplate_}) {
         if (auto t = child(slot == &template_ ? "rowTemplate" : "cellTemplate")) {
@@ -81,7 +82,7 @@ EquipStorageLayer::EquipStorageLayer(const engine::Value&) : ViewClass("EquipSto
             t->removeFromParent(true);
         }
     }
-    if (auto all = child<engine::ui::CheckBox>("chkAll"))
+    if (auto all = child<engine::ui::CheckBox>(nodes::EquipStorageLayer::chkAll))
         all->addEventListener([this](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
             UtilTools::playSoundByName("click");
             tickAll(e == engine::ui::CheckBox::EventType::Selected);
@@ -111,14 +112,15 @@ EquipStorageLayer::EquipStorageLayer(const engine::Value&) : ViewClass("EquipSto
     onTap(nodes::EquipStorageLayer::btnBack, [this] { setSellMode(false); });
     onTap(nodes::EquipStorageLayer::btnConfirm, &EquipStorageLayer::confirmSale);
     rebuildList();
-    if (auto bar = child("pnlSell")) bar->setVisible(false);
+    if (auto bar = child(nodes::EquipStorageLayer::pnlSell)) bar->setVisible(false);
 }
 
 void EquipStorageLayer::rebuildList() {
     const auto& p = Player::instance();
     std::vector<int> ids;
     for (const auto& item : EquipStore::storageList(p)) ids.push_back(item.instId);
-    if (auto t = child<engine::ui::Text>("labCount")) t->setString(TT(kCountText).text() + EquipStore::counterText(p));
+    if (auto t = child<engine::ui::Text>(nodes::EquipStorageLayer::labCount))
+        t->setString(TT(kCountText).text() + EquipStore::counterText(p));
     window_.reset(std::move(ids), listView_.get());
     appendRows();
     const bool none = window_.list.empty();
@@ -178,15 +180,15 @@ void EquipStorageLayer::showMode() {
             desc->setString(
                 stringAutoWrap(fieldEquipStorage(*item->row, "desc"), sell || card ? kDescWide : kDescNarrow));
     }
-    if (auto bar = child("pnlNormal")) bar->setVisible(!sell);
-    if (auto bar = child("pnlSell")) bar->setVisible(sell);
+    if (auto bar = child(nodes::EquipStorageLayer::pnlNormal)) bar->setVisible(!sell);
+    if (auto bar = child(nodes::EquipStorageLayer::pnlSell)) bar->setVisible(sell);
     showTotals();
 }
 
 void EquipStorageLayer::showTotals() {
-    if (auto t = child<engine::ui::Text>("labSelCount"))
+    if (auto t = child<engine::ui::Text>(nodes::EquipStorageLayer::labSelCount))
         t->setString(TT(kSelCountText).text() + std::to_string(selection_.ids().size()));
-    if (auto t = child<engine::ui::Text>("labSelPrice"))
+    if (auto t = child<engine::ui::Text>(nodes::EquipStorageLayer::labSelPrice))
         t->setString(TT(kSelPriceText).text() + std::to_string(price_));
 }
 
@@ -206,7 +208,7 @@ void EquipStorageLayer::tickRow(int instId, bool on) {
     } else if (selection_.has(instId)) {
         selection_.remove(instId);
         price_ -= price;
-        if (auto all = child<engine::ui::CheckBox>("chkAll")) all->setSelected(false);
+        if (auto all = child<engine::ui::CheckBox>(nodes::EquipUpgradeLayer::chkAll)) all->setSelected(false);
     }
     for (std::size_t i = 0; i < window_.rows.size(); ++i)
         if (window_.rows[i] && window_.rowIds[i] == instId)
@@ -224,7 +226,7 @@ void EquipStorageLayer::tickAll(bool on) {
             if (const auto item = EquipRules::findItem(p, id)) price_ += EquipStore::sellPrice(*item->row);
         }
     }
-    if (auto all = child<engine::ui::CheckBox>("chkAll")) all->setSelected(on);
+    if (auto all = child<engine::ui::CheckBox>(nodes::EquipUpgradeLayer::chkAll)) all->setSelected(on);
     for (const auto& row : window_.rows)
         if (row)
             if (auto box = under<engine::ui::CheckBox>(*row, "chkSell")) box->setSelected(on);
@@ -258,7 +260,7 @@ void EquipStorageLayer::refresh() {
     selection_.clear();
     LayerManager::removeLoading();
     price_ = 0;
-    if (auto all = child<engine::ui::CheckBox>("chkAll")) all->setSelected(false);
+    if (auto all = child<engine::ui::CheckBox>(nodes::EquipUpgradeLayer::chkAll)) all->setSelected(false);
     rebuildList();
     pending_.clear();
 }
@@ -275,7 +277,7 @@ void EquipStorageLayer::switchToPage(int n) {
         }
     }
     if (n == 2 && !shardsBuilt_) buildShards();
-    if (auto page = child("pnlShards")) page->setVisible(n == 2);
+    if (auto page = child(nodes::EquipStorageLayer::pnlShards)) page->setVisible(n == 2);
     const bool none = window_.list.empty();
     if (listView_) listView_->setVisible(!none);
     for (const char* name : {"labEmpty", "btnDraw"})
@@ -290,7 +292,7 @@ void EquipStorageLayer::buildShards() {
 
 void EquipStorageLayer::addCell(int id, int num) {
     cells_.emplace_back(id, num);
-    auto page = child("pnlShards");
+    auto page = child(nodes::EquipStorageLayer::pnlShards);
     if (!page || !cellTemplate_) {
         cellNodes_.push_back(nullptr);
         return;
@@ -376,7 +378,7 @@ void EquipStorageLayer::onRemoved(EventDispatcher&, const EventDispatcher::Args&
 
 void EquipStorageLayer::onMaxCount(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
-    if (auto t = child<engine::ui::Text>("labCount"))
+    if (auto t = child<engine::ui::Text>(nodes::EquipStorageLayer::labCount))
         t->setString(TT(kCountText).text() + EquipStore::counterText(Player::instance()));
 }
 

@@ -69,9 +69,9 @@ EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("Equ
                 tickBox(box, e == engine::ui::CheckBox::EventType::Selected);
             });
     }
-    listView_ = child<engine::ui::ListView>("lvRows");
+    listView_ = child<engine::ui::ListView>(nodes::EquipUpgradeLayer::lvRows);
     if (listView_) EquipView::pullOnBounce(*listView_, [this] { pullRows(); });
-    if (auto t = child("rowTemplate")) {
+    if (auto t = child(nodes::EquipUpgradeLayer::rowTemplate)) {
         template_ = t;
         t->removeFromParent(true);
     }
@@ -143,7 +143,7 @@ void EquipUpgradeLayer::showChoice() {
 void EquipUpgradeLayer::showTarget() {
     const auto& p = Player::instance();
     const auto item = EquipRules::findItem(p, target_);
-    auto panel = child("pnlTarget");
+    auto panel = child(nodes::EquipUpgradeLayer::pnlTarget);
     if (!item || !panel) return;
     EquipView::drawItem(*panel, *item, kEquipUpgradeDescWidth);
     const int q = EquipRules::qualityOf(*item->row).value_or(1);

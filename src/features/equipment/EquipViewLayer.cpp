@@ -40,18 +40,21 @@ EquipViewLayer::EquipViewLayer(const engine::Value& args) : ViewClass("EquipView
     }
     if (!EquipRules::buffNameText(eId_)) engine::log().warn("EquipViewLayer: buff type {} is not 1 to 6", eId_);
     if (!EquipRules::validPosition(posId_)) engine::log().warn("EquipViewLayer: position {} is not 1 to 6", posId_);
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kEquipViewTitleText).text());
-    if (auto t = child<engine::ui::Text>("labPosition")) t->setString(EquipRules::positionText(posId_));
-    if (auto t = child<engine::ui::Text>("labTip")) t->setString(TT(kEquipViewTipText).text());
-    if (auto t = child<engine::ui::Text>("labEmpty")) t->setString(TT(kEquipViewEmptyText).text());
-    if (auto b = child<engine::ui::Button>("btnDown")) {
+    if (auto t = child<engine::ui::Text>(nodes::EquipViewLayer::labTitle)) t->setString(TT(kEquipViewTitleText).text());
+    if (auto t = child<engine::ui::Text>(nodes::EquipViewLayer::labPosition))
+        t->setString(EquipRules::positionText(posId_));
+    if (auto t = child<engine::ui::Text>(nodes::EquipViewLayer::labTip)) t->setString(TT(kEquipViewTipText).text());
+    if (auto t = child<engine::ui::Text>(nodes::EquipViewLayer::labEmpty)) t->setString(TT(kEquipViewEmptyText).text());
+    if (auto b = child<engine::ui::Button>(nodes::EquipViewLayer::btnDown)) {
         b->setTitleText(TT(kDownText).text());
         b->setTitleFontSize(24);
     }
-    if (auto b = child<engine::ui::Button>("btnAdd")) b->setTitleText(TT(kEquipViewDrawText).text());
-    if (auto b = child<engine::ui::Button>("btnMiss")) b->setTitleText(TT(kEquipViewMissionText).text());
-    list_ = child<engine::ui::ListView>("lvRows");
-    if (auto t = child("rowTemplate")) {
+    if (auto b = child<engine::ui::Button>(nodes::EquipViewLayer::btnAdd))
+        b->setTitleText(TT(kEquipViewDrawText).text());
+    if (auto b = child<engine::ui::Button>(nodes::EquipViewLayer::btnMiss))
+        b->setTitleText(TT(kEquipViewMissionText).text());
+    list_ = child<engine::ui::ListView>(nodes::EquipViewLayer::lvRows);
+    if (auto t = child(nodes::EquipViewLayer::rowTemplate)) {
         template_ = t;
         t->removeFromParent(true);
     }
@@ -75,13 +78,13 @@ std::shared_ptr<engine::ui::Button> EquipViewLayer::dressButton(std::size_t row)
 }
 
 void EquipViewLayer::showCurrent() {
-    auto panel = child("pnlCurrent");
+    auto panel = child(nodes::EquipViewLayer::pnlCurrent);
     const auto item = current_ ? EquipRules::findItem(Player::instance(), *current_) : std::nullopt;
     if (panel) {
         panel->setVisible(item.has_value());
         if (item) EquipView::drawItem(*panel, *item, kEquipViewDescWidth);
     }
-    if (auto tip = child("labTip")) tip->setVisible(!item);
+    if (auto tip = child(nodes::EquipViewLayer::labTip)) tip->setVisible(!item);
 }
 
 void EquipViewLayer::buildRows(Mode mode) {
@@ -144,8 +147,8 @@ void EquipViewLayer::onDressed(EventDispatcher&, const EventDispatcher::Args&) {
 void EquipViewLayer::onUndressed(EventDispatcher&, const EventDispatcher::Args&) {
     LayerManager::removeLoading();
     if (!current_) return;
-    if (auto panel = child("pnlCurrent")) panel->setVisible(false);
-    if (auto tip = child("labTip")) tip->setVisible(true);
+    if (auto panel = child(nodes::EquipViewLayer::pnlCurrent)) panel->setVisible(false);
+    if (auto tip = child(nodes::EquipViewLayer::labTip)) tip->setVisible(true);
     buildRows(Mode::TakeOff);
     func_.call();
 }

@@ -54,8 +54,8 @@ ExtractEquipLayer::ExtractEquipLayer(const engine::Value& args) : ViewClass("Ext
     };
     setText(nullptr, "labTitle", TT(kExtractEquipTitleText).text());
     setText(nullptr, "labGoldCaption", TT(kGoldText).text());
-    if (auto b = child<engine::ui::Button>("btnLook")) b->setTitleText(TT(kLookText).text());
-    if (auto b = child<engine::ui::Button>("btnNine")) b->setTitleText(TT(kNineText).text());
+    if (auto b = child<engine::ui::Button>(nodes::ExtractEquipLayer::btnLook)) b->setTitleText(TT(kLookText).text());
+    if (auto b = child<engine::ui::Button>(nodes::ExtractEquipLayer::btnNine)) b->setTitleText(TT(kNineText).text());
     setText(nullptr, "labNinePrice", std::to_string(EquipStore::kNineCount * EquipStore::drawPrice(DrawBox::Purple)));
     for (const auto& [box, title] : {std::pair{DrawBox::Green, kGreenTitle}, std::pair{DrawBox::Blue, kBlueTitle},
                                      std::pair{DrawBox::Purple, kPurpleTitle}}) {
@@ -77,7 +77,7 @@ ExtractEquipLayer::ExtractEquipLayer(const engine::Value& args) : ViewClass("Ext
         leftArea_ = {l.x - half.x, l.y - half.y, kAreaW, kAreaH};
         rightArea_ = {r.x - half.x, r.y - half.y, kAreaW, kAreaH};
     }
-    if (auto touch = child<engine::ui::Widget>("pnlTouch")) {
+    if (auto touch = child<engine::ui::Widget>(nodes::ExtractEquipLayer::pnlTouch)) {
         touch->setTouchEnabled(true);
         touch->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) swipe(w->getTouchBeganPosition(), w->getTouchEndPosition());
@@ -96,7 +96,7 @@ ExtractEquipLayer::ExtractEquipLayer(const engine::Value& args) : ViewClass("Ext
         LayerManager::createLayer("EquipLayer", parent, engine::Value::record({}));
     });
     const auto& p = Player::instance();
-    if (auto t = child<engine::ui::Text>("labPurpleCount"))
+    if (auto t = child<engine::ui::Text>(nodes::ExtractEquipLayer::labPurpleCount))
         t->setString(std::to_string(p.charInfo ? p.charInfo->cangetpurpleequipcount() : 0));
     showGold();
     for (DrawBox box : {DrawBox::Green, DrawBox::Blue, DrawBox::Purple}) computeFree(box);
@@ -154,18 +154,20 @@ void ExtractEquipLayer::computeFree(DrawBox box) {
 
 void ExtractEquipLayer::showButton() {
     const DrawBox box = middle();
-    if (auto b = child<engine::ui::Button>("btnOnce")) b->setTitleText(TT(isFree_ ? kFreeOnce : kPayOnce).text());
-    if (auto t = child<engine::ui::Text>("labOncePrice")) {
+    if (auto b = child<engine::ui::Button>(nodes::ExtractEquipLayer::btnOnce))
+        b->setTitleText(TT(isFree_ ? kFreeOnce : kPayOnce).text());
+    if (auto t = child<engine::ui::Text>(nodes::ExtractEquipLayer::labOncePrice)) {
         t->setString(std::to_string(EquipStore::drawPrice(box)));
         t->setVisible(!isFree_);
     }
-    if (auto i = child("imgOnceGold")) i->setVisible(!isFree_);
+    if (auto i = child(nodes::ExtractEquipLayer::imgOnceGold)) i->setVisible(!isFree_);
     for (const char* name : {"btnNine", "labNinePrice", "imgNineGold"})
         if (auto n = child(name)) n->setVisible(box == DrawBox::Purple);
 }
 
 void ExtractEquipLayer::showGold() {
-    if (auto t = child<engine::ui::Text>("labGold")) t->setString(std::to_string(goldExtractEquip(Player::instance())));
+    if (auto t = child<engine::ui::Text>(nodes::ExtractEquipLayer::labGold))
+        t->setString(std::to_string(goldExtractEquip(Player::instance())));
 }
 
 void ExtractEquipLayer::tick() {
@@ -218,7 +220,7 @@ void ExtractEquipLayer::turn(bool left) {
     move(card(arriving), spots_[1], 1.0f, 3, false);
     move(card(mid), leaveSpot, kSideScale, 2, true);
     move(card(third), thirdSpot, kSideScale, 1, true);
-    if (auto clamp = child("imgClamp"))
+    if (auto clamp = child(nodes::ExtractEquipLayer::imgClamp))
         clamp->runAction(engine::Sequence::create(engine::MoveBy::create(0.15f, {0, 100}),
                                                   engine::MoveBy::create(0.15f, {0, -100})));
     runAction(engine::Sequence::create(engine::DelayTime::create(kTurnSeconds), engine::CallFunc::create([this, left] {
@@ -274,7 +276,7 @@ void ExtractEquipLayer::onDrawed(EventDispatcher&, const EventDispatcher::Args& 
     computeFree(middle());
     showButton();
     const auto& p = Player::instance();
-    if (auto t = child<engine::ui::Text>("labPurpleCount"))
+    if (auto t = child<engine::ui::Text>(nodes::ExtractEquipLayer::labPurpleCount))
         t->setString(std::to_string(p.charInfo ? p.charInfo->cangetpurpleequipcount() : 0));
     func_.call();
 }

@@ -51,38 +51,40 @@ PopupEquipmentShardShow::PopupEquipmentShardShow(const engine::Value& args) : Vi
         quality = 1;
     }
     const Rgb colour = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kPopupEquipmentShardShowTitleText).text());
-    if (auto frame = child<engine::ui::Button>("imgFrame")) {
+    if (auto t = child<engine::ui::Text>(nodes::PopupEquipmentShardShow::labTitle))
+        t->setString(TT(kPopupEquipmentShardShowTitleText).text());
+    if (auto frame = child<engine::ui::Button>(nodes::PopupEquipmentShardShow::imgFrame)) {
         frame->loadTextureNormal(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")));
         UtilTools::addEffectByType(glow ? std::optional<int>(quality) : std::nullopt, frame);
     }
-    if (auto icon = child<engine::ui::ImageView>("imgIcon"))
+    if (auto icon = child<engine::ui::ImageView>(nodes::PopupEquipmentShardShow::imgIcon))
         icon->loadTexture(textOfPopupEquipmentShardShow(args, "icon"));
-    if (auto t = child<engine::ui::Text>("labName")) {
+    if (auto t = child<engine::ui::Text>(nodes::PopupEquipmentShardShow::labName)) {
         t->setString(textOfPopupEquipmentShardShow(args, "name"));
         t->setTextColor(EquipView::color4(colour));
     }
-    if (auto t = child<engine::ui::Text>("labCount")) {
+    if (auto t = child<engine::ui::Text>(nodes::PopupEquipmentShardShow::labCount)) {
         t->setString(TT(kPopupEquipmentShardShowCountText).text() + UtilTools::resFormat(num_));
         t->setTextColor(EquipView::color4(colour));
-        if (auto bg = child<engine::ui::ImageView>("imgCountBg")) {
+        if (auto bg = child<engine::ui::ImageView>(nodes::PopupEquipmentShardShow::imgCountBg)) {
             const auto size = bg->getContentSize();
             bg->setSize({t->getContentSize().width + kCountPadding, size.height});
             t->setPosition(bg->getContentSize().width / 2, size.height / 2);
         }
     }
-    if (auto t = child<engine::ui::Text>("labOwned")) t->setString(TT(kOwnedText).text());
-    if (auto t = child<engine::ui::Text>("labOwnedNum")) {
+    if (auto t = child<engine::ui::Text>(nodes::PopupEquipmentShardShow::labOwned)) t->setString(TT(kOwnedText).text());
+    if (auto t = child<engine::ui::Text>(nodes::PopupEquipmentShardShow::labOwnedNum)) {
         t->setString(std::to_string(num_));
-        if (auto owned = child("labOwned")) UtilTools::resetLabelPos(owned, t);
+        if (auto owned = child(nodes::PopupEquipmentShardShow::labOwned)) UtilTools::resetLabelPos(owned, t);
     }
-    if (auto t = child<engine::ui::Text>("labDesc"))
+    if (auto t = child<engine::ui::Text>(nodes::PopupEquipmentShardShow::labDesc))
         t->setString(stringAutoWrap(textOfPopupEquipmentShardShow(args, "desc"), kPopupEquipmentShardShowDescWidth));
-    if (auto b = child<engine::ui::Button>("btnResolve")) {
+    if (auto b = child<engine::ui::Button>(nodes::PopupEquipmentShardShow::btnResolve)) {
         b->setTitleText(TT(kResolveText).text());
         UtilTools::btnTitleInWidth(b, kPopupEquipmentShardShowResolveTitleWidth);
     }
-    if (auto b = child<engine::ui::Button>("btnGet")) b->setTitleText(TT(kGetText).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopupEquipmentShardShow::btnGet))
+        b->setTitleText(TT(kGetText).text());
     onTap(nodes::PopupEquipmentShardShow::btnClose, &PopupEquipmentShardShow::close);
     onTap(nodes::PopupEquipmentShardShow::btnGet, &PopupEquipmentShardShow::combine);
     onTap(nodes::PopupEquipmentShardShow::btnResolve, [this] {

@@ -54,18 +54,19 @@ ReceiveEquipLayer::ReceiveEquipLayer(const engine::Value& args) : ViewClass("Rec
         }
     }
     terms_ = EquipStore::againTerms(Player::instance(), box_, drawn_);
-    if (auto b = child<engine::ui::Button>("btnBack")) b->setTitleText(TT(kReceiveBackText).text());
-    if (auto t = child<engine::ui::Text>("labTitle"))
+    if (auto b = child<engine::ui::Button>(nodes::ReceiveEquipLayer::btnBack))
+        b->setTitleText(TT(kReceiveBackText).text());
+    if (auto t = child<engine::ui::Text>(nodes::ReceiveEquipLayer::labTitle))
         t->setString(TT(box_ == DrawBox::Green  ? txt::equipstore::GreenBox
                         : box_ == DrawBox::Blue ? txt::equipstore::BlueBox
                                                 : txt::equipstore::PurpleBox)
                          .text());
-    if (auto b = child<engine::ui::Button>("btnAgain")) {
+    if (auto b = child<engine::ui::Button>(nodes::ReceiveEquipLayer::btnAgain)) {
         b->setTitleText(TT(drawn_ > 1 ? kManyText : kOnceText).text());
         b->setEnabled(false);
     }
-    if (auto t = child<engine::ui::Text>("labPrice")) t->setString(terms_.label);
-    if (auto i = child("imgGold")) i->setVisible(!terms_.free);
+    if (auto t = child<engine::ui::Text>(nodes::ReceiveEquipLayer::labPrice)) t->setString(terms_.label);
+    if (auto i = child(nodes::ReceiveEquipLayer::imgGold)) i->setVisible(!terms_.free);
     onTap(nodes::ReceiveEquipLayer::btnBack, [] { LayerManager::removeLayer("ReceiveEquipLayer"); });
     onTap(nodes::ReceiveEquipLayer::btnClose, [] { LayerManager::removeLayer("ReceiveEquipLayer"); });
     onTap(nodes::ReceiveEquipLayer::btnAgain, &ReceiveEquipLayer::drawAgain);
@@ -81,7 +82,7 @@ engine::Vec2 ReceiveEquipLayer::gridSpot(int i) {
 }
 
 void ReceiveEquipLayer::showOne(int staticId) {
-    auto cardNode = child<engine::ui::Widget>("pnlCard");
+    auto cardNode = child<engine::ui::Widget>(nodes::ReceiveEquipLayer::pnlCard);
     if (!cardNode) return setReady();
     EquipRules::Item item{0, staticId, 1, 0, EquipRules::equipRow(staticId)};
     EquipView::drawItem(*cardNode, item, kReceiveEquipNameWidth);
@@ -93,7 +94,7 @@ void ReceiveEquipLayer::showOne(int staticId) {
     korvane::onTap(*cardNode, [this, staticId] { openCard(staticId, false); });
     const float centre = engine::Director::instance().getVisibleSize().width / 2;
     float y = cardNode->getPosition().y;
-    if (auto pole = child("imgPole")) y = pole->getPosition().y - 134;
+    if (auto pole = child(nodes::ReceiveEquipLayer::imgPole)) y = pole->getPosition().y - 134;
     cardNode->setPosition({-90, y});
     cardNode->runAction(engine::Sequence::create(
         engine::MoveTo::create(0.3f, {centre + 10, y}), engine::CallFunc::create([] { noticeReceiveEquip(kGotText); }),
@@ -103,7 +104,7 @@ void ReceiveEquipLayer::showOne(int staticId) {
 void ReceiveEquipLayer::showMany() {
     for (const char* name : {"imgPole", "pnlCard"})
         if (auto n = child(name)) n->setVisible(false);
-    auto model = child("pnlCard");
+    auto model = child(nodes::ReceiveEquipLayer::pnlCard);
     auto root = model ? model->getParent() : nullptr;
     if (!model || !root || cardIds_.empty()) return setReady();
     const auto size = engine::Director::instance().getVisibleSize();
@@ -136,7 +137,7 @@ void ReceiveEquipLayer::showMany() {
 
 void ReceiveEquipLayer::setReady() {
     ready_ = true;
-    if (auto b = child<engine::ui::Button>("btnAgain")) b->setEnabled(true);
+    if (auto b = child<engine::ui::Button>(nodes::ReceiveEquipLayer::btnAgain)) b->setEnabled(true);
 }
 
 void ReceiveEquipLayer::openCard(int staticId, bool grid) {

@@ -9,6 +9,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/features/equipment/EquipItemView.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/SuitLayer.h"
 
 namespace korvane {
 namespace {
@@ -57,7 +58,7 @@ SuitLayer::SuitLayer(const engine::Value& args) : ViewClass("SuitLayer") {
             auto b = child(std::string("lab") + prefix + kParts[k]);
             if (a && b) UtilTools::resetLabelPos(a, b);
         }
-    if (auto panel = child<engine::ui::Widget>("Panel_1"))
+    if (auto panel = child<engine::ui::Widget>(nodes::SuitLayer::Panel_1))
         panel->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type != engine::ui::TouchEventType::Ended && type != engine::ui::TouchEventType::Cancelled) return;
             auto self = shared_from_this();

@@ -34,6 +34,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/net/requests/LegionRequests.h"
+#include "src/ui/layout_nodes/BaseLayer.h"
 
 namespace korvane::game_world {
 
@@ -75,8 +76,8 @@ BaseLayer::BaseLayer() : ViewBase("BaseLayer.csb") {
     playSound = [](const std::string& role) { korvane::playSoundByName(role); };
     // The main scene's views fetch these by name; the base is made with the scene.
     putSharedAnimations();
-    scroll_ = child<engine::ui::ScrollView>("ScrollView_1");
-    imgBase_ = child("imgBase");
+    scroll_ = child<engine::ui::ScrollView>(nodes::BaseLayer::ScrollView_1);
+    imgBase_ = child(nodes::BaseLayer::imgBase);
     if (!scroll_ || !imgBase_) throw std::runtime_error("BaseLayer.csb: no ScrollView_1 with imgBase");
     scroll_->setDirection(engine::ui::ScrollView::Direction::Both);
     scroll_->setWheelEnabled(false);  // the wheel zooms the base
@@ -728,14 +729,14 @@ engine::Vec2 BaseLayer::getTechCenterPosInWordlSpace() const {
 }
 
 void BaseLayer::playCarAction() {
-    auto ground = child("backgroundLayer1");
+    auto ground = child(nodes::BaseLayer::backgroundLayer1);
     if (!ground) return;
     if (auto top = ground->getChildByName("baseImgLayer")) top->setLocalZOrder(999);
     playCarLoops(*this, *ground);
 }
 
 void BaseLayer::startPlaneAction() {
-    if (auto layer = child("planeLayer")) planes_ = startPlanes(*layer);
+    if (auto layer = child(nodes::BaseLayer::planeLayer)) planes_ = startPlanes(*layer);
 }
 
 void BaseLayer::onMouseWheel(float notches, engine::Vec2 at) {

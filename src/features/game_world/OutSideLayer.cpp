@@ -22,6 +22,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/BuildingRequests.h"
+#include "src/ui/layout_nodes/OutSideLayer.h"
 
 namespace korvane::game_world {
 
@@ -79,8 +80,8 @@ std::pair<engine::Size, engine::Vec2> nameTagFor(float labelWidth, bool english)
 
 OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
     playSound = [](const std::string& role) { korvane::playSoundByName(role); };
-    scroll_ = child<engine::ui::ScrollView>("ScrollView_1");
-    imgBase_ = child("imgBase");
+    scroll_ = child<engine::ui::ScrollView>(nodes::OutSideLayer::ScrollView_1);
+    imgBase_ = child(nodes::OutSideLayer::imgBase);
     if (!scroll_ || !imgBase_) throw std::runtime_error("OutSideLayer.csb: no ScrollView_1 with imgBase");
     scroll_->setDirection(engine::ui::ScrollView::Direction::Both);
     auto bind = [this](const std::string& name, int id) {

@@ -56,14 +56,15 @@ int GeneralAdvancedLayer::itemsNeeded(int quality) {
 }
 
 GeneralAdvancedLayer::GeneralAdvancedLayer(const engine::Value&) : ViewClass("GeneralAdvancedLayer") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kTitleText).text());
-    if (auto b = child<engine::ui::Button>("btnAuto")) {
+    if (auto t = child<engine::ui::Text>(nodes::GeneralAdvancedLayer::labTitle)) t->setString(TT(kTitleText).text());
+    if (auto b = child<engine::ui::Button>(nodes::GeneralAdvancedLayer::btnAuto)) {
         b->setTitleText(TT(kAutoText).text());
         UtilTools::btnTitleInWidth(b, 110);
     }
-    if (auto b = child<engine::ui::Button>("btnAdvance")) b->setTitleText(TT(kAdvanceText).text());
-    if (auto t = child<engine::ui::Text>("labLine1")) t->setString(TT(kLine1Text).text());
-    if (auto t = child<engine::ui::Text>("labLine2")) t->setString(TT(kLine2Text).text());
+    if (auto b = child<engine::ui::Button>(nodes::GeneralAdvancedLayer::btnAdvance))
+        b->setTitleText(TT(kAdvanceText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralAdvancedLayer::labLine1)) t->setString(TT(kLine1Text).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralAdvancedLayer::labLine2)) t->setString(TT(kLine2Text).text());
     for (int i = 0; i < kSlots; ++i) {
         auto place = child("slot" + std::to_string(i + 1));
         auto view = GeneralView::create();
@@ -78,7 +79,7 @@ GeneralAdvancedLayer::GeneralAdvancedLayer(const engine::Value&) : ViewClass("Ge
     }
     outputView_ = GeneralView::create();
     outputView_->setScale(0.8f);
-    if (auto place = child("outCard")) {
+    if (auto place = child(nodes::GeneralAdvancedLayer::outCard)) {
         outputView_->setPosition(place->getPosition());
         if (auto parent = place->getParent()) parent->addChild(outputView_, 2);
     }
@@ -192,14 +193,16 @@ void GeneralAdvancedLayer::drawOutput() {
         outputView_->getGeneralBtn()->setOpacity(255);
         outputView_->getGeneralBtn()->setVisible(true);
     }
-    if (auto icon = child<engine::ui::ImageView>("imgQuality")) icon->loadTexture(qualityIcon(quality));
+    if (auto icon = child<engine::ui::ImageView>(nodes::GeneralAdvancedLayer::imgQuality))
+        icon->loadTexture(qualityIcon(quality));
 }
 
 void GeneralAdvancedLayer::drawItemLine(std::optional<int> held) {
     const int need = itemsNeeded(tab_);
     const int have = held.value_or(PlayerRules::getGeneralComposeItemNum(Player::instance()));
-    if (auto t = child<engine::ui::Text>("labNeed")) t->setString(std::to_string(need) + "/");
-    if (auto t = child<engine::ui::Text>("labHeld")) {
+    if (auto t = child<engine::ui::Text>(nodes::GeneralAdvancedLayer::labNeed))
+        t->setString(std::to_string(need) + "/");
+    if (auto t = child<engine::ui::Text>(nodes::GeneralAdvancedLayer::labHeld)) {
         t->setString(std::to_string(have));
         t->setTextColor(have >= need ? kGreen : kRed);
     }
@@ -307,9 +310,11 @@ void GeneralAdvancedLayer::showHelp() {
 PopupChooseGeneralBatch::PopupChooseGeneralBatch(int limit, std::vector<AdvanceEntry> offered,
                                                  GeneralAdvancedLayer* owner)
     : ViewClass("PopupChooseGeneralBatch"), limit_(limit), offered_(std::move(offered)), owner_(owner) {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kChooserTitle).text());
-    if (auto b = child<engine::ui::Button>("btnConfirm")) b->setTitleText(TT(kConfirmText).text());
-    list_ = child<engine::ui::ListView>("lvChoose");
+    if (auto t = child<engine::ui::Text>(nodes::PopupChooseGeneralBatch::labTitle))
+        t->setString(TT(kChooserTitle).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopupChooseGeneralBatch::btnConfirm))
+        b->setTitleText(TT(kConfirmText).text());
+    list_ = child<engine::ui::ListView>(nodes::PopupChooseGeneralBatch::lvChoose);
     if (list_)
         list_->addEventListener([this](engine::ui::ScrollView*, engine::ui::ScrollView::EventType type) {
             if (type == engine::ui::ScrollView::EventType::BounceBottom) bounceBottom();

@@ -27,12 +27,13 @@ constexpr engine::Color4B kDimName{198, 198, 198, 255};
 }  // namespace
 
 GeneralBookLayer::GeneralBookLayer(const engine::Value&) : ViewClass("GeneralBookLayer") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralBookTitleText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralBookLayer::labTitle))
+        t->setString(TT(kGeneralBookTitleText).text());
     // The empty list's picture carries words: the run's language's own.
-    if (auto e = child<engine::ui::ImageView>("imgEmpty"))
+    if (auto e = child<engine::ui::ImageView>(nodes::GeneralBookLayer::imgEmpty))
         e->loadTexture(ViewLang::getTex("generalListEmpty.png"), e->getImageSource());
-    if (auto b = child<engine::ui::Button>("btnFilter0")) b->setTitleText(TT(kAllText).text());
-    list_ = child<engine::ui::ListView>("lvBooks");
+    if (auto b = child<engine::ui::Button>(nodes::GeneralBookLayer::btnFilter0)) b->setTitleText(TT(kAllText).text());
+    list_ = child<engine::ui::ListView>(nodes::GeneralBookLayer::lvBooks);
     if (!list_) engine::log().error("GeneralBookLayer.csb: no list \"lvBooks\"");
     onTap(nodes::GeneralBookLayer::btnClose, [] { LayerManager::removeLayer("GeneralBookLayer"); });
     onTap(nodes::GeneralBookLayer::btnTitle, [this] {
@@ -91,7 +92,7 @@ void GeneralBookLayer::build() {
             list_->pushBackCustomItem(row);
         }
     }
-    if (auto empty = child("imgEmpty")) empty->setVisible(shown_.empty());
+    if (auto empty = child(nodes::GeneralBookLayer::imgEmpty)) empty->setVisible(shown_.empty());
 }
 
 }  // namespace korvane::generals

@@ -33,20 +33,23 @@ GeneralDecomposeLayer::GeneralDecomposeLayer(std::int64_t staticId, bool batch, 
       batch_(batch),
       count_(std::clamp(available, 0, kBatchCap)),
       outputs_(InfoHelper::getGeneralDecomposeOutPut(staticId)) {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralDecomposeTitleText).text());
-    if (auto t = child<engine::ui::Text>("labTip")) t->setString(stringAutoWrap(TT(kTipText).text(), 400));
-    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(kQuitText).text());
-    if (auto b = child<engine::ui::Button>("btnConfirm"))
+    if (auto t = child<engine::ui::Text>(nodes::GeneralDecomposeLayer::labTitle))
+        t->setString(TT(kGeneralDecomposeTitleText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralDecomposeLayer::labTip))
+        t->setString(stringAutoWrap(TT(kTipText).text(), 400));
+    if (auto b = child<engine::ui::Button>(nodes::GeneralDecomposeLayer::btnQuit))
+        b->setTitleText(TT(kQuitText).text());
+    if (auto b = child<engine::ui::Button>(nodes::GeneralDecomposeLayer::btnConfirm))
         b->setTitleText(batch_ ? TF(kBatchText, {count_}).text() : TT(kSingleText).text());
 
     const int rows = static_cast<int>((outputs_.size() + 1) / 2);
     growth_ = rows > 1 ? kRowGap * static_cast<float>(rows - 1) : 0;
-    if (auto panel = child<engine::ui::Widget>("pnlBody")) {
+    if (auto panel = child<engine::ui::Widget>(nodes::GeneralDecomposeLayer::pnlBody)) {
         auto size = panel->getContentSize();
         panel->setSize({size.width, size.height + growth_});
         engine::ui::doLayout(*panel);
     }
-    auto box = child("outputBox");
+    auto box = child(nodes::GeneralDecomposeLayer::outputBox);
     const auto counts = shownCounts();
     for (std::size_t i = 0; i < outputs_.size() && box; ++i) {
         const auto& out = outputs_[i];

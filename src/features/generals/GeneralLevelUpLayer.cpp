@@ -63,12 +63,15 @@ engine::NodePtr line(engine::Node& parent, const std::string& name, const std::s
 }  // namespace
 
 GeneralLevelUpLayer::GeneralLevelUpLayer(const engine::Value& args) : ViewClass("GeneralLevelUpLayer") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralLevelUpTitleText).text());
-    if (auto t = child<engine::ui::Text>("labNeedTitle")) t->setString(TT(kNeedText).text());
-    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(kGeneralLevelUpQuitText).text());
-    if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setTitleText(TT(kLevelUpText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralLevelUpLayer::labTitle))
+        t->setString(TT(kGeneralLevelUpTitleText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralLevelUpLayer::labNeedTitle)) t->setString(TT(kNeedText).text());
+    if (auto b = child<engine::ui::Button>(nodes::GeneralLevelUpLayer::btnQuit))
+        b->setTitleText(TT(kGeneralLevelUpQuitText).text());
+    if (auto b = child<engine::ui::Button>(nodes::GeneralLevelUpLayer::btnLevelUp))
+        b->setTitleText(TT(kLevelUpText).text());
     // The second level-up button sends without the checks; it stays hidden.
-    if (auto b = child("btnLevelUpNow")) b->setVisible(false);
+    if (auto b = child(nodes::GeneralLevelUpLayer::btnLevelUpNow)) b->setVisible(false);
     onTap(nodes::GeneralLevelUpLayer::btnClose, [] { LayerManager::removeLayer("GeneralLevelUpLayer"); });
     onTap(nodes::GeneralLevelUpLayer::btnQuit, [] { LayerManager::removeLayer("GeneralLevelUpLayer"); });
     onTap(nodes::GeneralLevelUpLayer::btnTitle, [this] {
@@ -90,7 +93,7 @@ void GeneralLevelUpLayer::onExit() {
 }
 
 bool GeneralLevelUpLayer::targetShown() const {
-    auto panel = child("pnlTarget");
+    auto panel = child(nodes::GeneralLevelUpLayer::pnlTarget);
     return panel && panel->isVisible();
 }
 
@@ -134,8 +137,8 @@ void GeneralLevelUpLayer::show(std::int64_t staticId) {
     const auto* row = generalRow(staticId);
     const auto target = intField(row, "upgradeTarget", 0);
     const bool hasTarget = target != 0 && generalRow(target) != nullptr;
-    if (auto panel = child("pnlTarget")) panel->setVisible(hasTarget);
-    auto box = child("needBox");
+    if (auto panel = child(nodes::GeneralLevelUpLayer::pnlTarget)) panel->setVisible(hasTarget);
+    auto box = child(nodes::GeneralLevelUpLayer::needBox);
     if (box) box->setVisible(hasTarget);
     if (!hasTarget) {
         if (box) holder(*box, "items");
@@ -189,14 +192,14 @@ void GeneralLevelUpLayer::levelUp() {
         return static_cast<void>(LayerManager::createNotice({TT(kNoTargetText)}));
     LayerManager::showLoading();
     ProtoBuilder::sendC2SStrengthenGeneralCard(card->instid());
-    if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setEnabled(false);
+    if (auto b = child<engine::ui::Button>(nodes::GeneralLevelUpLayer::btnLevelUp)) b->setEnabled(false);
 }
 
 void GeneralLevelUpLayer::onStrengthened(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     if (!a.empty()) show(a[0].asInt());
     LayerManager::createNotice({TT(kGeneralLevelUpDoneText)});
-    if (auto b = child<engine::ui::Button>("btnLevelUp")) b->setEnabled(true);
+    if (auto b = child<engine::ui::Button>(nodes::GeneralLevelUpLayer::btnLevelUp)) b->setEnabled(true);
 }
 
 }  // namespace korvane::generals

@@ -44,7 +44,8 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
     : ViewClass("GeneralPropertyLayer"), staticId_(staticIdOfGeneralProperty(args)) {
     const auto* row = generalRow(staticId_);
     if (!row) engine::log().warn("GeneralPropertyLayer: no GeneralConfig row for general {}", staticId_);
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralPropertyTitleText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralPropertyLayer::labTitle))
+        t->setString(TT(kGeneralPropertyTitleText).text());
     const std::pair<const char*, int> titles[] = {{"btnLevelUp", kGeneralPropertyLevelUpText},
                                                   {"btnDecompose", kDecomposeText},
                                                   {"btnBattle", kBattleText},
@@ -55,23 +56,25 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
             UtilTools::btnTitleInWidth(b, 124);
         }
 
-    auto root = child("root");
+    auto root = child(nodes::GeneralPropertyLayer::root);
     picture_ = GeneralView::create(staticId_, true);
     if (root) root->addChild(picture_);
     if (picture_->isPoster()) {
         picture_->setPosition(kPosterX, kPosterFoot + picture_->getContentSize().height / 2);
-    } else if (auto place = child("posGeneral")) {
+    } else if (auto place = child(nodes::GeneralPropertyLayer::posGeneral)) {
         picture_->setPosition(place->getPosition());
     }
-    if (auto t = child<engine::ui::Text>("labAttackName")) t->setString(TT(kAttackText).text() + ":");
-    if (auto t = child<engine::ui::Text>("labAttack")) {
+    if (auto t = child<engine::ui::Text>(nodes::GeneralPropertyLayer::labAttackName))
+        t->setString(TT(kAttackText).text() + ":");
+    if (auto t = child<engine::ui::Text>(nodes::GeneralPropertyLayer::labAttack)) {
         t->setString(textField(row, "FirstAttack"));
         t->setTextColor(kGeneralPropertyGreen);
-        if (auto name = child("labAttackName"))
+        if (auto name = child(nodes::GeneralPropertyLayer::labAttackName))
             t->setPositionX(name->getPosition().x + name->getContentSize().width + 4);
     }
-    if (auto t = child<engine::ui::Text>("labPropTitle")) t->setString(TT(kPropertiesText).text());
-    if (auto box = child("propBox")) {
+    if (auto t = child<engine::ui::Text>(nodes::GeneralPropertyLayer::labPropTitle))
+        t->setString(TT(kPropertiesText).text());
+    if (auto box = child(nodes::GeneralPropertyLayer::propBox)) {
         float y = 0;
         for (const auto& line : InfoHelper::getGeneralPropertiesDescription(staticId_)) {
             auto name = engine::ui::Text::create(line.name, "", 22);
@@ -89,8 +92,9 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
             y -= kPropertyGap;
         }
     }
-    if (auto t = child<engine::ui::Text>("labResName")) t->setString(TT(kResourceText).text() + ":");
-    if (auto t = child<engine::ui::Text>("labRes"))
+    if (auto t = child<engine::ui::Text>(nodes::GeneralPropertyLayer::labResName))
+        t->setString(TT(kResourceText).text() + ":");
+    if (auto t = child<engine::ui::Text>(nodes::GeneralPropertyLayer::labRes))
         t->setString(stringAutoWrap(textField(row, "resourceAdditionDesc"), 300));
     onTap(nodes::GeneralPropertyLayer::btnClose, &GeneralPropertyLayer::close);
     onTap(nodes::GeneralPropertyLayer::btnLevelUp, &GeneralPropertyLayer::openLevelUp);
@@ -107,7 +111,7 @@ void GeneralPropertyLayer::setCannotOperate() {
 
 void GeneralPropertyLayer::setEnableBatchDecompose() {
     batch_ = true;
-    if (auto b = child<engine::ui::Button>("btnBattle")) {
+    if (auto b = child<engine::ui::Button>(nodes::GeneralPropertyLayer::btnBattle)) {
         b->setTitleText(TT(kGeneralPropertyBatchText).text());
         UtilTools::btnTitleInWidth(b, 124);
     }
@@ -116,11 +120,11 @@ void GeneralPropertyLayer::setEnableBatchDecompose() {
 void GeneralPropertyLayer::setStateInChoosingGeneral() {
     for (const char* name : {"btnLevelUp", "btnDecompose", "btnShare"})
         if (auto b = child(name)) b->setVisible(false);
-    if (auto b = child("btnBattle")) b->setPositionX(kMiddleX);
+    if (auto b = child(nodes::GeneralPropertyLayer::btnBattle)) b->setPositionX(kMiddleX);
 }
 
 void GeneralPropertyLayer::setBattleBtnEnable(bool enable) {
-    if (auto b = child<engine::ui::Button>("btnBattle")) {
+    if (auto b = child<engine::ui::Button>(nodes::GeneralPropertyLayer::btnBattle)) {
         b->setEnabled(enable);
         b->setBright(enable);
     }
@@ -141,7 +145,7 @@ void GeneralPropertyLayer::openDecompose(bool batch, int available) {
 void GeneralPropertyLayer::share() {
     ShareTo::openMasked(LayerManager::kModalZOrder,
                         [this](ShareTo& popup) {
-                            if (auto button = child("btnShare")) {
+                            if (auto button = child(nodes::GeneralPropertyLayer::btnShare)) {
                                 const auto at = button->convertToWorldSpace(
                                     {button->getContentSize().width / 2, button->getContentSize().height + 50});
                                 popup.setPosition(at);

@@ -157,16 +157,22 @@ void DrawGeneralsShowLayer::tapGoOn() {
 // ---- the recruit screen ----------------------------------------------------------------------------------
 
 GeneralRecruitLayer::GeneralRecruitLayer(const engine::Value&) : ViewClass("GeneralRecruitLayer") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kGeneralRecruitTitleText).text());
-    if (auto t = child<engine::ui::Text>("labSubtitle")) t->setString(TT(kSubtitleText).text());
-    if (auto t = child<engine::ui::Text>("labDesc")) t->setString(stringAutoWrap(TT(kDescText).text(), 600));
-    if (auto t = child<engine::ui::Text>("labGoldBox")) t->setString(TT(kGoldBoxText).text());
-    if (auto t = child<engine::ui::Text>("labDiamondBox")) t->setString(TT(kDiamondBoxText).text());
-    if (auto b = child<engine::ui::Button>("btnRecruit1")) b->setTitleText(TT(kOneText).text());
-    if (auto b = child<engine::ui::Button>("btnRecruit5")) b->setTitleText(TT(kFiveText).text());
-    if (auto box = child<engine::ui::CheckBox>("cbGold"))
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labTitle))
+        t->setString(TT(kGeneralRecruitTitleText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labSubtitle))
+        t->setString(TT(kSubtitleText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labDesc))
+        t->setString(stringAutoWrap(TT(kDescText).text(), 600));
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labGoldBox)) t->setString(TT(kGoldBoxText).text());
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labDiamondBox))
+        t->setString(TT(kDiamondBoxText).text());
+    if (auto b = child<engine::ui::Button>(nodes::GeneralRecruitLayer::btnRecruit1))
+        b->setTitleText(TT(kOneText).text());
+    if (auto b = child<engine::ui::Button>(nodes::GeneralRecruitLayer::btnRecruit5))
+        b->setTitleText(TT(kFiveText).text());
+    if (auto box = child<engine::ui::CheckBox>(nodes::GeneralRecruitLayer::cbGold))
         box->addEventListener([this](engine::ui::CheckBox* b, auto) { onBox(b, false); });
-    if (auto box = child<engine::ui::CheckBox>("cbDiamond"))
+    if (auto box = child<engine::ui::CheckBox>(nodes::GeneralRecruitLayer::cbDiamond))
         box->addEventListener([this](engine::ui::CheckBox* b, auto) { onBox(b, true); });
     onTap(nodes::GeneralRecruitLayer::btnClose, [] { LayerManager::removeLayer("GeneralRecruitLayer"); });
     onTap(nodes::GeneralRecruitLayer::btnTitle, [this] {
@@ -198,8 +204,8 @@ void GeneralRecruitLayer::onEnter() {
     events_.on(svr::S2C_GOLD1_CHANGE, &GeneralRecruitLayer::onGold, this);
     events_.on(svr::S2C_GOLD2_CHANGE, &GeneralRecruitLayer::onGold, this);
     events_.on(svr::S2C_RESOURCE_CHANGED, &GeneralRecruitLayer::onResources, this);
-    if (auto box = child<engine::ui::CheckBox>("cbGold")) box->setSelected(true);
-    if (auto box = child<engine::ui::CheckBox>("cbDiamond")) box->setSelected(false);
+    if (auto box = child<engine::ui::CheckBox>(nodes::GeneralRecruitLayer::cbGold)) box->setSelected(true);
+    if (auto box = child<engine::ui::CheckBox>(nodes::GeneralRecruitLayer::cbDiamond)) box->setSelected(false);
     setPayType(kGold);
     refreshPrices();
 }
@@ -241,11 +247,13 @@ void GeneralRecruitLayer::colourMarks() {
 }
 
 void GeneralRecruitLayer::refreshPrices() {
-    if (auto t = child<engine::ui::Text>("labGold1")) t->setString(std::to_string(price(kGold, 1)));
-    if (auto t = child<engine::ui::Text>("labGold5")) t->setString(std::to_string(price(kGold, 5)));
-    if (auto t = child<engine::ui::Text>("labDiamond1"))
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labGold1))
+        t->setString(std::to_string(price(kGold, 1)));
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labGold5))
+        t->setString(std::to_string(price(kGold, 5)));
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labDiamond1))
         t->setString(UtilTools::resFormat(static_cast<double>(price(kDiamond, 1))));
-    if (auto t = child<engine::ui::Text>("labDiamond5"))
+    if (auto t = child<engine::ui::Text>(nodes::GeneralRecruitLayer::labDiamond5))
         t->setString(UtilTools::resFormat(static_cast<double>(price(kDiamond, 5))));
     // The marks follow the prices they compare against.
     refreshGoldMarks();
@@ -254,8 +262,8 @@ void GeneralRecruitLayer::refreshPrices() {
 
 void GeneralRecruitLayer::setPayType(int type) {
     payType_ = type;
-    if (auto box = child("pnlGoldPrice")) box->setVisible(type == kGold);
-    if (auto box = child("pnlDiamondPrice")) box->setVisible(type == kDiamond);
+    if (auto box = child(nodes::GeneralRecruitLayer::pnlGoldPrice)) box->setVisible(type == kGold);
+    if (auto box = child(nodes::GeneralRecruitLayer::pnlDiamondPrice)) box->setVisible(type == kDiamond);
 }
 
 void GeneralRecruitLayer::onBox(engine::ui::CheckBox* box, bool diamond) {
@@ -266,8 +274,8 @@ void GeneralRecruitLayer::onBox(engine::ui::CheckBox* box, bool diamond) {
 }
 
 void GeneralRecruitLayer::guideSetCheckBox2() {
-    if (auto box = child<engine::ui::CheckBox>("cbGold")) box->setSelected(false);
-    if (auto box = child<engine::ui::CheckBox>("cbDiamond")) box->setSelected(true);
+    if (auto box = child<engine::ui::CheckBox>(nodes::GeneralRecruitLayer::cbGold)) box->setSelected(false);
+    if (auto box = child<engine::ui::CheckBox>(nodes::GeneralRecruitLayer::cbDiamond)) box->setSelected(true);
     setPayType(kDiamond);
 }
 

@@ -61,9 +61,10 @@ std::shared_ptr<engine::ui::ImageView> image(engine::Node& parent, const std::st
 MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass("MilitarySchoolLayer") {
     if (args.isRecord() && args["resourceType"].isNumber())
         resourceType_ = static_cast<int>(args["resourceType"].asInt());
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(kMilitarySchoolTitleText).text());
+    if (auto t = child<engine::ui::Text>(nodes::MilitarySchoolLayer::labTitle))
+        t->setString(TT(kMilitarySchoolTitleText).text());
     // The empty list's picture carries words: the run's language's own.
-    if (auto e = child<engine::ui::ImageView>("imgEmpty"))
+    if (auto e = child<engine::ui::ImageView>(nodes::MilitarySchoolLayer::imgEmpty))
         e->loadTexture(ViewLang::getTex("generalListEmpty.png"), e->getImageSource());
     const std::pair<const char*, int> titles[] = {{"btnBook", kBookText},
                                                   {"btnRecruit", kRecruitText},
@@ -75,7 +76,7 @@ MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass(
             b->setTitleText(TT(id).text());
             UtilTools::btnTitleInWidth(b, 130);
         }
-    list_ = child<engine::ui::ListView>("lvGenerals");
+    list_ = child<engine::ui::ListView>(nodes::MilitarySchoolLayer::lvGenerals);
     if (!list_) engine::log().error("MilitarySchoolLayer.csb: no list \"lvGenerals\"");
     onTap(nodes::MilitarySchoolLayer::btnClose, [] { LayerManager::removeLayer("MilitarySchoolLayer"); });
     onTap(nodes::MilitarySchoolLayer::btnTitle, [this] {
@@ -215,7 +216,7 @@ void MilitarySchoolLayer::refreshList() {
         while (list_->getItems().size() > shown_.size()) list_->removeLastItem();
         nextFill_ = 0;
         fillNext();
-        if (auto empty = child("imgEmpty")) {
+        if (auto empty = child(nodes::MilitarySchoolLayer::imgEmpty)) {
             empty->setVisible(shown_.empty());
             if (resourceType_ && shown_.empty()) explainEmptyChoice(*empty);
         }

@@ -25,6 +25,8 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/app/UtilFormats.h"
+#include "src/ui/layout_nodes/MainMenu.h"
+#include "src/ui/layout_nodes/SocialityLayer.h"
 
 namespace korvane {
 
@@ -176,7 +178,7 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     btnHead = node("btnHead");
     btnWarehouse = node("btnWarehouse");
     imgMainChatBg = node("imgMainChatBg");
-    lvBtnView = child<engine::ui::ListView>("lvBtnView");
+    lvBtnView = child<engine::ui::ListView>(nodes::MainMenu::lvBtnView);
     bindControls();
 
     buildActivityIcons();
@@ -207,8 +209,8 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     updateMaxPower();
     updateGold();
     if (auto c = Player::instance().charInfo) {
-        auto name = child<Text>("labName");
-        auto level = child<Text>("labLevel");
+        auto name = child<Text>(nodes::MainMenu::labName);
+        auto level = child<Text>(nodes::MainMenu::labLevel);
         const int size = HomeRules::nameFontSize(c->name());
         if (name) {
             name->setString(c->name());
@@ -566,7 +568,7 @@ void HomeLayer::btnCallback(engine::ui::Widget& sender) {
     } else if (name.rfind("btnNum", 0) == 0 || name == "btnClear" || name == "btnBack") {
         keyTapped(name);
     } else if (name == "btnSeek") {
-        auto x = child<Text>("labX"), y = child<Text>("labY");
+        auto x = child<Text>(nodes::MainMenu::labX), y = child<Text>(nodes::MainMenu::labY);
         try {
             if (gotoTile && x && y) gotoTile(std::stoi(x->getString()), std::stoi(y->getString()));
         } catch (const std::exception&) {
@@ -823,7 +825,7 @@ void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args&
             break;
         case svr::S2C_NAME_CHANGED:
             if (a.size() >= 2 && a[0].asInt() == 0)
-                if (auto name = child<Text>("labName")) name->setString(a[1].asText());
+                if (auto name = child<Text>(nodes::SocialityLayer::labName)) name->setString(a[1].asText());
             break;
         case svr::S2C_CROSS_WAR_STATUS: {
             auto m = a.empty() ? nullptr : a[0].messageAs<proto::CrossWarStatusInfo>();

@@ -24,6 +24,9 @@
 #include "src/net/requests/BuildingRequests.h"
 #include "src/core/tools/ServerValues.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/ManuFactoryLayer.h"
+#include "src/ui/layout_nodes/PersonalInfoLayer.h"
+#include "src/ui/layout_nodes/MainMenu.h"
 
 namespace korvane {
 
@@ -107,9 +110,9 @@ void HomeLayer::onUpdateHeadBtnInfo() {
 void HomeLayer::headChange() {
     const auto* c = recordHomeLayerBars();
     if (!c) return;
-    if (auto head = child<engine::ui::ImageView>("imgHead"))
+    if (auto head = child<engine::ui::ImageView>(nodes::PersonalInfoLayer::imgHead))
         head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(c->photo())) + ".png");
-    auto frame = child<engine::ui::ImageView>("imgSubPhoto");
+    auto frame = child<engine::ui::ImageView>(nodes::MainMenu::imgSubPhoto);
     if (!frame) return;
     const auto name = c->subphoto() > 0 ? UtilTools::getSubPhoto(c->subphoto()) : std::nullopt;
     if (!name) {
@@ -124,25 +127,26 @@ void HomeLayer::headChange() {
 void HomeLayer::onLevelup() {
     const auto* c = recordHomeLayerBars();
     if (!c) return;
-    if (auto level = child<Text>("labLevel")) level->setString(UtilTools::levelText(c->lv()));
+    if (auto level = child<Text>(nodes::ManuFactoryLayer::labLevel)) level->setString(UtilTools::levelText(c->lv()));
     if (castleWarEnabled && c->lv() >= HomeRules::kArrowLevel) showArrowAction();
 }
 
 void HomeLayer::onVipChanged() {
     // append, not "v" + ...: GCC 12 warns falsely (-Wrestrict) on a literal before a temporary string
-    if (auto vip = child<Text>("labVip"))
+    if (auto vip = child<Text>(nodes::PersonalInfoLayer::labVip))
         vip->setString(std::string("v").append(std::to_string(UtilTools::currentVipLevel())));
     refreshBtnArrayAndBtnBuild();
 }
 
 void HomeLayer::updateMaxPower() {
     const auto* c = recordHomeLayerBars();
-    if (auto power = child<Text>("labFighting"); power && c) power->setString(UtilTools::resFormat(c->maxpower()));
+    if (auto power = child<Text>(nodes::MainMenu::labFighting); power && c)
+        power->setString(UtilTools::resFormat(c->maxpower()));
 }
 
 void HomeLayer::updateGold() {
     const auto* c = recordHomeLayerBars();
-    auto label = child<Text>("labCoins");
+    auto label = child<Text>(nodes::MainMenu::labCoins);
     if (!c || !label) return;
     label->setString(UtilTools::resFormat(static_cast<double>(PlayerRules::getGold(Player::instance()))));
     if (auto gold = node("imgGold")) gold->setPositionX(label->getPosition().x - label->getContentSize().width / 2);
@@ -174,7 +178,8 @@ void HomeLayer::updateResource() {
 void HomeLayer::prosperityChange() {
     const auto* c = recordHomeLayerBars();
     auto bg = node("imgBoomBg");
-    auto boom = child<Text>("labBoom"), have = child<Text>("labHave"), total = child<Text>("labTotal");
+    auto boom = child<Text>(nodes::MainMenu::labBoom), have = child<Text>(nodes::MainMenu::labHave),
+         total = child<Text>(nodes::MainMenu::labTotal);
     if (!bg || !boom || !have || !total) return;
     have->setString(std::to_string(c ? c->curprosperity() : 0));
     total->setString(std::string("/").append(std::to_string(c ? c->totalprosperity() : 0)));

@@ -23,6 +23,7 @@
 #include "src/net/requests/ItemRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/FieldBubble.h"
+#include "src/ui/layout_nodes/MainMenu.h"
 
 namespace korvane {
 
@@ -87,7 +88,7 @@ std::string HomeLayer::channelName(int channel) {
 // ---- chat line ------------------------------------------------------------------------------------------
 
 void HomeLayer::buildChatLine() {
-    if (auto lab = child<Text>("labChatMsg")) lab->setString("");
+    if (auto lab = child<Text>(nodes::MainMenu::labChatMsg)) lab->setString("");
     chatLine = engine::Node::create();
     chatLine->setName("chatLine");
     if (auto panel = node("panelChatMsg")) panel->addChild(chatLine, 1);
@@ -190,14 +191,16 @@ void HomeLayer::showChannelSelection() {
     }
     addChild(panel, 40);
     channelSelection = panel;
-    if (auto arrow = child<engine::ui::ImageView>("arrowIcon")) arrow->loadTexture("arrow_up_yellow.png");
+    if (auto arrow = child<engine::ui::ImageView>(nodes::MainMenu::arrowIcon))
+        arrow->loadTexture("arrow_up_yellow.png");
 }
 
 void HomeLayer::shutChannelSelection() {
     if (!channelSelection) return;
     channelSelection->removeFromParent();
     channelSelection.reset();
-    if (auto arrow = child<engine::ui::ImageView>("arrowIcon")) arrow->loadTexture("arrow_down_yellow.png");
+    if (auto arrow = child<engine::ui::ImageView>(nodes::MainMenu::arrowIcon))
+        arrow->loadTexture("arrow_down_yellow.png");
 }
 
 // ---- menu badges and little helper ----------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "src/core/app/ViewLang.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/ui/layout_nodes/MainMenu.h"
 
 namespace korvane {
 
@@ -68,8 +69,8 @@ void HomeLayer::showBaseCoordinates() {
     if (!c) return;
     auto keypad = node("nodeCalc");
     if (keypad && keypad->isVisible()) return;
-    if (auto x = child<Text>("labX")) x->setString(std::to_string(c->basex()));
-    if (auto y = child<Text>("labY")) y->setString(std::to_string(c->basey()));
+    if (auto x = child<Text>(nodes::MainMenu::labX)) x->setString(std::to_string(c->basex()));
+    if (auto y = child<Text>(nodes::MainMenu::labY)) y->setString(std::to_string(c->basey()));
 }
 
 void HomeLayer::keyTapped(const std::string& name) {

@@ -39,9 +39,9 @@ const std::array<BuffListLayer::Row, 9>& BuffListLayer::rows() {
 }
 
 BuffListLayer::BuffListLayer(const engine::Value&) : ViewClass("BufferLayer") {
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kTitleText).text());
-    if (auto b = child<engine::ui::Button>("btnResBuff")) b->setTitleText(TT(kResBuffText).text());
-    if (auto b = child<engine::ui::Button>("btnVIP")) b->setTitleText(TT(kVipText).text());
+    if (auto title = child<engine::ui::Text>(nodes::BufferLayer::labTitle)) title->setString(TT(kTitleText).text());
+    if (auto b = child<engine::ui::Button>(nodes::BufferLayer::btnResBuff)) b->setTitleText(TT(kResBuffText).text());
+    if (auto b = child<engine::ui::Button>(nodes::BufferLayer::btnVIP)) b->setTitleText(TT(kVipText).text());
     onTap(nodes::BufferLayer::btnClose, &BuffListLayer::close);
     onTap(nodes::BufferLayer::btnTitle, [this] {
         auto title = child<engine::ui::Button>(nodes::BufferLayer::btnTitle);
@@ -53,7 +53,7 @@ BuffListLayer::BuffListLayer(const engine::Value&) : ViewClass("BufferLayer") {
     });
     onTap(nodes::BufferLayer::btnVIP, [] { LayerManager::createLayer("VipLayer"); });
 
-    auto list = child<engine::ui::ListView>("lvBuffer");
+    auto list = child<engine::ui::ListView>(nodes::BufferLayer::lvBuffer);
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
     if (items.size() < rows().size())
         engine::log().error("BufferLayer.csb: lvBuffer holds {} rows of {}", items.size(), rows().size());

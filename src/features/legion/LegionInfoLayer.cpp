@@ -24,6 +24,8 @@
 #include "src/ui/widgets/FitText.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/ui/layout_nodes/LegionInfoLayer.h"
+#include "src/ui/layout_nodes/GuildMemberCheck.h"
+#include "src/ui/layout_nodes/OtherGuildScan.h"
 
 namespace korvane {
 
@@ -86,7 +88,7 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
         {"labMembersTitle", txt::legioninfo::Members2},   {"labJoinWayTitle", txt::legion::JoinWay},
         {"labJoinCondTitle", txt::legion::JoinCondition}, {"labNoticeTitle", txt::legioninfo::NoticeBoard}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
-    setText(child<ui::Text>("labExpTitle"), TT(txt::legioninfo::Experience).text() + ":");
+    setText(child<ui::Text>(nodes::LegionInfoLayer::labExpTitle), TT(txt::legioninfo::Experience).text() + ":");
     const std::pair<const char*, int> buttons[] = {
         {"btnQuitLegoin", txt::legioninfo::LeaveLegion2}, {"btnCrops", txt::worldview::GoLegion},
         {"btnIntelligence", txt::legioninfo::News},       {"btnGuildChat", txt::legioninfo::LegionChat},
@@ -110,7 +112,7 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
                                                                  : txt::legioninfo::MembersContributionLeaderStands)
                                                          .text());
         }
-    if (auto lay = child("lay4")) {
+    if (auto lay = child(nodes::LegionInfoLayer::lay4)) {
         const int heads[5] = {txt::battle::Rank, txt::legion::Name, txt::dialogs::Level, txt::dialogs::Members,
                               txt::fightpower::FightPower};
         std::vector<std::shared_ptr<ui::Text>> row;
@@ -150,14 +152,14 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
     // Before the first reply the join line shows both parts of the record as it stands, 0 included.
     refreshLay1();
     if (const auto& info = Player::instance().guildInfo.fullInfo())
-        setText(child<ui::Text>("labJoinCond"),
+        setText(child<ui::Text>(nodes::LegionInfoLayer::labJoinCond),
                 UtilTools::levelText(info->detail().joinreqlevel()) + "," + TT(txt::dialogs::Power).text() + ":" +
                     UtilTools::resFormat(static_cast<double>(info->detail().joinreqmaxpower())));
     switchToPage(1);
 }
 
 void LegionInfoLayer::makeRenameLink() {
-    auto news = child("btnIntelligence");
+    auto news = child(nodes::LegionInfoLayer::btnIntelligence);
     if (!news || !news->getParent()) return;
     auto link = ui::Text::create(TT(txt::legioninfo::Rename).text(), "", 22);
     link->setName("labRename");
@@ -222,16 +224,16 @@ void LegionInfoLayer::refreshLay1() {
     for (const char* name : {"btnApprovals", "btnGuildEdit", "btnGuildWanted"})
         if (auto b = child(name)) b->setVisible(leader);
     if (!info) return;
-    setText(child<ui::Text>("labName"), info->name());
-    setText(child<ui::Text>("labLeader"), info->detail().ownername());
-    setText(child<ui::Text>("labLevel"), std::to_string(info->level()));
-    setText(child<ui::Text>("labMembers"), std::to_string(info->membercount()));
-    setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
-    setText(child<ui::Text>("labNotice"), info->announce());
+    setText(child<ui::Text>(nodes::LegionInfoLayer::labName), info->name());
+    setText(child<ui::Text>(nodes::LegionInfoLayer::labLeader), info->detail().ownername());
+    setText(child<ui::Text>(nodes::LegionInfoLayer::labLevel), std::to_string(info->level()));
+    setText(child<ui::Text>(nodes::LegionInfoLayer::labMembers), std::to_string(info->membercount()));
+    setText(child<ui::Text>(nodes::LegionInfoLayer::labExp), std::to_string(info->exp()));
+    setText(child<ui::Text>(nodes::LegionInfoLayer::labNotice), info->announce());
     setText(
-        child<ui::Text>("labJoinWay"),
+        child<ui::Text>(nodes::LegionInfoLayer::labJoinWay),
         TT(info->jointype() == mdl::GuildJoinType::free ? txt::legion::FreeJoin : txt::legion::ApprovalNeeded).text());
-    setText(child<ui::Text>("labJoinCond"),
+    setText(child<ui::Text>(nodes::LegionInfoLayer::labJoinCond),
             legion::joinConditionText(info->detail().joinreqlevel(), info->detail().joinreqmaxpower()));
 }
 
@@ -406,7 +408,7 @@ void LegionInfoLayer::fillRankingRow(ui::Widget& row, std::size_t index) {
 }
 
 void LegionInfoLayer::setLegionRank(const proto::GuildRankEntryProto* self) {
-    if (self) setText(child<ui::Text>("labRank"), std::to_string(self->rank() + 1));
+    if (self) setText(child<ui::Text>(nodes::OtherGuildScan::labRank), std::to_string(self->rank() + 1));
 }
 
 // ---- server messages ------------------------------------------------------------------------------------
@@ -457,7 +459,8 @@ void LegionInfoLayer::onLeaderChanged(EventDispatcher&, const EventDispatcher::A
 }
 
 void LegionInfoLayer::onNameChanged(EventDispatcher&, const EventDispatcher::Args&) {
-    if (const auto& info = Player::instance().guildInfo.fullInfo()) setText(child<ui::Text>("labName"), info->name());
+    if (const auto& info = Player::instance().guildInfo.fullInfo())
+        setText(child<ui::Text>(nodes::GuildMemberCheck::labName), info->name());
 }
 
 }  // namespace korvane

@@ -22,6 +22,7 @@
 #include "src/core/model/Player.h"
 #include "src/ui/layout_nodes/FieldTrials.h"
 #include "src/ui/layout_nodes/LegionHegemony.h"
+#include "src/ui/layout_nodes/LegionLayer.h"
 
 namespace korvane {
 
@@ -56,7 +57,7 @@ const std::vector<LegionLayer::Building>& LegionLayer::buildings() {
 }
 
 LegionLayer::LegionLayer(const engine::Value&) : ViewBase("LegoinLayer.csb") {
-    scroll_ = child<engine::ui::ScrollView>("scroll");
+    scroll_ = child<engine::ui::ScrollView>(nodes::LegionLayer::scroll);
     if (!scroll_) {
         engine::log().error("LegoinLayer.csb: no scroll area \"scroll\"");
         return;
@@ -284,7 +285,7 @@ void LegionLayer::onMailList(EventDispatcher&, const EventDispatcher::Args&) { r
 
 FieldTrials::FieldTrials(const engine::Value&) : ViewBase("FieldTrials.csb") {
     onTap(nodes::FieldTrials::btnClose, [] { LayerManager::removeLayer("FieldTrials"); });
-    if (auto s = child<engine::ui::ScrollView>("scroll")) s->jumpToBottom();
+    if (auto s = child<engine::ui::ScrollView>(nodes::FieldTrials::scroll)) s->jumpToBottom();
 }
 
 LegionHegemony::LegionHegemony(const engine::Value&) : ViewBase("LegoinHegemony.csb") {

@@ -48,7 +48,7 @@ void setTextLegionList(const std::shared_ptr<engine::ui::Text>& label, const std
 }  // namespace
 
 LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("ArmyGroupLayer.csb") {
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::ArmyGroupLayer::btnTitle))
         setTextLegionList(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Legion).text());
     const std::pair<const char*, int> texts[] = {
         {"labHeadRank", txt::social::Ranking},         {"labHeadName", txt::legion::Name},
@@ -58,7 +58,7 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
         {"labEasy", txt::legion::FreeJoin2},           {"labHard", txt::legion::ApprovalNeeded2},
         {"labCreateTitle", txt::legion::Pay},          {"labCreateTips", txt::legion::FoundingCosts50Gold}};
     for (const auto& [name, id] : texts) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
-    if (auto rank = child<engine::ui::Text>("labHeadRank"); rank && rank->getParent()) {
+    if (auto rank = child<engine::ui::Text>(nodes::ArmyGroupLayer::labHeadRank); rank && rank->getParent()) {
         std::vector<std::shared_ptr<engine::ui::Text>> heads;
         for (const char* name : {"labHeadRank", "labHeadName", "labHeadLevel", "labHeadMembers", "labHeadPower"})
             heads.push_back(child<engine::ui::Text>(name));
@@ -71,13 +71,15 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
             UtilTools::btnTitleInWidth(tab, 100.0f);
             tabs_.push_back(tab.get());
         }
-    if (auto b = child<engine::ui::Button>("btnCreateGuild")) b->setTitleText(TT(txt::legion::FoundLegion).text());
-    setTextLegionList(child<engine::ui::Text>("labGoldPrice"), std::to_string(legion::kCreateGold));
+    if (auto b = child<engine::ui::Button>(nodes::ArmyGroupLayer::btnCreateGuild))
+        b->setTitleText(TT(txt::legion::FoundLegion).text());
+    setTextLegionList(child<engine::ui::Text>(nodes::ArmyGroupLayer::labGoldPrice),
+                      std::to_string(legion::kCreateGold));
     for (const char* name : {"labDiamondPrice", "labIronPrice", "labOilPrice", "labCopperPrice", "labSiPrice"})
         setTextLegionList(child<engine::ui::Text>(name),
                           UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
 
-    list_ = child<engine::ui::ListView>("list");
+    list_ = child<engine::ui::ListView>(nodes::ArmyGroupLayer::list);
     if (list_ && !list_->getItems().empty()) {
         rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(list_->getItems().front()->cloneWidget());
         list_->removeAllItems();
@@ -93,7 +95,7 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
         engine::log().error("ArmyGroupLayer.csb: the list \"list\" has no row template");
     }
 
-    nameField_ = child<engine::ui::TextField>("inputName");
+    nameField_ = child<engine::ui::TextField>(nodes::ArmyGroupLayer::inputName);
     if (nameField_) {
         nameField_->setPlaceHolder(TT(txt::legion::LegionName).text());
         nameField_->addEventListener([this](engine::ui::TextField* f, engine::ui::TextField::EventType t) {
@@ -152,15 +154,15 @@ void LegionListLayer::onExit() {
 void LegionListLayer::switchToPage(int page) {
     if (page != 1 && page != 2) return;
     page_ = page;
-    if (auto p = child("pnlList")) p->setVisible(page == 1);
-    if (auto p = child("pnlCreate")) p->setVisible(page == 2);
+    if (auto p = child(nodes::ArmyGroupLayer::pnlList)) p->setVisible(page == 1);
+    if (auto p = child(nodes::ArmyGroupLayer::pnlCreate)) p->setVisible(page == 2);
     if (static_cast<std::size_t>(page) <= tabs_.size())
         ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(page - 1)], tabs_, ViewsHelper::TabTextures{},
                                     {"btnTab1", "btnTab2"});
 }
 
 LegionListLayer& LegionListLayer::onlyShowOneLab() {
-    if (auto tab = child("btnTab2")) tab->setVisible(false);
+    if (auto tab = child(nodes::ArmyGroupLayer::btnTab2)) tab->setVisible(false);
     ViewHooks::instance().guideToIdle();
     return *this;
 }
@@ -239,7 +241,7 @@ void LegionListLayer::colourPrices() {
     if (!p.charInfo) return;
     const auto& c = *p.charInfo;
     const std::int64_t gold = static_cast<std::int64_t>(c.gold1()) + c.gold2();
-    if (auto l = child<engine::ui::Text>("labGoldPrice"))
+    if (auto l = child<engine::ui::Text>(nodes::ArmyGroupLayer::labGoldPrice))
         l->setTextColor(gold >= legion::kCreateGold ? kLegionListGreen : kRed);
     const std::pair<const char*, std::int64_t> res[] = {{"labDiamondPrice", c.diamondres()},
                                                         {"labIronPrice", c.ironres()},
@@ -383,7 +385,7 @@ OtherLegionScan::OtherLegionScan(const engine::Value& args) : ViewBase("OtherGui
 }
 
 void OtherLegionScan::fill(std::optional<int> rank) {
-    setTextLegionList(child<engine::ui::Text>("labTitle"), TT(txt::mail::Legion).text());
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labTitle), TT(txt::mail::Legion).text());
     const std::pair<const char*, int> captions[] = {{"labNameT", txt::legion::Name2},
                                                     {"labLeaderT", txt::legion::Leader},
                                                     {"labRankT", txt::legion::Rank},
@@ -393,7 +395,7 @@ void OtherLegionScan::fill(std::optional<int> rank) {
                                                     {"labConditionT", txt::legion::JoinCondition},
                                                     {"labAnnounceT", txt::legion::Notice}};
     for (const auto& [name, id] : captions) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
-    if (auto b = child<engine::ui::Button>("btnApply")) {
+    if (auto b = child<engine::ui::Button>(nodes::OtherGuildScan::btnApply)) {
         b->setTitleText(TT(txt::social::Request).text());
         const auto& p = Player::instance();
         const bool inLegion = p.charInfo && p.charInfo->guildid() != 0;
@@ -401,20 +403,21 @@ void OtherLegionScan::fill(std::optional<int> rank) {
         b->setBright(!inLegion && has_);
     }
     if (!has_) return;
-    setTextLegionList(child<engine::ui::Text>("labName"), legion_.name());
-    setTextLegionList(child<engine::ui::Text>("labLeader"), legion_.ownername());
-    setTextLegionList(child<engine::ui::Text>("labRank"), rank ? std::to_string(*rank + 1) : std::string());
-    setTextLegionList(child<engine::ui::Text>("labLevel"), std::to_string(legion_.level()));
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labName), legion_.name());
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labLeader), legion_.ownername());
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labRank),
+                      rank ? std::to_string(*rank + 1) : std::string());
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labLevel), std::to_string(legion_.level()));
     // A level without a hall row has no cap: the count shows alone.
     std::string members = std::to_string(legion_.membercount());
     if (const auto* row = GConfig::getConfig("LegionHallLvRef").byKey(std::to_string(legion_.level())))
         members += "/" + std::to_string(row->value("personNum", 0));
-    setTextLegionList(child<engine::ui::Text>("labMembers"), members);
-    setTextLegionList(child<engine::ui::Text>("labJoin"),
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labMembers), members);
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labJoin),
                       TT(legion_.jointype() == 1 ? txt::legion::ApprovalNeeded : txt::legion::FreeJoin).text());
-    setTextLegionList(child<engine::ui::Text>("labCondition"),
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labCondition),
                       stringAutoWrap(legion::joinConditionsText(legion_), 300));
-    setTextLegionList(child<engine::ui::Text>("labAnnounce"), legion_.announce());
+    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labAnnounce), legion_.announce());
 }
 
 void OtherLegionScan::onEnter() {
@@ -433,7 +436,7 @@ std::string OtherLegionScan::shownText(const std::string& label) const {
 }
 
 bool OtherLegionScan::applyEnabled() const {
-    auto b = child<engine::ui::Button>("btnApply");
+    auto b = child<engine::ui::Button>(nodes::OtherGuildScan::btnApply);
     return b && b->isEnabled();
 }
 
@@ -451,7 +454,7 @@ void OtherLegionScan::apply() {
         return;
     }
     ProtoBuilder::sendC2SJoinGuild(legion_.guildid());
-    if (auto b = child<engine::ui::Button>("btnApply")) {
+    if (auto b = child<engine::ui::Button>(nodes::OtherGuildScan::btnApply)) {
         b->setEnabled(false);
         b->setBright(false);
     }

@@ -40,10 +40,10 @@ using viewnodes::setText;
 }  // namespace
 
 LegionNewsLayer::LegionNewsLayer(const engine::Value&) : ViewClass("LegoinNewsLayer") {
-    setText(child<ui::Text>("labHeadTime"), TT(txt::dialogs::TimeText).text());
-    setText(child<ui::Text>("labHeadEvent"), TT(txt::legionwelfare::Event).text());
+    setText(child<ui::Text>(nodes::LegionNewsLayer::labHeadTime), TT(txt::dialogs::TimeText).text());
+    setText(child<ui::Text>(nodes::LegionNewsLayer::labHeadEvent), TT(txt::legionwelfare::Event).text());
     tabs_ = legion::makeTabs(*this, {txt::legionwelfare::Military, txt::legionwelfare::Civil}, kTabTitleWidth);
-    list_ = child<ui::ListView>("list");
+    list_ = child<ui::ListView>(nodes::LegionNewsLayer::list);
     if (viewnodes::takeRowModel(list_.get(), "LegoinNewsLayer.csb", "list")) {
         rows_ = std::make_unique<RowWindow>(
             list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); },

@@ -50,25 +50,26 @@ void confirmOn(engine::Node& parent, int textId, std::function<void()> onSure) {
 
 LegionMemberCheck::LegionMemberCheck(legion::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
     const auto& m = row_->member;
-    setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::Member).text());
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labTitle), TT(txt::legioninfo::Member).text());
     const std::pair<const char*, int> titles[] = {
         {"labNameTitle", txt::legioninfo::Name},   {"labRankNameTitle", txt::legioninfo::Title},
         {"labSexTitle", txt::legioninfo::Sex},     {"labRankTitle", txt::legioninfo::Rank},
         {"labLevelTitle", txt::legioninfo::Level}, {"labPowerTitle", txt::legioninfo::Power}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text() + ":");
-    setText(child<ui::Text>("labContributionTitle"), TT(txt::legioninfo::Contribution).text());
-    setText(child<ui::Text>("labOnlineTitle"), TT(txt::legioninfo::State).text());
-    setText(child<ui::Text>("labContactTitle"), TT(txt::legioninfo::Contact).text() + ":");
-    setText(child<ui::Text>("labOperationTitle"), TT(txt::legioninfo::Actions).text() + ":");
-    setText(child<ui::Text>("labManageTitle"), TT(txt::legioninfo::RankManagement).text());
-    setText(child<ui::Text>("labName"), m.playername());
-    setText(child<ui::Text>("labRankName"), TT(legion::rankNameText(m.guildrank())).text());
-    setText(child<ui::Text>("labSex"), "");
-    setText(child<ui::Text>("labRank"), std::to_string(m.guildrank()));
-    setText(child<ui::Text>("labLevel"), std::to_string(m.playerlevel()));
-    setText(child<ui::Text>("labPower"), UtilTools::resFormat(static_cast<double>(m.playerpower())));
-    setText(child<ui::Text>("labContribution"), std::to_string(m.contribution()));
-    setText(child<ui::Text>("labOnline"),
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labContributionTitle), TT(txt::legioninfo::Contribution).text());
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labOnlineTitle), TT(txt::legioninfo::State).text());
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labContactTitle), TT(txt::legioninfo::Contact).text() + ":");
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labOperationTitle), TT(txt::legioninfo::Actions).text() + ":");
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labManageTitle), TT(txt::legioninfo::RankManagement).text());
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labName), m.playername());
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labRankName), TT(legion::rankNameText(m.guildrank())).text());
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labSex), "");
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labRank), std::to_string(m.guildrank()));
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labLevel), std::to_string(m.playerlevel()));
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labPower),
+            UtilTools::resFormat(static_cast<double>(m.playerpower())));
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labContribution), std::to_string(m.contribution()));
+    setText(child<ui::Text>(nodes::GuildMemberCheck::labOnline),
             legion::onlineStateText(m.lastofflinetime(), Player::instance().getServerTime()));
 
     const auto target = Player::instance().guildInfo.getMember(m.playerid());

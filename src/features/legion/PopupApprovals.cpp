@@ -32,16 +32,16 @@ using viewnodes::setText;
 }  // namespace
 
 PopupApprovals::PopupApprovals(const engine::Value&) : ViewClass("PopupApprovals") {
-    list_ = child<ui::ListView>("list");
+    list_ = child<ui::ListView>(nodes::PopupApprovals::list);
     if (viewnodes::takeRowModel(list_.get(), "PopupApprovals.csb", "list"))
         rows_ = std::make_unique<RowWindow>(
             list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); },
             [this](std::size_t i) { return reinterpret_cast<const void*>(keyOf(i)); });
     onTap(nodes::PopupApprovals::btnClose, [this] { removeFromParent(true); });
-    setText(child<ui::Text>("labTitle"), TT(txt::social::Requests).text());
+    setText(child<ui::Text>(nodes::PopupApprovals::labTitle), TT(txt::social::Requests).text());
     const int heads[4] = {txt::battle::Name, txt::dialogs::Level, txt::dialogs::Power, txt::legioninfo::Action};
     for (int i = 0; i < 4; ++i) setText(child<ui::Text>("labHead" + std::to_string(i + 1)), TT(heads[i]).text());
-    setText(child<ui::Text>("labEmpty"), TT(txt::legioninfo::NoOneAskedJoin).text());
+    setText(child<ui::Text>(nodes::PopupApprovals::labEmpty), TT(txt::legioninfo::NoOneAskedJoin).text());
     if (const auto& info = Player::instance().guildInfo.fullInfo())
         for (const auto& r : info->detail().joinrequests()) entries_.push_back({r, legion::ApprovalMark::None});
     refresh();
@@ -60,8 +60,9 @@ void PopupApprovals::onExit() {
 }
 
 void PopupApprovals::refresh() {
-    setText(child<ui::Text>("labCount"), TT(txt::legioninfo::Requests).text() + ":" + std::to_string(entries_.size()));
-    if (auto empty = child("labEmpty")) empty->setVisible(entries_.empty());
+    setText(child<ui::Text>(nodes::PopupApprovals::labCount),
+            TT(txt::legioninfo::Requests).text() + ":" + std::to_string(entries_.size()));
+    if (auto empty = child(nodes::PopupApprovals::labEmpty)) empty->setVisible(entries_.empty());
     if (rows_) rows_->show(entries_.size());
 }
 

@@ -40,22 +40,23 @@ PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEd
                                                  {"labMaxPower", txt::social::Power},
                                                  {"labNoticeTitle", txt::settings::Announcement}};
     for (const auto& [name, id] : texts) setText(child<ui::Text>(name), TT(id).text());
-    if (auto save = child<ui::Button>("btnSave")) save->setTitleText(TT(txt::worldview::Save).text());
+    if (auto save = child<ui::Button>(nodes::PopupGuildEdit::btnSave))
+        save->setTitleText(TT(txt::worldview::Save).text());
     onTap(nodes::PopupGuildEdit::btnClose, [this] { removeFromParent(true); });
     onTap(nodes::PopupGuildEdit::btnSave, &PopupLegionEdit::save);
     const auto& info = Player::instance().guildInfo.fullInfo();
     const bool free = !info || info->jointype() == mdl::GuildJoinType::free;
-    if (auto b = child<ui::CheckBox>("checkJoinFree")) b->setSelected(free);
-    if (auto b = child<ui::CheckBox>("checkJoinHard")) b->setSelected(!free);
+    if (auto b = child<ui::CheckBox>(nodes::PopupGuildEdit::checkJoinFree)) b->setSelected(free);
+    if (auto b = child<ui::CheckBox>(nodes::PopupGuildEdit::checkJoinHard)) b->setSelected(!free);
     const std::int64_t level = info ? info->detail().joinreqlevel() : 0;
     const std::int64_t power = info ? info->detail().joinreqmaxpower() : 0;
     tickCondition(true, level > 0);
     tickCondition(false, power > 0);
     if (level > 0)
-        if (auto f = child<ui::TextField>("inputLv")) f->setString(std::to_string(level));
+        if (auto f = child<ui::TextField>(nodes::PopupGuildEdit::inputLv)) f->setString(std::to_string(level));
     if (power > 0)
-        if (auto f = child<ui::TextField>("inputPower")) f->setString(std::to_string(power));
-    if (auto f = child<ui::TextField>("inputNotice")) {
+        if (auto f = child<ui::TextField>(nodes::PopupGuildEdit::inputPower)) f->setString(std::to_string(power));
+    if (auto f = child<ui::TextField>(nodes::PopupGuildEdit::inputNotice)) {
         f->setString("");
         f->setPlaceHolder(info && !info->announce().empty() ? info->announce()
                                                             : TT(txt::legioninfo::WriteLegionNotice).text());
@@ -109,13 +110,13 @@ void PopupLegionEdit::tickCondition(bool level, bool on) {
 
 legion::EditForm PopupLegionEdit::form() const {
     legion::EditForm f;
-    f.free = ticked(child<ui::CheckBox>("checkJoinFree"));
-    f.approve = ticked(child<ui::CheckBox>("checkJoinHard"));
-    f.levelTicked = ticked(child<ui::CheckBox>("checkLv"));
-    f.powerTicked = ticked(child<ui::CheckBox>("checkMaxPower"));
-    f.level = textOfPopupLegionEdit(child<ui::TextField>("inputLv"));
-    f.power = textOfPopupLegionEdit(child<ui::TextField>("inputPower"));
-    f.notice = textOfPopupLegionEdit(child<ui::TextField>("inputNotice"));
+    f.free = ticked(child<ui::CheckBox>(nodes::PopupGuildEdit::checkJoinFree));
+    f.approve = ticked(child<ui::CheckBox>(nodes::PopupGuildEdit::checkJoinHard));
+    f.levelTicked = ticked(child<ui::CheckBox>(nodes::PopupGuildEdit::checkLv));
+    f.powerTicked = ticked(child<ui::CheckBox>(nodes::PopupGuildEdit::checkMaxPower));
+    f.level = textOfPopupLegionEdit(child<ui::TextField>(nodes::PopupGuildEdit::inputLv));
+    f.power = textOfPopupLegionEdit(child<ui::TextField>(nodes::PopupGuildEdit::inputPower));
+    f.notice = textOfPopupLegionEdit(child<ui::TextField>(nodes::PopupGuildEdit::inputNotice));
     return f;
 }
 

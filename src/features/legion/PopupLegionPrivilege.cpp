@@ -37,8 +37,8 @@ using viewnodes::show;
 
 PopupLegionPrivilege::PopupLegionPrivilege(const engine::Value&) : ViewClass("PopupGuildPrivilege") {
     onTap(nodes::PopupGuildPrivilege::btnClose, [this] { removeFromParent(true); });
-    setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::RankPrivileges).text());
-    auto list = child<ui::ListView>("list");
+    setText(child<ui::Text>(nodes::PopupGuildPrivilege::labTitle), TT(txt::legioninfo::RankPrivileges).text());
+    auto list = child<ui::ListView>(nodes::PopupGuildPrivilege::list);
     if (!list || list->getItems().size() < 2) {
         engine::log().error("PopupGuildPrivilege.csb: the list \"list\" lacks its header or row template");
         return;
@@ -71,7 +71,7 @@ PopupLegionPrivilege::PopupLegionPrivilege(const engine::Value&) : ViewClass("Po
 PopLegionRename::PopLegionRename(const engine::Value&) : ViewClass("PopGuildReName") {
     for (const char* name : {"btnSure", "btnConfirm"})
         if (auto b = child<ui::Button>(name)) b->setTitleText(TT(txt::common::OK).text());
-    if (auto b = child<ui::Button>("btnCancel")) b->setTitleText(TT(txt::common::Cancel).text());
+    if (auto b = child<ui::Button>(nodes::PopGuildReName::btnCancel)) b->setTitleText(TT(txt::common::Cancel).text());
     onTap(nodes::PopGuildReName::btnClose, [this] { removeFromParent(true); });
     onTap(nodes::PopGuildReName::btnSure, &PopLegionRename::sure);
     onTap(nodes::PopGuildReName::btnConfirm, &PopLegionRename::confirmName);
@@ -82,7 +82,7 @@ PopLegionRename::PopLegionRename(const engine::Value&) : ViewClass("PopGuildReNa
 
 void PopLegionRename::showItemCard() {
     const auto* row = GCfg("ItemConfig").byKey(std::string("9117"));
-    auto card = child("pnlItem");
+    auto card = child(nodes::PopGuildReName::pnlItem);
     if (!row) {
         engine::log().warn("PopGuildReName: no ItemConfig row 9117; the item card is hidden");
         show(card, false);
@@ -92,14 +92,15 @@ void PopLegionRename::showItemCard() {
         const auto it = row->find(key);
         return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
     };
-    if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(field("icon"), ui::ImageSource::Frame);
+    if (auto icon = child<ui::ImageView>(nodes::PopGuildReName::imgIcon))
+        icon->loadTexture(field("icon"), ui::ImageSource::Frame);
     const auto bgIt = row->find("iconbg");
     const std::int64_t quality = bgIt != row->end() && bgIt->is_number() ? bgIt->get<std::int64_t>() : 1;
-    if (auto frame = child<ui::ImageView>("imgFrame"))
+    if (auto frame = child<ui::ImageView>(nodes::PopGuildReName::imgFrame))
         if (auto bg = UtilTools::ItemBg(quality)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
-    setText(child<ui::Text>("labItemName"), field("name"));
+    setText(child<ui::Text>(nodes::PopGuildReName::labItemName), field("name"));
     const int owned = PlayerRules::getItemNum(Player::instance(), legion::kRenameItemId);
-    if (auto need = child<ui::Text>("labNeed")) {
+    if (auto need = child<ui::Text>(nodes::PopGuildReName::labNeed)) {
         need->setString("1/" + std::to_string(owned));
         const Rgb c = owned >= 1 ? CLR::GREEN : CLR::RED;
         need->setTextColor(engine::Color4B(c.r, c.g, c.b));
@@ -108,40 +109,40 @@ void PopLegionRename::showItemCard() {
 
 void PopLegionRename::showInputMode() {
     confirming_ = false;
-    setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::EnterLegionNewName).text());
-    if (auto f = child<ui::TextField>("inputName")) {
+    setText(child<ui::Text>(nodes::PopGuildReName::labTitle), TT(txt::legioninfo::EnterLegionNewName).text());
+    if (auto f = child<ui::TextField>(nodes::PopGuildReName::inputName)) {
         f->setString("");
         f->setPlaceHolder(TT(txt::legioninfo::EnterLegionNewName).text());
         f->setVisible(true);
     }
-    show(child("inputBg"), true);
-    setText(child<ui::Text>("labConfirm"), "");
-    show(child("labConfirm"), false);
-    show(child("btnConfirm"), false);
-    show(child("btnCancel"), false);
-    show(child("btnSure"), true);
+    show(child(nodes::PopGuildReName::inputBg), true);
+    setText(child<ui::Text>(nodes::PopGuildReName::labConfirm), "");
+    show(child(nodes::PopGuildReName::labConfirm), false);
+    show(child(nodes::PopGuildReName::btnConfirm), false);
+    show(child(nodes::PopGuildReName::btnCancel), false);
+    show(child(nodes::PopGuildReName::btnSure), true);
 }
 
 void PopLegionRename::showConfirmMode(const std::string& name) {
     confirming_ = true;
-    setText(child<ui::Text>("labTitle"), TT(txt::legioninfo::RenameLegion).text());
-    if (auto f = child<ui::TextField>("inputName")) {
+    setText(child<ui::Text>(nodes::PopGuildReName::labTitle), TT(txt::legioninfo::RenameLegion).text());
+    if (auto f = child<ui::TextField>(nodes::PopGuildReName::inputName)) {
         if (f->isAttached()) f->detachWithIME();
         f->setVisible(false);
     }
-    show(child("inputBg"), false);
-    setText(child<ui::Text>("labConfirm"), name);
-    show(child("labConfirm"), true);
-    show(child("btnConfirm"), true);
-    show(child("btnCancel"), true);
-    show(child("btnSure"), false);
+    show(child(nodes::PopGuildReName::inputBg), false);
+    setText(child<ui::Text>(nodes::PopGuildReName::labConfirm), name);
+    show(child(nodes::PopGuildReName::labConfirm), true);
+    show(child(nodes::PopGuildReName::btnConfirm), true);
+    show(child(nodes::PopGuildReName::btnCancel), true);
+    show(child(nodes::PopGuildReName::btnSure), false);
 }
 
 void PopLegionRename::sure() {
     if (confirming_) return;
     Player& p = Player::instance();
     const int owned = PlayerRules::getItemNum(p, legion::kRenameItemId);
-    auto f = child<ui::TextField>("inputName");
+    auto f = child<ui::TextField>(nodes::PopGuildReName::inputName);
     const std::string name = f ? f->getString() : std::string();
     const bool leader = PlayerRules::isLeader(p);
     // The banned-word filter runs only on a name that passed the checks before it.
@@ -153,7 +154,7 @@ void PopLegionRename::sure() {
 
 void PopLegionRename::confirmName() {
     if (!confirming_) return;
-    auto label = child<ui::Text>("labConfirm");
+    auto label = child<ui::Text>(nodes::PopGuildReName::labConfirm);
     ProtoBuilder::sendC2SUseItem2(legion::kRenameItemId, 1, label ? label->getString() : std::string());
     removeFromParent(true);
 }

@@ -51,7 +51,7 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
         row.push_back(head);
     }
     fitColumnHeads(row, kRowWidth);
-    legion::setTitle(child<ui::Button>("btnUpgrade"), txt::legioneconomy::Upgrade);
+    legion::setTitle(child<ui::Button>(nodes::LegionHallLayer::btnUpgrade), txt::legioneconomy::Upgrade);
     for (std::size_t i = 0; i < legion::kDonationRows; ++i)
         if (auto row = rowNode(*this, i)) {
             const auto& kind = legion::donationKinds()[i];
@@ -67,7 +67,7 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
     onTap(nodes::LegionHallLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(
         *this, txt::legioneconomy::LegionHall, [this] { close(); }, legion::TitleSound::Click);
-    if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
+    if (auto panel = child(nodes::LegionHallLayer::pnlUpgrade)) panel->setVisible(false);
     showHelpButton();
 }
 
@@ -91,18 +91,18 @@ void LegionHallLayer::close() { LayerManager::removeLayer("LegoinHallLayer"); }
 void LegionHallLayer::showLegion(bool withName, bool decidePanel) {
     const auto& info = Player::instance().guildInfo.fullInfo();
     if (!info) return;
-    if (withName) setText(child<ui::Text>("labName"), info->name());
-    setText(child<ui::Text>("labLevel"), UtilTools::levelText(info->level()));
-    setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
+    if (withName) setText(child<ui::Text>(nodes::LegionHallLayer::labName), info->name());
+    setText(child<ui::Text>(nodes::LegionHallLayer::labLevel), UtilTools::levelText(info->level()));
+    setText(child<ui::Text>(nodes::LegionHallLayer::labExp), std::to_string(info->exp()));
     const auto need = legion::hallNeedScore(info->level());
     const auto state = legion::hallUpgrade(info->level(), info->exp());
-    auto needLabel = child<ui::Text>("labNeed");
+    auto needLabel = child<ui::Text>(nodes::LegionHallLayer::labNeed);
     setText(needLabel, need ? std::to_string(*need) : kNoValue);
     legion::setColour(needLabel, state.enough ? legion::kBrightGreen : legion::kBrightRed);
     if (decidePanel)
-        if (auto panel = child("pnlUpgrade"))
+        if (auto panel = child(nodes::LegionHallLayer::pnlUpgrade))
             panel->setVisible(info->ownerhumanid() == Player::instance().charInfo->cid());
-    legion::setActive(child<ui::Button>("btnUpgrade"), state.enabled);
+    legion::setActive(child<ui::Button>(nodes::LegionHallLayer::btnUpgrade), state.enabled);
 }
 
 void LegionHallLayer::showDonations() {

@@ -58,14 +58,14 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
                                                     {"labExpTitle", txt::legioneconomy::LegionExp},
                                                     {"labContributionTitle", txt::legioneconomy::MyContribution}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
-    legion::setTitle(child<ui::Button>("btnUpgrade"), txt::legioneconomy::Upgrade);
-    list_ = child<ui::ListView>("list");
+    legion::setTitle(child<ui::Button>(nodes::LegionScienceLayer::btnUpgrade), txt::legioneconomy::Upgrade);
+    list_ = child<ui::ListView>(nodes::LegionScienceLayer::list);
     if (!viewnodes::takeRowModel(list_.get(), "LegoinScienceLayer.csb", "list")) list_.reset();
     onTap(nodes::LegionScienceLayer::btnClose, [this] { close(); });
     onTap(nodes::LegionScienceLayer::btnUpgrade, [this] { upgrade(); });
     legion::bindTitle(
         *this, txt::legioneconomy::LegionScience, [this] { close(); }, legion::TitleSound::Click);
-    if (auto panel = child("pnlUpgrade")) panel->setVisible(false);
+    if (auto panel = child(nodes::LegionScienceLayer::pnlUpgrade)) panel->setVisible(false);
     // One row per technology in table order, as a technology without a record of the legion shows.
     const auto& types = GCfg("LegionScienceTypeRef");
     for (std::size_t n = 1; list_ && n <= types.size(); ++n) {
@@ -120,11 +120,13 @@ ui::Widget* LegionScienceLayer::row(std::size_t tech) const {
 void LegionScienceLayer::showHeader(std::int64_t centreLevel) {
     const auto* info = ownLegionRecord();
     if (!info) return;
-    setText(child<ui::Text>("labLevel"), UtilTools::levelText(centreLevel));
-    setText(child<ui::Text>("labExp"), std::to_string(info->exp()));
+    setText(child<ui::Text>(nodes::LegionScienceLayer::labLevel), UtilTools::levelText(centreLevel));
+    setText(child<ui::Text>(nodes::LegionScienceLayer::labExp), std::to_string(info->exp()));
     const auto& me = Player::instance().charInfo;
-    setText(child<ui::Text>("labContribution"), std::to_string(me ? me->guildcontribution() : 0));
-    if (auto panel = child("pnlUpgrade")) panel->setVisible(me && info->ownerhumanid() == me->cid());
+    setText(child<ui::Text>(nodes::LegionScienceLayer::labContribution),
+            std::to_string(me ? me->guildcontribution() : 0));
+    if (auto panel = child(nodes::LegionScienceLayer::pnlUpgrade))
+        panel->setVisible(me && info->ownerhumanid() == me->cid());
     setBtnVisibleAndEnable(centreLevel, info->exp());
 }
 
@@ -132,10 +134,10 @@ void LegionScienceLayer::setBtnVisibleAndEnable(std::int64_t centreLevel, std::i
     const auto* info = ownLegionRecord();
     const auto need = getScoreByLevel(centreLevel);
     const auto state = legion::centreUpgrade(centreLevel, exp, info ? info->level() : 0);
-    auto label = child<ui::Text>("labNeed");
+    auto label = child<ui::Text>(nodes::LegionScienceLayer::labNeed);
     setText(label, need ? std::to_string(*need) : "--");
     legion::setColour(label, state.enough ? legion::kBrightGreen : legion::kBrightRed);
-    legion::setActive(child<ui::Button>("btnUpgrade"), state.enabled);
+    legion::setActive(child<ui::Button>(nodes::LegionScienceLayer::btnUpgrade), state.enabled);
 }
 
 void LegionScienceLayer::updateTechnologyList() {

@@ -117,7 +117,7 @@ void LegionStoreLayer::showCurrency() {
     const std::int64_t have = me ? legion::pageCurrency(page_, *me) : 0;
     const std::string line = page_ == 3 ? TT(txt::legioneconomy::WarContribution).text() + ":" + std::to_string(have)
                                         : TT(txt::legioneconomy::Contribution3).text() + std::to_string(have);
-    setText(child<ui::Text>("labCurrency"), line);
+    setText(child<ui::Text>(nodes::LegionStoreLayer::labCurrency), line);
 }
 
 void LegionStoreLayer::refill(int page) {

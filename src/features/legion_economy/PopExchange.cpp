@@ -22,29 +22,30 @@ constexpr float kPopExchangeDescWidth = 414;
 }  // namespace
 
 PopExchange::PopExchange(const engine::Value& args) : ViewBase("PopExchange.csb") {
-    setText(child<ui::Text>("labTitle"), args.has("title") ? args["title"].toText() : std::string("title"));
+    setText(child<ui::Text>(nodes::PopExchange::labTitle),
+            args.has("title") ? args["title"].toText() : std::string("title"));
     maxNum_ = std::max<std::int64_t>(0, args["maxNum"].asInt());
     call_ = args["call"];
     const nlohmann::json item = args["itemData"].toJson();
     if (item.is_object()) {
         const std::int64_t quality = legion::whole(item, "iconbg");
-        if (auto frame = child<ui::ImageView>("imgFrame"))
+        if (auto frame = child<ui::ImageView>(nodes::PopExchange::imgFrame))
             frame->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ui::ImageSource::Frame);
-        if (auto icon = child<ui::ImageView>("imgIcon"))
+        if (auto icon = child<ui::ImageView>(nodes::PopExchange::imgIcon))
             icon->loadTexture(legion::textOf(item, "icon"), ui::ImageSource::Frame);
-        auto name = child<ui::Text>("labName");
+        auto name = child<ui::Text>(nodes::PopExchange::labName);
         setText(name, legion::textOf(item, "name"));
         const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
         legion::setColour(name, {c.r, c.g, c.b});
-        if (auto desc = child<ui::Text>("labDesc")) {
+        if (auto desc = child<ui::Text>(nodes::PopExchange::labDesc)) {
             desc->setWrapWidth(kPopExchangeDescWidth);
             desc->setString(legion::textOf(item, "desc"));
         }
     }
-    setText(child<ui::Text>("labCountTitle"), TT(txt::shop::Count2).text());
-    legion::setTitle(child<ui::Button>("btnSure"), txt::battle::Exchange);
+    setText(child<ui::Text>(nodes::PopExchange::labCountTitle), TT(txt::shop::Count2).text());
+    legion::setTitle(child<ui::Button>(nodes::PopExchange::btnSure), txt::battle::Exchange);
     count_ = maxNum_;
-    if (auto slider = child<ui::Slider>("Slider")) {
+    if (auto slider = child<ui::Slider>(nodes::PopExchange::Slider)) {
         slider->setPercent(100);
         slider->addEventListener([this](ui::Slider* s, ui::Slider::EventType t) {
             if (t == ui::Slider::EventType::PercentChanged) slideTo(s->getPercent());
@@ -70,7 +71,7 @@ void PopExchange::onExit() {
 void PopExchange::close() { removeFromParent(); }
 
 int PopExchange::sliderPercent() const {
-    auto slider = child<ui::Slider>("Slider");
+    auto slider = child<ui::Slider>(nodes::PopExchange::Slider);
     return slider ? slider->getPercent() : 0;
 }
 
@@ -82,7 +83,8 @@ void PopExchange::slideTo(int percent) {
 void PopExchange::step(int by) {
     if (by < 0 && count_ > 1) --count_;
     if (by > 0 && count_ < maxNum_) ++count_;
-    if (auto slider = child<ui::Slider>("Slider")) slider->setPercent(legion::pickerPercent(count_, maxNum_));
+    if (auto slider = child<ui::Slider>(nodes::PopExchange::Slider))
+        slider->setPercent(legion::pickerPercent(count_, maxNum_));
     showCount();
 }
 
@@ -92,7 +94,7 @@ void PopExchange::confirm() {
     else close();
 }
 
-void PopExchange::showCount() { setText(child<ui::Text>("labCount"), std::to_string(count_)); }
+void PopExchange::showCount() { setText(child<ui::Text>(nodes::PopExchange::labCount), std::to_string(count_)); }
 
 void PopExchange::onWarContribution(EventDispatcher&, const EventDispatcher::Args& a) {
     if (a.size() < 2 || a[0].asInt() >= a[1].asInt()) return;

@@ -31,9 +31,11 @@ ScienceDonationPopup::ScienceDonationPopup(const engine::Value& args) : ViewBase
     const engine::Value& info = args["Info"];
     techId_ = static_cast<int>(info["type"].asInt());
     name_ = info["name"].asText();
-    setText(child<ui::Text>("labTitle"), TT(txt::legioneconomy::TechnologyDonation).text());
-    if (auto icon = child<ui::ImageView>("imgIcon")) icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
-    setText(child<ui::Text>("labDesc"), stringAutoWrap(info["desc"].asText(), kScienceDonationPopupDescWidth));
+    setText(child<ui::Text>(nodes::Popup04::labTitle), TT(txt::legioneconomy::TechnologyDonation).text());
+    if (auto icon = child<ui::ImageView>(nodes::Popup04::imgIcon))
+        icon->loadTexture(info["icon"].asText(), ui::ImageSource::Frame);
+    setText(child<ui::Text>(nodes::Popup04::labDesc),
+            stringAutoWrap(info["desc"].asText(), kScienceDonationPopupDescWidth));
     const int heads[] = {txt::buildings::Kind, txt::buildings::Needed, txt::buildings::Owned,
                          txt::legioneconomy::Contribution2, txt::legioninfo::Action};
     std::vector<std::shared_ptr<ui::Text>> row;
@@ -72,10 +74,10 @@ void ScienceDonationPopup::onExit() {
 }
 
 void ScienceDonationPopup::showHeader(const std::string& name, std::int64_t level, std::int64_t exp) {
-    setText(child<ui::Text>("labName"), joinWords(name, UtilTools::levelText(level)));
+    setText(child<ui::Text>(nodes::Popup04::labName), joinWords(name, UtilTools::levelText(level)));
     const std::int64_t need = legion::techNeedExp(techId_, level);
-    setText(child<ui::Text>("labProgress"), std::to_string(exp) + "/" + std::to_string(need));
-    if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(100.0f * legion::techBar(exp, need));
+    setText(child<ui::Text>(nodes::Popup04::labProgress), std::to_string(exp) + "/" + std::to_string(need));
+    if (auto bar = child<ui::LoadingBar>(nodes::Popup04::barExp)) bar->setPercent(100.0f * legion::techBar(exp, need));
 }
 
 void ScienceDonationPopup::getDataByRecords() {

@@ -86,23 +86,25 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
     if (pages_[0])
         entries_ = takeModelLegionInstance(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")),
                                            "list");
-    reports_ = takeModelLegionInstance(child<ui::ListView>("reportList"), "reportList");
+    reports_ = takeModelLegionInstance(child<ui::ListView>(nodes::LegionInstanceLayer::reportList), "reportList");
     if (reports_ && reports_->getItemModel())
         reportRows_ = std::make_unique<RowWindow>(
             reports_, [this](ui::Widget& row, std::size_t i) { fillReportRow(row, i); },
             [this](std::size_t i) -> const void* { return i < shown_.size() ? shown_[i].get() : nullptr; });
-    ranks_ = takeModelLegionInstance(child<ui::ListView>("rankList"), "rankList");
-    if (auto b = child<ui::Button>("btnDeleteAll")) b->setTitleText(TT(kDeleteAllText));
-    setText(child<ui::Text>("txMailTips"), TT(kReminderHead).text() + ":");
+    ranks_ = takeModelLegionInstance(child<ui::ListView>(nodes::LegionInstanceLayer::rankList), "rankList");
+    if (auto b = child<ui::Button>(nodes::LegionInstanceLayer::btnDeleteAll)) b->setTitleText(TT(kDeleteAllText));
+    setText(child<ui::Text>(nodes::LegionInstanceLayer::txMailTips), TT(kReminderHead).text() + ":");
     for (int k = 0; k < 4; ++k) setText(child<ui::Text>("labRankHead" + std::to_string(k + 1)), TT(kRankHeads[k]));
-    UtilTools::scaleInWidth(child("labRankHead4"), kHeadFit);
-    if (auto b = child<ui::Button>("btnModel")) {
+    UtilTools::scaleInWidth(child(nodes::LegionInstanceLayer::labRankHead4), kHeadFit);
+    if (auto b = child<ui::Button>(nodes::LegionInstanceLayer::btnModel)) {
         b->setTitleText(TT(kModelText));
         UtilTools::btnTitleInWidth(b, kModelFit);
     }
     // The side panel waits out of view, left of its place.
-    if (auto panel = child("dirList")) panel->setPosition(panel->getPosition().x - kPanelShift, panel->getPosition().y);
-    if (auto arrow = child<ui::ImageView>("imgArrow")) arrow->loadTexture("downarrow.png", ui::ImageSource::Frame);
+    if (auto panel = child(nodes::LegionInstanceLayer::dirList))
+        panel->setPosition(panel->getPosition().x - kPanelShift, panel->getPosition().y);
+    if (auto arrow = child<ui::ImageView>(nodes::LegionInstanceLayer::imgArrow))
+        arrow->loadTexture("downarrow.png", ui::ImageSource::Frame);
     if (auto lay3 = std::dynamic_pointer_cast<ui::Widget>(pages_[2])) {
         lay3->setTouchEnabled(true);
         lay3->addTouchEventListener(
@@ -190,7 +192,7 @@ void LegionInstanceLayer::switchToPage(int n) {
 // ---- war reports ------------------------------------------------------------------------------------------
 
 void LegionInstanceLayer::onMailList(EventDispatcher&, const EventDispatcher::Args&) {
-    if (auto tab = child("btnLabReport"))
+    if (auto tab = child(nodes::LegionInstanceLayer::btnLabReport))
         UtilTools::AddRedTipsWithNormalizedPos(tab, Player::instance().mailMgr.getUnreadGuildMailNum(), {1, 1});
     rebuildReports();
 }
@@ -310,7 +312,7 @@ void LegionInstanceLayer::toggleReminder() {
 }
 
 void LegionInstanceLayer::showReminder() {
-    auto b = child<ui::Button>("btnMailTips");
+    auto b = child<ui::Button>(nodes::LegionInstanceLayer::btnMailTips);
     if (!b) return;
     const bool on = Global.guildMailRemind;
     b->loadTextureNormal(on ? "button3.png" : "button4.png", ui::ImageSource::Frame);
@@ -353,13 +355,13 @@ void LegionInstanceLayer::refreshRank() {
 void LegionInstanceLayer::slidePanel(bool in) {
     if (in == panelIn_) return;
     panelIn_ = in;
-    auto panel = child("dirList");
+    auto panel = child(nodes::LegionInstanceLayer::dirList);
     const float shift = in ? kPanelShift : -kPanelShift;
     slide(panel, shift);
-    slide(child("btnSwitch"), shift);
+    slide(child(nodes::LegionInstanceLayer::btnSwitch), shift);
     slide(ranks_, shift);
-    slide(child("imgRankHead"), shift);
-    if (auto arrow = child<ui::ImageView>("imgArrow"))
+    slide(child(nodes::LegionInstanceLayer::imgRankHead), shift);
+    if (auto arrow = child<ui::ImageView>(nodes::LegionInstanceLayer::imgArrow))
         arrow->loadTexture(in ? "uparrow.png" : "downarrow.png", ui::ImageSource::Frame);
 }
 

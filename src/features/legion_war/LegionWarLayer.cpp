@@ -63,7 +63,7 @@ const proto::EmpireMainBldgNodeProto* castleRecord() {
 }  // namespace
 
 LegionWarLayer::LegionWarLayer(const engine::Value&) : ViewClass("GuildWarLayer") {
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::GuildWarLayer::btnTitle))
         if (auto t = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("Text_1")))
             t->setString(TT(kGuildWarTitleText));
     const std::pair<const char*, int> heads[] = {{"labPhaseHead", kPhaseHead},
@@ -83,8 +83,9 @@ LegionWarLayer::LegionWarLayer(const engine::Value&) : ViewClass("GuildWarLayer"
             b->setTitleText(TT(text));
             if (std::string_view(name) != "btnWelfare") UtilTools::btnTitleInWidth(b, kButtonFit);
         }
-    if (auto b = child<ui::Button>("btnRank")) b->setTitleText(stringAutoWrap(TT(txt::legionwar::WarRank), kRankWrap));
-    if (auto chat = child<ui::Button>("btnChat"))
+    if (auto b = child<ui::Button>(nodes::GuildWarLayer::btnRank))
+        b->setTitleText(stringAutoWrap(TT(txt::legionwar::WarRank), kRankWrap));
+    if (auto chat = child<ui::Button>(nodes::GuildWarLayer::btnChat))
         if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(chat->findChildByName("imgChat")))
             icon->loadTexture(UtilTools::language() == "en" ? "chatting_en.png" : "chatting.png",
                               ui::ImageSource::Frame);
@@ -124,15 +125,15 @@ void LegionWarLayer::refreshBaseInfo() {
     const auto* castle = castleRecord();
     if (!castle) return;
     const legion_war::PhaseView v = legion_war::phaseView(*castle);
-    if (auto phase = child<ui::Text>("labPhase")) {
+    if (auto phase = child<ui::Text>(nodes::GuildWarLayer::labPhase)) {
         phase->setString(TT(v.phaseText));
         phase->setTextColor(c3(CLR::RED));
     }
     setLabel("labHolder", TT(kWaitingText));
     if (v.emptyTroops) setLabel("labTroops", "");
     setLabel("labTimeDesc", TT(v.descText));
-    auto time = child("labTime");
-    auto bar = child("timeBar");
+    auto time = child(nodes::GuildWarLayer::labTime);
+    auto bar = child(nodes::GuildWarLayer::timeBar);
     if (time) time->stopAllActions();
     if (bar) bar->stopAllActions();
     if (time) {
@@ -161,11 +162,11 @@ void LegionWarLayer::onDetail(EventDispatcher&, const EventDispatcher::Args& a) 
     }
     const auto& me = Player::instance().charInfo;
     const auto counts = legion_war::countTroops(*detail, me ? me->cid() : 0);
-    if (auto troops = child<ui::Text>("labTroops")) {
+    if (auto troops = child<ui::Text>(nodes::GuildWarLayer::labTroops)) {
         troops->setString(std::to_string(counts.holding) + TT(kHoldingSuffix).text());
         troops->setTextColor(c3(CLR::GREEN));
     }
-    if (auto own = child<ui::Text>("labOwn")) {
+    if (auto own = child<ui::Text>(nodes::GuildWarLayer::labOwn)) {
         own->setString(legion_war::tabsAsSpaces(legion_war::ownTroopsLine(counts)));
         own->setTextColor(c3(CLR::GREEN));
     }

@@ -24,6 +24,7 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/ui/layout_nodes/LegionWelfareLayer.h"
+#include "src/ui/layout_nodes/PopupDistributionMember.h"
 
 namespace korvane {
 
@@ -80,13 +81,15 @@ LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("Legoin
                                                   {"labDedicateTitle", txt::legionwelfare::ContributionNeeded},
                                                   {"labGiftTitle", txt::legionwelfare::TodayGift}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
-    if (auto b = child<ui::Button>("btnAllGift")) b->setTitleText(TT(txt::legionwelfare::Gifts).text());
-    if (auto b = child<ui::Button>("btnUpgrade")) b->setTitleText(TT(txt::legioneconomy::Upgrade).text());
-    if (auto tip = child<ui::Text>("labTip")) {
+    if (auto b = child<ui::Button>(nodes::LegionWelfareLayer::btnAllGift))
+        b->setTitleText(TT(txt::legionwelfare::Gifts).text());
+    if (auto b = child<ui::Button>(nodes::LegionWelfareLayer::btnUpgrade))
+        b->setTitleText(TT(txt::legioneconomy::Upgrade).text());
+    if (auto tip = child<ui::Text>(nodes::LegionWelfareLayer::labTip)) {
         tip->setWrapWidth(kTipWidth);
         tip->setString(TT(txt::legionwelfare::ItemsLegionOwnsLeader).text());
     }
-    itemList_ = child<ui::ListView>("list2");
+    itemList_ = child<ui::ListView>(nodes::LegionWelfareLayer::list2);
     if (viewnodes::takeRowModel(itemList_.get(), "LegoinWelfareLayer.csb", "list2"))
         itemRows_ = std::make_unique<RowWindow>(
             itemList_, [this](ui::Widget& row, std::size_t i) { fillItemRow(row, i); }, nullptr);
@@ -100,7 +103,7 @@ LegionWelfareLayer::LegionWelfareLayer(const engine::Value&) : ViewClass("Legoin
         *this, txt::legionwelfare::LegionWelfare, [this] { close(); }, legion::TitleSound::None);
     // Decided once: the leadership does not change while the page is open.
     leader_ = PlayerRules::isLeader(Player::instance());
-    if (auto b = child("btnUpgrade")) b->setVisible(leader_);
+    if (auto b = child(nodes::LegionWelfareLayer::btnUpgrade)) b->setVisible(leader_);
     if (!legionLegionWelfare()) engine::log().warn("LegoinWelfareLayer: opened without the legion's full information");
     showHelpButton();
     switchToPage(1);
@@ -134,10 +137,10 @@ void LegionWelfareLayer::switchToPage(int n) {
 void LegionWelfareLayer::updateView() {
     const auto* g = legionLegionWelfare();
     const std::int64_t level = buildingLevel();
-    setText(child<ui::Text>("labLevel"), UtilTools::levelText(level));
-    setText(child<ui::Text>("labExp"), std::to_string(g ? g->exp() : 0));
+    setText(child<ui::Text>(nodes::LegionWelfareLayer::labLevel), UtilTools::levelText(level));
+    setText(child<ui::Text>(nodes::LegionWelfareLayer::labExp), std::to_string(g ? g->exp() : 0));
     const auto& me = Player::instance().charInfo;
-    setText(child<ui::Text>("labContrib"), std::to_string(me ? me->guildcontribution() : 0));
+    setText(child<ui::Text>(nodes::LegionWelfareLayer::labContrib), std::to_string(me ? me->guildcontribution() : 0));
     setBtnVisibleAndEnable();
     initCurrentGift();
     setWelfareClaimBtn();
@@ -147,12 +150,12 @@ void LegionWelfareLayer::setBtnVisibleAndEnable() {
     const auto* g = legionLegionWelfare();
     const std::int64_t level = buildingLevel();
     const auto score = legion::getScoreByLevel(level);
-    auto label = child<ui::Text>("labScore");
+    auto label = child<ui::Text>(nodes::LegionWelfareLayer::labScore);
     setText(label, figure(score));
     const auto state = legion::welfareUpgrade(level, g ? g->level() : 0, g ? g->exp() : 0,
                                               score.value_or(std::numeric_limits<std::int64_t>::max()));
     if (label) label->setTextColor(state == WelfareUpgrade::ShortOfExp ? kLegionWelfareRed : kLegionWelfareGreen);
-    if (auto b = child<ui::Button>("btnUpgrade")) {
+    if (auto b = child<ui::Button>(nodes::LegionWelfareLayer::btnUpgrade)) {
         const bool on = state == WelfareUpgrade::Allowed;
         b->setEnabled(on);
         b->setBright(on);
@@ -166,12 +169,12 @@ void LegionWelfareLayer::initCurrentGift() {
     gifts_ = row && row->contains("gift") && (*row)["gift"].is_string()
                  ? legion::parseGift((*row)["gift"].get<std::string>())
                  : std::vector<legion::GiftInfo>{};
-    setText(child<ui::Text>("labDedicate"), figure(legion::getDedicateByLevel(level)));
-    if (auto holder = child("pnlGift")) drawGifts(*holder, gifts_, kGiftSpacing);
+    setText(child<ui::Text>(nodes::LegionWelfareLayer::labDedicate), figure(legion::getDedicateByLevel(level)));
+    if (auto holder = child(nodes::LegionWelfareLayer::pnlGift)) drawGifts(*holder, gifts_, kGiftSpacing);
 }
 
 void LegionWelfareLayer::setWelfareClaimBtn() {
-    auto b = child<ui::Button>("btnClaim");
+    auto b = child<ui::Button>(nodes::LegionWelfareLayer::btnClaim);
     if (!b) return;
     const auto& me = Player::instance().charInfo;
     const bool open = me && legion::welfareClaimable(Player::instance().getServerDay(), me->lastclaimguildwelfareday());
@@ -259,7 +262,7 @@ void LegionWelfareLayer::handOut(std::size_t row) const {
 void LegionWelfareLayer::onUpgraded(EventDispatcher&, const EventDispatcher::Args& a) {
     LayerManager::removeLoading();
     if (a.empty() || a[0].asInt(-1) != 2) return;
-    setText(child<ui::Text>("labLevel"), UtilTools::levelText(buildingLevel()));
+    setText(child<ui::Text>(nodes::LegionWelfareLayer::labLevel), UtilTools::levelText(buildingLevel()));
     setBtnVisibleAndEnable();
     initCurrentGift();
 }
@@ -271,7 +274,8 @@ void LegionWelfareLayer::onClaimed(EventDispatcher&, const EventDispatcher::Args
 
 void LegionWelfareLayer::onContribution(EventDispatcher&, const EventDispatcher::Args&) {
     const auto& me = Player::instance().charInfo;
-    setText(child<ui::Text>("labContrib"), std::to_string(me ? me->guildcontribution() : 0));
+    setText(child<ui::Text>(nodes::PopupDistributionMember::labContrib),
+            std::to_string(me ? me->guildcontribution() : 0));
 }
 
 void LegionWelfareLayer::onItems(EventDispatcher&, const EventDispatcher::Args& a) {

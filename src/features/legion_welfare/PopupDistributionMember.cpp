@@ -47,8 +47,9 @@ PopupDistributionMember::~PopupDistributionMember() = default;
 PopupDistributionMember::PopupDistributionMember(const engine::Value& args) : ViewBase("PopupDistributionMember.csb") {
     if (args["id"].isInteger()) itemId_ = static_cast<int>(args["id"].asInt());
     if (args["num"].isInteger()) stock_ = static_cast<int>(args["num"].asInt());
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::ChooseMember).text());
-    list_ = child<ui::ListView>("list");
+    if (auto t = child<ui::Text>(nodes::PopupDistributionMember::labTitle))
+        t->setString(TT(txt::legionwelfare::ChooseMember).text());
+    list_ = child<ui::ListView>(nodes::PopupDistributionMember::list);
     if (viewnodes::takeRowModel(list_.get(), "PopupDistributionMember.csb", "list"))
         rows_ = std::make_unique<RowWindow>(
             list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, i); }, nullptr);

@@ -25,13 +25,15 @@ PopupInputDistributeDetail::PopupInputDistributeDetail(const engine::Value& args
     : ViewBase("PopupInputDistributeDetail.csb"), count_(stockOf(args)) {
     memberId_ = static_cast<int>(args["playerId"].asInt(0));
     itemId_ = static_cast<int>(args["item"]["id"].asInt(-1));
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::HandOutItems).text());
-    if (auto t = child<ui::Text>("labTip")) t->setString(TT(txt::legionwelfare::ChooseHowManyMember).text());
-    if (auto b = child<ui::Button>("btnSure")) {
+    if (auto t = child<ui::Text>(nodes::PopupInputDistributeDetail::labTitle))
+        t->setString(TT(txt::legionwelfare::HandOutItems).text());
+    if (auto t = child<ui::Text>(nodes::PopupInputDistributeDetail::labTip))
+        t->setString(TT(txt::legionwelfare::ChooseHowManyMember).text());
+    if (auto b = child<ui::Button>(nodes::PopupInputDistributeDetail::btnSure)) {
         b->setTitleText(TT(txt::legionwelfare::HandOut3).text());
         if (auto label = b->getTitleRenderer()) label->setMaxLineWidth(kConfirmWrap);
     }
-    slider_ = child<ui::Slider>("slider");
+    slider_ = child<ui::Slider>(nodes::PopupInputDistributeDetail::slider);
     if (slider_) {
         slider_->setPercent(count_.startPercent());
         slider_->addEventListener([this](ui::Slider* s, ui::Slider::EventType t) {
@@ -48,7 +50,8 @@ PopupInputDistributeDetail::PopupInputDistributeDetail(const engine::Value& args
 int PopupInputDistributeDetail::sliderPercent() const { return slider_ ? slider_->getPercent() : 0; }
 
 void PopupInputDistributeDetail::showCount() {
-    if (auto t = child<ui::Text>("labCount")) t->setString(std::to_string(count_.count()));
+    if (auto t = child<ui::Text>(nodes::PopupInputDistributeDetail::labCount))
+        t->setString(std::to_string(count_.count()));
 }
 
 void PopupInputDistributeDetail::slideTo(int percent) {

@@ -24,8 +24,8 @@ constexpr engine::Color4B kGold{255, 215, 0, 255};
 }  // namespace
 
 WelfareGiftsPopup::WelfareGiftsPopup(const engine::Value&) : ViewBase("Popup09.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(txt::legionwelfare::Gifts).text());
-    auto list = child<ui::ListView>("list");
+    if (auto t = child<ui::Text>(nodes::Popup09::labTitle)) t->setString(TT(txt::legionwelfare::Gifts).text());
+    auto list = child<ui::ListView>(nodes::Popup09::list);
     for (const LegionGiftConfigRow& row : tableRows<LegionGiftConfigRow>()) {
         headings_.push_back(TT(txt::legionwelfare::WelfareBuildingLv).text() + std::to_string(row.level) +
                             TT(txt::legionwelfare::Needs).text() + std::to_string(row.needDedicate) +

@@ -56,8 +56,9 @@ int PopupLittleHelper::destinationOf(int page, int button) {
 }
 
 PopupLittleHelper::PopupLittleHelper(const engine::Value&) : ViewClass("PopupLittleHelper") {
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(kPopupLittleHelperTitleText).text());
-    if (auto tips = child<engine::ui::Text>("labTips")) tips->setString(TT(kTipsText).text());
+    if (auto title = child<engine::ui::Text>(nodes::PopupLittleHelper::labTitle))
+        title->setString(TT(kPopupLittleHelperTitleText).text());
+    if (auto tips = child<engine::ui::Text>(nodes::PopupLittleHelper::labTips)) tips->setString(TT(kTipsText).text());
     const NodeName buttons[kButtons] = {nodes::PopupLittleHelper::btn1, nodes::PopupLittleHelper::btn2,
                                         nodes::PopupLittleHelper::btn3, nodes::PopupLittleHelper::btn4,
                                         nodes::PopupLittleHelper::btn5, nodes::PopupLittleHelper::btn6};
@@ -71,7 +72,7 @@ PopupLittleHelper::PopupLittleHelper(const engine::Value&) : ViewClass("PopupLit
 
 void PopupLittleHelper::changeStateTo(int page) {
     page_ = page;
-    auto body = child("popRoot");
+    auto body = child(nodes::PopupLittleHelper::popRoot);
     if (body) {
         body->stopAllActions();
         body->setLocalZOrder(kBehindZ);

@@ -179,10 +179,12 @@ LoginLayer::LoginLayer(const engine::Value& args) : ViewBase("LoginLayer.csb"), 
     setLabel(*this, "btnRegister", txt::login::Register);
     setLabel(*this, "btnOldID", txt::login::AccountsUsed);
     setLabel(*this, "labForget", txt::login::ForgotPassword);
-    if (auto tf = child<engine::ui::TextField>("tfID")) tf->setPlaceHolder(TT(txt::login::Account2).text());
-    if (auto tf = child<engine::ui::TextField>("tfPass")) tf->setPlaceHolder(TT(txt::login::Password3).text());
+    if (auto tf = child<engine::ui::TextField>(nodes::LoginLayer::tfID))
+        tf->setPlaceHolder(TT(txt::login::Account2).text());
+    if (auto tf = child<engine::ui::TextField>(nodes::LoginLayer::tfPass))
+        tf->setPlaceHolder(TT(txt::login::Password3).text());
     watchPlaceholders(*this, {{"tfID", txt::login::Account}, {"tfPass", txt::login::Password}}, 0);
-    if (auto panel = child<engine::ui::Widget>("Panel_1")) {
+    if (auto panel = child<engine::ui::Widget>(nodes::LoginLayer::Panel_1)) {
         panel->setTouchEnabled(true);
         panel->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type != engine::ui::TouchEventType::Ended) return;
@@ -190,7 +192,7 @@ LoginLayer::LoginLayer(const engine::Value& args) : ViewBase("LoginLayer.csb"), 
             LayerManager::removeLayer("LoginLayer");
         });
     }
-    if (auto forget = child<engine::ui::Widget>("labForget")) {
+    if (auto forget = child<engine::ui::Widget>(nodes::LoginLayer::labForget)) {
         forget->setTouchEnabled(true);
         forget->addTouchEventListener([this](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) closeIME();
@@ -248,9 +250,12 @@ RegisterLayer::RegisterLayer(const engine::Value& args) : ViewBase("RegisterLaye
     setLabel(*this, "labTitle", txt::login::Register);
     setLabel(*this, "btnBack", txt::login::Back);
     setLabel(*this, "btnFinish", txt::login::Finish);
-    if (auto tf = child<engine::ui::TextField>("tfID")) tf->setPlaceHolder(TT(txt::login::Account3).text());
-    if (auto tf = child<engine::ui::TextField>("tfPass")) tf->setPlaceHolder(TT(txt::login::Password4).text());
-    if (auto tf = child<engine::ui::TextField>("tfMail")) tf->setPlaceHolder(TT(txt::login::MailOptional2).text());
+    if (auto tf = child<engine::ui::TextField>(nodes::RegisterLayer::tfID))
+        tf->setPlaceHolder(TT(txt::login::Account3).text());
+    if (auto tf = child<engine::ui::TextField>(nodes::RegisterLayer::tfPass))
+        tf->setPlaceHolder(TT(txt::login::Password4).text());
+    if (auto tf = child<engine::ui::TextField>(nodes::RegisterLayer::tfMail))
+        tf->setPlaceHolder(TT(txt::login::MailOptional2).text());
     watchPlaceholders(*this,
                       {{"tfID", txt::login::AccountLettersDigits},
                        {"tfPass", txt::login::Password2},
@@ -291,7 +296,7 @@ void RegisterLayer::finish() {
 
 OldIDLayer::OldIDLayer(const engine::Value& args) : ViewBase("OldIDLayer.csb"), callback_(args["callback"]) {
     setLabel(*this, "labTitle", txt::login::AccountsUsed);
-    auto list = child<engine::ui::ListView>("lvOldIds");
+    auto list = child<engine::ui::ListView>(nodes::OldIDLayer::lvOldIds);
     const auto& history = Global.getLoginHistoryTable();
     for (std::size_t i = history.size(); i-- > 0;) {
         auto row = makeListRow();
@@ -327,7 +332,7 @@ ChooseServerLayer::ChooseServerLayer(const engine::Value& args)
     initView();
     const auto& list = Global.servicesTable;
     if (list.empty()) return;
-    auto top = child("pnlTop");
+    auto top = child(nodes::ServerLayer::pnlTop);
     auto card = [this](const nlohmann::json& s) {
         return makeCardButton("button12.png", s.value("name", ""), s.value("id", -1), [this](int id) { choose(id); });
     };
@@ -343,7 +348,7 @@ ChooseServerLayer::ChooseServerLayer(const engine::Value& args)
 }
 
 void ChooseServerLayer::initView() {
-    auto list = child<engine::ui::ListView>("lvServers");
+    auto list = child<engine::ui::ListView>(nodes::ServerLayer::lvServers);
     if (!list) return;
     const auto& servers = Global.servicesTable;
     for (std::size_t i = 0; i < servers.size(); i += 2) {

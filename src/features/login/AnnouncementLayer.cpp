@@ -12,9 +12,10 @@ namespace korvane::settings {
 
 AnnouncementLayer::AnnouncementLayer(const engine::Value&) : ViewClass("AnnouncementLayer") {
     setName("AnnouncementLayer");
-    if (auto title = child<engine::ui::Text>("labTitle")) title->setString(TT(txt::settings::Announcement));
-    if (auto ok = child<engine::ui::Button>("okBtn")) ok->setTitleText(TT(txt::settings::OK));
-    web = addAnnouncementPage(child("back").get());
+    if (auto title = child<engine::ui::Text>(nodes::AnnouncementLayer::labTitle))
+        title->setString(TT(txt::settings::Announcement));
+    if (auto ok = child<engine::ui::Button>(nodes::AnnouncementLayer::okBtn)) ok->setTitleText(TT(txt::settings::OK));
+    web = addAnnouncementPage(child(nodes::AnnouncementLayer::back).get());
     setVisible(false);
     onTap(nodes::AnnouncementLayer::okBtn, [this] { removeFromParent(); });
     onTap(nodes::AnnouncementLayer::btnClose, [this] { removeFromParent(); });

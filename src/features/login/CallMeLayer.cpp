@@ -27,7 +27,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kChoices{
 }  // namespace
 
 CallMeLayer::CallMeLayer(const engine::Value&) : ViewClass("CallMeLayer") {
-    if (auto button = child<engine::ui::Button>("auto")) button->setTitleText(TT(txt::common::Auto));
+    if (auto button = child<engine::ui::Button>(nodes::CallMeLayer::n_auto))
+        button->setTitleText(TT(txt::common::Auto));
     for (NodeName node : {nodes::CallMeLayer::n_auto, nodes::CallMeLayer::jianti, nodes::CallMeLayer::fanti,
                           nodes::CallMeLayer::yingyu})
         onTap(node, [this, choice = choiceOf(node.name)] { chooseLanguage(choice); });

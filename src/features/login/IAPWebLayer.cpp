@@ -8,7 +8,7 @@ namespace korvane::settings {
 
 IAPWebLayer::IAPWebLayer(const engine::Value&) : ViewClass("IAPWebLayer") {
     setName("IAPWebLayer");
-    web = addAnnouncementPage(child("back").get());
+    web = addAnnouncementPage(child(nodes::IAPWebLayer::back).get());
     setVisible(false);
     onTap(nodes::IAPWebLayer::okBtn, [this] { removeFromParent(); });
 }
@@ -16,7 +16,7 @@ IAPWebLayer::IAPWebLayer(const engine::Value&) : ViewClass("IAPWebLayer") {
 void IAPWebLayer::showSelf() {
     setVisible(true);
     if (web) web->setVisible(true);
-    if (auto panel = child("back")) {
+    if (auto panel = child(nodes::IAPWebLayer::back)) {
         panel->stopAllActions();
         panel->setScaleY(0.1f);
         panel->runAction(engine::ScaleTo::create(kGrowSeconds, panel->getScaleX(), 1.0f));

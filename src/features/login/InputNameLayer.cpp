@@ -98,8 +98,10 @@ std::string InputNameLayer::nameFile(const std::string& language) {
 InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLayer.csb") {
     onTap(nodes::InputNameLayer::btnStart, &InputNameLayer::onStart);
     onTap(nodes::InputNameLayer::btnRandom, [this] { setName(isMale_ ? getRandomMaleName() : getRandomFemaleName()); });
-    if (auto title = child<engine::ui::Text>("title")) title->setString(TT(txt::login::CreateCommander).text());
-    if (auto label = child<engine::ui::Text>("Text_1")) label->setString(TT(txt::login::Random).text());
+    if (auto title = child<engine::ui::Text>(nodes::InputNameLayer::title))
+        title->setString(TT(txt::login::CreateCommander).text());
+    if (auto label = child<engine::ui::Text>(nodes::InputNameLayer::Text_1))
+        label->setString(TT(txt::login::Random).text());
     try {
         readNameConfig();
     } catch (const std::exception&) {
@@ -134,8 +136,9 @@ InputNameLayer::InputNameLayer(const engine::Value&) try : ViewBase("InputNameLa
             }
         });
     }
-    if (auto start = child<engine::ui::Button>("btnStart")) start->setTitleText(TT(txt::login::Start).text());
-    if (auto board = child("informationBoard")) board->setVisible(false);
+    if (auto start = child<engine::ui::Button>(nodes::InputNameLayer::btnStart))
+        start->setTitleText(TT(txt::login::Start).text());
+    if (auto board = child(nodes::InputNameLayer::informationBoard)) board->setVisible(false);
     auto onSwitchTouch = [this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
         if (type == engine::ui::TouchEventType::Ended)
             handleCharacterTouch(w->getTouchBeganPosition().x, w->getTouchEndPosition().x);
@@ -199,7 +202,9 @@ std::size_t drawIndex(std::size_t n) {
 std::string InputNameLayer::getRandomMaleName() const { return nameTable_.randomName(true, drawIndex); }
 std::string InputNameLayer::getRandomFemaleName() const { return nameTable_.randomName(false, drawIndex); }
 
-std::shared_ptr<engine::ui::TextField> InputNameLayer::field() const { return child<engine::ui::TextField>("tfName"); }
+std::shared_ptr<engine::ui::TextField> InputNameLayer::field() const {
+    return child<engine::ui::TextField>(nodes::InputNameLayer::tfName);
+}
 
 std::string InputNameLayer::name() const {
     auto tf = field();
@@ -211,8 +216,8 @@ void InputNameLayer::setName(const std::string& text) {
 }
 
 void InputNameLayer::placeCommanders() {
-    auto male = child("imgMaleIcon");
-    auto female = child("imgFemaleIcon");
+    auto male = child(nodes::InputNameLayer::imgMaleIcon);
+    auto female = child(nodes::InputNameLayer::imgFemaleIcon);
     auto place = [](const engine::NodePtr& node, float x, bool front) {
         if (!node) return;
         node->stopAllActions();

@@ -150,16 +150,17 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     else if (device.isIOS() && SDK::supportAppleSignIn()) Global.setLoginType(GlobalTable::IOS_PLATFORM_LOGIN);
     else Global.setLoginType(GlobalTable::OWN_LOGIN);
 
-    if (auto footer = child<engine::ui::Text>("labmsg")) {
+    if (auto footer = child<engine::ui::Text>(nodes::LoginScene::labmsg)) {
         footer->setString(TT(txt::login::PlayInModerationGaming).text());
         footer->setVisible(UtilTools::language() != "en");
     }
-    if (auto version = child<engine::ui::Text>("labVersion")) {
+    if (auto version = child<engine::ui::Text>(nodes::LoginScene::labVersion)) {
         // On the footer's top edge: the publication line in Chinese, else the version in red.
         if (UtilTools::language() == "cn") {
             version->setString(kPublicationText);
             version->setFontSize(14);
-            if (auto footer = child<engine::ui::Text>("labmsg")) version->setTextColor(footer->getTextColor());
+            if (auto footer = child<engine::ui::Text>(nodes::LoginScene::labmsg))
+                version->setTextColor(footer->getTextColor());
         } else {
             version->setString("Version " + std::string(AppVersion));
             version->setFontSize(18);
@@ -168,16 +169,17 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     }
     setStartText(txt::login::QuickStart2);
     quickMode_ = true;
-    setTextLoginScene(child<engine::ui::Text>("labLogin"), TT(txt::login::LogIn2).text());
-    setTextLoginScene(child<engine::ui::Text>("labOut"), TT(txt::login::LogOut).text());
-    if (auto logout = child("btnLogout")) {
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labLogin), TT(txt::login::LogIn2).text());
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labOut), TT(txt::login::LogOut).text());
+    if (auto logout = child(nodes::LoginScene::btnLogout)) {
         logout->setVisible(false);
         logout->setScale(logout->getScale() * 0.8f);
     }
-    setTextLoginScene(child<engine::ui::Text>("labTips"), TT(txt::login::Server).text());
-    setTextLoginScene(child<engine::ui::Text>("labUserName"), "");
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labTips), TT(txt::login::Server).text());
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labUserName), "");
     showServerName();
-    if (auto start = child<engine::ui::Button>("btnStart")) layoutStartImage_ = start->getNormalImage();
+    if (auto start = child<engine::ui::Button>(nodes::LoginScene::btnStart))
+        layoutStartImage_ = start->getNormalImage();
     if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN) {
         setStartText(txt::login::Start);
     } else if (Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
@@ -185,7 +187,7 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     }
     if (Global.getLoginType() == GlobalTable::VARSEL_LOGIN ||
         Global.getLoginType() == GlobalTable::IOS_PLATFORM_LOGIN) {
-        if (auto login = child("btnLogin")) login->setVisible(false);
+        if (auto login = child(nodes::LoginScene::btnLogin)) login->setVisible(false);
         quickMode_ = false;
     }
     // Start waits for a server to start on.
@@ -322,34 +324,36 @@ void LoginScene::showServerName() {
     std::string name = server.is_object() && server.contains("name") && server["name"].is_string()
                            ? server["name"].get<std::string>()
                            : kNoServer;
-    setTextLoginScene(child<engine::ui::Text>("labServer"), name);
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labServer), name);
 }
 
 void LoginScene::serverBack() { showServerName(); }
 
-void LoginScene::setStartText(int text) { setTextLoginScene(child<engine::ui::Text>("labStart"), TT(text).text()); }
+void LoginScene::setStartText(int text) {
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labStart), TT(text).text());
+}
 
 void LoginScene::placeStart(bool centred) {
-    auto start = child("btnStart");
+    auto start = child(nodes::LoginScene::btnStart);
     if (!start) return;
     auto size = engine::Director::instance().getVisibleSize();
     start->setPositionX(centred ? size.width / 2 : size.width / 4);
 }
 
 void LoginScene::setStartEnable(bool on) {
-    if (auto start = child<engine::ui::Button>("btnStart")) {
+    if (auto start = child<engine::ui::Button>(nodes::LoginScene::btnStart)) {
         start->setEnabled(on);
         start->setBright(on);
     }
 }
 
 bool LoginScene::startEnabled() const {
-    auto start = child<engine::ui::Button>("btnStart");
+    auto start = child<engine::ui::Button>(nodes::LoginScene::btnStart);
     return start && start->isEnabled();
 }
 
 void LoginScene::setStartImage(const std::string& image, bool frame) {
-    auto start = child<engine::ui::Button>("btnStart");
+    auto start = child<engine::ui::Button>(nodes::LoginScene::btnStart);
     if (!start) return;
     const auto source = frame ? engine::ui::ImageSource::Frame : engine::ui::ImageSource::File;
     start->loadTextures(image, image, image, source);
@@ -360,27 +364,27 @@ void LoginScene::showAppleStart(bool signedIn) {
         setStartText(txt::login::Start);
         setStartImage(kSignedInImage, true);
     } else {
-        setTextLoginScene(child<engine::ui::Text>("labStart"), "");
+        setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labStart), "");
         setStartImage(kAppleSignInImage, false);
     }
 }
 
 void LoginScene::loginBack(const std::string&) {
-    if (auto login = child("btnLogin")) login->setVisible(false);
+    if (auto login = child(nodes::LoginScene::btnLogin)) login->setVisible(false);
     setStartText(txt::login::Start);
     setStartImage(kSignedInImage, true);
     quickMode_ = false;
     placeStart(true);
-    setTextLoginScene(child<engine::ui::Text>("labUserName"), UtilTools::username);
-    if (auto logout = child("btnLogout")) logout->setVisible(true);
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labUserName), UtilTools::username);
+    if (auto logout = child(nodes::LoginScene::btnLogout)) logout->setVisible(true);
 }
 
 void LoginScene::onLogout() {
-    if (auto logout = child("btnLogout")) logout->setVisible(false);
+    if (auto logout = child(nodes::LoginScene::btnLogout)) logout->setVisible(false);
     UtilTools::userid.clear();
     UtilTools::username.clear();
     if (Global.getLoginType() == GlobalTable::OWN_LOGIN) UtilTools::SDKSessionToken.clear();
-    setTextLoginScene(child<engine::ui::Text>("labUserName"), "");
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labUserName), "");
     const auto type = Global.getLoginType();
     if (type == GlobalTable::VARSEL_LOGIN) {
         placeStart(true);
@@ -395,7 +399,7 @@ void LoginScene::onLogout() {
         SDK::cleariOSLoginResult();
         return;
     }
-    if (auto login = child("btnLogin")) login->setVisible(true);
+    if (auto login = child(nodes::LoginScene::btnLogin)) login->setVisible(true);
     setStartText(txt::login::QuickStart);
     setStartImage(layoutStartImage_, false);
     placeStart(false);
@@ -406,8 +410,8 @@ void LoginScene::onLoginStatusChanged() {
     if (Global.getLoginType() != GlobalTable::IOS_PLATFORM_LOGIN) return;
     const bool signedIn = SDK::getiOSLoginResult().has_value();
     showAppleStart(signedIn);
-    setTextLoginScene(child<engine::ui::Text>("labUserName"), signedIn ? UtilTools::username : "");
-    if (auto logout = child("btnLogout")) logout->setVisible(true);
+    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labUserName), signedIn ? UtilTools::username : "");
+    if (auto logout = child(nodes::LoginScene::btnLogout)) logout->setVisible(true);
 }
 
 void LoginScene::doFastLogin() {
@@ -529,7 +533,7 @@ void LoginScene::showPlaneAni() {
     // nose under the logo. On a short screen it shrinks to fit rather than hide under either.
     const float logoBottom = size.height * 0.7f - kLogoSize.height / 2;
     float serverTop = size.height * 0.3f;
-    if (auto server = child("btnServer")) {
+    if (auto server = child(nodes::LoginScene::btnServer)) {
         const auto box = server->getBoundingBox();
         if (auto parent = server->getParent())
             serverTop = root->convertToNodeSpace(parent->convertToWorldSpace({0, box.maxY()})).y;

@@ -63,21 +63,22 @@ SettingLayer::SettingLayer(const engine::Value& args)
     }
 
     setTitle(txt::settings::Settings2);
-    setButtonTitle(child("btnGameSetting"), txt::settings::GameSettings2);
-    setButtonTitle(child("btnChangeID"), txt::settings::SwitchAccount);
-    setButtonTitle(child("btnHeadetting"), txt::settings::ChangePortrait);
-    setButtonTitle(child("btnLanguage"), txt::settings::Language);
-    setButtonTitle(child("btnCallMeMaybe"), txt::settings::Language);
-    if (auto language = child("btnLanguage")) language->setVisible(ControlConstants.ShowLanguageSwitchButton);
+    setButtonTitle(child(nodes::SettingLayer::btnGameSetting), txt::settings::GameSettings2);
+    setButtonTitle(child(nodes::SettingLayer::btnChangeID), txt::settings::SwitchAccount);
+    setButtonTitle(child(nodes::SettingLayer::btnHeadetting), txt::settings::ChangePortrait);
+    setButtonTitle(child(nodes::SettingLayer::btnLanguage), txt::settings::Language);
+    setButtonTitle(child(nodes::SettingLayer::btnCallMeMaybe), txt::settings::Language);
+    if (auto language = child(nodes::SettingLayer::btnLanguage))
+        language->setVisible(ControlConstants.ShowLanguageSwitchButton);
 
-    if (auto game = child("pGameView"))
+    if (auto game = child(nodes::SettingLayer::pGameView))
         setTextSetting(game->getChildByName("imgTopBg")->getChildByName("labTitle"), TT(txt::settings::GameSettings3));
-    setTextSetting(child("labBGM"), TT(txt::settings::Music));
-    setTextSetting(child("labEffect"), TT(txt::settings::SoundEffects));
-    setTextSetting(child("labAuto"), TT(txt::settings::BuildingNames));
+    setTextSetting(child(nodes::SettingLayer::labBGM), TT(txt::settings::Music));
+    setTextSetting(child(nodes::SettingLayer::labEffect), TT(txt::settings::SoundEffects));
+    setTextSetting(child(nodes::SettingLayer::labAuto), TT(txt::settings::BuildingNames));
     for (auto& s : switches_) showSwitch(s);
 
-    if (auto item = child("lvHeadView")) {
+    if (auto item = child(nodes::SettingLayer::lvHeadView)) {
         auto panel = item->findChildByName("Panel_1");
         auto top = panel ? panel->getChildByName("imgTopBg") : nullptr;
         auto down = panel ? panel->getChildByName("imgDownBg") : nullptr;
@@ -92,7 +93,7 @@ SettingLayer::SettingLayer(const engine::Value& args)
             setTextSetting(down->getChildByName("labVIP"), TT(txt::settings::VIP5Above2));
         }
     }
-    setButtonTitle(child("btnOK"), txt::settings::Confirm);
+    setButtonTitle(child(nodes::SettingLayer::btnOK), txt::settings::Confirm);
     for (int i = 1; i <= kPendants; ++i) {
         auto name = "btnPendant_" + std::to_string(i);
         if (auto button = child<engine::ui::Button>(name)) {
@@ -117,7 +118,7 @@ void SettingLayer::openPortraitsFor(const engine::Value& args) {
 }
 
 void SettingLayer::fitPlates() {
-    auto list = child("lvHeadView");
+    auto list = child(nodes::SettingLayer::lvHeadView);
     auto panel = list ? list->findChildByName("Panel_1") : nullptr;
     if (!panel) return;
     for (const char* section : {"imgTopBg", "imgDownBg"}) {
@@ -130,7 +131,7 @@ void SettingLayer::fitPlates() {
 }
 
 void SettingLayer::setTitle(int text) {
-    if (auto bar = child("btnTitle")) setTextSetting(bar->getChildByName("labTitle"), TT(text));
+    if (auto bar = child(nodes::SettingLayer::btnTitle)) setTextSetting(bar->getChildByName("labTitle"), TT(text));
 }
 
 void SettingLayer::showPage(const std::string& page, int titleText) {
@@ -276,15 +277,15 @@ engine::NodePtr SettingLayer::showHelperTipPanel(const std::string& text) {
 
 void SettingLayer::onShowFinished() {
     if (attention_ != "btnHeadetting") return;
-    if (auto button = child("btnHeadetting")) ViewsHelper::makeOutstandingLayer(*this, *button);
+    if (auto button = child(nodes::SettingLayer::btnHeadetting)) ViewsHelper::makeOutstandingLayer(*this, *button);
 }
 
 void SettingLayer::onEnter() {
     ViewClass::onEnter();
     if (!fromPersonalLayer_ && !fromChatLayer_) showPage("pBtnView", txt::settings::Settings2);
     const bool varsel = varselLogin();
-    if (varsel) setButtonTitle(child("btnChangeID"), txt::settings::LogOut);
-    if (auto centre = child("btnCallMeMaybe")) {
+    if (varsel) setButtonTitle(child(nodes::SettingLayer::btnChangeID), txt::settings::LogOut);
+    if (auto centre = child(nodes::SettingLayer::btnCallMeMaybe)) {
         const bool shown = varsel && Global.channelSupportsUserCenter;
         centre->setVisible(shown);
         if (shown) setButtonTitle(centre, txt::settings::AccountCentre);

@@ -61,8 +61,9 @@ CommonReportLayer::CommonReportLayer(const engine::Value& args) : ViewClass("Com
     if (auto m = args.messageAs<proto::MailProto>()) mail_ = std::make_shared<proto::MailProto>(*m);
     else engine::log().warn("CommonReportLayer: opened without a mail");
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
-    if (auto title = child("btnTitle")) RV::setLabel(title->findChildByName("labTitle"), TT(txt::mail::Reports).text());
-    const auto block = child("layResource");
+    if (auto title = child(nodes::CommonReportLayer::btnTitle))
+        RV::setLabel(title->findChildByName("labTitle"), TT(txt::mail::Reports).text());
+    const auto block = child(nodes::CommonReportLayer::layResource);
     if (block) {
         RV::setLabel(block->findChildByName("labTitle"), TT(txt::reports::Resources).text());
         RV::setLabel(block->findChildByName("txResource"), TT(txt::reports::Total).text());
@@ -78,7 +79,7 @@ CommonReportLayer::CommonReportLayer(const engine::Value& args) : ViewClass("Com
     label->setAnchorPoint({0, 1});
     label->setPosition(20, 150 - 20);
     panel->addChild(label);
-    auto list = child<engine::ui::ListView>("list");
+    auto list = child<engine::ui::ListView>(nodes::CommonReportLayer::list);
     if (list) list->insertCustomItem(panel, 0);
     else engine::log().error("CommonReportLayer.csb: no list \"list\"");
 

@@ -117,12 +117,15 @@ MailAttachmentLayer::MailAttachmentLayer(const engine::Value& args) : ViewClass(
     onTap(
         nodes::MailAttachmentLayer::btnGetAtt, [this] { ProtoBuilder::sendC2SGetMailReward(mail_->mailid()); }, silent);
     onTap(nodes::MailAttachmentLayer::btnDel, &MailAttachmentLayer::deleteMail, silent);
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::MailAttachmentLayer::btnTitle))
         if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(title->findChildByName("Text_1")))
             t->setString(TT(txt::mail::Attachment).text());
-    if (auto b = child<engine::ui::Button>("btnDel")) b->setTitleText(TT(txt::mail::Delete).text());
-    if (auto b = child<engine::ui::Button>("btnGetAtt")) b->setTitleText(TT(txt::mail::Claim).text());
-    if (auto t = child<engine::ui::Text>("labSubTitle")) t->setString(TT(txt::mail::Attachment).text());
+    if (auto b = child<engine::ui::Button>(nodes::MailAttachmentLayer::btnDel))
+        b->setTitleText(TT(txt::mail::Delete).text());
+    if (auto b = child<engine::ui::Button>(nodes::MailAttachmentLayer::btnGetAtt))
+        b->setTitleText(TT(txt::mail::Claim).text());
+    if (auto t = child<engine::ui::Text>(nodes::MailAttachmentLayer::labSubTitle))
+        t->setString(TT(txt::mail::Attachment).text());
 
     const auto& content = mail_->content();
     if (mail_->subtype() == mdl::MailSubtype::LevelupReward) {
@@ -136,7 +139,7 @@ MailAttachmentLayer::MailAttachmentLayer(const engine::Value& args) : ViewClass(
         title_ = TT(txt::mail::PowerRankingReward).text();
         words_ = TF(txt::mail::RewardPowerRanking, {content.description()}).text();
     }
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(title_);
+    if (auto t = child<engine::ui::Text>(nodes::MailAttachmentLayer::labTitle)) t->setString(title_);
 
     // The layout's label gives way to one of a fixed width that grows with its text.
     std::shared_ptr<engine::ui::Text> words = engine::ui::Text::create(words_, "", 24);
@@ -146,14 +149,14 @@ MailAttachmentLayer::MailAttachmentLayer(const engine::Value& args) : ViewClass(
     words->setTextVerticalAlignment(engine::TextVAlign::Top);
     const float height = std::max(200.f, words->getContentSize().height);
     words->setTextAreaSize({kRowWidth, height});
-    if (auto old = child("labWords")) old->removeFromParent(true);
+    if (auto old = child(nodes::MailAttachmentLayer::labWords)) old->removeFromParent(true);
 
     attachment_ = hasAttachment(content.reward());
     cards_ = cardsOf(content.reward());
     std::vector<engine::NodePtr> elements;
-    if (auto bg = child("imgTitleBg")) elements.push_back(bg);
+    if (auto bg = child(nodes::MailAttachmentLayer::imgTitleBg)) elements.push_back(bg);
     elements.push_back(words);
-    if (auto bg = child("imgSubTitleBg")) elements.push_back(bg);
+    if (auto bg = child(nodes::MailAttachmentLayer::imgSubTitleBg)) elements.push_back(bg);
     for (const Card& c : cards_) elements.push_back(makeCard(c));
     layOut(elements);
 
@@ -211,7 +214,7 @@ engine::NodePtr MailAttachmentLayer::makeCard(const Card& c) {
 }
 
 void MailAttachmentLayer::layOut(const std::vector<engine::NodePtr>& elements) {
-    auto scroll = child<engine::ui::ScrollView>("scroll");
+    auto scroll = child<engine::ui::ScrollView>(nodes::MailAttachmentLayer::scroll);
     if (!scroll) {
         engine::log().error("MailAttachmentLayer.csb: no scroll view \"scroll\"");
         return;
@@ -265,7 +268,7 @@ void MailAttachmentLayer::onExit() {
 }
 
 void MailAttachmentLayer::showClaimed() {
-    if (auto b = child<engine::ui::Button>("btnGetAtt")) {
+    if (auto b = child<engine::ui::Button>(nodes::MailAttachmentLayer::btnGetAtt)) {
         b->setEnabled(false);
         b->setBright(false);
         b->setTitleText(TT(txt::mail::Claimed).text());

@@ -73,7 +73,7 @@ MailCheckLayer::MailCheckLayer(const engine::Value& args) : ViewClass("MailCheck
     set("labContent", stringAutoWrap(content, 480));
     for (const char* name : {"btnReply", "btnContact"})
         if (auto b = child(name)) b->setVisible(replies);
-    if (auto b = child("btnBeatBack")) b->setVisible(false);
+    if (auto b = child(nodes::MailCheckLayer::btnBeatBack)) b->setVisible(false);
 }
 
 void MailCheckLayer::close() { LayerManager::removeLayer("MailCheckLayer"); }

@@ -41,14 +41,15 @@ constexpr const char* kContactIcon = "small_1.png";
 
 MailChooseContacts::MailChooseContacts(Chosen chosen) : ViewBase("MailChooseContacts.csb"), chosen_(std::move(chosen)) {
     setName("MailChooseContacts");
-    list_ = child<engine::ui::ListView>("list");
+    list_ = child<engine::ui::ListView>(nodes::MailChooseContacts::list);
     viewnodes::takeRowModel(list_.get(), "MailChooseContacts.csb", "list");
     onTap(nodes::MailChooseContacts::btnClose, [this] { removeFromParent(true); });
     onTap(nodes::MailChooseContacts::btnSure, [this] { sure(); });
     onTap(nodes::MailChooseContacts::btnCorps, [this] { showTab(kCorps); });
     onTap(nodes::MailChooseContacts::btnRecent, [this] { showTab(kRecent); });
     onTap(nodes::MailChooseContacts::btnCollection, [this] { showTab(kCollection); });
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::mail::Contacts).text());
+    if (auto t = child<engine::ui::Text>(nodes::MailChooseContacts::labTitle))
+        t->setString(TT(txt::mail::Contacts).text());
     const std::pair<const char*, int> captions[] = {{"btnCorps", txt::mail::Legion},
                                                     {"btnRecent", txt::mail::Recent},
                                                     {"btnCollection", txt::mail::Bookmarks},
@@ -178,23 +179,28 @@ MailComposeLayer::MailComposeLayer(const engine::Value& args) : ViewBase("MailCo
         onTap(node, [this] { close(); });
     onTap(nodes::MailCompose::btnAdder, [this] { openPicker(); });
     onTap(nodes::MailCompose::btnSend, [this] { send(); });
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::MailCompose::btnTitle))
         if (auto t = under<engine::ui::Text>(*title, "labTitle")) t->setString(TT(txt::mail::WriteMail2).text());
-    if (auto to = child<engine::ui::Text>("labTo")) {
+    if (auto to = child<engine::ui::Text>(nodes::MailCompose::labTo)) {
         to->setString(TT(txt::mail::To).text());
         UtilTools::scaleInWidth(to, 100);
     }
-    if (auto s = child<engine::ui::Text>("labSubject")) s->setString(TT(txt::mail::Title2).text());
-    if (auto b = child<engine::ui::Button>("btnCancel")) b->setTitleText(TT(txt::common::Cancel).text());
-    if (auto b = child<engine::ui::Button>("btnSend")) b->setTitleText(TT(txt::mail::Send).text());
+    if (auto s = child<engine::ui::Text>(nodes::MailCompose::labSubject)) s->setString(TT(txt::mail::Title2).text());
+    if (auto b = child<engine::ui::Button>(nodes::MailCompose::btnCancel))
+        b->setTitleText(TT(txt::common::Cancel).text());
+    if (auto b = child<engine::ui::Button>(nodes::MailCompose::btnSend)) b->setTitleText(TT(txt::mail::Send).text());
     bindField("inputTo", txt::mail::ReceiversSplit, &bannedTo_);
     bindField("inputSubject", txt::mail::Title, &bannedSubject_);
     bindField("inputContent", txt::mail::WriteMail, &bannedContent_);
-    if (auto f = child<engine::ui::TextField>("inputTo")) f->setPlaceHolder(TT(txt::mail::ReceiversSplit2).text());
-    if (auto f = child<engine::ui::TextField>("inputSubject")) f->setPlaceHolder(TT(txt::mail::Title3).text());
-    if (auto f = child<engine::ui::TextField>("inputContent")) f->setPlaceHolder(TT(txt::mail::WriteMail3).text());
+    if (auto f = child<engine::ui::TextField>(nodes::MailCompose::inputTo))
+        f->setPlaceHolder(TT(txt::mail::ReceiversSplit2).text());
+    if (auto f = child<engine::ui::TextField>(nodes::MailCompose::inputSubject))
+        f->setPlaceHolder(TT(txt::mail::Title3).text());
+    if (auto f = child<engine::ui::TextField>(nodes::MailCompose::inputContent))
+        f->setPlaceHolder(TT(txt::mail::WriteMail3).text());
     if (!receivers_.empty())
-        if (auto f = child<engine::ui::TextField>("inputTo")) f->setString(receivers_.front().senderName);
+        if (auto f = child<engine::ui::TextField>(nodes::MailCompose::inputTo))
+            f->setString(receivers_.front().senderName);
     showBodyAtTop();
 }
 
@@ -207,7 +213,7 @@ constexpr engine::Color4B kBodyColour{255, 255, 255, 255}, kBodyPlaceholderColou
 }  // namespace
 
 void MailComposeLayer::showBodyAtTop() {
-    auto field = child<engine::ui::TextField>("inputContent");
+    auto field = child<engine::ui::TextField>(nodes::MailCompose::inputContent);
     if (!field || !field->getParent()) return;
     bodyShown_ = engine::ui::Text::create("", "", kBodyFontSize);
     bodyShown_->setName("labContentShown");
@@ -224,7 +230,7 @@ void MailComposeLayer::showBodyAtTop() {
 }
 
 void MailComposeLayer::refreshBody() {
-    auto field = child<engine::ui::TextField>("inputContent");
+    auto field = child<engine::ui::TextField>(nodes::MailCompose::inputContent);
     if (!field || !bodyShown_) return;
     const bool empty = field->getString().empty();
     bodyShown_->setString(empty ? field->getPlaceHolder() : field->getString());
@@ -287,14 +293,14 @@ void MailComposeLayer::openPicker() {
 void MailComposeLayer::setChosenNames(const std::vector<std::string>& names) {
     std::string field;
     for (const auto& n : names) field += (field.empty() ? "" : ";") + n;
-    if (auto f = child<engine::ui::TextField>("inputTo")) f->setString(field);
+    if (auto f = child<engine::ui::TextField>(nodes::MailCompose::inputTo)) f->setString(field);
     receivers_.clear();
 }
 
 void MailComposeLayer::send() {
-    auto to = child<engine::ui::TextField>("inputTo");
-    auto subject = child<engine::ui::TextField>("inputSubject");
-    auto content = child<engine::ui::TextField>("inputContent");
+    auto to = child<engine::ui::TextField>(nodes::MailCompose::inputTo);
+    auto subject = child<engine::ui::TextField>(nodes::MailCompose::inputSubject);
+    auto content = child<engine::ui::TextField>(nodes::MailCompose::inputContent);
     const std::string toText = to ? to->getString() : std::string();
     bool failed = true;
     const auto& c = Player::instance().charInfo;

@@ -22,6 +22,7 @@
 #include "src/net/requests/MailRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/MailLayer.h"
+#include "src/ui/layout_nodes/SocialityLayer.h"
 
 namespace korvane {
 namespace {
@@ -195,7 +196,7 @@ void MailLayer::showSubLayer(const std::shared_ptr<proto::MailProto>& detail) {
 }
 
 MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
-    list_ = child<engine::ui::ListView>("list");
+    list_ = child<engine::ui::ListView>(nodes::MailLayer::list);
     viewnodes::takeRowModel(list_.get(), "MailLayer.csb", "list");
     if (list_)
         window_ = std::make_unique<RowWindow>(
@@ -216,15 +217,15 @@ MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
         close();
         LayerManager::createLayer("SocialityLayer", nullptr, engine::Value::record());
     });
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::SocialityLayer::btnTitle))
         setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Mailbox).text());
     const std::pair<const char*, int> captions[] = {
         {"btnDelete", txt::mail::Delete}, {"btnCompose", txt::mail::Write}, {"btnFriend", txt::mail::Friends},
         {"btnLab1", txt::mail::Mail},     {"btnLab2", txt::mail::Reports},  {"btnLab3", txt::homelayer::System}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
-    setTextMail(child<engine::ui::Text>("textTotal"), TT(txt::mail::Total).text());
-    setTextMail(child<engine::ui::Text>("textUnread"), TT(txt::mail::Unread).text());
+    setTextMail(child<engine::ui::Text>(nodes::MailLayer::textTotal), TT(txt::mail::Total).text());
+    setTextMail(child<engine::ui::Text>(nodes::MailLayer::textUnread), TT(txt::mail::Unread).text());
     for (const char* name : {"btnLab1", "btnLab2", "btnLab3"})
         if (auto b = child<engine::ui::Button>(name)) tabs_.push_back(b.get());
     switchToPage(NOR_LIST);
@@ -275,10 +276,10 @@ void MailLayer::updateView() {
     if (window_) window_->show(rows_.size());
     LayerManager::removeLoading();
     const auto& current = boxOf(listType_);
-    setTextMail(child<engine::ui::Text>("labTotal"), std::to_string(current.size()));
-    setTextMail(child<engine::ui::Text>("labUnread"), std::to_string(unreadIn(current)));
-    UtilTools::resetLabelPos(child("textTotal"), child("labTotal"));
-    UtilTools::resetLabelPos(child("textUnread"), child("labUnread"));
+    setTextMail(child<engine::ui::Text>(nodes::MailLayer::labTotal), std::to_string(current.size()));
+    setTextMail(child<engine::ui::Text>(nodes::MailLayer::labUnread), std::to_string(unreadIn(current)));
+    UtilTools::resetLabelPos(child(nodes::MailLayer::textTotal), child(nodes::MailLayer::labTotal));
+    UtilTools::resetLabelPos(child(nodes::MailLayer::textUnread), child(nodes::MailLayer::labUnread));
     for (std::size_t t = 0; t < tabs_.size(); ++t)
         UtilTools::AddRedTipsWithNormalizedPos(tabs_[t]->shared_from_this(), unreadIn(boxOf(static_cast<int>(t) + 1)),
                                                {0.9f, 0.9f});

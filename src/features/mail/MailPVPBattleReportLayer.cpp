@@ -43,8 +43,10 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
     report_ = &mail_->content().report().pvpbattlereport();
     const auto& r = *report_;
 
-    const auto battle = child("layBattleInfo"), lost = child("layLostUnits"), reward = child("layReward");
-    if (auto title = child("btnTitle"))
+    const auto battle = child(nodes::MailPVPReportLayer::layBattleInfo),
+               lost = child(nodes::MailPVPReportLayer::layLostUnits),
+               reward = child(nodes::MailPVPReportLayer::layReward);
+    if (auto title = child(nodes::MailPVPReportLayer::btnTitle))
         RV::setLabel(underMailPVPBattleReport(title, "Text_1"), TT(txt::reports::ArenaReport).text());
     RV::setLabel(underMailPVPBattleReport(battle, "Text_2"), TT(txt::battle::BattleStatistics).text());
     RV::setLabel(underMailPVPBattleReport(battle, "labDesTail"), TT(txt::reports::Attack).text());
@@ -84,7 +86,7 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
     const float rew = fillReward();
 
     // Sections from the top of the scroll's inner area.
-    auto scroll = child<engine::ui::ScrollView>("scroll");
+    auto scroll = child<engine::ui::ScrollView>(nodes::MailPVPReportLayer::scroll);
     const float lostHeight = kHeading + kSideLine + atk + kSideLine + def;
     const float rewardHeight = kHeading + rew;
     const float sum = kBattleHeight + lostHeight + rewardHeight;
@@ -145,7 +147,7 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
 
 void MailPVPBattleReportLayer::fillSides() {
     const auto& r = *report_;
-    const auto lost = child("layLostUnits");
+    const auto lost = child(nodes::MailPVPReportLayer::layLostUnits);
     const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
     const auto* atkGeneral = r.has_attackergeneralcard() ? &r.attackergeneralcard() : nullptr;
     const auto* defGeneral = r.has_defendergeneralcard() ? &r.defendergeneralcard() : nullptr;
@@ -229,7 +231,7 @@ std::vector<MailPVPBattleReportLayer::RewardCell> MailPVPBattleReportLayer::rewa
 }
 
 float MailPVPBattleReportLayer::fillReward() {
-    const auto holder = underMailPVPBattleReport(child("layReward"), "lay2");
+    const auto holder = underMailPVPBattleReport(child(nodes::MailPVPReportLayer::layReward), "lay2");
     auto model = std::dynamic_pointer_cast<engine::ui::Widget>(underMailPVPBattleReport(holder, "layRewardCell"));
     const auto cells = report_->has_reward() ? rewardCells(report_->reward()) : std::vector<RewardCell>{};
     const float height = report_->has_reward() ? RV::gridHeight(cells.size(), kRow, 0) : kEmptyGrid;
@@ -276,8 +278,8 @@ void MailPVPBattleReportLayer::setOperateEnable(bool enable) {
 }
 
 void MailPVPBattleReportLayer::setOperateButtonsDisable() {
-    RV::greyButton(child<engine::ui::Button>("btnDel").get(), "imgDelIcon");
-    RV::greyButton(child<engine::ui::Button>("btnShare").get(), "imgShareIcon");
+    RV::greyButton(child<engine::ui::Button>(nodes::MailPVPReportLayer::btnDel).get(), "imgDelIcon");
+    RV::greyButton(child<engine::ui::Button>(nodes::MailPVPReportLayer::btnShare).get(), "imgShareIcon");
 }
 
 std::string MailPVPBattleReportLayer::shareText() const {

@@ -88,7 +88,7 @@ MailReportLayer::MailReportLayer(const engine::Value& args) : ViewClass("MailRep
         ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
         close();
     });
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::MailReportLayer::btnTitle))
         setTextMailReport(underMailReport(title, "Text_1"), TT(txt::mail::Reports).text());
     info_ = InfoHelper::getMailInfo(mail_->mailid());
     if (info_) build();
@@ -114,12 +114,13 @@ void MailReportLayer::build() {
     const float loss = fillLosses();
     const float reward = fillRewards();
     layOut(loss, reward);
-    if (mail_->type() == MT::AttackerMineReport) RV::greyButton(child<engine::ui::Button>("btnCompose").get());
+    if (mail_->type() == MT::AttackerMineReport)
+        RV::greyButton(child<engine::ui::Button>(nodes::MailReportLayer::btnCompose).get());
     if (fromChat_) setOperateButtonsDisable();
 }
 
 void MailReportLayer::fillBattle() {
-    const auto sec = child("layBattleInfo");
+    const auto sec = child(nodes::MailReportLayer::layBattleInfo);
     const auto& i = *info_;
     setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::battle::BattleStatistics).text());
     setTextMailReport(underMailReport(sec, "labTargetEx1"), i.targetEx1.value_or(TT(txt::reports::Target).text()));
@@ -154,7 +155,7 @@ void MailReportLayer::fillBattle() {
 }
 
 void MailReportLayer::fillBoom() {
-    const auto sec = child("layBoomInfo");
+    const auto sec = child(nodes::MailReportLayer::layBoomInfo);
     const auto& i = *info_;
     const int type = mail_->type();
     setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::Prosperity).text());
@@ -213,7 +214,7 @@ void MailReportLayer::fillBoom() {
 }
 
 void MailReportLayer::fillResources() {
-    const auto sec = child("layResInfo");
+    const auto sec = child(nodes::MailReportLayer::layResInfo);
     setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::Resources).text());
     const std::pair<const char*, std::int64_t> amounts[] = {{"labDiamond", report_->diamond()},
                                                             {"labOil", report_->oil()},
@@ -250,7 +251,7 @@ std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
 }
 
 float MailReportLayer::fillLosses() {
-    const auto sec = child("layLostUnits");
+    const auto sec = child(nodes::MailReportLayer::layLostUnits);
     if (!sec) return 0;
     setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::LostUnits).text());
     const bool atkFirst = RV::attackerStrikesFirst(
@@ -379,7 +380,7 @@ std::vector<MailReportLayer::RewardCell> MailReportLayer::rewardCells(const prot
 }
 
 float MailReportLayer::fillRewards() {
-    const auto sec = child("layReward");
+    const auto sec = child(nodes::MailReportLayer::layReward);
     if (!sec) return 0;
     if (!info_->reward) {
         sec->removeFromParent();
@@ -415,7 +416,7 @@ float MailReportLayer::fillRewards() {
 }
 
 void MailReportLayer::layOut(float lossHeight, float rewardHeight) {
-    auto scroll = child<engine::ui::ScrollView>("scroll");
+    auto scroll = child<engine::ui::ScrollView>(nodes::MailReportLayer::scroll);
     if (!scroll) {
         engine::log().error("MailReportLayer.csb: no scroll view \"scroll\"");
         return;
@@ -441,11 +442,11 @@ void MailReportLayer::setOperateButtonsDisable() {
     fromChat_ = true;
     for (const char* name : {"btnDelete", "btnShare", "btnCompose", "btnBeat"})
         RV::greyButton(child<engine::ui::Button>(name).get());
-    show(child("btnHelp"), false);
+    show(child(nodes::MailReportLayer::btnHelp), false);
 }
 
 void MailReportLayer::enableReviewButton(bool enable) {
-    auto b = child<engine::ui::Button>("btnReview");
+    auto b = child<engine::ui::Button>(nodes::MailReportLayer::btnReview);
     if (!b) return;
     b->setEnabled(enable);
     b->setBright(enable);

@@ -36,7 +36,8 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
     const bool base = isBase();
 
     auto set = [this](const char* name, const std::string& text) { RV::setLabel(child(name), text); };
-    if (auto title = child("btnTitle")) RV::setLabel(title->findChildByName("Text_1"), TT(txt::mail::Reports).text());
+    if (auto title = child(nodes::MailSpyReportLayer::btnTitle))
+        RV::setLabel(title->findChildByName("Text_1"), TT(txt::mail::Reports).text());
     set("textSubTitle", TT(txt::worldview::Mine).text());
     const std::pair<const char*, int> captions[] = {
         {"textPlace", txt::reports::Place2},    {"textTime", txt::reports::TimeText2},
@@ -58,11 +59,12 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
                                                          {"textArmy", "labArmy"},   {"textTotal", "labTotal"}};
     for (const auto& [cap, val] : pairs) UtilTools::resetLabelPos(child(cap), child(val));
 
-    auto target = child<engine::ui::ImageView>("imgTarget");
+    auto target = child<engine::ui::ImageView>(nodes::MailSpyReportLayer::imgTarget);
     if (base) {
         set("labInfo1", std::to_string(s.has_param1() ? s.param1() : 0));
         set("labInfo2", "/" + std::to_string(s.has_param2() ? s.param2() : 0));
-        UtilTools::resetLabelPos(child("labInfo1"), child("labInfo2"));
+        UtilTools::resetLabelPos(child(nodes::MailSpyReportLayer::labInfo1),
+                                 child(nodes::MailSpyReportLayer::labInfo2));
         if (s.has_param3() && target)
             target->loadTexture(UtilTools::getWorldPlayerPicNameByLv(s.param3(), s.param1(), s.param2()),
                                 engine::ui::ImageSource::Frame);
@@ -73,15 +75,15 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
                                                                 {"labSi", s.si()}};
         for (const auto& [name, n] : amounts) set(name, compactMailSpyReport(n));
         set("labTotal", compactMailSpyReport(s.diamond() + s.iron() + s.copper() + s.oil() + s.si()));
-        if (auto b = child("resBoard1")) b->setVisible(false);
+        if (auto b = child(nodes::MailSpyReportLayer::resBoard1)) b->setVisible(false);
     } else {
-        if (auto l = child("labInfo2")) l->setVisible(false);
+        if (auto l = child(nodes::MailSpyReportLayer::labInfo2)) l->setVisible(false);
         if (s.has_param1()) set("labInfo1", UtilTools::levelText(s.param1()));
         else set("labInfo1", "");
         if (auto picture = RV::minePicture(s.nodetype(), s.param1()); picture && target)
             target->loadTexture(*picture, engine::ui::ImageSource::Frame);
         set("labMine", mineYieldText(s));
-        if (auto b = child("resBoard2")) b->setVisible(false);
+        if (auto b = child(nodes::MailSpyReportLayer::resBoard2)) b->setVisible(false);
     }
 
     std::vector<TroopsView::Troop> units;
@@ -97,7 +99,7 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
     }
     troops_ = createTroopsView(
         units, s.has_generalcard() ? std::optional<std::int64_t>(s.generalcard().staticid()) : std::nullopt);
-    if (auto holder = child("layTroops")) {
+    if (auto holder = child(nodes::MailSpyReportLayer::layTroops)) {
         const auto size = holder->getContentSize();
         troops_->setAnchorPoint({0.5f, 0.5f});
         troops_->setPosition(size.width / 2, size.height / 2);

@@ -36,8 +36,8 @@ constexpr float kArrowHideSeconds = 0.1f;
 
 PartsLayer::PartsLayer(const engine::Value&) : FullScreenPageBase("PartsLayer.csb") {
     PartsView::setText(*this, "labTitle", TT(kPartsTitleText).text());
-    if (auto b = child<engine::ui::Button>("btnWareHouse")) b->setTitleText(TT(kWarehouseText).text());
-    if (auto b = child<engine::ui::Button>("btnVenture")) {
+    if (auto b = child<engine::ui::Button>(nodes::PartsLayer::btnWareHouse)) b->setTitleText(TT(kWarehouseText).text());
+    if (auto b = child<engine::ui::Button>(nodes::PartsLayer::btnVenture)) {
         b->setTitleText(stringAutoWrap(TT(kVentureText).text(), b->getContentSize().width));
     }
     onTap(nodes::PartsLayer::btnClose, [this] { close(); });
@@ -98,7 +98,7 @@ void PartsLayer::buildPage(int n) {
     if (!pager_) {
         pager_ = CustomPageView::create({node});
         pager_->setMoveEndCall([this] { showDots(); });
-        if (auto holder = child("pnlPages")) {
+        if (auto holder = child(nodes::PartsLayer::pnlPages)) {
             pager_->setContentSize(holder->getContentSize());
             holder->addChild(pager_);
         }

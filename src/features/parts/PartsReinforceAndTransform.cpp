@@ -62,26 +62,26 @@ PartsReinforceAndTransform::PartsReinforceAndTransform(const parts::PartDetail& 
           std::pair{"btnTabEvolution", kEvolutionText}, std::pair{"btnReinforce", kReinforceText},
           std::pair{"btnTransform", kTransformText}, std::pair{"btnEvolution", kEvolutionText}})
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
-    if (auto b = child<engine::ui::Button>("btnPlus")) b->setTitleText("+");
-    if (auto b = child<engine::ui::Button>("btnMinus")) b->setTitleText("-");
-    if (auto r = child("pnlReinforce")) {
+    if (auto b = child<engine::ui::Button>(nodes::PartsReinforceAndTransform::btnPlus)) b->setTitleText("+");
+    if (auto b = child<engine::ui::Button>(nodes::PartsReinforceAndTransform::btnMinus)) b->setTitleText("-");
+    if (auto r = child(nodes::PartsReinforceAndTransform::pnlReinforce)) {
         PartsView::setText(*r, "textCost", TT(txt::parts::Cost).text());
         PartsView::setText(*r, "textLuck", TT(txt::parts::LuckyCharm).text());
         PartsView::setText(*r, "textLuckOwned", TT(txt::things::Diamonds).text());
         PartsView::setText(*r, "textLuckUse", TT(txt::parts::Use).text());
     }
-    if (auto t = child("pnlTransform")) {
+    if (auto t = child(nodes::PartsReinforceAndTransform::pnlTransform)) {
         PartsView::setText(*t, "textMaterials", TT(txt::parts::Materials).text());
         PartsView::setText(*t, "textGuarantee", TT(txt::parts::UseGuarantee).text());
         PartsView::setText(*t, "textGuaranteeTip", TT(txt::parts::Guarantee).text());
         PartsView::setText(*t, "textNeedOwn", TT(txt::parts::NeededOwned).text());
     }
-    if (auto e = child("pnlEvolution")) {
+    if (auto e = child(nodes::PartsReinforceAndTransform::pnlEvolution)) {
         PartsView::setText(*e, "labTip", TT(kTipText).text());
         PartsView::setText(*e, "textCost", TT(txt::parts::EvolutionCost).text());
         PartsView::setText(*e, "textBack", TT(txt::parts::Returned).text());
     }
-    if (auto box = child<engine::ui::CheckBox>("chkGuarantee")) {
+    if (auto box = child<engine::ui::CheckBox>(nodes::PartsReinforceAndTransform::chkGuarantee)) {
         box->setSelected(false);
         box->addEventListener([this](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
             UtilTools::playSoundByName("click");
@@ -107,7 +107,7 @@ PartsReinforceAndTransform::PartsReinforceAndTransform(const parts::PartDetail& 
 }
 
 void PartsReinforceAndTransform::drawReinforce() {
-    auto panel = child("pnlReinforce");
+    auto panel = child(nodes::PartsReinforceAndTransform::pnlReinforce);
     if (!panel) return;
     const auto& p = Player::instance();
     const auto* row = IH::getReinforceCfg(part_.part, part_.quality, part_.level);
@@ -129,7 +129,7 @@ void PartsReinforceAndTransform::drawReinforce() {
 }
 
 void PartsReinforceAndTransform::drawTransform() {
-    auto panel = child("pnlTransform");
+    auto panel = child(nodes::PartsReinforceAndTransform::pnlTransform);
     if (!panel) return;
     const auto& p = Player::instance();
     PartsView::PartShowBox(panel->findChildByName("PartShowBoxTransform")).showPart(part_);
@@ -143,7 +143,7 @@ void PartsReinforceAndTransform::drawTransform() {
 }
 
 void PartsReinforceAndTransform::drawEvolution() {
-    auto panel = child("pnlEvolution");
+    auto panel = child(nodes::PartsReinforceAndTransform::pnlEvolution);
     if (!panel) return;
     const auto& p = Player::instance();
     PartsView::PartShowBox(panel->findChildByName("PartShowBoxFrom")).showPart(part_);
@@ -209,11 +209,11 @@ void PartsReinforceAndTransform::switchTab(int tab) {
 
 void PartsReinforceAndTransform::setGuarantee(bool on) {
     guarantee_ = on;
-    if (auto box = child<engine::ui::CheckBox>("chkGuarantee")) box->setSelected(on);
+    if (auto box = child<engine::ui::CheckBox>(nodes::PartsReinforceAndTransform::chkGuarantee)) box->setSelected(on);
 }
 
 std::string PartsReinforceAndTransform::rateLine() const {
-    auto panel = child("pnlReinforce");
+    auto panel = child(nodes::PartsReinforceAndTransform::pnlReinforce);
     return panel ? PartsView::PartShowBox(panel->findChildByName("PartShowBoxReinforce")).rateText() : std::string();
 }
 

@@ -32,8 +32,9 @@ constexpr float kOddX = 150, kEvenX = 390, kRowStep = 120;
 PopupPartResolvePreview::PopupPartResolvePreview() : ViewClass("PopupPartResolvePreview") {
     PartsView::setText(*this, "labTitle", TT(kPopupPartResolvePreviewTitleText).text());
     PartsView::setText(*this, "labTip", stringAutoWrap(TT(kResolveTipText).text(), kPopupPartResolvePreviewTipWidth));
-    if (auto b = child<engine::ui::Button>("btnQuit")) b->setTitleText(TT(kQuitText).text());
-    if (auto b = child<engine::ui::Button>("btnResolve")) {
+    if (auto b = child<engine::ui::Button>(nodes::PopupPartResolvePreview::btnQuit))
+        b->setTitleText(TT(kQuitText).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopupPartResolvePreview::btnResolve)) {
         b->setTitleText(TT(kResolveText).text());
         UtilTools::btnTitleInWidth(b, kResolveTitleWidth);
     }
@@ -53,7 +54,7 @@ PopupPartResolvePreview::PopupPartResolvePreview(const parts::ItemDetail& shard)
     shard_ = shard;
     most_ = parts::shardResolveMost(shard.num);
     chosen_ = most_;
-    if (auto s = child<engine::ui::Slider>("slider")) {
+    if (auto s = child<engine::ui::Slider>(nodes::PopupPartResolvePreview::slider)) {
         s->setPercent(100);
         s->addEventListener([this](engine::ui::Slider* slider, engine::ui::Slider::EventType type) {
             if (type == engine::ui::Slider::EventType::PercentChanged) setPercent(slider->getPercent());
@@ -64,8 +65,8 @@ PopupPartResolvePreview::PopupPartResolvePreview(const parts::ItemDetail& shard)
 
 void PopupPartResolvePreview::build(std::vector<parts::Refund> refunds) {
     refunds_ = std::move(refunds);
-    auto first = child("entry1");
-    auto root = child("root");
+    auto first = child(nodes::PopupPartResolvePreview::entry1);
+    auto root = child(nodes::PopupPartResolvePreview::root);
     const std::size_t rows = (refunds_.size() + 1) / 2;
     const float grow = rows > 1 ? kRowStep * static_cast<float>(rows - 1) : 0;
     if (root && grow > 0) {
@@ -108,7 +109,7 @@ void PopupPartResolvePreview::showCounts() {
 void PopupPartResolvePreview::setPercent(int percent) {
     if (!shard_) return;
     chosen_ = parts::shardResolveCount(percent, most_);
-    if (auto s = child<engine::ui::Slider>("slider")) s->setPercent(percent);
+    if (auto s = child<engine::ui::Slider>(nodes::PopupPartResolvePreview::slider)) s->setPercent(percent);
     showCounts();
 }
 
@@ -126,7 +127,7 @@ std::vector<engine::Vec2> PopupPartResolvePreview::positions() const {
 }
 
 float PopupPartResolvePreview::height() const {
-    auto root = child("root");
+    auto root = child(nodes::PopupPartResolvePreview::root);
     return root ? root->getContentSize().height : 0;
 }
 

@@ -34,27 +34,32 @@ PopupPartShardShow::PopupPartShardShow(const parts::ItemDetail& shard)
     const bool universal = shard_.id == parts::COMMON_SHARD_ID;
     const Rgb colour = PartsView::qualityColour(shard_.iconbg);
     PartsView::setText(*this, "labTitle", TT(kPopupPartShardShowTitleText).text());
-    PartsView::drawFrame(child("imgFrame"), "imgIcon", shard_.iconbg, shard_.icon, shard_.isEffect == 1);
+    PartsView::drawFrame(child(nodes::PopupPartShardShow::imgFrame), "imgIcon", shard_.iconbg, shard_.icon,
+                         shard_.isEffect == 1);
     PartsView::setText(*this, "labName", shard_.name, colour);
     const std::string count = UtilTools::resFormat(static_cast<double>(shard_.num));
     PartsView::setText(*this, "labCount", universal ? count : TT(kPopupPartShardShowCountText).text() + count, colour);
-    if (auto bg = child<engine::ui::ImageView>("imgCountBg"))
-        if (auto t = child<engine::ui::Text>("labCount")) {
+    if (auto bg = child<engine::ui::ImageView>(nodes::PopupPartShardShow::imgCountBg))
+        if (auto t = child<engine::ui::Text>(nodes::PopupPartShardShow::labCount)) {
             const auto size = bg->getContentSize();
             bg->setSize({t->getContentSize().width + kCountPadding, size.height});
             t->setPosition(bg->getContentSize().width / 2, size.height / 2);
         }
     PartsView::setText(*this, "labOwned", TT(kPopupPartShardShowOwnedText).text());
     PartsView::setText(*this, "labOwnedNum", std::to_string(shard_.num), CLR::GREEN);
-    if (auto a = child("labOwned"), b = child("labOwnedNum"); a && b) UtilTools::resetLabelPos(a, b);
+    if (auto a = child(nodes::PopupPartShardShow::labOwned), b = child(nodes::PopupPartShardShow::labOwnedNum); a && b)
+        UtilTools::resetLabelPos(a, b);
     PartsView::setText(*this, "labDesc", stringAutoWrap(shard_.desc, kPopupPartShardShowDescWidth));
     for (const char* name : {"labUniversal", "labUniversalNum"})
         if (auto n = child(name)) n->setVisible(!universal);
     PartsView::setText(*this, "labUniversal", TT(kUniversalText).text() + ":");
     PartsView::setText(*this, "labUniversalNum", std::to_string(parts::universalShards(p, shard_.id)));
-    if (auto a = child("labUniversal"), b = child("labUniversalNum"); a && b) UtilTools::resetLabelPos(a, b);
-    if (auto b = child<engine::ui::Button>("btnResolve")) b->setTitleText(TT(kPopupPartShardShowResolveText).text());
-    if (auto b = child<engine::ui::Button>("btnGet")) {
+    if (auto a = child(nodes::PopupPartShardShow::labUniversal), b = child(nodes::PopupPartShardShow::labUniversalNum);
+        a && b)
+        UtilTools::resetLabelPos(a, b);
+    if (auto b = child<engine::ui::Button>(nodes::PopupPartShardShow::btnResolve))
+        b->setTitleText(TT(kPopupPartShardShowResolveText).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopupPartShardShow::btnGet)) {
         const bool combine = !universal && !shard_.prop1.empty() && parts::shardNeed(shard_.prop1) &&
                              shard_.num + parts::universalShards(p, shard_.id) >= *parts::shardNeed(shard_.prop1);
         b->setTitleText(TT(combine ? kCombineText : kGetText).text());
@@ -65,12 +70,12 @@ PopupPartShardShow::PopupPartShardShow(const parts::ItemDetail& shard)
 }
 
 std::string PopupPartShardShow::getTitle() const {
-    auto b = child<engine::ui::Button>("btnGet");
+    auto b = child<engine::ui::Button>(nodes::PopupPartShardShow::btnGet);
     return b ? b->getTitleText() : std::string();
 }
 
 bool PopupPartShardShow::universalLineShown() const {
-    auto n = child("labUniversal");
+    auto n = child(nodes::PopupPartShardShow::labUniversal);
     return n && n->isVisible();
 }
 

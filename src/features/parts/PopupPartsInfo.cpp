@@ -46,19 +46,20 @@ PopupPartsInfo::PopupPartsInfo(int, int instId, bool compare) : ViewClass("Popup
     if (comparing) drawBlock(2, *best_);
     for (const char* name : {"block2", "imgArrow"})
         if (auto n = child(name)) n->setVisible(comparing);
-    if (auto arrow = child("imgArrow")) arrow->setRotation(90);  // from the first block down to the second
+    if (auto arrow = child(nodes::PopupPartsInfo::imgArrow))
+        arrow->setRotation(90);  // from the first block down to the second
     if (!comparing) {
         // Without the second block the card is shorter: the first block moves down into its place.
-        if (auto block = child("block1")) block->setPositionY(block->getPosition().y - kGrowBy);
-        if (auto root = child("poproot")) {
+        if (auto block = child(nodes::PopupPartsInfo::block1)) block->setPositionY(block->getPosition().y - kGrowBy);
+        if (auto root = child(nodes::PopupPartsInfo::poproot)) {
             auto size = root->getContentSize();
             root->setContentSize({size.width, size.height - kGrowBy});
             for (const char* name : {"labTitle", "btnClose"})
                 if (auto n = child(name)) n->setPositionY(n->getPosition().y - kGrowBy);
         }
     }
-    if (auto b = child("btnExchange")) b->setVisible(comparing);
-    if (auto b = child("btnEvolution")) b->setVisible(hasEvolution());
+    if (auto b = child(nodes::PopupPartsInfo::btnExchange)) b->setVisible(comparing);
+    if (auto b = child(nodes::PopupPartsInfo::btnEvolution)) b->setVisible(hasEvolution());
     onTap(nodes::PopupPartsInfo::btnClose, [this] { close(); });
     onTap(nodes::PopupPartsInfo::btnResolve, &PopupPartsInfo::previewResolve);
     onTap(nodes::PopupPartsInfo::btnReinforce, [this] {
@@ -108,7 +109,7 @@ std::vector<std::string> PopupPartsInfo::lines(int block) const {
 
 PopupPartsInfo& PopupPartsInfo::setCanResolve(bool on) {
     canResolve_ = on;
-    if (auto b = child<engine::ui::Button>("btnResolve")) {
+    if (auto b = child<engine::ui::Button>(nodes::PopupPartsInfo::btnResolve)) {
         b->setEnabled(on);
         b->setBright(on);
     }
@@ -117,7 +118,7 @@ PopupPartsInfo& PopupPartsInfo::setCanResolve(bool on) {
 
 PopupPartsInfo& PopupPartsInfo::showUndress() {
     undress_ = true;
-    if (auto b = child<engine::ui::Button>("btnDress")) b->setTitleText(TT(kUndressText).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopupPartsInfo::btnDress)) b->setTitleText(TT(kUndressText).text());
     return *this;
 }
 

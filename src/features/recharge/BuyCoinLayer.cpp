@@ -99,8 +99,8 @@ bool BuyCoinLayer::cardActive(bool has, std::int64_t buyDay, std::int64_t expire
 
 BuyCoinLayer::BuyCoinLayer(const Value&)
     : ViewBase("GotCoinLayer.csb"), rows_(products(ControlConstants.RechargeCenterType)) {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kBuyCoinTitle).text());
-    if (auto tip = child<ui::Text>("labTip")) {
+    if (auto t = child<ui::Text>(nodes::GotCoinLayer::labTitle)) t->setString(TT(kBuyCoinTitle).text());
+    if (auto tip = child<ui::Text>(nodes::GotCoinLayer::labTip)) {
         auto rich = StyledRichText::create();
         rich->setLimitWidth(450);
         rich->setAnchorPoint({0, 1});
@@ -110,8 +110,8 @@ BuyCoinLayer::BuyCoinLayer(const Value&)
         tip->getParent()->addChild(rich);
         tip->setVisible(false);
     }
-    if (auto t = child<ui::Text>("labFirst")) t->setString(TT(kFirst).text());
-    if (auto b = child<ui::Button>("btnVip")) b->setTitleText(TT(kVipButton).text());
+    if (auto t = child<ui::Text>(nodes::GotCoinLayer::labFirst)) t->setString(TT(kFirst).text());
+    if (auto b = child<ui::Button>(nodes::GotCoinLayer::btnVip)) b->setTitleText(TT(kVipButton).text());
     onTap(nodes::GotCoinLayer::btnClose, [this] { close(); });
     onTap(nodes::GotCoinLayer::btnTitle, [this] {
         auto title = child<ui::Button>(nodes::GotCoinLayer::btnTitle);
@@ -160,7 +160,7 @@ void BuyCoinLayer::onExit() {
 }
 
 void BuyCoinLayer::showGold() {
-    if (auto t = child<ui::Text>("labGold")) {
+    if (auto t = child<ui::Text>(nodes::GotCoinLayer::labGold)) {
         t->setString(std::to_string(PlayerRules::getGold(Player::instance())));
         setLabelColour(*t, CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b);
     }
@@ -170,9 +170,9 @@ void BuyCoinLayer::showVip() {
     const auto& c = Player::instance().charInfo;
     const int level = c ? c->vip().level() : 0;
     const VipBar bar = vipBar(level, c ? c->vip().exp() : 0);
-    if (auto t = child<ui::Text>("labVip")) t->setString("v" + std::to_string(level));
-    if (auto t = child<ui::Text>("labVipExp")) t->setString(bar.label);
-    if (auto b = child<ui::Widget>("imgVipBar")) b->setScaleX(bar.fill);
+    if (auto t = child<ui::Text>(nodes::GotCoinLayer::labVip)) t->setString("v" + std::to_string(level));
+    if (auto t = child<ui::Text>(nodes::GotCoinLayer::labVipExp)) t->setString(bar.label);
+    if (auto b = child<ui::Widget>(nodes::GotCoinLayer::imgVipBar)) b->setScaleX(bar.fill);
 }
 
 void BuyCoinLayer::drawRow(ui::Widget& row, const Product& p) {
@@ -282,7 +282,7 @@ void BuyCoinLayer::firstChargeRule() {
     const float h = engine::Director::instance().getVisibleSize().height;
     // Under the preview the list reaches up to it (on a taller screen too); without it, up to the header.
     const float frameHeight = paid ? h - 320 : h - kBelowPreview;
-    if (auto frame = child<ui::Widget>("pList")) {
+    if (auto frame = child<ui::Widget>(nodes::GotCoinLayer::pList)) {
         frame->setContentSize({600, frameHeight});
         frame->setAnchorPoint({0.5f, 0});
         frame->setPosition(frame->getParent() ? frame->getParent()->getContentSize().width / 2 : 320, 4);
@@ -294,7 +294,7 @@ void BuyCoinLayer::firstChargeRule() {
     }
     if (!paid) return;
     previewHidden_ = true;
-    if (auto first = child<ui::Widget>("pFirst")) first->setVisible(false);
+    if (auto first = child<ui::Widget>(nodes::GotCoinLayer::pFirst)) first->setVisible(false);
 }
 
 void BuyCoinLayer::onGold(EventDispatcher&, const EventDispatcher::Args&) { showGold(); }

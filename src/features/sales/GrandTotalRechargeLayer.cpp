@@ -53,7 +53,7 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
     } else {
         engine::log().warn("GrandTotalRechargeLayer: opened without an activity brief");
     }
-    if (auto t = child<ui::Text>("labScreenTitle")) {
+    if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labScreenTitle)) {
         const auto title = sales::titleText(type_);
         t->setString(title ? TT(*title).text() : (brief ? brief->title() : std::string()));
     }
@@ -63,40 +63,41 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
         engine::log().warn("GrandTotalRechargeLayer: no item list of activity {}", id_);
     }
 
-    list_ = child<ui::ListView>("lvRewards");
+    list_ = child<ui::ListView>(nodes::GrandTotalRechargeLayer::lvRewards);
     if (list_) {
         if (!list_->getItems().empty()) rowModel_ = list_->getItems().front()->cloneWidget();
         list_->removeAllItems();
     }
     const bool ranking = sales::isRankingType(type_);
-    auto body = child("pnlBody");
+    auto body = child(nodes::GrandTotalRechargeLayer::pnlBody);
     const float bodyHeight = body ? body->getContentSize().height : 870;
     if (list_) list_->setContentSize({list_->getContentSize().width, bodyHeight - (ranking ? 280.0f : 150.0f)});
-    if (auto banner = child<ui::ImageView>("imgBanner")) {
+    if (auto banner = child<ui::ImageView>(nodes::GrandTotalRechargeLayer::imgBanner)) {
         banner->setPositionY(bodyHeight - 70);
         if (brief && !brief->icon().empty())
             banner->loadTexture(ViewLang::getTex(brief->icon()), ui::ImageSource::Frame);
     }
-    if (auto panel = child("pnlRank")) {
+    if (auto panel = child(nodes::GrandTotalRechargeLayer::pnlRank)) {
         panel->setVisible(ranking);
         panel->setPositionY(bodyHeight - 265);
     }
     if (ranking) {
         const bool players = type_ == T::playerPowerRank;
-        if (auto t = child<ui::Text>("labPowerCaption"))
+        if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labPowerCaption))
             t->setString(TT(players ? txt::sales::MyPower : txt::sales::LegionPower).text());
-        if (auto t = child<ui::Text>("labRankCaption"))
+        if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labRankCaption))
             t->setString(TT(players ? txt::sales::MyRank : txt::sales::LegionRank).text());
-        if (auto b = child<ui::Button>("btnRank")) b->setTitleText(TT(kRankButton).text());
+        if (auto b = child<ui::Button>(nodes::GrandTotalRechargeLayer::btnRank))
+            b->setTitleText(TT(kRankButton).text());
         for (const char* n : {"labPower", "labRank"})
             if (auto t = child<ui::Text>(n)) t->setString("---");
         requestRank();
     }
-    if (auto t = child<ui::Text>("labNote1")) {
+    if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labNote1)) {
         t->setString(TT(kNote1).text());
         t->setVisible(false);
     }
-    if (auto t = child<ui::Text>("labNote2")) {
+    if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labNote2)) {
         t->setString(TT(kNote2).text());
         t->setVisible(false);
     }
@@ -264,9 +265,10 @@ void GrandTotalRechargeLayer::onRanking(EventDispatcher&, const EventDispatcher:
     awaiting_ = Awaiting::Nothing;
     auto reply = a.empty() ? nullptr : a[0].messageAs<proto::RankListProto>();
     if (!reply || !reply->has_playerentry()) return;
-    if (auto t = child<ui::Text>("labPower"))
+    if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labPower))
         t->setString(UtilTools::resFormat(static_cast<double>(reply->playerentry().rankvalue())));
-    if (auto t = child<ui::Text>("labRank")) t->setString(sales::rankText(reply->playerentry().rank()));
+    if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labRank))
+        t->setString(sales::rankText(reply->playerentry().rank()));
 }
 
 void GrandTotalRechargeLayer::onGuildRanking(EventDispatcher&, const EventDispatcher::Args& a) {
@@ -274,9 +276,10 @@ void GrandTotalRechargeLayer::onGuildRanking(EventDispatcher&, const EventDispat
     awaiting_ = Awaiting::Nothing;
     auto reply = a.empty() ? nullptr : a[0].messageAs<proto::GuildRankListProto>();
     if (!reply || !reply->has_selfentry()) return;
-    if (auto t = child<ui::Text>("labPower"))
+    if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labPower))
         t->setString(UtilTools::resFormat(static_cast<double>(reply->selfentry().guildinfo().allmemberpower())));
-    if (auto t = child<ui::Text>("labRank")) t->setString(sales::rankText(reply->selfentry().rank()));
+    if (auto t = child<ui::Text>(nodes::GrandTotalRechargeLayer::labRank))
+        t->setString(sales::rankText(reply->selfentry().rank()));
 }
 
 void GrandTotalRechargeLayer::tapRankButton() {

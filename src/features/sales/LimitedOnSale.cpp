@@ -72,15 +72,15 @@ LimitedOnSale::LimitedOnSale(const Value& args) : ViewClass("LimitedOnSale") {
     }
     if (list_.items_size() > 0) pack_ = list_.items(0);
 
-    if (auto t = child<ui::Text>("labOldCaption")) t->setString(TT(kFullPrice).text());
-    if (auto t = child<ui::Text>("labRestCaption")) {
+    if (auto t = child<ui::Text>(nodes::LimitedOnSale::labOldCaption)) t->setString(TT(kFullPrice).text());
+    if (auto t = child<ui::Text>(nodes::LimitedOnSale::labRestCaption)) {
         t->setString(TT(kRestCaption).text());
         UtilTools::scaleInWidth(t, 150.0f);
     }
-    setShown(child("labExtraGold"), false);
+    setShown(child(nodes::LimitedOnSale::labExtraGold), false);
 
-    tabList_ = child<ui::ListView>("lvTabs");
-    contents_ = child<ui::ListView>("lvContents");
+    tabList_ = child<ui::ListView>(nodes::LimitedOnSale::lvTabs);
+    contents_ = child<ui::ListView>(nodes::LimitedOnSale::lvContents);
     if (contents_) {
         layoutGap_ = contents_->getItemsMargin();
         if (!contents_->getItems().empty()) rowModel_ = contents_->getItems().front()->cloneWidget();
@@ -175,9 +175,9 @@ void LimitedOnSale::show(const proto::NormalActivityItemsProto& list) {
 
 void LimitedOnSale::refreshContent() {
     using T = mdl::NormalActivityType::Value;
-    if (auto t = child<ui::Text>("labTitle")) t->setString(sales::shownTitle(pack_.title()));
+    if (auto t = child<ui::Text>(nodes::LimitedOnSale::labTitle)) t->setString(sales::shownTitle(pack_.title()));
     if (contents_) contents_->removeAllItems();
-    if (auto t = child<ui::Text>("labDiscount")) {
+    if (auto t = child<ui::Text>(nodes::LimitedOnSale::labDiscount)) {
         const auto arg = sales::discountArgument(pack_.value1(), pack_.value2());
         t->setVisible(arg.has_value());
         if (arg) t->setString(TF(kDiscount, {Value(*arg)}).text());
@@ -185,13 +185,14 @@ void LimitedOnSale::refreshContent() {
     refreshRestTime();
 
     const bool gold = pack_.type() == T::limitTimeConsume;
-    auto oldPrice = child<ui::Text>("labOldPrice");
+    auto oldPrice = child<ui::Text>(nodes::LimitedOnSale::labOldPrice);
     for (const char* n : {"labOldCaption", "imgOldGold", "labOldPrice", "imgStrike"}) setShown(child(n), gold);
-    setShown(child("imgOldRmb"), false);
+    setShown(child(nodes::LimitedOnSale::imgOldRmb), false);
     if (gold && oldPrice) {
         oldPrice->setString(std::to_string(pack_.value2()));
         // Caption, gold icon and amount centred as one line, struck through across its width.
-        const std::vector<engine::NodePtr> line{child("labOldCaption"), child("imgOldGold"), oldPrice};
+        const std::vector<engine::NodePtr> line{child(nodes::LimitedOnSale::labOldCaption),
+                                                child(nodes::LimitedOnSale::imgOldGold), oldPrice};
         float width = 0;
         for (const auto& n : line) width += widthOf(n) + 4;
         float x = -width / 2;
@@ -200,27 +201,27 @@ void LimitedOnSale::refreshContent() {
             n->setPosition(x, 0);
             x += widthOf(n) + 4;
         }
-        if (auto strike = child<ui::ImageView>("imgStrike")) {
+        if (auto strike = child<ui::ImageView>(nodes::LimitedOnSale::imgStrike)) {
             strike->setContentSize({width, strike->getContentSize().height});
             strike->setPosition(-width / 2, 0);
         }
     }
-    auto price = child<ui::Text>("labPrice");
+    auto price = child<ui::Text>(nodes::LimitedOnSale::labPrice);
     if (price) price->setString(gold ? std::to_string(pack_.value1()) : storePrice(pack_.value1()));
-    if (auto sign = child<ui::Text>("labSign")) {
+    if (auto sign = child<ui::Text>(nodes::LimitedOnSale::labSign)) {
         sign->setString("$");
         sign->setVisible(!gold && engine::Device::instance().isIOS());
     }
-    setShown(child("imgGold"), gold);
+    setShown(child(nodes::LimitedOnSale::imgGold), gold);
 
-    auto buyButton = child<ui::Button>("btnBuy");
-    auto caption = child<ui::Text>("labCaption");
+    auto buyButton = child<ui::Button>(nodes::LimitedOnSale::btnBuy);
+    auto caption = child<ui::Text>(nodes::LimitedOnSale::labCaption);
     if (caption) caption->setString(TT(pack_.gotten() ? kBought : kSaleBuy).text());
     if (buyButton) grey(*buyButton, !pack_.gotten());
     setShown(price, !pack_.gotten());
     fitBuyButton(pack_.gotten());
 
-    if (auto extra = child<ui::Text>("labExtraGold")) {
+    if (auto extra = child<ui::Text>(nodes::LimitedOnSale::labExtraGold)) {
         const std::int64_t bonus = pack_.reward().gold();
         extra->setVisible(bonus > 0);
         if (bonus > 0)
@@ -261,8 +262,8 @@ void LimitedOnSale::addRewardRows(float layoutGap) {
 }
 
 void LimitedOnSale::fitBuyButton(bool bought) {
-    auto price = child<ui::Text>("labPrice");
-    auto caption = child<ui::Text>("labCaption");
+    auto price = child<ui::Text>(nodes::LimitedOnSale::labPrice);
+    auto caption = child<ui::Text>(nodes::LimitedOnSale::labCaption);
     if (!price || !caption) return;
     float left = 10;
     for (const char* n : {"labSign", "imgGold"})
@@ -288,12 +289,12 @@ void LimitedOnSale::fitBuyButton(bool bought) {
 }
 
 void LimitedOnSale::refreshRestTime() {
-    if (auto t = child<ui::Text>("labRestTime"))
+    if (auto t = child<ui::Text>(nodes::LimitedOnSale::labRestTime))
         t->setString(sales::restText(list_.endtime(), static_cast<double>(Player::instance().getServerTime())));
 }
 
 void LimitedOnSale::disableBuy() {
-    if (auto b = child<ui::Button>("btnBuy")) grey(*b, false);
+    if (auto b = child<ui::Button>(nodes::LimitedOnSale::btnBuy)) grey(*b, false);
 }
 
 void LimitedOnSale::buy() {
@@ -312,7 +313,7 @@ void LimitedOnSale::buy() {
             disableBuy();
             if (!SDK::payForId(ProductKey(sales::productKey(pack_.value1())), list_.id())) {
                 LayerManager::createModal("Popup11", Value::record({{"str", Value(TT(kStoreRefused).text())}}));
-                if (auto b = child<ui::Button>("btnBuy")) grey(*b, true);
+                if (auto b = child<ui::Button>(nodes::LimitedOnSale::btnBuy)) grey(*b, true);
             }
             break;
         case sales::Buy::TooPoor: LayerManager::createNotice({TT(kTooPoor), "word", shared_from_this()}); break;

@@ -12,6 +12,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/ui/layout_nodes/BuyLayer.h"
 #include "src/net/requests/ItemRequests.h"
+#include "src/ui/layout_nodes/NoticeLayer.h"
 
 namespace korvane {
 namespace {
@@ -34,7 +35,7 @@ BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_
                                                  {"labGoldT", kGold}};
     for (const auto& [name, id] : texts)
         if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());
-    if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(kBuy).text());
+    if (auto b = child<ui::Button>(nodes::BuyLayer::btnBuy)) b->setTitleText(TT(kBuy).text());
     onTap(nodes::BuyLayer::btnClose, [this] {
         auto self = shared_from_this();  // alive until the tap is handled
         removeFromParent();
@@ -45,7 +46,7 @@ BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_
         auto self = shared_from_this();  // alive until the tap is handled
         buy();
     });
-    if (auto name = child<ui::Text>("labName")) {
+    if (auto name = child<ui::Text>(nodes::BuyLayer::labName)) {
         name->setString(entry_["itemName"].asText());
         if (entry_["color"].isList() && entry_["color"].asList().size() >= 3) {
             const auto& c = entry_["color"].asList();
@@ -53,21 +54,22 @@ BuyLayer::BuyLayer(const engine::Value& args) : ViewBase("BuyLayer.csb"), entry_
                                 static_cast<std::uint8_t>(c[2].asInt()), 255});
         }
     }
-    if (auto desc = child<ui::Text>("labDesc")) shop::showFitted(*desc, entry_["desc"].asText(), 360, 120);
-    auto bg = child<ui::ImageView>("imgBg");
+    if (auto desc = child<ui::Text>(nodes::BuyLayer::labDesc))
+        shop::showFitted(*desc, entry_["desc"].asText(), 360, 120);
+    auto bg = child<ui::ImageView>(nodes::BuyLayer::imgBg);
     if (bg && entry_["iconBg"].isText() && !entry_["iconBg"].asText().empty())
         bg->loadTexture(entry_["iconBg"].asText(), ui::ImageSource::Frame);
     if (bg && entry_["isEffect"].asInt() != 0)
         UtilTools::addEffectByType(static_cast<int>(entry_["etype"].asInt()), bg);
-    if (auto icon = child<ui::ImageView>("imgIcon"); icon && !entry_["icon"].asText().empty())
+    if (auto icon = child<ui::ImageView>(nodes::BuyLayer::imgIcon); icon && !entry_["icon"].asText().empty())
         icon->loadTexture(entry_["icon"].asText(), ui::ImageSource::Frame);
-    if (auto tap = child<ui::Widget>("btnIcon")) {
+    if (auto tap = child<ui::Widget>(nodes::BuyLayer::btnIcon)) {
         const engine::Value entry = entry_;
         korvane::onTap(*tap, [entry] {
             LayerManager::createModal("NoticeLayer", engine::Value::record({{"Info", entry}}));
         });
     }
-    if (auto slider = child<ui::Slider>("slider")) {
+    if (auto slider = child<ui::Slider>(nodes::BuyLayer::slider)) {
         slider->setPercent(1);
         slider->addEventListener([this](ui::Slider*, ui::Slider::EventType t) {
             if (t == ui::Slider::EventType::PercentChanged) show();
@@ -88,15 +90,15 @@ void BuyLayer::onExit() {
 }
 
 int BuyLayer::count() const {
-    auto slider = child<ui::Slider>("slider");
+    auto slider = child<ui::Slider>(nodes::BuyLayer::slider);
     return countOfPercent(slider ? slider->getPercent() : 1);
 }
 
 void BuyLayer::show() {
-    if (auto t = child<ui::Text>("labPrice")) t->setString(std::to_string(price_));
-    if (auto t = child<ui::Text>("labCount")) t->setString(std::to_string(count()));
-    if (auto t = child<ui::Text>("labTotal")) t->setString(std::to_string(total()));
-    if (auto t = child<ui::Text>("labGold")) t->setString(std::to_string(gold_));
+    if (auto t = child<ui::Text>(nodes::BuyLayer::labPrice)) t->setString(std::to_string(price_));
+    if (auto t = child<ui::Text>(nodes::NoticeLayer::labCount)) t->setString(std::to_string(count()));
+    if (auto t = child<ui::Text>(nodes::BuyLayer::labTotal)) t->setString(std::to_string(total()));
+    if (auto t = child<ui::Text>(nodes::BuyLayer::labGold)) t->setString(std::to_string(gold_));
 }
 
 void BuyLayer::onGold(EventDispatcher&, const EventDispatcher::Args&) {
@@ -117,7 +119,7 @@ void BuyLayer::step(int by) {
 }
 
 void BuyLayer::buy() {
-    auto button = child<ui::Button>("btnBuy");
+    auto button = child<ui::Button>(nodes::BuyLayer::btnBuy);
     if (button) button->setEnabled(false);
     gold_ = PlayerRules::getGold(Player::instance());
     show();

@@ -50,7 +50,7 @@ std::shared_ptr<ui::ImageView> frameImage(const std::string& name, engine::Vec2 
 }  // namespace
 
 ShopLayer::ShopLayer(const Value&) : ViewBase("ShopLayer.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kShopTitleText).text());
+    if (auto t = child<ui::Text>(nodes::ShopLayer::labTitle)) t->setString(TT(kShopTitleText).text());
     for (const auto& p : kPagesTable)
         if (auto b = child<ui::Button>(p.tab)) b->setTitleText(TT(p.text).text());
     onTap(nodes::ShopLayer::btnClose, [this] { close(); });

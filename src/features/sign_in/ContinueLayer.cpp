@@ -31,10 +31,11 @@ const proto::ContSignProto& sign() {
 }  // namespace
 
 ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") {
-    if (auto head = child<ui::ImageView>("imgHead")) head->loadTexture(ViewLang::getTex("lianxudenglu.png"));
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kContinueTitle).text());
-    if (auto t = child<ui::Text>("labExplain")) t->setString(TT(kExplain).text());
-    list_ = child<ui::ListView>("lvList");
+    if (auto head = child<ui::ImageView>(nodes::ContinueLayer::imgHead))
+        head->loadTexture(ViewLang::getTex("lianxudenglu.png"));
+    if (auto t = child<ui::Text>(nodes::ContinueLayer::labTitle)) t->setString(TT(kContinueTitle).text());
+    if (auto t = child<ui::Text>(nodes::ContinueLayer::labExplain)) t->setString(TT(kExplain).text());
+    list_ = child<ui::ListView>(nodes::ContinueLayer::lvList);
     ui::WidgetPtr model;
     if (list_ && !list_->getItems().empty()) {
         model = list_->getItems().front()->cloneWidget();

@@ -34,10 +34,12 @@ int days() { return static_cast<int>(GCfg("cumulativeRewards").size()); }
 }  // namespace
 
 OpenServiceLayer::OpenServiceLayer(const engine::Value&) : ViewClass("OpenServiceLayer") {
-    if (auto head = child<ui::ImageView>("imgHead")) head->loadTexture(ViewLang::getTex("leijidenglu.png"));
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kOpenServiceTitle).text());
-    if (auto t = child<ui::Text>("labExplain")) t->setString(TT(kExplain1).text() + TT(kExplain2).text());
-    list_ = child<ui::ListView>("lvList");
+    if (auto head = child<ui::ImageView>(nodes::OpenServiceLayer::imgHead))
+        head->loadTexture(ViewLang::getTex("leijidenglu.png"));
+    if (auto t = child<ui::Text>(nodes::OpenServiceLayer::labTitle)) t->setString(TT(kOpenServiceTitle).text());
+    if (auto t = child<ui::Text>(nodes::OpenServiceLayer::labExplain))
+        t->setString(TT(kExplain1).text() + TT(kExplain2).text());
+    list_ = child<ui::ListView>(nodes::OpenServiceLayer::lvList);
     if (list_ && !list_->getItems().empty()) {
         model_ = list_->getItems().front()->cloneWidget();
         list_->removeAllItems();

@@ -29,11 +29,11 @@ void showButton(ui::Button& button, bool on) {
 }  // namespace
 
 DailyBonusLayer::DailyBonusLayer(const engine::Value&) : ViewBase("DailyBonusLayer.csb") {
-    if (auto title = child<ui::Text>("labTitle")) {
+    if (auto title = child<ui::Text>(nodes::DailyBonusLayer::labTitle)) {
         title->setString(TT(kDailyBonusTitle).text());
         UtilTools::scaleInWidth(title, kTitleWidth);
     }
-    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSpin).text());
+    if (auto get = child<ui::Button>(nodes::DailyBonusLayer::btnGet)) get->setTitleText(TT(kSpin).text());
     slots::MachineParams params;
     params.gap = kGap;
     params.filler = [] {
@@ -49,7 +49,7 @@ DailyBonusLayer::DailyBonusLayer(const engine::Value&) : ViewBase("DailyBonusLay
         return reward->get<std::string>();
     };
     params.card = slots::CardStyle::Daily;
-    if (auto reels = child("reelsNode")) {
+    if (auto reels = child(nodes::DailyBonusLayer::reelsNode)) {
         machine_ = std::make_unique<slots::SlotMachine>(*reels, std::move(params), [this] { onSlotSpinEnd(); });
     } else {
         engine::log().warn("DailyBonusLayer: the layout has no reelsNode");
@@ -97,7 +97,7 @@ void DailyBonusLayer::onSpinResultFromServer(int, int reel1, int reel2, int reel
 void DailyBonusLayer::onSlotSpinEnd() {
     machine_->highlightResults();
     ready2GetReward_ = true;
-    if (auto get = child<ui::Button>("btnGet")) {
+    if (auto get = child<ui::Button>(nodes::DailyBonusLayer::btnGet)) {
         get->setTitleText(TT(kDone).text());
         showButton(*get, true);
     }

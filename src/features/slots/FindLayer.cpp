@@ -19,6 +19,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/net/requests/ItemRequests.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/FindLayer.h"
 
 namespace korvane {
 namespace {
@@ -70,9 +71,9 @@ std::string frameOf(std::int64_t quality) { return std::string(UtilTools::ItemBg
 }  // namespace
 
 FindLayer::FindLayer(const engine::Value&) : ViewBase("FindLayer.csb") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kFindTitle).text());
-    auto normal = child<ui::Button>("btnNormal");
-    auto expert = child<ui::Button>("btnExpert");
+    if (auto t = child<ui::Text>(nodes::FindLayer::labTitle)) t->setString(TT(kFindTitle).text());
+    auto normal = child<ui::Button>(nodes::FindLayer::btnNormal);
+    auto expert = child<ui::Button>(nodes::FindLayer::btnExpert);
     if (normal) normal->setTitleText(TT(kTabNormal).text());
     if (expert) expert->setTitleText(TT(kTabExpert).text());
     if (normal) UtilTools::btnTitleInWidth(normal, kTabWidth);
@@ -82,17 +83,18 @@ FindLayer::FindLayer(const engine::Value&) : ViewBase("FindLayer.csb") {
     buildPage(kExpert);
     show(pages_[0].root, true);
     show(pages_[1].root, false);
-    show(child("pnlReward"), false);
+    show(child(nodes::FindLayer::pnlReward), false);
     changeBtnDisplay();
 
-    if (auto b = child<ui::Button>("btnClose")) korvane::onTap(*b, [] { LayerManager::removeLayer("FindLayer"); });
-    if (auto b = child<ui::Button>("btnTitle"))
+    if (auto b = child<ui::Button>(nodes::FindLayer::btnClose))
+        korvane::onTap(*b, [] { LayerManager::removeLayer("FindLayer"); });
+    if (auto b = child<ui::Button>(nodes::FindLayer::btnTitle))
         korvane::onTap(*b, [title = b.get()] {
             if (titleTapCloses(*title)) LayerManager::removeLayer("FindLayer");
         });
     if (normal) korvane::onTap(*normal, [this] { tapTab(kNormal); });
     if (expert) korvane::onTap(*expert, [this] { tapTab(kExpert); });
-    if (auto b = child<ui::Button>("btnSure")) {
+    if (auto b = child<ui::Button>(nodes::FindLayer::btnSure)) {
         b->setTitleText(TT(kSure).text());
         korvane::onTap(*b, [this] { confirmReward(); });
     }
@@ -231,16 +233,16 @@ void FindLayer::enableTabs(bool on) {
         }
     // The chosen tab stays untouchable.
     if (on) {
-        auto normal = child<ui::Button>("btnNormal");
-        auto expert = child<ui::Button>("btnExpert");
+        auto normal = child<ui::Button>(nodes::FindLayer::btnNormal);
+        auto expert = child<ui::Button>(nodes::FindLayer::btnExpert);
         auto chosen = visibleType() == kNormal ? normal : expert;
         if (normal && expert && chosen) ViewsHelper::labelBtnSwitch(*chosen, {normal.get(), expert.get()});
     }
 }
 
 void FindLayer::tapTab(int type) {
-    auto normal = child<ui::Button>("btnNormal");
-    auto expert = child<ui::Button>("btnExpert");
+    auto normal = child<ui::Button>(nodes::FindLayer::btnNormal);
+    auto expert = child<ui::Button>(nodes::FindLayer::btnExpert);
     auto chosen = type == kNormal ? normal : expert;
     if (normal && expert && chosen) ViewsHelper::labelBtnSwitch(*chosen, {normal.get(), expert.get()});
     Page& shown = pageOf(type);
@@ -282,7 +284,7 @@ void FindLayer::changeUIByValue(int rowId) {
         setItemInfo(*won.info);
         itemAction(page, *won.info);
     } else {
-        show(child("pnlReward"), true);
+        show(child(nodes::FindLayer::pnlReward), true);
     }
 }
 
@@ -316,7 +318,7 @@ void FindLayer::setItemsByInfo(Page& page, float tankScale, float plainScale) {
 }
 
 void FindLayer::setItemInfo(const Treasure::Reward& reward) {
-    auto panel = child("pnlReward");
+    auto panel = child(nodes::FindLayer::pnlReward);
     auto name = underFind<ui::Text>(panel, "labName");
     if (name) {
         name->setString(reward.name);
@@ -354,7 +356,7 @@ void FindLayer::setItemInfo(const Treasure::Reward& reward) {
 void FindLayer::itemAction(Page& page, const Treasure::Reward& reward) {
     const Box& won = page.boxes[static_cast<std::size_t>(btnTag_ - 1)];
     if (!page.board || !won.button) {
-        show(child("pnlReward"), true);
+        show(child(nodes::FindLayer::pnlReward), true);
         return;
     }
     auto copy = ui::ImageView::create(frameOf(reward.quality), ui::ImageSource::Frame);
@@ -374,13 +376,13 @@ void FindLayer::itemAction(Page& page, const Treasure::Reward& reward) {
     auto arrived = engine::CallFunc::create([self, flying, this] {
         if (!self.lock()) return;
         if (auto c = flying.lock()) c->removeFromParent();
-        show(child("pnlReward"), true);
+        show(child(nodes::FindLayer::pnlReward), true);
     });
     copy->runAction(engine::Sequence::create(engine::MoveTo::create(0.8f, kFlyTo), arrived));
 }
 
 void FindLayer::confirmReward() {
-    show(child("pnlReward"), false);
+    show(child(nodes::FindLayer::pnlReward), false);
     enableTabs(true);
     const int type = visibleType();
     Page& page = pageOf(type);

@@ -43,19 +43,20 @@ SlotMachinePopup::SlotMachinePopup(const engine::Value& args) : ViewBase("PopupS
     }
     brief_ = args[1].messageAs<proto::NormalActivityBriefProto>();
     const auto& brief = brief_;
-    if (auto title = child<ui::Text>("labTitle")) {
+    if (auto title = child<ui::Text>(nodes::PopupSlot3X3::labTitle)) {
         const int type = brief ? brief->type() : -1;
         if (type == mdl::NormalActivityType::sparePartSlot) title->setString(TT(kSpareTitle).text());
         else if (type == mdl::NormalActivityType::tankSlot) title->setString(TT(kTankTitle).text());
         else if (brief && !brief->title().empty()) title->setString(brief->title());
     }
     const bool tank = slotId_ == mdl::Slot3X3::TankSlot;
-    if (auto desc = child<ui::Text>("labDesc")) {
+    if (auto desc = child<ui::Text>(nodes::PopupSlot3X3::labDesc)) {
         desc->setWrapWidth(kDescWidth);
         desc->setString(TT(tank ? kTankDesc : kSpareDesc).text());
     }
-    if (auto note = child<ui::Text>("labNote")) note->setString(TT(tank ? kTankNote : kSpareNote).text());
-    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSlotMachinePopupSpin).text());
+    if (auto note = child<ui::Text>(nodes::PopupSlot3X3::labNote))
+        note->setString(TT(tank ? kTankNote : kSpareNote).text());
+    if (auto get = child<ui::Button>(nodes::PopupSlot3X3::btnGet)) get->setTitleText(TT(kSlotMachinePopupSpin).text());
 
     slots::MachineParams params;
     params.gap = kSlotMachinePopupGap;
@@ -65,7 +66,7 @@ SlotMachinePopup::SlotMachinePopup(const engine::Value& args) : ViewBase("PopupS
     params.rewardText = [this](int id) { return rewardTextOf(id); };
     params.bringToFront = true;
     params.card = slots::CardStyle::Slot3X3;
-    engine::NodePtr reels = child("reelsNode");
+    engine::NodePtr reels = child(nodes::PopupSlot3X3::reelsNode);
     if (!reels) {
         engine::log().warn("PopupSlot3X3: the layout has no reelsNode");
         reels = std::make_shared<engine::Node>();
@@ -112,7 +113,7 @@ void SlotMachinePopup::onExit() {
 }
 
 void SlotMachinePopup::showButton(bool on) {
-    if (auto get = child<ui::Button>("btnGet")) {
+    if (auto get = child<ui::Button>(nodes::PopupSlot3X3::btnGet)) {
         get->setEnabled(on);
         get->setBright(on);
     }
@@ -168,7 +169,7 @@ void SlotMachinePopup::onClaimedReward(int kind) {
 void SlotMachinePopup::slotReset() {
     machine_->resetHighlights();
     ready2GetReward_ = false;
-    if (auto get = child<ui::Button>("btnGet")) get->setTitleText(TT(kSlotMachinePopupSpin).text());
+    if (auto get = child<ui::Button>(nodes::PopupSlot3X3::btnGet)) get->setTitleText(TT(kSlotMachinePopupSpin).text());
     showButton(true);
 }
 

@@ -57,7 +57,7 @@ std::string RankingLayer::ownRankText(std::int64_t rank) {
 }
 
 RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.csb") {
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::RankingLayer::btnTitle))
         setTextRanking(under<engine::ui::Text>(*title, "Text_1"), TT(txt::social::Rankings).text());
     const std::pair<const char*, std::string> texts[] = {{"labBoardTitle", TT(txt::social::Ranking).text()},
                                                          {"labOwnRankTitle", TT(txt::social::MyRank).text()},
@@ -76,7 +76,7 @@ RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.c
             tab->setTitleText(TT(b.tabTitle).text());
             tabs_.push_back(tab.get());
         }
-    list_ = child<engine::ui::ListView>("list");
+    list_ = child<engine::ui::ListView>(nodes::RankingLayer::list);
     viewnodes::takeRowModel(list_.get(), "RankingLayer.csb", "list");
     onTap(nodes::RankingLayer::btnClose, [this] { close(); });
     onTap(nodes::RankingLayer::btnTitle, [this] {
@@ -196,18 +196,19 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
 
 void RankingLayer::fillOwn(const proto::RankListProto& reply) {
     const Board& b = kBoards[board_ - 1];
-    setTextRanking(child<engine::ui::Text>("labBoardTitle"), TT(b.title).text());
-    setTextRanking(child<engine::ui::Text>("labHeadLevel"), TT(b.levelColumn).text());
-    setTextRanking(child<engine::ui::Text>("labHeadValue"), TT(b.valueColumn).text());
+    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labBoardTitle), TT(b.title).text());
+    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labHeadLevel), TT(b.levelColumn).text());
+    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labHeadValue), TT(b.valueColumn).text());
     // Without an own entry the box keeps its dashes.
     if (!reply.has_playerentry()) return;
     const auto& own = reply.playerentry();
-    setTextRanking(child<engine::ui::Text>("labOwnRank"), ownRankText(own.rank()));
+    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnRank), ownRankText(own.rank()));
     const bool captions = b.ownLevel != 0;
-    setTextRanking(child<engine::ui::Text>("labOwnLevelTitle"), textOfRanking(b.ownLevel));
-    setTextRanking(child<engine::ui::Text>("labOwnValueTitle"), textOfRanking(b.ownValue));
-    setTextRanking(child<engine::ui::Text>("labOwnLevel"), captions ? std::to_string(own.level()) : std::string());
-    setTextRanking(child<engine::ui::Text>("labOwnValue"),
+    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnLevelTitle), textOfRanking(b.ownLevel));
+    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnValueTitle), textOfRanking(b.ownValue));
+    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnLevel),
+                   captions ? std::to_string(own.level()) : std::string());
+    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnValue),
                    captions ? UtilTools::resFormat(static_cast<double>(own.rankvalue())) : std::string());
 }
 

@@ -17,6 +17,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/ui/layout_nodes/PopupFriendApprovals.h"
 #include "src/net/requests/SocialRequests.h"
+#include "src/ui/layout_nodes/PopupSocialSearchPlayerResult.h"
 
 namespace korvane {
 
@@ -65,12 +66,13 @@ PopupFriendApprovals::PopupFriendApprovals(const engine::Value&) : ViewBase("Pop
     onTap(nodes::PopupFriendApprovals::btnClose, [this] { removeFromParent(); });
     onTap(nodes::PopupFriendApprovals::btnAccepted, [this] { switchToPage(1); });
     onTap(nodes::PopupFriendApprovals::btnSent, [this] { switchToPage(2); });
-    setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(txt::social::Requests).text());
-    if (auto b = child<engine::ui::Button>("btnAccepted")) {
+    setTextSocialPopups(child<engine::ui::Text>(nodes::PopupFriendApprovals::labTitle),
+                        TT(txt::social::Requests).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopupFriendApprovals::btnAccepted)) {
         b->setTitleText(TT(txt::social::Received).text());
         tabs_.push_back(b.get());
     }
-    if (auto b = child<engine::ui::Button>("btnSent")) {
+    if (auto b = child<engine::ui::Button>(nodes::PopupFriendApprovals::btnSent)) {
         b->setTitleText(TT(txt::social::Sent).text());
         tabs_.push_back(b.get());
     }
@@ -163,9 +165,10 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
     : ViewBase("PopupSocialSearchPlayerResult.csb") {
     list_ = templateListSocialPopups(*this, "PopupSocialSearchPlayerResult.csb");
     // The popup's close button plays no sound: it is bound on its own.
-    if (auto close = child<engine::ui::Button>("btnClose"))
+    if (auto close = child<engine::ui::Button>(nodes::PopupSocialSearchPlayerResult::btnClose))
         korvane::onTap(*close, [this] { removeFromParent(); }, {.clickSound = false});
-    setTextSocialPopups(child<engine::ui::Text>("labTitle"), TT(txt::social::SearchResults).text());
+    setTextSocialPopups(child<engine::ui::Text>(nodes::PopupSocialSearchPlayerResult::labTitle),
+                        TT(txt::social::SearchResults).text());
     auto reply = args.messageAs<proto::SearchPlayerResultsProto>();
     if (!reply || !list_) return;
     Player& player = Player::instance();

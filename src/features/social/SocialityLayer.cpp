@@ -75,16 +75,16 @@ std::string SocialityLayer::mineIcon(int nodeType, int level) {
 SocialityLayer::~SocialityLayer() = default;
 
 SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.csb") {
-    if (auto title = child("btnTitle"))
+    if (auto title = child(nodes::SocialityLayer::btnTitle))
         setTextSociality(under<engine::ui::Text>(*title, "Text_1"), TT(txt::social::Social).text());
     const std::pair<const char*, int> captions[] = {{"btnRelationManage", txt::social::Requests2},
                                                     {"btnFriList", txt::social::Friends},
                                                     {"btnColList", txt::mail::Bookmarks}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
-    setTextSociality(child<engine::ui::Text>("labFriNumTitle"), TT(txt::social::Friends3).text());
-    friends_ = child<engine::ui::ListView>("friendList");
-    favorites_ = child<engine::ui::ListView>("favoriteList");
+    setTextSociality(child<engine::ui::Text>(nodes::SocialityLayer::labFriNumTitle), TT(txt::social::Friends3).text());
+    friends_ = child<engine::ui::ListView>(nodes::SocialityLayer::friendList);
+    favorites_ = child<engine::ui::ListView>(nodes::SocialityLayer::favoriteList);
     prepareList(friends_, "friendList");
     prepareList(favorites_, "favoriteList");
     if (favorites_)
@@ -109,7 +109,7 @@ SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.
     updateLayBtm1();
     setFilter(0);
     switchToPage(1);
-    if (auto glasses = child<engine::ui::ImageView>("imgGlasses"))
+    if (auto glasses = child<engine::ui::ImageView>(nodes::SocialityLayer::imgGlasses))
         glasses->loadTexture(ViewLang::getTex("w_glasses.png"), engine::ui::ImageSource::Frame);
 }
 
@@ -244,18 +244,18 @@ void SocialityLayer::blessRow(std::size_t row) {
 void SocialityLayer::updateLayBtm1() {
     Player& player = Player::instance();
     const bool collect = PlayerRules::getReceivedBlessingNum(player) > 0;
-    if (auto b = child<engine::ui::Button>("btnBatchOperation"))
+    if (auto b = child<engine::ui::Button>(nodes::SocialityLayer::btnBatchOperation))
         b->setTitleText(TT(collect ? txt::social::Collect : txt::social::Bless2).text());
     const auto& info = player.charInfo;
     const int count = info && info->has_relation() ? info->relation().friends_size() : 0;
-    setTextSociality(child<engine::ui::Text>("labFriNum"),
+    setTextSociality(child<engine::ui::Text>(nodes::SocialityLayer::labFriNum),
                      std::to_string(count) + "/" + std::to_string(KVC::friendsMax));
 }
 
 void SocialityLayer::refreshFollowersNumTip() {
     const auto& info = Player::instance().charInfo;
     const int count = info && info->has_relation() ? info->relation().followers_size() : 0;
-    UtilTools::AddRedTipsWithNormalizedPos(child("btnRelationManage"), count, {1.0f, 0.85f});
+    UtilTools::AddRedTipsWithNormalizedPos(child(nodes::SocialityLayer::btnRelationManage), count, {1.0f, 0.85f});
 }
 
 void SocialityLayer::batchOperation() {
@@ -286,7 +286,7 @@ void SocialityLayer::batchOperation() {
 }
 
 void SocialityLayer::search() {
-    auto input = child<engine::ui::TextField>("inputBox");
+    auto input = child<engine::ui::TextField>(nodes::SocialityLayer::inputBox);
     const std::string text = input ? input->getString() : std::string();
     if (text.empty()) {
         LayerManager::createNotice({TT(txt::social::TypeNameSearch2), "word", shared_from_this()});
@@ -302,7 +302,7 @@ void SocialityLayer::search() {
 void SocialityLayer::setFilter(int filter) {
     filter_ = filter;
     const std::pair<const char*, int> buttons[] = {{"btnAll", 0}, {"btnResource", 1}, {"btnEnemy", 2}, {"btnAlly", 4}};
-    if (auto bottom = child("pnlBottom2"))
+    if (auto bottom = child(nodes::SocialityLayer::pnlBottom2))
         for (const auto& [name, bit] : buttons)
             if (auto b = bottom->getChildByName(name)) b->setOpacity(bit == filter ? kLit : kDim);
     updateFavoriteList();

@@ -104,12 +104,14 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
     setName("StoryTaskLayer");
     chapter_ = currentChapter();
     if (const auto* row = GConfig::getConfig("StoryChapterConfig").byKey(chapter_)) {
-        if (auto t = child<Text>("labTitle")) t->setString(row->value("storyQuestName", std::string()));
-        if (auto t = child<Text>("LabInfo")) t->setString(row->value("storyQuestDescription", std::string()));
+        if (auto t = child<Text>(nodes::StoryTaskLayer::labTitle))
+            t->setString(row->value("storyQuestName", std::string()));
+        if (auto t = child<Text>(nodes::StoryTaskLayer::LabInfo))
+            t->setString(row->value("storyQuestDescription", std::string()));
     } else {
         engine::log().warn("StoryTaskLayer: no StoryChapterConfig row {}", chapter_);
     }
-    if (auto t = child<Text>("subTitle")) t->setString(TT(txt::task::ChapterTasks).text());
+    if (auto t = child<Text>(nodes::StoryTaskLayer::subTitle)) t->setString(TT(txt::task::ChapterTasks).text());
     for (int i = 1; i <= kQuests; ++i) {
         auto panel = child("Panel_" + std::to_string(i));
         if (!panel) continue;
@@ -147,7 +149,8 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
                 addChild(popup, 10);
             });
     }
-    if (auto b = child<Button>("btnGetAll")) b->setTitleText(TT(txt::task::ClaimChapterReward).text());
+    if (auto b = child<Button>(nodes::StoryTaskLayer::btnGetAll))
+        b->setTitleText(TT(txt::task::ClaimChapterReward).text());
     onTap(nodes::StoryTaskLayer::btnGetAll, [this] {
         LayerManager::showLoading();
         ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(chapter_));
@@ -158,7 +161,7 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
 }
 
 void StoryTaskLayer::fillRewards() {
-    auto list = child<engine::ui::ListView>("rewardListView");
+    auto list = child<engine::ui::ListView>(nodes::StoryTaskLayer::rewardListView);
     if (!list || list->getItems().empty()) return;
     auto model = list->getItems().front();
     list->removeAllItems();
@@ -179,7 +182,7 @@ void StoryTaskLayer::fillRewards() {
 }
 
 void StoryTaskLayer::refresh(std::optional<int> claimed) {
-    auto getAll = child<Button>("btnGetAll");
+    auto getAll = child<Button>(nodes::StoryTaskLayer::btnGetAll);
     if (claimed && *claimed == chapter_) {
         if (getAll) getAll->setTitleText(TT(txt::mail::Claimed).text());
         setEnabled(getAll, false);
@@ -207,7 +210,7 @@ void StoryTaskLayer::refresh(std::optional<int> claimed) {
                 p->setString(std::to_string(it->second->curvalue()) + "/" + std::to_string(it->second->targetvalue()));
     }
     const auto own = records.find(chapter_);
-    auto bar = child<Text>("text_bar");
+    auto bar = child<Text>(nodes::StoryTaskLayer::text_bar);
     if (own != records.end()) {
         const auto& r = *own->second;
         if (bar)

@@ -66,18 +66,18 @@ TaskDetailLayer::TaskDetailLayer(int id, const engine::Value& options) : ViewCla
         showProgress = true;
     }
     if (title.empty() && reward.empty()) engine::log().warn("TaskDetailLayer: no data row for {}", id);
-    if (auto t = child<Text>("labAward")) t->setString(TT(txt::task::Rewards).text());
-    if (auto t = child<Text>("labName")) {
+    if (auto t = child<Text>(nodes::TaskDetailLayer::labAward)) t->setString(TT(txt::task::Rewards).text());
+    if (auto t = child<Text>(nodes::TaskDetailLayer::labName)) {
         t->setString(title);
         const float w = t->getContentSize().width;
         if (story && w > 440) t->setScale(440 / w);
     }
-    if (auto t = child<Text>("labProgress")) {
+    if (auto t = child<Text>(nodes::TaskDetailLayer::labProgress)) {
         t->setString(progress);
         t->setVisible(showProgress);
     }
-    auto list = child<engine::ui::ListView>("list");
-    auto model = child<Widget>("layItem");
+    auto list = child<engine::ui::ListView>(nodes::TaskDetailLayer::list);
+    auto model = child<Widget>(nodes::TaskDetailLayer::layItem);
     if (!list || !model) {
         engine::log().error("TaskDetailLayer.csb: no list or cell template");
         return;

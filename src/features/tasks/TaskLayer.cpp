@@ -56,7 +56,7 @@ const nlohmann::json* questRow(int id) { return GConfig::getConfig("QuestConfig"
 }  // namespace
 
 TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
-    if (auto t = child<Text>("labTitle")) t->setString(TT(txt::task::Tasks).text());
+    if (auto t = child<Text>(nodes::TaskLayer::labTitle)) t->setString(TT(txt::task::Tasks).text());
     const TextId tabTexts[] = {txt::task::Main, txt::task::Branch, txt::task::Daily};
     std::vector<Button*> tabs;
     for (int k = 1; k <= 3; ++k)
@@ -65,12 +65,12 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
             tabs.push_back(b.get());
         }
     // The branch tab stays hidden; the daily tab takes its place.
-    auto tab2 = child("btnLab2"), tab3 = child("btnLab3");
+    auto tab2 = child(nodes::TaskLayer::btnLab2), tab3 = child(nodes::TaskLayer::btnLab3);
     if (tab2 && tab3) {
         tab3->setPosition(tab2->getPosition());
         tab2->setVisible(false);
     }
-    if (auto lay2 = child("lay2")) lay2->setVisible(false);
+    if (auto lay2 = child(nodes::TaskLayer::lay2)) lay2->setVisible(false);
     for (int page : {1, 3}) {
         auto l = list(page);
         if (!l || l->getItems().empty()) {
@@ -84,13 +84,13 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
     const NodeName tabNodes[] = {nodes::TaskLayer::btnLab1, nodes::TaskLayer::btnLab2, nodes::TaskLayer::btnLab3};
     for (int k = 1; k <= 3; ++k) onTap(tabNodes[k - 1], [this, k] { switchToPage(k); });
     onTap(nodes::TaskLayer::btnClose, [] { LayerManager::removeLayer("TaskLayer"); });
-    if (auto title = child<Widget>("btnTitle")) {
+    if (auto title = child<Widget>(nodes::TaskLayer::btnTitle)) {
         std::weak_ptr<Widget> weak = title;
         korvane::onTap(*title, [weak] {
             if (auto t = weak.lock(); t && titleTapCloses(*t)) LayerManager::removeLayer("TaskLayer");
         });
     }
-    if (auto boxes = child("btnGiftList")) {
+    if (auto boxes = child(nodes::TaskLayer::btnGiftList)) {
         for (const auto& box : boxes->getChildren()) {
             const int i = box->getTag();
             if (auto w = under<Widget>(*box, "btn_box"))
@@ -223,9 +223,9 @@ void TaskLayer::refReshActives() {
     for (const auto& row : GConfig::getConfig("DayQuestGift").rows()) needs.push_back(row.value("needQuestStar", 0));
     const int max = needs.empty() ? 0 : needs.back();
     active = std::min(active, max);
-    if (auto bar = child<engine::ui::LoadingBar>("LoadingBar"))
+    if (auto bar = child<engine::ui::LoadingBar>(nodes::TaskLayer::LoadingBar))
         bar->setPercent(static_cast<float>(TR::activityPercent(active, needs)));
-    if (auto boxes = child("btnGiftList")) {
+    if (auto boxes = child(nodes::TaskLayer::btnGiftList)) {
         for (const auto& box : boxes->getChildren()) {
             const int i = box->getTag();
             const auto* row = GConfig::getConfig("DayQuestGift").byKey(i);
@@ -241,8 +241,9 @@ void TaskLayer::refReshActives() {
             if (auto b = box->findChildByName("btn_box_null")) b->setVisible(look == TR::BoxLook::Claimed);
         }
     }
-    if (auto t = child<Text>("lab_myActive")) t->setString(TF(txt::task::MyActivity, {active}).text());
-    if (auto t = child<Text>("lab_activeNum")) t->setString(std::to_string(active) + "/" + std::to_string(max));
+    if (auto t = child<Text>(nodes::TaskLayer::lab_myActive)) t->setString(TF(txt::task::MyActivity, {active}).text());
+    if (auto t = child<Text>(nodes::TaskLayer::lab_activeNum))
+        t->setString(std::to_string(active) + "/" + std::to_string(max));
     if (!isScheduled("task.reftime"))
         schedule([this](float) { refreshTime(); }, "task.reftime", 1, engine::kRepeatForever, 1);
 }
@@ -250,7 +251,7 @@ void TaskLayer::refReshActives() {
 void TaskLayer::refreshTime() {
     const auto now = Player::instance().getServerTime();
     const auto left = MyApp::getTomorrowTime(now, 0) - now;
-    if (auto t = child<Text>("lab_reftime"))
+    if (auto t = child<Text>(nodes::TaskLayer::lab_reftime))
         t->setString(TF(txt::task::ResetsIn, {UtilTools::formatTimeAsHour(static_cast<double>(left))}).text());
 }
 

@@ -19,10 +19,12 @@ GoldNotEnoughLayer::GoldNotEnoughLayer(const engine::Value&) : ViewBase("GoldNot
                                                  {"labFirst", txt::shop::FirstRechargeReward}};
     for (const auto& [name, id] : texts)
         if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());
-    if (auto b = child<ui::Button>("btnBuy")) b->setTitleText(TT(txt::shop::Recharge).text());
+    if (auto b = child<ui::Button>(nodes::GoldNotEnoughLayer::btnBuy)) b->setTitleText(TT(txt::shop::Recharge).text());
     const auto& c = Player::instance().charInfo;
-    if (auto t = child<ui::Text>("labGold")) t->setString(std::to_string(c ? c->gold1() + c->gold2() : 0));
-    if (auto t = child<ui::Text>("labVip")) t->setString("v" + std::to_string(c ? c->vip().level() : 0));
+    if (auto t = child<ui::Text>(nodes::GoldNotEnoughLayer::labGold))
+        t->setString(std::to_string(c ? c->gold1() + c->gold2() : 0));
+    if (auto t = child<ui::Text>(nodes::GoldNotEnoughLayer::labVip))
+        t->setString("v" + std::to_string(c ? c->vip().level() : 0));
     onTap(nodes::GoldNotEnoughLayer::btnClose, [this] {
         auto self = shared_from_this();  // alive until the tap is handled
         removeFromParent();

@@ -210,18 +210,18 @@ int VipLayer::scrollPercent(float innerX, float innerWidth, float viewWidth) {
 
 void VipLayer::showArrows(int p) {
     const Arrows a = arrowsAt(p);
-    if (auto l = child("btnLeft")) {
+    if (auto l = child(nodes::VipLayer::btnLeft)) {
         l->setVisible(a.left);
         l->setOpacity(static_cast<std::uint8_t>(a.leftOpacity));
     }
-    if (auto r = child("btnRight")) {
+    if (auto r = child(nodes::VipLayer::btnRight)) {
         r->setVisible(a.right);
         r->setOpacity(static_cast<std::uint8_t>(a.rightOpacity));
     }
 }
 
 VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
-    if (auto t = child<ui::Text>("labTitle")) t->setString(TT(kVipTitle).text());
+    if (auto t = child<ui::Text>(nodes::VipLayer::labTitle)) t->setString(TT(kVipTitle).text());
     onTap(nodes::VipLayer::btnClose, [this] { close(); });
     onTap(nodes::VipLayer::btnTitle, [this] {
         auto title = child<ui::Button>(nodes::VipLayer::btnTitle);
@@ -245,7 +245,7 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
             for (const char* b : {"btnBox", "btnTake"})
                 if (auto w = under<ui::Widget>(*p, b)) korvane::onTap(*w, [this, discount] { openBox(discount); });
         }
-    if (auto pages = child<ui::PageView>("pvPages")) {
+    if (auto pages = child<ui::PageView>(nodes::VipLayer::pvPages)) {
         pages->setCustomScrollThreshold(100);
         pages->addPageEventListener([this](ui::PageView* pv, ui::PageView::EventType) {
             const int level = static_cast<int>(pv->getCurrentPageIndex());
@@ -257,7 +257,7 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
             showLevel(level);
         });
     }
-    if (auto strip = child<ui::ScrollView>("svIndex"))
+    if (auto strip = child<ui::ScrollView>(nodes::VipLayer::svIndex))
         strip->addEventListener([this](ui::ScrollView* sv, ui::ScrollView::EventType) {
             showArrows(scrollPercent(sv->getInnerContainerPosition().x, sv->getInnerContainerSize().width,
                                      sv->getContentSize().width));
@@ -267,7 +267,8 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
     const int level = std::clamp(c ? c->vip().level() : 0, 0, kTopLevel);
     showHeader();
     showLevel(level);
-    if (auto pages = child<ui::PageView>("pvPages")) pages->setCurrentPageIndex(static_cast<std::size_t>(level));
+    if (auto pages = child<ui::PageView>(nodes::VipLayer::pvPages))
+        pages->setCurrentPageIndex(static_cast<std::size_t>(level));
 }
 
 void VipLayer::onEnter() {
@@ -284,12 +285,12 @@ void VipLayer::onExit() {
 void VipLayer::showHeader() {
     const auto& c = Player::instance().charInfo;
     const Header h = header(c ? c->vip().level() : 0, c ? c->vip().exp() : 0);
-    if (auto t = child<ui::Text>("labLevel")) t->setString(h.level);
-    if (auto t = child<ui::Text>("labCur")) t->setString(h.current);
-    if (auto t = child<ui::Text>("labNext")) t->setString(h.next);
-    if (auto t = child<ui::Text>("labScore")) t->setString(h.score);
-    if (auto bar = child<ui::LoadingBar>("barExp")) bar->setPercent(h.fill * 100);
-    if (auto bar = child<ui::Widget>("barIndex")) bar->setScaleX(h.strip);
+    if (auto t = child<ui::Text>(nodes::VipLayer::labLevel)) t->setString(h.level);
+    if (auto t = child<ui::Text>(nodes::VipLayer::labCur)) t->setString(h.current);
+    if (auto t = child<ui::Text>(nodes::VipLayer::labNext)) t->setString(h.next);
+    if (auto t = child<ui::Text>(nodes::VipLayer::labScore)) t->setString(h.score);
+    if (auto bar = child<ui::LoadingBar>(nodes::VipLayer::barExp)) bar->setPercent(h.fill * 100);
+    if (auto bar = child<ui::Widget>(nodes::VipLayer::barIndex)) bar->setScaleX(h.strip);
 }
 
 void VipLayer::showLevel(int level) {
@@ -310,7 +311,7 @@ void VipLayer::showLevel(int level) {
                 outline->removeFromParent();
             }
         }
-    if (auto pages = child<ui::PageView>("pvPages");
+    if (auto pages = child<ui::PageView>(nodes::VipLayer::pvPages);
         pages && pages->getCurrentPageIndex() != static_cast<std::size_t>(level))
         pages->scrollToPage(static_cast<std::size_t>(level));
     showBoxes();
@@ -386,7 +387,7 @@ const std::vector<std::vector<PagePiece>>& VipLayer::privilegePieces(int level) 
 
 void VipLayer::buildPage(int level) {
     if (built_.count(level)) return;
-    auto pages = child<ui::PageView>("pvPages");
+    auto pages = child<ui::PageView>(nodes::VipLayer::pvPages);
     ui::Widget* page = pages ? pages->getPage(static_cast<std::size_t>(level)) : nullptr;
     if (!page) return;
     built_.insert(level);
@@ -448,7 +449,7 @@ void VipLayer::buildPage(int level) {
 }
 
 void VipLayer::showBoxes() {
-    auto boxes = child("pBoxes");
+    auto boxes = child(nodes::VipLayer::pBoxes);
     if (boxes) boxes->setVisible(shown_ != 0);
     if (shown_ == 0) return;
     showBox("pDiscount", true);

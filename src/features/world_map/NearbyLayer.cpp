@@ -39,9 +39,11 @@ std::shared_ptr<T> partNearby(engine::ui::Widget& row, const std::string& name) 
 NearbyLayer::~NearbyLayer() = default;
 
 NearbyLayer::NearbyLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::worldview::Nearby).text());
-    if (auto b = child<engine::ui::Button>("btnChange")) b->setTitleText(TT(txt::worldview::Refresh).text());
-    if (auto list = child<engine::ui::ListView>("lvNearby")) {
+    if (auto t = child<engine::ui::Text>(nodes::SeekNearbyLayer::labTitle))
+        t->setString(TT(txt::worldview::Nearby).text());
+    if (auto b = child<engine::ui::Button>(nodes::SeekNearbyLayer::btnChange))
+        b->setTitleText(TT(txt::worldview::Refresh).text());
+    if (auto list = child<engine::ui::ListView>(nodes::SeekNearbyLayer::lvNearby)) {
         if (!list->getItems().empty()) rowModel_ = list->getItems().front();
         list->removeAllItems();
         list->setItemModel(rowModel_ ? rowModel_->cloneWidget() : engine::ui::Layout::create());
@@ -95,7 +97,7 @@ void NearbyLayer::onNearbyNodes(const proto::MapNearByListProto& answer) {
         }
         dataInfo_.push_back(n);
     }
-    auto list = child<engine::ui::ListView>("lvNearby");
+    auto list = child<engine::ui::ListView>(nodes::SeekNearbyLayer::lvNearby);
     if (!list) return;
     if (rows_) rows_->show(dataInfo_.size());
     list->scrollToTop(0.1f);

@@ -69,19 +69,23 @@ FiniteActionPtr resourceRise(engine::Node& host, engine::Vec2 at, const std::str
 }  // namespace
 
 PopWorldIntroduce::PopWorldIntroduce(const engine::Value&) : ViewClass("PopWorldIntroduce") {
-    if (auto t = child<engine::ui::Text>("labTitle")) t->setString(TT(txt::worldview::WorldMap).text());
-    if (auto b = child<engine::ui::Button>("btnAttack")) b->setTitleText(TT(txt::worldview::Attack).text());
-    if (auto b = child<engine::ui::Button>("btnGetResource")) b->setTitleText(TT(txt::worldview::Gather).text());
-    if (auto b = child<engine::ui::Button>("btnCooperation")) b->setTitleText(TT(txt::worldview::Cooperate).text());
-    if (auto t = child<engine::ui::Text>("lab1"))
+    if (auto t = child<engine::ui::Text>(nodes::PopWorldIntroduce::labTitle))
+        t->setString(TT(txt::worldview::WorldMap).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopWorldIntroduce::btnAttack))
+        b->setTitleText(TT(txt::worldview::Attack).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopWorldIntroduce::btnGetResource))
+        b->setTitleText(TT(txt::worldview::Gather).text());
+    if (auto b = child<engine::ui::Button>(nodes::PopWorldIntroduce::btnCooperation))
+        b->setTitleText(TT(txt::worldview::Cooperate).text());
+    if (auto t = child<engine::ui::Text>(nodes::PopWorldIntroduce::lab1))
         t->setString(stringAutoWrap(TT(txt::worldview::WorldMapSharedEvery).text(), 500));
     for (const char* n : {"lab1_1", "lab1_2", "lab1_3"})
         if (auto l = child(n)) l->setVisible(false);
-    if (auto help = child<engine::ui::Button>("btnHelp")) {
+    if (auto help = child<engine::ui::Button>(nodes::PopWorldIntroduce::btnHelp)) {
         const auto tex = ViewLang::getTex("guidehelp_cycle.png");
         help->loadTextures(tex, tex, tex);
     }
-    if (auto port = child("port")) {
+    if (auto port = child(nodes::PopWorldIntroduce::port)) {
         const auto size = port->getContentSize();
         w_ = size.width / 6;
         // The map picture across the area's width, stacked upward until it covers it.
@@ -276,7 +280,7 @@ void PopWorldIntroduce::setBullets(int tab) {
         lab->setPosition(lab->getPosition().x, h + 5);
         if (auto dot = item->getChildByName("dot")) dot->setPosition(dot->getPosition().x, h + 5 - h / 2);
     }
-    if (auto list = child<engine::ui::ListView>("ListView")) list->refreshView();
+    if (auto list = child<engine::ui::ListView>(nodes::PopWorldIntroduce::ListView)) list->refreshView();
 }
 
 void PopWorldIntroduce::switchPage(int n) {

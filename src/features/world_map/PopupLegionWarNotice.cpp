@@ -31,12 +31,12 @@ PopupLegionWarNotice::PopupLegionWarNotice(const engine::Value&) : ViewClass("Po
     for (const auto& [button, text] :
          {std::pair{"btnGoIn", kGoInText}, {"btnOk", kOkText}, {"btnCancel", kPopupLegionWarNoticeCancelText}})
         if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(text).text());
-    if (auto title = child<engine::ui::Text>("title"))
+    if (auto title = child<engine::ui::Text>(nodes::PopupGuildWarNotice::title))
         title->setString(TT(open_ ? kOpenTitle : kPreparingTitle).text());
-    auto content = child<engine::ui::Text>("content");
+    auto content = child<engine::ui::Text>(nodes::PopupGuildWarNotice::content);
     if (content) content->setString(TT(open_ ? kOpenContent : kPreparingContent).text());
     if (open_ && content) {
-        if (auto root = child("root")) {
+        if (auto root = child(nodes::PopupGuildWarNotice::root)) {
             content->setAnchorPoint({0.5f, 0.5f});
             content->setPosition(root->getContentSize().width / 2, root->getContentSize().height / 2);
         }

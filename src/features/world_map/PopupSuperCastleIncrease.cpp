@@ -76,13 +76,13 @@ std::vector<PopupSuperCastleIncrease::Row> PopupSuperCastleIncrease::buffRows() 
 }
 
 PopupSuperCastleIncrease::PopupSuperCastleIncrease(const engine::Value&) : ViewClass("PopupSuperCastleIncrease") {
-    if (auto title = child<engine::ui::Text>("labTitle"))
+    if (auto title = child<engine::ui::Text>(nodes::PopupSuperCastleIncrease::labTitle))
         title->setString(TT(kPopupSuperCastleIncreaseTitleText).text());
     onTap(nodes::PopupSuperCastleIncrease::btnClose, [this] {
         auto self = shared_from_this();  // keeps the popup alive while it leaves
         removeFromParent();
     });
-    auto list = child<engine::ui::ListView>("list");
+    auto list = child<engine::ui::ListView>(nodes::PopupSuperCastleIncrease::list);
     if (!list || list->getItems().empty()) {
         engine::log().error("PopupSuperCastleIncrease.csb: no row model in \"list\"");
         return;

@@ -119,7 +119,7 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     // The rank row by position: rank 0 is the first row.
     if (const auto* rank = GCfg("MilitaryRankConfig").byPosition(static_cast<std::size_t>(info_.militaryrank()) + 1)) {
         setImage(*this, "imgRank", rank->value("rankIcon", std::string("rank_0.png")));
-        if (auto t = child<Text>("labRank")) {
+        if (auto t = child<Text>(nodes::PlayerScanPop::labRank)) {
             t->setString(stringAutoWrap(rank->value("rankName", std::string()), 120));
             t->setTextColor(c4(CLR::GREEN));
             UtilTools::scaleInWidth(t, 60);
@@ -127,10 +127,11 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     }
     setTextWorldCards(*this, "labProsperity", std::to_string(info_.curprosperity()));
     setTextWorldCards(*this, "labProsperityTotal", "/" + std::to_string(info_.totalprosperity()));
-    UtilTools::resetLabelPos(child("labProsperity"), child("labProsperityTotal"));
+    UtilTools::resetLabelPos(child(nodes::PlayerScanPop::labProsperity),
+                             child(nodes::PlayerScanPop::labProsperityTotal));
     setImage(*this, "imgBase", world_map::worldPlayerPicture(info_.level()));
     const double r = world_map::prosperityRatio(info_.curprosperity(), info_.totalprosperity());
-    if (auto bar = child<ImageView>("imgBlood")) {
+    if (auto bar = child<ImageView>(nodes::PlayerScanPop::imgBlood)) {
         bar->loadTexture(world_map::cardBarImage(r));
         bar->setScaleX(static_cast<float>(r));  // the bar picture is the full bar's width
     }
@@ -171,7 +172,7 @@ void PlayerScanPop::setShowType(int type) {
 
 void PlayerScanPop::setFollowState(int state) {
     followState_ = state;
-    auto b = child<Button>("btnAddFriend");
+    auto b = child<Button>(nodes::PlayerScanPop::btnAddFriend);
     if (!b) return;
     b->setTitleText(TT(state == 1   ? txt::social::Follow
                        : state == 2 ? txt::worldview::Unfollow
@@ -345,7 +346,7 @@ BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
         const int sub = static_cast<int>(args["subphoto"].asInt());
         if (const auto frame = world_map::subPhoto(sub)) {
             setImage(*this, "imgSubPhoto", *frame);
-            if (auto f = child("imgSubPhoto")) f->setScale(sub <= 2 ? 0.6f : sub == 3 ? 0.7f : 0.8f);
+            if (auto f = child(nodes::Popup12::imgSubPhoto)) f->setScale(sub <= 2 ? 0.6f : sub == 3 ? 0.7f : 0.8f);
         } else {
             showWorldCards(*this, "imgSubPhoto", false);
         }
@@ -469,7 +470,7 @@ NpcCityLayer::NpcCityLayer(const engine::Value& args) : ViewClass("NpcCityLayer"
     if (!row) engine::log().warn("NpcCityLayer: no NpcCity row {}", id);
     const std::string name = row ? row->value("name", std::string()) : std::string();
     const std::string level = row && row->contains("level") ? row->at("level").dump() : std::string();
-    if (auto title = child<Text>("labTitle")) {
+    if (auto title = child<Text>(nodes::NpcCityLayer::labTitle)) {
         title->setString(name);
         title->setTextColor(c4(CLR::GOLDEN));
     }
@@ -491,7 +492,7 @@ NpcCityLayer::NpcCityLayer(const engine::Value& args) : ViewClass("NpcCityLayer"
         }
         if (auto found = UtilTools::getTroopInfoWithStaticId(troop)) units = *found;
     }
-    if (auto box = child("troopInfoContainer")) {
+    if (auto box = child(nodes::NpcCityLayer::troopInfoContainer)) {
         auto troops = createTroopsView(units);
         troops->setName("troopsView");
         troops->setAnchorPoint({0.5f, 0.5f});

@@ -148,8 +148,8 @@ MessageBox::MessageBox(Params params)
       sureCall_(std::move(params.sureCall)) {
     adoptResourceChildren();
     widths();  // measured once for every box
-    btnSure = child<engine::ui::Button>("btnSure");
-    btnQuit = child<engine::ui::Button>("btnQuit");
+    btnSure = child<engine::ui::Button>(nodes::Popup11::btnSure);
+    btnQuit = child<engine::ui::Button>(nodes::Popup11::btnQuit);
     for (const auto& button : {btnSure, btnQuit})
         if (button) button->setVisible(btnVisible_);
     if (btnSure) btnSure->setTitleText(TT(txt::common::OK).text());
@@ -160,7 +160,7 @@ MessageBox::MessageBox(Params params)
         onTap(nodes::Popup11::btnQuit, [this] { cancel(); });
     } else {
         onTap(nodes::Popup11::mask, [this] { close(); });
-        if (auto scroll = child<Widget>("scroll")) {
+        if (auto scroll = child<Widget>(nodes::Popup11::scroll)) {
             scroll->addTouchEventListener([this](Widget* w, TouchEventType type) {
                 if (type != TouchEventType::Ended || !scrolls()) return;
                 const auto d = w->getTouchEndPosition() - w->getTouchBeganPosition();
@@ -212,12 +212,12 @@ void MessageBox::setString(const RichList& text) {
 }
 
 bool MessageBox::scrolls() const {
-    auto scroll = child("scroll");
+    auto scroll = child(nodes::Popup11::scroll);
     return scroll && textHeight_ > scroll->getContentSize().height + 0.01f;
 }
 
 void MessageBox::placeRows() {
-    auto scroll = child<engine::ui::ScrollView>("scroll");
+    auto scroll = child<engine::ui::ScrollView>(nodes::Popup11::scroll);
     if (!scroll) return;
     // A new text replaces the old rows.
     scroll->removeAllChildren();
@@ -273,11 +273,11 @@ void MessageBox::placeRows() {
 }
 
 void MessageBox::resetPopHeight() {
-    auto panel = child("imgBack");
-    auto scroll = child<engine::ui::ScrollView>("scroll");
+    auto panel = child(nodes::Popup11::imgBack);
+    auto scroll = child<engine::ui::ScrollView>(nodes::Popup11::scroll);
     if (!panel || !scroll) return;
     const float S = engine::Director::instance().getVisibleSize().height;
-    const float T = heightOf(child("imgTop")), B = heightOf(child("imgTop_0"));
+    const float T = heightOf(child(nodes::Popup11::imgTop)), B = heightOf(child(nodes::Popup11::imgTop_0));
     const float R = btnVisible_ ? heightOf(btnQuit) : 0.f;
     const float visible = std::min(S - R - T - B, textHeight_);
     const float height = std::min(S, textHeight_ + R + T + B);
@@ -293,8 +293,8 @@ void MessageBox::resetPopHeight() {
     panel->setContentSize({width, height});
     scroll->setAnchorPoint({0, 0});
     scroll->setPosition((width - kAreaWidth) / 2, height - T - visible);
-    if (auto top = child("imgTop")) top->setPosition(width / 2, height - T / 2);
-    if (auto bottom = child("imgTop_0")) bottom->setPosition(width / 2, B / 2);
+    if (auto top = child(nodes::Popup11::imgTop)) top->setPosition(width / 2, height - T / 2);
+    if (auto bottom = child(nodes::Popup11::imgTop_0)) bottom->setPosition(width / 2, B / 2);
     panel->setPositionY(S / 2);
     // The buttons sit over the panel (children of the box) on its button row.
     const float panelBottom = S / 2 - height * (1 - panel->getAnchorPoint().y);

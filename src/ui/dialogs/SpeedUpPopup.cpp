@@ -169,11 +169,11 @@ SpeedUpPopup::SpeedUpPopup(int kind, std::int64_t target) : ViewBase("Popup02.cs
     onTap(nodes::Popup02::btnClose, &SpeedUpPopup::closeSelf);  // before the layout's nodes move to the view
     onTap(nodes::Popup02::btnUseCoin, &SpeedUpPopup::useCoin);
     adoptResourceChildren();
-    if (auto list = child<engine::ui::ListView>("list"); list && !list->getItems().empty()) {
+    if (auto list = child<engine::ui::ListView>(nodes::Popup02::list); list && !list->getItems().empty()) {
         rowTemplate_ = list->getItems().front();
         list->removeAllItems();
     }
-    setTextSpeedUpPopup(child("btnUseCoin"), TT(txt::dialogs::Finish).text());
+    setTextSpeedUpPopup(child(nodes::Popup02::btnUseCoin), TT(txt::dialogs::Finish).text());
     initWithSpeedupType();
     TypesettingLayer();
 }
@@ -186,16 +186,17 @@ void SpeedUpPopup::initWithSpeedupType() {
         if (num(row, "prop1") == kind_) items_.push_back(std::move(row));
     std::stable_sort(items_.begin(), items_.end(),
                      [](const auto& a, const auto& b) { return num(a, "bagArrange") < num(b, "bagArrange"); });
-    auto list = child<engine::ui::ListView>("list");
+    auto list = child<engine::ui::ListView>(nodes::Popup02::list);
     if (list) list->removeAllItems();
     auto& player = Player::instance();
     bool found = true;
     if (kind_ == mdl::SpeedupType::Building) {
         const auto* b = player.findBuildingWithInstId(static_cast<int>(target_));
         const auto* row = b ? GCfg("BuildingConfig").byKey(static_cast<std::int64_t>(b->id())) : nullptr;
-        setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpConstruction).text());
-        if (b) setTextSpeedUpPopup(child("labTitle"), fmt::format("{} Lv.{}", str(row, "name"), b->level()));
-        if (auto icon = child("imgIcon"); icon && row) {
+        setTextSpeedUpPopup(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpConstruction).text());
+        if (b)
+            setTextSpeedUpPopup(child(nodes::Popup02::labTitle), fmt::format("{} Lv.{}", str(row, "name"), b->level()));
+        if (auto icon = child(nodes::Popup02::imgIcon); icon && row) {
             setImage(icon, str(row, "icon"));
             const float h = icon->getContentSize().height;
             if (h > 0) icon->setScale(75 / h);
@@ -204,30 +205,31 @@ void SpeedUpPopup::initWithSpeedupType() {
     } else if (kind_ == mdl::SpeedupType::Plane) {
         const auto* job = player.findBuildingTanksWithStartTime(target_);
         found = job != nullptr;
-        setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpProduction).text());
+        setTextSpeedUpPopup(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpProduction).text());
         if (job) {
             const auto* row = GConfig::getTankProperty(job->tankinfo().id());
-            setTextSpeedUpPopup(child("labTitle"), fmt::format("{}X{}", str(row, "name"), job->tankinfo().count()));
-            setImage(child("imgIcon"), str(row, "icon"));
+            setTextSpeedUpPopup(child(nodes::Popup02::labTitle),
+                                fmt::format("{}X{}", str(row, "name"), job->tankinfo().count()));
+            setImage(child(nodes::Popup02::imgIcon), str(row, "icon"));
         }
     } else if (kind_ == mdl::SpeedupType::Tech) {
         const auto* tech = player.findTechWithId(static_cast<int>(target_));
         found = tech != nullptr;
-        setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpResearch).text());
+        setTextSpeedUpPopup(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpResearch).text());
         if (tech) {
             const auto* row = GCfg("TechConfig").byKey(static_cast<std::int64_t>(tech->id()));
-            setTextSpeedUpPopup(child("labTitle"), str(row, "name"));
-            setImage(child("imgIcon"), str(row, "icon"));
+            setTextSpeedUpPopup(child(nodes::Popup02::labTitle), str(row, "name"));
+            setImage(child(nodes::Popup02::imgIcon), str(row, "icon"));
         }
     } else if (kind_ == mdl::SpeedupType::Troop) {
         const auto* troop = player.findMovingTroopWithId(target_);
         found = troop != nullptr;
-        setTextSpeedUpPopup(child("labWinTitle"), TT(txt::dialogs::SpeedUpMarch).text());
+        setTextSpeedUpPopup(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpMarch).text());
         if (troop) {
-            setTextSpeedUpPopup(child("labTitle"),
+            setTextSpeedUpPopup(child(nodes::Popup02::labTitle),
                                 fmt::format("{}({},{})", targetName(*troop), troop->targetx(), troop->targety()));
             troopIcon_ = speedup::troopIcon(troop->status(), troop->targetx(), troop->targety(), troopIcon_);
-            setImage(child("imgIcon"), troopIcon_);
+            setImage(child(nodes::Popup02::imgIcon), troopIcon_);
         }
     } else {
         found = false;
@@ -278,8 +280,8 @@ void SpeedUpPopup::showRowCount(const engine::NodePtr& row, int itemId) {
 }
 
 void SpeedUpPopup::TypesettingLayer() {
-    fitWidth(child("labWinTitle"), 220);
-    auto list = child<engine::ui::ListView>("list");
+    fitWidth(child(nodes::Popup02::labWinTitle), 220);
+    auto list = child<engine::ui::ListView>(nodes::Popup02::list);
     if (!list) return;
     for (const auto& row : list->getItems()) {
         fitWidth(inRow(row, "labName"), 215);
@@ -342,12 +344,12 @@ void SpeedUpPopup::refresh() {
     const double now = model().serverTime();
     auto show = [&](double start, double end, bool freeRule) {
         const double remaining = end / 1000 - now;
-        if (!animating_) setTextSpeedUpPopup(child("labTime"), UtilTools::formatTime(remaining));
+        if (!animating_) setTextSpeedUpPopup(child(nodes::Popup02::labTime), UtilTools::formatTime(remaining));
         // Held to 0..1: a job past its end (the server's answer not yet in) keeps a full bar.
-        if (auto bar = child("imgBar")) bar->setScaleX(speedup::progress(now * 1000, start, end));
+        if (auto bar = child(nodes::Popup02::imgBar)) bar->setScaleX(speedup::progress(now * 1000, start, end));
         if (freeRule && !freeTitle_ && remaining <= static_cast<double>(model().freeSpeedupTime())) {
             freeTitle_ = true;
-            setTextSpeedUpPopup(child("btnUseCoin"), TT(txt::dialogs::Free).text());
+            setTextSpeedUpPopup(child(nodes::Popup02::btnUseCoin), TT(txt::dialogs::Free).text());
         }
     };
     if (kind_ == mdl::SpeedupType::Building) {
@@ -369,8 +371,8 @@ void SpeedUpPopup::refresh() {
         const double end = std::ceil(static_cast<double>(troop->endtime()) / 1000);
         const double march = std::floor(static_cast<double>(troop->endtime()) / 1000) -
                              std::floor(static_cast<double>(troop->starttime()) / 1000);
-        setTextSpeedUpPopup(child("labTime"), UtilTools::formatTime(end - now));
-        if (auto bar = child("imgBar")) bar->setScaleX(speedup::progress(now, end - march, end));
+        setTextSpeedUpPopup(child(nodes::Popup02::labTime), UtilTools::formatTime(end - now));
+        if (auto bar = child(nodes::Popup02::imgBar)) bar->setScaleX(speedup::progress(now, end - march, end));
     }
 }
 
@@ -535,7 +537,7 @@ void SpeedUpPopup::useItem(std::size_t index) {
 
 void SpeedUpPopup::onItemCount(int itemId) {
     auto self = shared_from_this();
-    if (auto list = child<engine::ui::ListView>("list"))
+    if (auto list = child<engine::ui::ListView>(nodes::Popup02::list))
         for (const auto& row : list->getItems())
             if (row->getTag() == itemId) showRowCount(row, itemId);
 }
@@ -543,7 +545,7 @@ void SpeedUpPopup::onItemCount(int itemId) {
 void SpeedUpPopup::onSpeedup(int kind, std::int64_t target, std::int64_t end, std::int64_t gained) {
     auto self = shared_from_this();
     LayerManager::removeLoading();
-    auto label = child("labTime");
+    auto label = child(nodes::Popup02::labTime);
     if (kind != kind_ || target != target_ || !label) return;
     const double newEnd = static_cast<double>(end), change = static_cast<double>(gained);
     const double now = model().serverTime();

@@ -161,7 +161,8 @@ def main():
     record = {
         "width": SIZE, "height": SIZE, "tilewidth": 256, "tileheight": 128,
         "orientation": "isometric", "renderorder": "right-down", "version": "1.1",
-        "properties": {}, "tilesets": tilesets(),
+        # The map format's own place for free keys, so readers of the record are not disturbed.
+        "properties": {"generated": "tools/gen_worldmap.py; do not edit"}, "tilesets": tilesets(),
         "layers": [
             {"name": "tile", "type": "tilelayer", "width": SIZE, "height": SIZE, "encoding": "rle",
              "data": rle(editor_order(tile))},

@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/ui/NodeName.h"
 
 namespace korvane::viewnodes {
 
@@ -65,6 +66,49 @@ inline bool takeRowModel(engine::ui::ListView* list, std::string_view layout, st
     list->setItemModel(list->getItems().front()->cloneWidget());
     list->removeAllItems();
     return true;
+}
+
+// --- added by the world areas' helper (for the lead to join above) ----------------------------------------------
+// The same lookups by a layout's generated node name (src/ui/layout_nodes), and below a node that may be null.
+inline engine::Node* findIn(engine::Node* root, NodeName name) { return findIn(root, std::string(name.name)); }
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::Node& node, NodeName name) {
+    return under<T>(node, std::string(name.name));
+}
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
+    return node ? under<T>(*node, name) : nullptr;
+}
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, NodeName name) {
+    return node ? under<T>(*node, std::string(name.name)) : nullptr;
+}
+
+inline void setText(const engine::NodePtr& node, const std::string& text) { setText(node.get(), text); }
+// A label's text and colour; anything but a label is left alone.
+inline void setText(engine::Node* node, const std::string& text, Rgb colour) {
+    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) {
+        t->setString(text);
+        t->setTextColor(c4(colour));
+    }
+}
+inline void setText(const engine::NodePtr& node, const std::string& text, Rgb colour) {
+    setText(node.get(), text, colour);
+}
+
+// An image view's picture; anything else is left alone.
+inline void setImage(engine::Node* node, const std::string& image) {
+    if (auto* i = dynamic_cast<engine::ui::ImageView*>(node)) i->loadTexture(image);
+}
+inline void setImage(const engine::NodePtr& node, const std::string& image) { setImage(node.get(), image); }
+
+// The width a node takes on screen; 0 for none.
+inline float shownWidth(const engine::NodePtr& node) {
+    return node ? node->getContentSize().width * node->getScaleX() : 0;
+}
+
+inline void show(engine::Node* node, bool on) {
+    if (node) node->setVisible(on);
 }
 
 }  // namespace korvane::viewnodes

@@ -19,6 +19,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/ItemRequests.h"
 #include "src/net/requests/MailRequests.h"
 #include "src/net/requests/TroopRequests.h"
@@ -38,23 +39,14 @@ using Id = EventDispatcher::ListenerId;
 using arena::findIn;
 using arena::setText;
 
-void setColourArenaScreens(engine::Node* node, engine::Color3B c) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setTextColor({c.r, c.g, c.b, 255});
-}
+using viewnodes::setColour;
 
-std::string textOf(const nlohmann::json* row, const char* column) {
-    if (!row || !row->contains(column) || !(*row)[column].is_string()) return {};
-    return (*row)[column].get<std::string>();
-}
+Rgb qualityColour(std::int64_t q) { return UtilTools::TankQuality(q).value_or(Rgb{}); }
 
-std::int64_t wholeOf(const nlohmann::json* row, const char* column) {
-    if (!row || !row->contains(column) || !(*row)[column].is_number()) return 0;
-    return static_cast<std::int64_t>((*row)[column].get<double>());
-}
-
-engine::Color3B qualityColour(std::int64_t q) {
-    const auto c = UtilTools::TankQuality(q).value_or(Rgb{});
-    return {c.r, c.g, c.b};
+// A good of the points shop as its table reads it; a row from elsewhere is read the same way.
+ShopConfigRow shopGood(const nlohmann::json& good) {
+    if (const auto* row = tableRows<ShopConfigRow>().of(&good)) return *row;
+    return rowFromJson<ShopConfigRow>(good);
 }
 
 std::string localTime(std::int64_t ms) {
@@ -80,12 +72,12 @@ void addListener(Subscriptions& events, int id, const char* key, void* owner,
 }
 
 // The info card of an item row: a copy of the row with its frame, colour, name and count.
-engine::Value itemCard(const nlohmann::json& row, std::optional<std::string> count) {
+engine::Value itemCard(const nlohmann::json& row, const ItemConfigRow& item, std::optional<std::string> count) {
     nlohmann::json info = row;
-    const std::int64_t q = wholeOf(&row, "iconbg");
+    const std::int64_t q = item.iconbg;
     info["iconBg"] = std::string(UtilTools::ItemBg(q).value_or("gWhite.png"));
     info["color"] = q;
-    info["itemName"] = textOf(&row, "name");
+    info["itemName"] = item.name;
     if (count) info["count"] = *count;
     return engine::Value::record({{"Info", engine::Value::fromJson(info)}});
 }
@@ -103,15 +95,17 @@ ArenaReportBox::ArenaReportBox(const engine::Value&) : ViewClass("ArenaReportBox
     onTap(nodes::ArenaReportBox::btnLabPersonal, [this] { showTab(1); });
     onTap(nodes::ArenaReportBox::btnLabAll, [this] { showTab(2); });
     onTap(nodes::ArenaReportBox::btnDelete, [this] { askToDelete(); });
-    setText(findIn(this, "Text_1"), TT(txt::battle::ArenaReports).text());
-    setText(findIn(this, "btnLabPersonal"), TT(txt::battle::Mine).text());
-    setText(findIn(this, "btnLabAll"), TT(txt::battle::All).text());
-    for (const char* n : {"Text_7", "Text_7_3"}) setText(findIn(this, n), TT(txt::battle::Reports2).text());
-    for (const char* n : {"Text_9", "Text_9_7"}) setText(findIn(this, n), TT(txt::battle::Unread).text());
-    setText(findIn(this, "btnDelete"), TT(txt::battle::Delete).text());
-    for (const char* bar : {"layBottom1", "layBottom2"}) {
-        setText(findIn(findIn(this, bar), "labTotal"), "");
-        setText(findIn(findIn(this, bar), "labNoread"), "");
+    setText(findIn(this, nodes::ArenaReportBox::Text_1), TT(txt::battle::ArenaReports).text());
+    setText(findIn(this, nodes::ArenaReportBox::btnLabPersonal), TT(txt::battle::Mine).text());
+    setText(findIn(this, nodes::ArenaReportBox::btnLabAll), TT(txt::battle::All).text());
+    for (NodeName n : {nodes::ArenaReportBox::Text_7, nodes::ArenaReportBox::Text_7_3})
+        setText(findIn(this, n), TT(txt::battle::Reports2).text());
+    for (NodeName n : {nodes::ArenaReportBox::Text_9, nodes::ArenaReportBox::Text_9_7})
+        setText(findIn(this, n), TT(txt::battle::Unread).text());
+    setText(findIn(this, nodes::ArenaReportBox::btnDelete), TT(txt::battle::Delete).text());
+    for (NodeName bar : {nodes::ArenaReportBox::layBottom1, nodes::ArenaReportBox::layBottom2}) {
+        setText(findIn(findIn(this, bar), nodes::ArenaReportBox::labTotal), "");
+        setText(findIn(findIn(this, bar), nodes::ArenaReportBox::labNoread), "");
     }
     list_ = std::dynamic_pointer_cast<engine::ui::ListView>(child(nodes::ArenaReportBox::list));
     rowModel_ = takeModel(list_.get());
@@ -181,8 +175,8 @@ void ArenaReportBox::fillRows() {
     int unread = 0;
     for (const auto& b : briefs) unread += b.status() == 0;
     engine::Node* bar = findIn(this, all ? "layBottom2" : "layBottom1");
-    setText(findIn(bar, "labTotal"), std::to_string(briefs.size()));
-    setText(findIn(bar, "labNoread"), std::to_string(unread));
+    setText(findIn(bar, nodes::ArenaReportBox::labTotal), std::to_string(briefs.size()));
+    setText(findIn(bar, nodes::ArenaReportBox::labNoread), std::to_string(unread));
 }
 
 void ArenaReportBox::fillRow(engine::ui::Widget& rowNode, std::size_t i) {
@@ -191,30 +185,32 @@ void ArenaReportBox::fillRow(engine::ui::Widget& rowNode, std::size_t i) {
     if (i >= briefs.size()) return;
     const auto& brief = briefs[i];
     auto* row = &rowNode;
-    setText(findIn(row, "textChallenge"), TT(txt::battle::Challenge).text());
-    setText(findIn(row, "textSubTitle"), TT(txt::battle::LadderBattle).text());
-    if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row, "imgIcon")))
+    setText(findIn(row, nodes::ArenaReportBox::textChallenge), TT(txt::battle::Challenge).text());
+    setText(findIn(row, nodes::ArenaReportBox::textSubTitle), TT(txt::battle::LadderBattle).text());
+    if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row, nodes::ArenaReportBox::imgIcon)))
         icon->loadTexture(all || brief.status() == 1 ? "envelope_unfold.png" : "envelope_fold.png",
                           engine::ui::ImageSource::Frame);
-    setText(findIn(row, "labAtk"), brief.has_extraparam1() ? brief.extraparam1() : brief.extraparam3());
-    setText(findIn(row, "labDefender"), brief.extraparam2());
-    setText(findIn(row, "labTime"), localTime(brief.time()));
+    setText(findIn(row, nodes::ArenaReportBox::labAtk),
+            brief.has_extraparam1() ? brief.extraparam1() : brief.extraparam3());
+    setText(findIn(row, nodes::ArenaReportBox::labDefender), brief.extraparam2());
+    setText(findIn(row, nodes::ArenaReportBox::labTime), localTime(brief.time()));
     // The challenge word right after the attacker, the defender right after it.
-    auto* atk = findIn(row, "labAtk");
-    auto* word = findIn(row, "textChallenge");
-    auto* def = findIn(row, "labDefender");
+    auto* atk = findIn(row, nodes::ArenaReportBox::labAtk);
+    auto* word = findIn(row, nodes::ArenaReportBox::textChallenge);
+    auto* def = findIn(row, nodes::ArenaReportBox::labDefender);
     if (atk && word && def) {
         word->setPosition({atk->getPosition().x + atk->getContentSize().width + 6, word->getPosition().y});
         def->setPosition({word->getPosition().x + word->getContentSize().width + 6, def->getPosition().y});
     }
     const proto::MailBriefProto copy = brief;
     auto open = [this, copy, row] {  // the row keeps this listener
-        if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row, "imgIcon")))
+        if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row, nodes::ArenaReportBox::imgIcon)))
             icon->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);
         openReport(copy);
     };
     korvane::onTap(*row, open);
-    if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row, "btnInfo"))) korvane::onTap(*info, open);
+    if (auto* info = dynamic_cast<engine::ui::Widget*>(findIn(row, nodes::ArenaReportBox::btnInfo)))
+        korvane::onTap(*info, open);
 }
 
 void ArenaReportBox::openReport(const proto::MailBriefProto& brief) {
@@ -280,86 +276,91 @@ std::vector<PVPClaimRewardLayer::RewardEntry> PVPClaimRewardLayer::parseReward(c
 }
 
 PVPClaimRewardLayer::PVPClaimRewardLayer(const engine::Value&) : ViewClass("PVPClaimRewardLayer") {
-    onTap(nodes::PVPClaimRewardLayer::btnClose, [] { LayerManager::removeLayer("PVPClaimRewardLayer"); });
-    onTap(nodes::PVPClaimRewardLayer::btnTitle, [this] {
-        auto title = child<Button>(nodes::PVPClaimRewardLayer::btnTitle);
+    namespace N = nodes::PVPClaimRewardLayer;
+    onTap(N::btnClose, [] { LayerManager::removeLayer("PVPClaimRewardLayer"); });
+    onTap(N::btnTitle, [this] {
+        auto title = child<Button>(N::btnTitle);
         if (title && titleTapCloses(*title)) LayerManager::removeLayer("PVPClaimRewardLayer");
     });
-    onTap(nodes::PVPClaimRewardLayer::btnGetReward, [] { ProtoBuilder::sendC2SClaimDailyPvPLadderPoint(); });
-    setText(findIn(this, "labTitle"), TT(txt::battle::RankRewards).text());
-    setText(findIn(this, "labTips"), stringAutoWrap(TT(txt::battle::EveryDayLadderRewards).text(), 600));
-    setText(findIn(this, "txMyscore"), TT(txt::battle::YesterdayRank2).text());
-    if (auto b = child<Button>(nodes::PVPClaimRewardLayer::btnGetReward)) {
+    onTap(N::btnGetReward, [] { ProtoBuilder::sendC2SClaimDailyPvPLadderPoint(); });
+    setText(findIn(this, N::labTitle), TT(txt::battle::RankRewards).text());
+    setText(findIn(this, N::labTips), stringAutoWrap(TT(txt::battle::EveryDayLadderRewards).text(), 600));
+    setText(findIn(this, N::txMyscore), TT(txt::battle::YesterdayRank2).text());
+    if (auto b = child<Button>(N::btnGetReward)) {
         b->setTitleText(TT(txt::dialogs::Claim).text());
         b->setEnabled(false);
         b->setBright(false);
     }
-    auto list = child<engine::ui::ListView>(nodes::PVPClaimRewardLayer::list);
+    auto list = child<engine::ui::ListView>(N::list);
     auto model = takeModel(list.get());
     if (!list || !model) return;
     int index = 0;
     for (const Band& band : bands()) {
         auto row = std::dynamic_pointer_cast<engine::ui::Widget>(model->cloneWidget());
         row->setName("band" + std::to_string(++index));
-        setText(findIn(row.get(), "labRewardTo"),
+        setText(findIn(row.get(), N::labRewardTo),
                 TT(txt::battle::Rank2).text() + band.ranking + TT(txt::battle::RankSuffix).text());
         const auto entries = parseReward(band.reward);
-        for (std::size_t i = 0; i < 4; ++i) {
-            engine::Node* cell = findIn(row.get(), "cell" + std::to_string(i + 1));
+        const NodeName cells[] = {N::cell1, N::cell2, N::cell3, N::cell4};
+        for (std::size_t i = 0; i < std::size(cells); ++i) {
+            engine::Node* cell = findIn(row.get(), cells[i]);
             if (!cell) continue;
-            if (i >= entries.size()) {
-                cell->setVisible(false);
-                continue;
-            }
-            const RewardEntry& e = entries[i];
-            engine::Value card;
-            auto* num = findIn(cell, "labNum");
-            if (e.kind == "score") {
-                setText(findIn(cell, "labName"), TT(txt::battle::ArenaPoints2).text());
-                setText(num, e.amount);
-                nlohmann::json info{{"icon", "JJC1.png"},
-                                    {"iconBg", "gWhite.png"},
-                                    {"color", 1},
-                                    {"name", TT(txt::battle::ArenaPoints2).text()},
-                                    {"itemName", TT(txt::battle::ArenaPoints2).text()},
-                                    {"count", e.amount},
-                                    {"desc", TT(txt::battle::PointsSpendInArena).text()}};
-                card = engine::Value::record({{"Info", engine::Value::fromJson(info)}});
-            } else {
-                const nlohmann::json* item = GConfig::getConfig("ItemConfig").byKey(e.id);
-                if (!item) {
-                    engine::log().warn("PVPClaimRewardLayer: no ItemConfig row for {}", e.id);
-                    cell->setVisible(false);
-                    continue;
-                }
-                const std::int64_t q = wholeOf(item, "iconbg");
-                setText(findIn(cell, "labName"), textOf(item, "name"));
-                setColourArenaScreens(findIn(cell, "labName"), qualityColour(q));
-                if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(cell, "icon")))
-                    icon->loadTexture(textOf(item, "icon"), engine::ui::ImageSource::Frame);
-                if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(cell, "iconBg")))
-                    bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")),
-                                    engine::ui::ImageSource::Frame);
-                double amount = 0;
-                try {
-                    amount = std::stod(e.amount);
-                } catch (const std::exception&) {}
-                setText(num, UtilTools::resFormat(amount));
-                setColourArenaScreens(num, qualityColour(q));
-                card = itemCard(*item, e.amount);
-            }
-            // A long name is shrunk to its cell, so that neighbours do not overlap.
-            if (auto* name = findIn(cell, "labName")) {
-                const float w = name->getContentSize().width, room = cell->getContentSize().width;
-                name->setScale(w > room ? room / w : 1.f);
-            }
-            if (auto* back = dynamic_cast<engine::ui::Widget*>(findIn(cell, "imgNumBg")); back && num)
-                back->setSize({num->getContentSize().width + 15, back->getContentSize().height});
-            if (auto* icon = dynamic_cast<engine::ui::Widget*>(findIn(cell, "icon"))) {
-                korvane::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", card); });
-            }
+            if (i >= entries.size()) cell->setVisible(false);
+            else fillCell(*cell, entries[i]);
         }
         list->pushBackCustomItem(row);
+    }
+}
+
+// A reward's cell: its name, amount, picture and the card a tap on its icon opens; hidden for an item the
+// table lacks.
+void PVPClaimRewardLayer::fillCell(engine::Node& cell, const RewardEntry& e) {
+    namespace N = nodes::PVPClaimRewardLayer;
+    engine::Value card;
+    auto* num = findIn(&cell, N::labNum);
+    if (e.kind == "score") {
+        setText(findIn(&cell, N::labName), TT(txt::battle::ArenaPoints2).text());
+        setText(num, e.amount);
+        nlohmann::json info{{"icon", "JJC1.png"},
+                            {"iconBg", "gWhite.png"},
+                            {"color", 1},
+                            {"name", TT(txt::battle::ArenaPoints2).text()},
+                            {"itemName", TT(txt::battle::ArenaPoints2).text()},
+                            {"count", e.amount},
+                            {"desc", TT(txt::battle::PointsSpendInArena).text()}};
+        card = engine::Value::record({{"Info", engine::Value::fromJson(info)}});
+    } else {
+        const nlohmann::json* raw = GConfig::getConfig("ItemConfig").byKey(e.id);
+        const ItemConfigRow* item = tableRows<ItemConfigRow>().of(raw);
+        if (!item) {
+            engine::log().warn("PVPClaimRewardLayer: no ItemConfig row for {}", e.id);
+            cell.setVisible(false);
+            return;
+        }
+        const std::int64_t q = item->iconbg;
+        setText(findIn(&cell, N::labName), item->name);
+        setColour(findIn(&cell, N::labName), qualityColour(q));
+        if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(&cell, N::icon)))
+            icon->loadTexture(item->icon, engine::ui::ImageSource::Frame);
+        if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(&cell, N::iconBg)))
+            bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")), engine::ui::ImageSource::Frame);
+        double amount = 0;
+        try {
+            amount = std::stod(e.amount);
+        } catch (const std::exception&) {}
+        setText(num, UtilTools::resFormat(amount));
+        setColour(num, qualityColour(q));
+        card = itemCard(*raw, *item, e.amount);
+    }
+    // A long name is shrunk to its cell, so that neighbours do not overlap.
+    if (auto* name = findIn(&cell, N::labName)) {
+        const float w = name->getContentSize().width, room = cell.getContentSize().width;
+        name->setScale(w > room ? room / w : 1.f);
+    }
+    if (auto* back = dynamic_cast<engine::ui::Widget*>(findIn(&cell, N::imgNumBg)); back && num)
+        back->setSize({num->getContentSize().width + 15, back->getContentSize().height});
+    if (auto* icon = dynamic_cast<engine::ui::Widget*>(findIn(&cell, N::icon))) {
+        korvane::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", card); });
     }
 }
 
@@ -379,10 +380,10 @@ void PVPClaimRewardLayer::onSelfInfo(const EventDispatcher::Args& a) {
     if (a.size() < 3) return;
     yesterdayRanking_ = a[1].asInt() + 1;
     canClaim_ = a[2].asInt();
-    setText(findIn(this, "labLastRank"),
+    setText(findIn(this, nodes::PVPClaimRewardLayer::labLastRank),
             yesterdayRanking_ >= 99999999 ? TT(txt::battle::NotRanked).text() : std::to_string(yesterdayRanking_));
-    if (auto* caption = findIn(this, "txMyscore"); caption)
-        if (auto* rank = findIn(this, "labLastRank"))
+    if (auto* caption = findIn(this, nodes::PVPClaimRewardLayer::txMyscore); caption)
+        if (auto* rank = findIn(this, nodes::PVPClaimRewardLayer::labLastRank))
             rank->setPosition({caption->getPosition().x + caption->getContentSize().width + 2, rank->getPosition().y});
     if (auto b = child<Button>(nodes::PVPClaimRewardLayer::btnGetReward)) {
         b->setEnabled(canClaim_ > 0);
@@ -401,9 +402,9 @@ PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchang
     onTap(nodes::PVPExchangeLayer::btnLab1, [this] { showTab(1); });
     onTap(nodes::PVPExchangeLayer::btnLab2, [this] { showTab(2); });
     onTap(nodes::PVPExchangeLayer::btnLab3, [this] { showTab(3); });
-    setText(findIn(this, "labTitle"), TT(txt::battle::PointsShop).text());
-    setText(findIn(this, "txMyScore"), TT(txt::battle::MyPoints).text());
-    const int tabTexts[] = {9509, 9429, 9510};
+    setText(findIn(this, nodes::PVPExchangeLayer::labTitle), TT(txt::battle::PointsShop).text());
+    setText(findIn(this, nodes::PVPExchangeLayer::txMyScore), TT(txt::battle::MyPoints).text());
+    const TextId tabTexts[] = {txt::battle::Items, txt::shop::Resources, txt::shop::Growth};
     for (int i = 1; i <= 3; ++i) setText(findIn(this, "btnLab" + std::to_string(i)), TT(tabTexts[i - 1]).text());
     const auto& goods = GConfig::getPVPExchangeGoodsFinder();
     const ConfigRows* pages[] = {&goods.goodsInPage1, &goods.goodsInPage2, &goods.goodsInPage3};
@@ -411,22 +412,24 @@ PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchang
         auto* lv = list(i);
         auto model = takeModel(lv);
         if (!lv || !model) continue;
-        for (const nlohmann::json* good : *pages[i - 1]) {
-            const nlohmann::json* item = GConfig::getConfig("ItemConfig").byKey(wholeOf(good, "itemId"));
+        for (const nlohmann::json* raw : *pages[i - 1]) {
+            const ShopConfigRow* good = tableRows<ShopConfigRow>().of(raw);
+            const nlohmann::json* itemRaw = good ? GConfig::getConfig("ItemConfig").byKey(good->itemId) : nullptr;
+            const ItemConfigRow* item = tableRows<ItemConfigRow>().of(itemRaw);
             if (!item) {
-                engine::log().warn("PVPExchangeLayer: no ItemConfig row for good {}", wholeOf(good, "itemId"));
+                engine::log().warn("PVPExchangeLayer: no ItemConfig row for good {}", good ? good->itemId : 0);
                 continue;
             }
             auto row = std::dynamic_pointer_cast<engine::ui::Widget>(model->cloneWidget());
-            const std::int64_t q = wholeOf(item, "iconbg");
-            if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "iconBg")))
+            const std::int64_t q = item->iconbg;
+            if (auto* bg = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), nodes::PVPExchangeLayer::iconBg)))
                 bg->loadTexture(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")),
                                 engine::ui::ImageSource::Frame);
-            if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), "icon")))
-                icon->loadTexture(textOf(item, "icon"), engine::ui::ImageSource::Frame);
-            setText(findIn(row.get(), "labName"), textOf(item, "name"));
-            setColourArenaScreens(findIn(row.get(), "labName"), qualityColour(q));
-            auto desc = engine::ui::Text::create(stringAutoWrap(textOf(item, "desc"), 296), "", 20);
+            if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(row.get(), nodes::PVPExchangeLayer::icon)))
+                icon->loadTexture(item->icon, engine::ui::ImageSource::Frame);
+            setText(findIn(row.get(), nodes::PVPExchangeLayer::labName), item->name);
+            setColour(findIn(row.get(), nodes::PVPExchangeLayer::labName), qualityColour(q));
+            auto desc = engine::ui::Text::create(stringAutoWrap(item->desc, 296), "", 20);
             desc->setName("labDesc");
             desc->setAnchorPoint({0, 1});
             const float descHeight = desc->getContentSize().height;
@@ -434,20 +437,22 @@ PVPExchangeLayer::PVPExchangeLayer(const engine::Value&) : ViewClass("PVPExchang
             row->setSize({row->getContentSize().width, height});
             // The name, description, frame and icon keep their places from the row's top and middle.
             const float lift = height - 150;
-            for (const char* n : {"labName", "imgScore", "labArenaScore"})
+            for (NodeName n : {nodes::PVPExchangeLayer::labName, nodes::PVPExchangeLayer::imgScore,
+                               nodes::PVPExchangeLayer::labArenaScore})
                 if (auto* node = findIn(row.get(), n)) node->setPosition(node->getPosition() + engine::Vec2(0, lift));
-            for (const char* n : {"iconBg", "icon", "btnExchange"})
+            for (NodeName n :
+                 {nodes::PVPExchangeLayer::iconBg, nodes::PVPExchangeLayer::icon, nodes::PVPExchangeLayer::btnExchange})
                 if (auto* node = findIn(row.get(), n))
                     node->setPosition(node->getPosition() + engine::Vec2(0, lift / 2));
             desc->setPosition({135, height - 48});
             row->addChild(desc);
-            setText(findIn(row.get(), "labArenaScore"), std::to_string(wholeOf(good, "price")));
-            auto* exchange = dynamic_cast<Button*>(findIn(row.get(), "btnExchange"));
+            setText(findIn(row.get(), nodes::PVPExchangeLayer::labArenaScore), std::to_string(good->price));
+            auto* exchange = dynamic_cast<Button*>(findIn(row.get(), nodes::PVPExchangeLayer::btnExchange));
             if (exchange) {
                 exchange->setTitleText(TT(txt::battle::Exchange).text());
-                korvane::onTap(*exchange, [this, good] { buy(*good); });
+                korvane::onTap(*exchange, [this, raw] { buy(*raw); });
             }
-            const engine::Value card = itemCard(*item, std::nullopt);
+            const engine::Value card = itemCard(*itemRaw, *item, std::nullopt);
             row->setSwallowTouches(false);
             korvane::onTap(*row, [card] { LayerManager::createModal("NoticeLayer", card); }, {.clickSound = false});
             lv->pushBackCustomItem(row);
@@ -484,12 +489,12 @@ void PVPExchangeLayer::onSelfInfo(const EventDispatcher::Args& a) {
     if (a.empty()) return;
     pvpPoints_ = a[0].asInt();
     LayerManager::removeLoading();
-    setText(findIn(this, "labMyScore"), std::to_string(pvpPoints_));
+    setText(findIn(this, nodes::PVPExchangeLayer::labMyScore), std::to_string(pvpPoints_));
     for (const Row& r : rows_) {
-        const bool dear = wholeOf(r.good, "price") > pvpPoints_;
-        if (auto* price = dynamic_cast<engine::ui::Text*>(findIn(r.node.get(), "labArenaScore")))
+        const bool dear = r.good->price > pvpPoints_;
+        if (auto* price = dynamic_cast<engine::ui::Text*>(findIn(r.node.get(), nodes::PVPExchangeLayer::labArenaScore)))
             price->setTextColor(dear ? engine::Color4B{254, 0, 0, 255} : engine::Color4B{255, 255, 255, 255});
-        if (auto* b = dynamic_cast<Button*>(findIn(r.node.get(), "btnExchange"))) {
+        if (auto* b = dynamic_cast<Button*>(findIn(r.node.get(), nodes::PVPExchangeLayer::btnExchange))) {
             b->setEnabled(!dear);
             b->setBright(!dear);
         }
@@ -498,7 +503,7 @@ void PVPExchangeLayer::onSelfInfo(const EventDispatcher::Args& a) {
 
 void PVPExchangeLayer::buy(const nlohmann::json& good) {
     LayerManager::showLoading();
-    ProtoBuilder::sendC2SBuyItem(static_cast<int>(wholeOf(&good, "refId")), BUY_DEFALT_COUNT);
+    ProtoBuilder::sendC2SBuyItem(static_cast<int>(shopGood(good).refId), BUY_DEFALT_COUNT);
 }
 
 }  // namespace korvane

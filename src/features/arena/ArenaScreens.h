@@ -16,6 +16,8 @@
 
 namespace korvane {
 
+struct ShopConfigRow;
+
 class RowWindow;
 
 class ArenaReportBox : public ViewClass<> {
@@ -67,6 +69,7 @@ public:
     void onExit() override;
 
 private:
+    static void fillCell(engine::Node& cell, const RewardEntry& e);
     void onSelfInfo(const EventDispatcher::Args& args);
     std::int64_t yesterdayRanking_ = 0, canClaim_ = 0;
     Subscriptions events_;
@@ -89,7 +92,7 @@ private:
     std::int64_t pvpPoints_ = 0;
     struct Row {
         std::shared_ptr<engine::ui::Widget> node;
-        const nlohmann::json* good;
+        const ShopConfigRow* good;
     };
     std::vector<Row> rows_;
     Subscriptions events_;

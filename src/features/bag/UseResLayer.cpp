@@ -17,6 +17,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/ItemRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/UseResLayer.h"
@@ -77,84 +78,89 @@ UseResLayer::UseResLayer(const Value& args) : ViewBase("UseResLayer.csb") {
     offers_ = offersFor(static_cast<int>(args["bufftype"].asInt()), static_cast<int>(args["buffid"].asInt()));
     counts_.resize(offers_.size());
     auto list = child<ui::ListView>(nodes::UseResLayer::lvRes);
-    const auto& items = GCfg("ItemConfig");
+    const auto& items = tableRows<ItemConfigRow>();
     for (std::size_t i = 0; i < offers_.size() && list; ++i) {
-        const Offer& o = offers_[i];
-        const auto* item = items.byKey(o.itemId);
+        const auto* item = items.byKey(offers_[i].itemId);
         if (!item) {
-            engine::log().warn("UseResLayer: item {} has no ItemConfig row", o.itemId);
+            engine::log().warn("UseResLayer: item {} has no ItemConfig row", offers_[i].itemId);
             continue;
         }
-        const int position = static_cast<int>(i);
-        auto row = ui::Layout::create();
-        row->setContentSize({kUseResRowWidth, kUseResRowHeight});
-        row->setBackgroundImage("panel3.png");
-        row->setBackgroundImageScale9Enabled(true);
-        const std::int64_t q = shop::number(*item, "iconbg");
-        auto bg = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
-        bg->setPosition(75, kUseResRowHeight / 2);
-        auto icon = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
-        icon->setPosition(75, kUseResRowHeight / 2);
-        shop::showItem(bg.get(), icon.get(), q, shop::text(*item, "icon"), shop::number(*item, "isEffect") != 0);
-        row->addChild(bg);
-        row->addChild(icon);
-
-        auto name = ui::Text::create(shop::text(*item, "name"), "", 24);
-        name->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
-        name->setAnchorPoint({0, 1});
-        name->setName("labName");
-        auto desc = ui::Text::create("", "", 20);
-        desc->setAnchorPoint({0, 1});
-        desc->setName("labDesc");
-        const std::string text = shop::text(*item, "desc");
-        std::string wrapped = stringAutoWrap(text, kUseResDescWidth);
-        const float nameH = name->getContentSize().height;
-        float descH = engine::Label::measure(wrapped, 20).height;
-        float scale = 1;
-        if (nameH + descH > kTextHeight) {
-            scale = std::sqrt((kTextHeight - nameH) / descH);
-            wrapped = stringAutoWrap(text, kUseResDescWidth / scale);
-            descH = engine::Label::measure(wrapped, 20).height * scale;
-        }
-        desc->setString(wrapped);
-        desc->setScale(scale);
-        const float top = kUseResRowHeight / 2 + (nameH + descH) / 2;  // name and description centred together
-        name->setPosition(140, top);
-        desc->setPosition(140, top - nameH);
-        row->addChild(name);
-        row->addChild(desc);
-
-        auto coin = ui::ImageView::create("goldcoin.png", ui::ImageSource::Frame);
-        coin->setPosition(420, 160);
-        row->addChild(coin);
-        auto price = ui::Text::create(std::to_string(o.price), "", 22);
-        price->setAnchorPoint({0, 0.5f});
-        price->setPosition(442, 160);
-        price->setName("labPrice");
-        row->addChild(price);
-        const int have = heldUseRes(o.itemId);
-        auto count = ui::Text::create(TT(kHeld).text() + std::to_string(have), "", 20);
-        count->setAnchorPoint({0, 0.5f});
-        count->setPosition(410, 120);
-        count->setName("labCount");
-        row->addChild(count);
-        counts_[i] = count;
-
-        auto use = ui::Button::create("button9.png", "", "", ui::ImageSource::Frame);
-        use->setScale9Enabled(true);
-        use->setContentSize({150, 64});
-        use->setTitleText(TT(have != 0 ? kUse : kBuyUse).text());
-        use->setTitleFitWidth(140);
-        use->setName("btnUse");
-        use->setTag(position);
-        use->setPosition(480, 55);
-        std::weak_ptr<ui::Button> weak = use;
-        korvane::onTap(*use, [this, position, weak] { tapUse(position, weak.lock()); });
-        use->setEnabled(actionable(o));
-        if (!actionable(o)) engine::log().warn("UseResLayer: item {} has no shop row; it cannot be bought", o.itemId);
-        row->addChild(use);
-        list->pushBackCustomItem(row);
+        list->pushBackCustomItem(makeRow(i, *item));
     }
+}
+
+// An offer's row: the item's frame, name and description, its price, the count held and the use button.
+std::shared_ptr<ui::Widget> UseResLayer::makeRow(std::size_t i, const ItemConfigRow& item) {
+    const Offer& o = offers_[i];
+    const int position = static_cast<int>(i);
+    auto row = ui::Layout::create();
+    row->setContentSize({kUseResRowWidth, kUseResRowHeight});
+    row->setBackgroundImage("panel3.png");
+    row->setBackgroundImageScale9Enabled(true);
+    const std::int64_t q = item.iconbg;
+    auto bg = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
+    bg->setPosition(75, kUseResRowHeight / 2);
+    auto icon = ui::ImageView::create("gWhite.png", ui::ImageSource::Frame);
+    icon->setPosition(75, kUseResRowHeight / 2);
+    shop::showItem(bg.get(), icon.get(), q, item.icon, item.isEffect != 0);
+    row->addChild(bg);
+    row->addChild(icon);
+
+    auto name = ui::Text::create(item.name, "", 24);
+    name->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
+    name->setAnchorPoint({0, 1});
+    name->setName("labName");
+    auto desc = ui::Text::create("", "", 20);
+    desc->setAnchorPoint({0, 1});
+    desc->setName("labDesc");
+    const std::string& text = item.desc;
+    std::string wrapped = stringAutoWrap(text, kUseResDescWidth);
+    const float nameH = name->getContentSize().height;
+    float descH = engine::Label::measure(wrapped, 20).height;
+    float scale = 1;
+    if (nameH + descH > kTextHeight) {
+        scale = std::sqrt((kTextHeight - nameH) / descH);
+        wrapped = stringAutoWrap(text, kUseResDescWidth / scale);
+        descH = engine::Label::measure(wrapped, 20).height * scale;
+    }
+    desc->setString(wrapped);
+    desc->setScale(scale);
+    const float top = kUseResRowHeight / 2 + (nameH + descH) / 2;  // name and description centred together
+    name->setPosition(140, top);
+    desc->setPosition(140, top - nameH);
+    row->addChild(name);
+    row->addChild(desc);
+
+    auto coin = ui::ImageView::create("goldcoin.png", ui::ImageSource::Frame);
+    coin->setPosition(420, 160);
+    row->addChild(coin);
+    auto price = ui::Text::create(std::to_string(o.price), "", 22);
+    price->setAnchorPoint({0, 0.5f});
+    price->setPosition(442, 160);
+    price->setName("labPrice");
+    row->addChild(price);
+    const int have = heldUseRes(o.itemId);
+    auto count = ui::Text::create(TT(kHeld).text() + std::to_string(have), "", 20);
+    count->setAnchorPoint({0, 0.5f});
+    count->setPosition(410, 120);
+    count->setName("labCount");
+    row->addChild(count);
+    counts_[i] = count;
+
+    auto use = ui::Button::create("button9.png", "", "", ui::ImageSource::Frame);
+    use->setScale9Enabled(true);
+    use->setContentSize({150, 64});
+    use->setTitleText(TT(have != 0 ? kUse : kBuyUse).text());
+    use->setTitleFitWidth(140);
+    use->setName("btnUse");
+    use->setTag(position);
+    use->setPosition(480, 55);
+    std::weak_ptr<ui::Button> weak = use;
+    korvane::onTap(*use, [this, position, weak] { tapUse(position, weak.lock()); });
+    use->setEnabled(actionable(o));
+    if (!actionable(o)) engine::log().warn("UseResLayer: item {} has no shop row; it cannot be bought", o.itemId);
+    row->addChild(use);
+    return row;
 }
 
 void UseResLayer::onEnter() {

@@ -14,6 +14,8 @@
 
 namespace korvane {
 
+struct ItemConfigRow;
+
 class UseResLayer : public ViewBase {
 public:
     struct Offer {
@@ -31,6 +33,7 @@ public:
     const std::vector<Offer>& offers() const { return offers_; }
 
 private:
+    std::shared_ptr<engine::ui::Widget> makeRow(std::size_t i, const ItemConfigRow& item);
     void tapUse(int position, const std::shared_ptr<engine::ui::Button>& button);
     void onPurchased(EventDispatcher&, const EventDispatcher::Args&);
     void onConsumed(EventDispatcher&, const EventDispatcher::Args&);

@@ -23,11 +23,7 @@ constexpr TextId kAttackFortressTitleText = txt::attackfortress::AttacksOnLegion
                  kTargetHeading = txt::attackfortress::Target;
 constexpr float kUnderlineHeight = 2;
 
-template <class T>
-std::shared_ptr<T> partAttackFortress(engine::ui::Widget& row, const std::string& name) {
-    auto* n = viewnodes::findIn(&row, name);
-    return n ? std::dynamic_pointer_cast<T>(n->shared_from_this()) : nullptr;
-}
+using viewnodes::under;
 }  // namespace
 
 AttackFortressLayer::AttackFortressLayer(const engine::Value&) : ViewBase("SeekNearbyLayer.csb") {
@@ -103,19 +99,20 @@ std::size_t AttackFortressLayer::rowFills() const { return rows_ ? rows_->fills(
 
 void AttackFortressLayer::fillRow(engine::ui::Widget& row, std::size_t index) {
     const auto& troop = troops_[index];
-    viewnodes::setText(viewnodes::findIn(&row, "labAttackName"), AttackFortress::attackerName(troop));
-    if (auto head = partAttackFortress<engine::ui::ImageView>(row, "imgHead")) {
+    viewnodes::setText(viewnodes::findIn(&row, nodes::SeekNearbyLayer::labAttackName),
+                       AttackFortress::attackerName(troop));
+    if (auto head = under<engine::ui::ImageView>(row, nodes::SeekNearbyLayer::imgHead)) {
         head->loadTexture(AttackFortress::headImage(troop));
         if (auto sub = head->getChildByName("subphoto_7")) sub->setVisible(false);
     }
-    auto corps = partAttackFortress<engine::ui::Text>(row, "labCorps");
-    auto corpsName = partAttackFortress<engine::ui::Text>(row, "labCorpsName");
+    auto corps = under<engine::ui::Text>(row, nodes::SeekNearbyLayer::labCorps);
+    auto corpsName = under<engine::ui::Text>(row, nodes::SeekNearbyLayer::labCorpsName);
     if (corps) corps->setString(TT(kLegionHeading).text());
     if (corpsName) corpsName->setString(AttackFortress::legionName(troop));
     UtilTools::resetLabelPos(corps, corpsName);
 
-    auto pos = partAttackFortress<engine::ui::Text>(row, "labAttackPos");
-    auto target = partAttackFortress<engine::ui::Text>(row, "labAttackPosName");
+    auto pos = under<engine::ui::Text>(row, nodes::SeekNearbyLayer::labAttackPos);
+    auto target = under<engine::ui::Text>(row, nodes::SeekNearbyLayer::labAttackPosName);
     if (pos) pos->setString(TT(kTargetHeading).text());
     if (!target) return;
     const std::string text = AttackFortress::targetText(troop);

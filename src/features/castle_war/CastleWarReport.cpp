@@ -14,7 +14,7 @@
 #include "src/features/mail/MailInfoHelper.h"
 #include "src/ui/ShareTo.h"
 #include "src/core/model/Enums.h"
-#include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/MailRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
@@ -31,19 +31,20 @@ namespace MT = mdl::MailType;
 constexpr const char* kName = "EmpireBldgReport";
 constexpr float kItemWidth = 400;
 
-engine::NodePtr underCastleWarReport(const engine::NodePtr& parent, const std::string& name) {
-    return parent ? parent->findChildByName(name) : nullptr;
-}
-
-void colourCastleWarReport(const engine::NodePtr& node, Rgb c) {
-    if (auto t = std::dynamic_pointer_cast<Text>(node)) t->setTextColor({c.r, c.g, c.b, 255});
-}
-
+namespace EBR = nodes::EmpireBldgReport;
+using viewnodes::setColour;
 using viewnodes::show;
+using viewnodes::shownWidth;
+using viewnodes::under;
 
-float widthOfCastleWarReport(const engine::NodePtr& node) {
-    return node ? node->getContentSize().width * node->getScaleX() : 0;
-}
+// A side's nodes in the battle block.
+struct CastleWarSideNodes {
+    NodeName heading, name, vip, legion, generalHeading, general;
+};
+constexpr CastleWarSideNodes kAttackerNodes{EBR::txAttacker,  EBR::labAtkName,   EBR::labAtkVip,
+                                            EBR::labAtkGuild, EBR::txAtkGeneral, EBR::labAtkGeneral};
+constexpr CastleWarSideNodes kDefenderNodes{EBR::txDefender,  EBR::labDefName,   EBR::labDefVip,
+                                            EBR::labDefGuild, EBR::txDefGeneral, EBR::labDefGeneral};
 
 }  // namespace
 
@@ -53,14 +54,14 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
 
     if (auto title = child(nodes::EmpireBldgReport::btnTitle))
-        RV::setLabel(underCastleWarReport(title, "Text_1"), ER::title(*mail_));
+        RV::setLabel(under(title, EBR::Text_1), ER::title(*mail_));
     // The fixed headings.
-    const std::pair<const char*, int> headings[] = {
-        {"txBattle", txt::battle::BattleStatistics}, {"txTime", txt::reports::TimeText},
-        {"txResult", txt::reports::Result},          {"labTargetTail", txt::reports::Base},
-        {"txLost", txt::reports::LostUnits},         {"txAttacker", txt::reports::Attacker2},
-        {"txDefender", txt::reports::Defender2},     {"txAtkGeneral", txt::reports::General},
-        {"txDefGeneral", txt::reports::General},     {"txContribHead", txt::battle::Rewards}};
+    const std::pair<NodeName, int> headings[] = {
+        {EBR::txBattle, txt::battle::BattleStatistics}, {EBR::txTime, txt::reports::TimeText},
+        {EBR::txResult, txt::reports::Result},          {EBR::labTargetTail, txt::reports::Base},
+        {EBR::txLost, txt::reports::LostUnits},         {EBR::txAttacker, txt::reports::Attacker2},
+        {EBR::txDefender, txt::reports::Defender2},     {EBR::txAtkGeneral, txt::reports::General},
+        {EBR::txDefGeneral, txt::reports::General},     {EBR::txContribHead, txt::battle::Rewards}};
     for (const auto& [name, id] : headings) RV::setLabel(child(name), TT(id).text());
     if (auto cell = child(nodes::EmpireBldgReport::layUnitCell)) cell->setVisible(false);
 
@@ -86,42 +87,43 @@ CastleWarReport::CastleWarReport(const engine::Value& args) : ViewClass<>(kName)
 void CastleWarReport::fillBattle() {
     const auto lines = ER::battleLines(*mail_);
     const auto battle = child(nodes::EmpireBldgReport::layBattleInfo);
-    RV::setLabel(underCastleWarReport(battle, "txTarget"), lines.targetHeading);
-    RV::setLabel(underCastleWarReport(battle, "labTarget"), lines.target);
+    RV::setLabel(under(battle, EBR::txTarget), lines.targetHeading);
+    RV::setLabel(under(battle, EBR::labTarget), lines.target);
     // "(your base)" follows the target's name a word apart, as "Steel (your base)".
-    RV::setLabel(underCastleWarReport(battle, "labTargetTail"),
+    RV::setLabel(under(battle, EBR::labTargetTail),
                  joinWords(lines.target, TT(txt::reports::Base).text()).substr(lines.target.size()));
-    RV::setLabel(underCastleWarReport(battle, "labTime"), InfoHelper::mailTime(mail_->time()));
-    RV::setLabel(underCastleWarReport(battle, "labResult"), lines.resultText);
-    if (lines.resultColour) colourCastleWarReport(underCastleWarReport(battle, "labResult"), *lines.resultColour);
-    const std::pair<const char*, const char*> pairs[] = {
-        {"txTarget", "labTarget"}, {"labTarget", "labTargetTail"}, {"txTime", "labTime"}, {"txResult", "labResult"}};
-    for (const auto& [a, b] : pairs)
-        UtilTools::resetLabelPos(underCastleWarReport(battle, a), underCastleWarReport(battle, b));
+    RV::setLabel(under(battle, EBR::labTime), InfoHelper::mailTime(mail_->time()));
+    RV::setLabel(under(battle, EBR::labResult), lines.resultText);
+    if (lines.resultColour) setColour(under(battle, EBR::labResult), *lines.resultColour);
+    const std::pair<NodeName, NodeName> pairs[] = {{EBR::txTarget, EBR::labTarget},
+                                                   {EBR::labTarget, EBR::labTargetTail},
+                                                   {EBR::txTime, EBR::labTime},
+                                                   {EBR::txResult, EBR::labResult}};
+    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(under(battle, a), under(battle, b));
 
-    for (const auto& [prefix, side] : {std::pair{"Atk", &lines.attacker}, std::pair{"Def", &lines.defender}}) {
-        const std::string p = prefix;
-        RV::setLabel(child("lab" + p + "Name"), side->name);
-        RV::setLabel(child("lab" + p + "Vip"), side->vip.value_or(""));
-        show(child("lab" + p + "Vip"), side->vip.has_value());
-        RV::setLabel(child("lab" + p + "Guild"), side->legion);
-        RV::setLabel(child("lab" + p + "General"), side->general);
-        UtilTools::resetLabelPos(child(p == "Atk" ? "txAttacker" : "txDefender"), child("lab" + p + "Name"));
-        UtilTools::resetLabelPos(child("lab" + p + "Name"), child("lab" + p + "Vip"));
-        if (auto vipLabel = child("lab" + p + "Vip")) vipLabel->setPositionX(vipLabel->getPosition().x + 8);
-        if (auto name = child("lab" + p + "Name"), guild = child("lab" + p + "Guild"); name && guild)
+    for (const auto& [at, side] :
+         {std::pair{&kAttackerNodes, &lines.attacker}, std::pair{&kDefenderNodes, &lines.defender}}) {
+        RV::setLabel(child(at->name), side->name);
+        RV::setLabel(child(at->vip), side->vip.value_or(""));
+        show(child(at->vip), side->vip.has_value());
+        RV::setLabel(child(at->legion), side->legion);
+        RV::setLabel(child(at->general), side->general);
+        UtilTools::resetLabelPos(child(at->heading), child(at->name));
+        UtilTools::resetLabelPos(child(at->name), child(at->vip));
+        if (auto vipLabel = child(at->vip)) vipLabel->setPositionX(vipLabel->getPosition().x + 8);
+        if (auto name = child(at->name), guild = child(at->legion); name && guild)
             guild->setPositionX(name->getPosition().x);
-        UtilTools::resetLabelPos(child("tx" + p + "General"), child("lab" + p + "General"));
+        UtilTools::resetLabelPos(child(at->generalHeading), child(at->general));
     }
     const auto& r = mail_->content().report().mapbattlereport();
-    const float atk = fillLosses("layAtkUnits", r.attackerlostunits());
-    const float def = fillLosses("layDefUnits", r.defenderlostunits());
+    const float atk = fillLosses(EBR::layAtkUnits, r.attackerlostunits());
+    const float def = fillLosses(EBR::layDefUnits, r.defenderlostunits());
     layoutLosses(atk, def);
 
     auto list = child<engine::ui::ListView>(nodes::EmpireBldgReport::list);
     if (lines.fort) {
         // Fort battles carry neither contribution nor resources.
-        for (const char* name : {"layResource", "layContribution"})
+        for (NodeName name : {EBR::layResource, EBR::layContribution})
             if (auto block = child<engine::ui::Widget>(name); block && list)
                 list->removeItem(list->getIndex(block.get()));
     } else {
@@ -138,7 +140,7 @@ void CastleWarReport::fillBattle() {
     }
 }
 
-float CastleWarReport::fillLosses(const char* holderName,
+float CastleWarReport::fillLosses(NodeName holderName,
                                   const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {
     const auto holder = child(holderName);
     auto model = child<engine::ui::Widget>(nodes::EmpireBldgReport::layUnitCell);
@@ -148,15 +150,15 @@ float CastleWarReport::fillLosses(const char* holderName,
     holder->setContentSize({ER::kLossWidth, height});
     for (std::size_t k = 0; k < cells.size(); ++k) {
         auto cell = model->cloneWidget();
-        cell->setName(std::string(holderName) + "Cell" + std::to_string(k + 1));
+        cell->setName(std::string(holderName.name) + "Cell" + std::to_string(k + 1));
         cell->setVisible(true);
         holder->addChild(cell);
-        if (auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(cell->findChildByName("imgIcon"))) {
+        if (auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(under(*cell, EBR::imgIcon))) {
             icon->setVisible(!cells[k].icon.empty());
             if (!cells[k].icon.empty()) icon->loadTexture(cells[k].icon, engine::ui::ImageSource::Frame);
         }
-        RV::setLabel(cell->findChildByName("labInfo"), cells[k].text);
-        colourCastleWarReport(cell->findChildByName("labInfo"), CLR::RED);
+        RV::setLabel(under(*cell, EBR::labInfo), cells[k].text);
+        setColour(under(*cell, EBR::labInfo), CLR::RED);
         const auto at = ER::lossCell(k, height);
         cell->setPosition(at.x, at.y);
     }
@@ -169,13 +171,13 @@ void CastleWarReport::layoutLosses(float atk, float def) {
     const float total = kHeading + kSideRow + atk + kSideRow + def;
     lost->setContentSize({ER::kLossWidth, total});
     float y = total;
-    for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{{"layLostHead", kHeading},
-                                                                                      {"layAtk", kSideRow},
-                                                                                      {"layAtkUnits", atk},
-                                                                                      {"layDef", kSideRow},
-                                                                                      {"layDefUnits", def}}) {
+    for (const auto& [name, h] : std::initializer_list<std::pair<NodeName, float>>{{EBR::layLostHead, kHeading},
+                                                                                   {EBR::layAtk, kSideRow},
+                                                                                   {EBR::layAtkUnits, atk},
+                                                                                   {EBR::layDef, kSideRow},
+                                                                                   {EBR::layDefUnits, def}}) {
         y -= h;
-        if (auto n = lost->getChildByName(name)) n->setPosition(0, y);
+        if (auto n = under(*lost, name)) n->setPosition(0, y);
     }
 }
 
@@ -189,9 +191,9 @@ void CastleWarReport::initResource() {
         return;
     }
     const auto amounts = ER::resources(r);
-    const char* names[] = {"Iron", "Copper", "Oil", "Si", "Diamond"};
-    for (std::size_t k = 0; k < amounts.size(); ++k) {
-        if (amounts[k]) RV::setLabel(child(std::string("lab") + names[k]), UtilTools::resFormat(double(*amounts[k])));
+    const NodeName labels[] = {EBR::labIron, EBR::labCopper, EBR::labOil, EBR::labSi, EBR::labDiamond};
+    for (std::size_t k = 0; k < amounts.size() && k < std::size(labels); ++k) {
+        if (amounts[k]) RV::setLabel(child(labels[k]), UtilTools::resFormat(double(*amounts[k])));
     }
 }
 
@@ -219,34 +221,31 @@ void CastleWarReport::showItem() {
     const auto size = engine::Director::instance().getVisibleSize();
     card->setPosition(size.width / 2, size.height * 0.8f);
     card->setVisible(true);
-    const auto* row = GCfg("ItemConfig").byKey(item->itemId);
+    const auto* row = tableRows<ItemConfigRow>().byKey(item->itemId);
     if (!row) engine::log().warn("EmpireBldgReport: ItemConfig has no item {}", item->itemId);
-    auto field = [row](const char* name) {
-        if (!row) return std::string();
-        const auto it = row->find(name);
-        return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    const std::int64_t quality = row ? row->value("iconbg", std::int64_t{1}) : 1;
+    const ItemConfigRow none;
+    const ItemConfigRow& thing = row ? *row : none;
+    const std::int64_t quality = row ? row->iconbg : 1;
     if (auto bg = child<engine::ui::ImageView>(nodes::EmpireBldgReport::imgItemBg))
         bg->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), engine::ui::ImageSource::Frame);
     if (auto icon = child<engine::ui::ImageView>(nodes::EmpireBldgReport::imgItem)) {
-        icon->setVisible(!field("icon").empty());
-        if (!field("icon").empty()) icon->loadTexture(field("icon"), engine::ui::ImageSource::Frame);
+        icon->setVisible(!thing.icon.empty());
+        if (!thing.icon.empty()) icon->loadTexture(thing.icon, engine::ui::ImageSource::Frame);
     }
     auto name = child(nodes::EmpireBldgReport::labItemName), extra = child(nodes::EmpireBldgReport::labItemExtra),
          desc = child(nodes::EmpireBldgReport::labItemDesc);
-    RV::setLabel(name, field("name") + "x" + std::to_string(item->count));
-    colourCastleWarReport(name, UtilTools::TankQuality(quality).value_or(CLR::WHITE));
+    RV::setLabel(name, thing.name + "x" + std::to_string(item->count));
+    setColour(name, UtilTools::TankQuality(quality).value_or(CLR::WHITE));
     RV::setLabel(extra, "(" + TT(txt::castlereports::Leader).text() + ")");
-    RV::setLabel(desc, stringAutoWrap(field("desc"), kItemWidth));
+    RV::setLabel(desc, stringAutoWrap(thing.desc, kItemWidth));
     if (!name || !extra || !desc) return;
     // The addition follows the name on its line, or stands under it when both pass the card's text width.
     float below = name->getPosition().y - name->getContentSize().height / 2;
-    if (widthOfCastleWarReport(name) + widthOfCastleWarReport(extra) > kItemWidth) {
+    if (shownWidth(name) + shownWidth(extra) > kItemWidth) {
         extra->setPosition(name->getPosition().x, below - extra->getContentSize().height / 2);
         below -= extra->getContentSize().height;
     } else {
-        extra->setPosition(name->getPosition().x + widthOfCastleWarReport(name), name->getPosition().y);
+        extra->setPosition(name->getPosition().x + shownWidth(name), name->getPosition().y);
     }
     desc->setPosition(name->getPosition().x, below - 6);
 }
@@ -304,7 +303,7 @@ void CastleWarReport::showShareTo() {
 }
 
 void CastleWarReport::setOperateButtonsDisable() {
-    for (const char* name : {"btnDelete", "btnShare"}) RV::greyButton(child<engine::ui::Button>(name).get());
+    for (NodeName name : {EBR::btnDelete, EBR::btnShare}) RV::greyButton(child<engine::ui::Button>(name).get());
 }
 
 void CastleWarReport::close() { LayerManager::removeLayer(kName); }

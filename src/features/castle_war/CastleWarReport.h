@@ -30,7 +30,7 @@ private:
     // The battle of the report, played again.
     void review();
     void fillBattle();
-    float fillLosses(const char* holder, const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost);
+    float fillLosses(NodeName holder, const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost);
     void layoutLosses(float atk, float def);
     void initResource();
     void showNotice(int textId);

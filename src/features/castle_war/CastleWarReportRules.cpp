@@ -115,44 +115,10 @@ std::string title(const proto::MailProto& mail) {
     return joinWords(place.value_or(TT(txt::dominion::Back).text()), TT(txt::mail::BattleReport).text());
 }
 
-BattleLines battleLines(const proto::MailProto& mail) {
-    BattleLines b;
-    const auto* rp = reportOf(mail);
-    if (!rp) return b;
-    const auto& r = *rp;
-    const int type = mail.type();
-    const bool fortKind = isFortKind(type), attack = isAttackKind(type);
-    b.fort = fortKind;
-    const auto place = describedPlace(descriptionOf(mail));
-    const std::string shownDefender = place.value_or(r.defendername());
-    const std::string shownAttacker = place.value_or(r.attackername());
-    const bool system = r.defendername() == "system";
+namespace {
 
-    // The opposing side: the defender of an attack, the attacker of a defence.
-    if (attack) {
-        b.targetHeading = fortKind ? TT(txt::mail::Target).text() : withColon(TT(txt::mail::Target).text());
-        if (system)
-            b.target =
-                (fortKind ? fort(r, "fortName") : castleAt(r)).value_or(TT(txt::castlereports::UnknownPlace).text());
-        else if (fortKind && fortGarrison(r)) b.target = fort(r, "name").value_or(shownDefender);
-        else b.target = shownDefender;
-    } else {
-        b.targetHeading = TT(txt::reports::Target).text();
-        b.target = npcAttacker(r) ? "LV" + std::to_string(r.attackerparam3()) + " " + shownAttacker : shownAttacker;
-    }
-    if (r.result() == 0 || r.result() == 1) {
-        const bool won = r.result() == 0;
-        b.resultText = TT(attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed)
-                                 : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed))
-                           .text();
-        b.resultColour = won ? CLR::GREEN : CLR::RED;
-    }
-
-    b.attacker.name = attack ? r.attackername() : shownAttacker;
-    b.attacker.vip = vip(r.has_attackervip(), r.attackervip());
-    b.attacker.general = general(r, true);
-    b.defender.vip = vip(r.has_defendervip(), r.defendervip());
-    b.defender.general = general(r, false);
+// The sides' names and legions and the report's captions, which differ by the kind of report.
+void fillLegionLines(BattleLines& b, const Report& r, int type, const std::string& shownDefender, bool system) {
     switch (type) {
         case MT::AttackCastleWarReport:
             b.attacker.legion = legionLine(r.attackerguildname());
@@ -198,6 +164,49 @@ BattleLines battleLines(const proto::MailProto& mail) {
             break;
         default: break;
     }
+}
+
+}  // namespace
+
+BattleLines battleLines(const proto::MailProto& mail) {
+    BattleLines b;
+    const auto* rp = reportOf(mail);
+    if (!rp) return b;
+    const auto& r = *rp;
+    const int type = mail.type();
+    const bool fortKind = isFortKind(type), attack = isAttackKind(type);
+    b.fort = fortKind;
+    const auto place = describedPlace(descriptionOf(mail));
+    const std::string shownDefender = place.value_or(r.defendername());
+    const std::string shownAttacker = place.value_or(r.attackername());
+    const bool system = r.defendername() == "system";
+
+    // The opposing side: the defender of an attack, the attacker of a defence.
+    if (attack) {
+        b.targetHeading = fortKind ? TT(txt::mail::Target).text() : withColon(TT(txt::mail::Target).text());
+        if (system)
+            b.target =
+                (fortKind ? fort(r, "fortName") : castleAt(r)).value_or(TT(txt::castlereports::UnknownPlace).text());
+        else if (fortKind && fortGarrison(r)) b.target = fort(r, "name").value_or(shownDefender);
+        else b.target = shownDefender;
+    } else {
+        b.targetHeading = TT(txt::reports::Target).text();
+        b.target = npcAttacker(r) ? "LV" + std::to_string(r.attackerparam3()) + " " + shownAttacker : shownAttacker;
+    }
+    if (r.result() == 0 || r.result() == 1) {
+        const bool won = r.result() == 0;
+        b.resultText = TT(attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed)
+                                 : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed))
+                           .text();
+        b.resultColour = won ? CLR::GREEN : CLR::RED;
+    }
+
+    b.attacker.name = attack ? r.attackername() : shownAttacker;
+    b.attacker.vip = vip(r.has_attackervip(), r.attackervip());
+    b.attacker.general = general(r, true);
+    b.defender.vip = vip(r.has_defendervip(), r.defendervip());
+    b.defender.general = general(r, false);
+    fillLegionLines(b, r, type, shownDefender, system);
     return b;
 }
 

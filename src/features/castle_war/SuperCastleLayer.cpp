@@ -18,6 +18,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
+#include "src/core/data/Rows.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/RowWindow.h"
 #include "src/features/army/ArmyRules.h"
@@ -27,7 +28,6 @@
 #include "src/ui/layout_nodes/SuperCastleLayer.h"
 #include "src/net/requests/LegionRequests.h"
 #include "src/net/requests/TroopRequests.h"
-#include "src/ui/layout_nodes/SuperCastleReportLayer.h"
 
 namespace korvane {
 
@@ -54,19 +54,8 @@ constexpr const char* kNoTime = "--:--";
 
 double nowSecSuperCastle() { return static_cast<double>(Player::instance().getServerTime()); }
 
-ui::Text* textIn(engine::Node* root, const std::string& name) {
-    return dynamic_cast<ui::Text*>(viewnodes::findIn(root, name));
-}
-
-void fitWidthSuperCastle(engine::Node* n, float width) {
-    if (!n) return;
-    const float w = n->getContentSize().width;
-    n->setScale(w > width ? width / w : 1.f);
-}
-
-void setColourSuperCastle(ui::Text* t, const Rgb& c) {
-    if (t) t->setTextColor({c.r, c.g, c.b, 255});
-}
+using viewnodes::setColour;
+namespace SCN = nodes::SuperCastleLayer;
 
 // A clock label counting `seconds` down, and its bar filling from `startScale` over the same time; without a
 // run "--:--" and an empty bar.
@@ -92,51 +81,23 @@ void runTimer(engine::Node* label, engine::Node* barNode, const std::optional<ca
 }  // namespace
 
 SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("SuperCastleLayer") {
-    if (auto d = args.messageAs<proto::MapNodeDetailProto>()) {
-        detail_ = *d;
-    } else if (args.isRecord()) {
-        // A detail in its JSON form (a guide's or a test's).
-        google::protobuf::util::JsonParseOptions options;
-        options.ignore_unknown_fields = true;
-        if (!google::protobuf::util::JsonStringToMessage(args.toJson().dump(), &detail_, options).ok())
-            engine::log().error("SuperCastleLayer: the node detail record does not parse; the panel stays empty");
-    } else {
-        engine::log().error("SuperCastleLayer: opened without a node detail; the panel stays empty");
-    }
+    readDetail(args);
     castleId_ = castle_war::castleIdOf(detail_);
     x_ = detail_.x();
     y_ = detail_.y();
     row_ = GCfg("castleConfig").byKey(static_cast<std::int64_t>(castleId_));
     if (!row_) engine::log().warn("SuperCastleLayer: castle {} has no castleConfig row", castleId_);
-    list_ = child<ui::ListView>(nodes::SuperCastleLayer::lvMain);
-    if (list_) {
-        for (const auto& item : list_->getItems()) {
-            if (item->getName() == "garrisonRow") rowModel_ = item;
-            if (item->getName() == "pnlLevyCaption") levyCaption_ = item;
-            if (item->getName() == "LevyItem") levyItem_ = item;
-        }
-        if (rowModel_) list_->removeItem(static_cast<std::size_t>(list_->getIndex(rowModel_.get())));
-        list_->setItemModel(rowModel_ ? rowModel_->cloneWidget() : ui::Layout::create());
-        garrisonRows_ = std::make_unique<RowWindow>(
-            list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, garrison_[i]); },
-            [this](std::size_t i) -> const void* {
-                return i < garrisonKeys_.size() ? reinterpret_cast<const void*>(garrisonKeys_[i]) : nullptr;
-            });
-        // The rows stand after the garrison caption, below the output, the levy and the hand-in.
-        garrisonRows_->setLead([this]() -> std::size_t {
-            auto caption = child(nodes::SuperCastleLayer::pnlGarrisonCaption);
-            const long at = caption ? list_->getIndex(dynamic_cast<ui::Widget*>(caption.get())) : -1;
-            return at >= 0 ? static_cast<std::size_t>(at) + 1 : std::min(ownItems_, list_->getItems().size());
-        });
-    }
+    makeList();
     onTap(nodes::SuperCastleLayer::btnClose, [this] { close(); });
     onTap(nodes::SuperCastleLayer::btnTitle, [this] {
         auto title = child<ui::Button>(nodes::SuperCastleLayer::btnTitle);
         if (title && titleTapCloses(*title)) close();
     });
     onTap(nodes::SuperCastleLayer::btnAtk, [this] { attack(); });
-    viewnodes::setText(viewnodes::findIn(child(nodes::SuperCastleLayer::btnTitle).get(), "Text_1"),
-                       row_ ? row_->value("castleName", std::string()) : std::string());
+    const auto* castle = tableRows<CastleConfigRow>().of(row_);
+    viewnodes::setText(
+        viewnodes::findIn(child(nodes::SuperCastleLayer::btnTitle).get(), nodes::SuperCastleLayer::Text_1),
+        castle ? castle->castleName : std::string());
     setCaptions();
     buildOutput();
     const auto& special = detail_.specialnodeinfo();
@@ -148,12 +109,60 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
         fillBase(*base);
     }
     if (castle_war::isSuper(castleId_)) {
-        for (const char* name : {"labTributeTitle", "labTribute", "labNextOutputTitle", "labNextOutput"})
+        for (NodeName name : {nodes::SuperCastleLayer::labTributeTitle, nodes::SuperCastleLayer::labTribute,
+                              nodes::SuperCastleLayer::labNextOutputTitle, nodes::SuperCastleLayer::labNextOutput})
             if (auto n = child(name)) n->setVisible(false);
         if (list_)
             if (auto hand = child(nodes::SuperCastleLayer::pnlHandIn))
                 list_->removeItem(static_cast<std::size_t>(list_->getIndex(dynamic_cast<ui::Widget*>(hand.get()))));
     }
+    makeLevySlots();
+    if (list_) ownItems_ = list_->getItems().size();
+    fillGarrison();
+    refreshLevy();
+}
+
+// The node detail the opener passed, as a message or in its JSON form.
+void SuperCastleLayer::readDetail(const engine::Value& args) {
+    if (auto d = args.messageAs<proto::MapNodeDetailProto>()) {
+        detail_ = *d;
+    } else if (args.isRecord()) {
+        // A detail in its JSON form (a guide's or a test's).
+        google::protobuf::util::JsonParseOptions options;
+        options.ignore_unknown_fields = true;
+        if (!google::protobuf::util::JsonStringToMessage(args.toJson().dump(), &detail_, options).ok())
+            engine::log().error("SuperCastleLayer: the node detail record does not parse; the panel stays empty");
+    } else {
+        engine::log().error("SuperCastleLayer: opened without a node detail; the panel stays empty");
+    }
+}
+
+// The panel's list: its own items, and the garrison rows after them.
+void SuperCastleLayer::makeList() {
+    list_ = child<ui::ListView>(nodes::SuperCastleLayer::lvMain);
+    if (!list_) return;
+    for (const auto& item : list_->getItems()) {
+        if (item->getName() == "garrisonRow") rowModel_ = item;
+        if (item->getName() == "pnlLevyCaption") levyCaption_ = item;
+        if (item->getName() == "LevyItem") levyItem_ = item;
+    }
+    if (rowModel_) list_->removeItem(static_cast<std::size_t>(list_->getIndex(rowModel_.get())));
+    list_->setItemModel(rowModel_ ? rowModel_->cloneWidget() : ui::Layout::create());
+    garrisonRows_ = std::make_unique<RowWindow>(
+        list_, [this](ui::Widget& row, std::size_t i) { fillRow(row, garrison_[i]); },
+        [this](std::size_t i) -> const void* {
+            return i < garrisonKeys_.size() ? reinterpret_cast<const void*>(garrisonKeys_[i]) : nullptr;
+        });
+    // The rows stand after the garrison caption, below the output, the levy and the hand-in.
+    garrisonRows_->setLead([this]() -> std::size_t {
+        auto caption = child(nodes::SuperCastleLayer::pnlGarrisonCaption);
+        const long at = caption ? list_->getIndex(dynamic_cast<ui::Widget*>(caption.get())) : -1;
+        return at >= 0 ? static_cast<std::size_t>(at) + 1 : std::min(ownItems_, list_->getItems().size());
+    });
+}
+
+// The levy slots, each bound to the panel through its hooks.
+void SuperCastleLayer::makeLevySlots() {
     CastleLevySlot::Panel hooks;
     hooks.detail = [this]() -> const proto::MapNodeDetailProto& { return detail_; };
     hooks.ownLegionHolds = [this] { return ownLegionHolds(); };
@@ -181,9 +190,6 @@ SuperCastleLayer::SuperCastleLayer(const engine::Value& args) : ViewClass("Super
         slots_[static_cast<std::size_t>(i)] = std::make_unique<CastleLevySlot>(i, widget, hooks);
         slots_[static_cast<std::size_t>(i)]->prepare(row_);
     }
-    if (list_) ownItems_ = list_->getItems().size();
-    fillGarrison();
-    refreshLevy();
 }
 
 SuperCastleLayer::~SuperCastleLayer() = default;
@@ -224,30 +230,29 @@ void SuperCastleLayer::refresh() { ProtoBuilder::sendC2SGetNodeDetailedInfo(x_, 
 // ---- opening ----
 
 void SuperCastleLayer::setCaptions() {
-    const auto caption = [this](const char* name, int id, bool fit) {
+    const auto caption = [this](NodeName name, TextId id, bool fit) {
         auto n = child(name);
         viewnodes::setText(n.get(), TT(id).text() + ":");
-        if (fit) fitWidthSuperCastle(n.get(), kCaptionWidth);
+        if (fit) UtilTools::scaleInWidth(n, kCaptionWidth);
     };
-    caption("labHolderTitle", kHolder, true);
-    caption("labLevelTitle", kLevel, true);
-    caption("labGarrisonTitle", kGarrison, true);
-    caption("labTributeTitle", kTribute, true);
-    caption("labNextOutputTitle", kNextOutput, true);
+    caption(SCN::labHolderTitle, kHolder, true);
+    caption(SCN::labLevelTitle, kLevel, true);
+    caption(SCN::labGarrisonTitle, kGarrison, true);
+    caption(SCN::labTributeTitle, kTribute, true);
+    caption(SCN::labNextOutputTitle, kNextOutput, true);
     viewnodes::setText(child(nodes::SuperCastleLayer::labStageTitle).get(), TT(kStageLabel).text());
-    fitWidthSuperCastle(child(nodes::SuperCastleLayer::labStageTitle).get(), kCaptionWidth);
-    caption("labHoldTitle", kHolding, true);
-    caption("labNpcTitle", kNpcAttack, true);
-    caption("labHandInTitle", kHandIn, true);
-    caption("labOutputTitle", kOutput, false);
-    caption("labLevy", kLevy, false);
-    caption("labGarrisonList", kGarrisonList, false);
+    UtilTools::scaleInWidth(child(nodes::SuperCastleLayer::labStageTitle), kCaptionWidth);
+    caption(SCN::labHoldTitle, kHolding, true);
+    caption(SCN::labNpcTitle, kNpcAttack, true);
+    caption(SCN::labHandInTitle, kHandIn, true);
+    caption(SCN::labOutputTitle, kOutput, false);
+    caption(SCN::labLevy, kLevy, false);
+    caption(SCN::labGarrisonList, kGarrisonList, false);
     viewnodes::setText(child(nodes::SuperCastleLayer::labGarrison).get(), "0");
     viewnodes::setText(child(nodes::SuperCastleLayer::labHoldTime).get(), kNoTime);
     if (auto bar = child<ui::LoadingBar>(nodes::SuperCastleLayer::barHold)) bar->setPercent(1);
-    for (const char* name : {"labHolder", "labLevel", "labGarrison"})
-        setColourSuperCastle(textIn(this, name), CLR::GREEN);
-    setColourSuperCastle(textIn(this, "labHoldTime"), CLR::GREEN);
+    for (NodeName name : {SCN::labHolder, SCN::labLevel, SCN::labGarrison, SCN::labHoldTime})
+        setColour(viewnodes::findIn(this, name), CLR::GREEN);
 }
 
 void SuperCastleLayer::buildOutput() {
@@ -258,9 +263,10 @@ void SuperCastleLayer::buildOutput() {
     for (int k = 0; k < castle_war::kMaxTributeItems; ++k) {
         auto* place = box ? viewnodes::findIn(box.get(), "item" + std::to_string(k + 1)) : nullptr;
         if (!place) continue;
-        const auto* item = k < static_cast<int>(entries.size())
-                               ? GCfg("ItemConfig").byKey(entries[static_cast<std::size_t>(k)].itemId)
-                               : nullptr;
+        const nlohmann::json* raw = k < static_cast<int>(entries.size())
+                                        ? GCfg("ItemConfig").byKey(entries[static_cast<std::size_t>(k)].itemId)
+                                        : nullptr;
+        const ItemConfigRow* item = tableRows<ItemConfigRow>().of(raw);
         place->setVisible(item != nullptr);
         if (k < static_cast<int>(entries.size()) && !item)
             engine::log().warn("SuperCastleLayer: tribute item {} has no ItemConfig row",
@@ -268,18 +274,18 @@ void SuperCastleLayer::buildOutput() {
         if (!item) continue;
         const auto& entry = entries[static_cast<std::size_t>(k)];
         place->setPositionX(mid + kItemSpacing * (static_cast<float>(k) - (n - 1) / 2));
-        const std::int64_t quality = item->value("iconbg", 1);
+        const std::int64_t quality = item->iconbg;
         const std::string frame(UtilTools::ItemBg(quality).value_or("gWhite.png"));
-        const std::string icon = item->value("icon", std::string());
-        const std::string name = item->value("name", std::string());
-        if (auto* f = dynamic_cast<ui::ImageView*>(viewnodes::findIn(place, "imgFrame")))
+        const std::string& icon = item->icon;
+        const std::string& name = item->name;
+        if (auto* f = dynamic_cast<ui::ImageView*>(viewnodes::findIn(place, SCN::imgFrame)))
             f->loadTexture(frame, ui::ImageSource::Frame);
-        if (auto* i = dynamic_cast<ui::ImageView*>(viewnodes::findIn(place, "imgIcon")))
+        if (auto* i = dynamic_cast<ui::ImageView*>(viewnodes::findIn(place, SCN::imgIcon)))
             i->loadTexture(icon, ui::ImageSource::Frame);
-        auto* num = textIn(place, "labNum");
+        auto* num = viewnodes::findIn(place, SCN::labNum);
         viewnodes::setText(num, UtilTools::resFormat(static_cast<double>(entry.count)));
-        if (const auto c = UtilTools::Q2CLR(quality)) setColourSuperCastle(num, *c);
-        if (auto* label = textIn(place, "labName")) {
+        if (const auto c = UtilTools::Q2CLR(quality)) setColour(num, *c);
+        if (auto* label = dynamic_cast<ui::Text*>(viewnodes::findIn(place, SCN::labName))) {
             label->setWrapWidth(kNameWidth);
             label->setString(name);
             const float h = label->getContentSize().height;
@@ -289,8 +295,8 @@ void SuperCastleLayer::buildOutput() {
                 label->setScale(s);
             }
         }
-        if (auto* tap = dynamic_cast<ui::Widget*>(viewnodes::findIn(place, "imgIcon"))) {
-            nlohmann::json info = *item;
+        if (auto* tap = dynamic_cast<ui::Widget*>(viewnodes::findIn(place, SCN::imgIcon))) {
+            nlohmann::json info = *raw;
             info["iconBg"] = frame;
             info["color"] = quality;
             info["itemName"] = name;
@@ -337,7 +343,7 @@ void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
         runTimer(child(nodes::SuperCastleLayer::labNpcTime).get(), child(nodes::SuperCastleLayer::barNpc).get(),
                  castle_war::npcAttackRun(detail_, row_, held, now));
     } else {
-        for (const char* name : {"labStage", "labStageTitle"})
+        for (NodeName name : {SCN::labStage, SCN::labStageTitle})
             if (auto n = child(name)) n->setVisible(false);
     }
     fillHolder(info);
@@ -349,7 +355,7 @@ void SuperCastleLayer::fillBase(const proto::EmpireMainBldgNodeProto& info) {
             viewnodes::setText(child(nodes::SuperCastleLayer::labHoldTitle).get(), TT(kSettling).text());
         runTimer(child(nodes::SuperCastleLayer::labHoldTime).get(), child(nodes::SuperCastleLayer::barHold).get(),
                  castle_war::holdingRun(info, now));
-        for (const char* name : {"labHoldTitle", "labHoldTime", "barHoldBg"})
+        for (NodeName name : {SCN::labHoldTitle, SCN::labHoldTime, SCN::barHoldBg})
             if (auto n = child(name)) n->setVisible(!holdSettled_);
     }
     if (!super)
@@ -367,8 +373,7 @@ void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
         const auto& full = p.guildInfo.fullInfo();
         if (full) {
             viewnodes::setText(child(nodes::SuperCastleLayer::labHolder).get(), full->name());
-            viewnodes::setText(child(nodes::SuperCastleReportLayer::labLevel).get(),
-                               UtilTools::levelText(full->level()));
+            viewnodes::setText(child(SCN::labLevel).get(), UtilTools::levelText(full->level()));
         } else {
             engine::log().warn("SuperCastleLayer: the own legion holds castle {} but its full info is missing",
                                castleId_);
@@ -383,7 +388,7 @@ void SuperCastleLayer::fillHolder(const proto::EmpireMainBldgNodeProto& info) {
         if (icon) icon->setVisible(true);
     } else {
         viewnodes::setText(child(nodes::SuperCastleLayer::labHolder).get(), TT(kNobody).text());
-        viewnodes::setText(child(nodes::SuperCastleReportLayer::labLevel).get(), "--");
+        viewnodes::setText(child(SCN::labLevel).get(), "--");
     }
 }
 
@@ -422,20 +427,20 @@ void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& t
                       : std::string();
         if (!troop.has_senderphoto()) photo = std::rand() % 10;
     }
-    viewnodes::setText(viewnodes::findIn(&row, "labName"), name);
-    if (auto* head = dynamic_cast<ui::ImageView*>(viewnodes::findIn(&row, "imgHead")))
+    viewnodes::setText(viewnodes::findIn(&row, SCN::labName), name);
+    if (auto* head = dynamic_cast<ui::ImageView*>(viewnodes::findIn(&row, SCN::imgHead)))
         head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(photo)) + ".png", ui::ImageSource::Frame);
-    if (auto* sub = dynamic_cast<ui::ImageView*>(viewnodes::findIn(&row, "imgSubPhoto"))) {
+    if (auto* sub = dynamic_cast<ui::ImageView*>(viewnodes::findIn(&row, SCN::imgSubPhoto))) {
         const auto tex = player && troop.sendersubphoto() != 0 ? UtilTools::getSubPhoto(troop.sendersubphoto())
                                                                : std::nullopt;
         sub->setVisible(tex.has_value());
         if (tex) sub->loadTexture(*tex, ui::ImageSource::Frame);
     }
-    auto* caption = textIn(&row, "labCaption");
+    auto* caption = viewnodes::findIn(&row, SCN::labCaption);
     viewnodes::setText(caption, TT(player ? kPlayerTroop : kNpcTroop).text());
-    setColourSuperCastle(caption, CLR::GOLDEN);
-    fitWidthSuperCastle(caption, kTroopCaptionWidth);
-    auto* count = textIn(&row, "labCount");
+    setColour(caption, CLR::GOLDEN);
+    if (caption) UtilTools::scaleInWidth(caption->shared_from_this(), kTroopCaptionWidth);
+    auto* count = viewnodes::findIn(&row, SCN::labCount);
     viewnodes::setText(count, UtilTools::resFormat(static_cast<double>(castle_war::tankCount(troop))));
     if (caption && count)
         count->setPositionX(caption->getPosition().x + caption->getContentSize().width * caption->getScaleX() + 10);
@@ -447,7 +452,7 @@ void SuperCastleLayer::fillRow(ui::Widget& row, const proto::MovingTroopProto& t
                                   engine::Value::record({{"troop", troopValue}, {"showName", showName}}));
     };
     korvane::onTap(row, open);
-    if (auto* info = dynamic_cast<ui::Widget*>(viewnodes::findIn(&row, "btnInfo"))) korvane::onTap(*info, open);
+    if (auto* info = dynamic_cast<ui::Widget*>(viewnodes::findIn(&row, SCN::btnInfo))) korvane::onTap(*info, open);
 }
 
 // ---- levy ----

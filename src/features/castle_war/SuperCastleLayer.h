@@ -61,6 +61,9 @@ public:
     void close();
 
 private:
+    void readDetail(const engine::Value& args);
+    void makeList();
+    void makeLevySlots();
     void setCaptions();
     void buildOutput();
     void fillBase(const proto::EmpireMainBldgNodeProto& info);

@@ -17,6 +17,7 @@
 #include "src/features/world_map/WorldLayerView.h"
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/SuperCastleReportLayer.h"
 #include "src/net/requests/LegionRequests.h"
 
@@ -25,13 +26,7 @@ namespace {
 
 constexpr const char* kSuperCastleReportName = "SuperCastleReportLayer";
 
-void setTextSuperCastleReport(const engine::NodePtr& node, const std::string& text,
-                              std::optional<Rgb> c = std::nullopt) {
-    auto t = std::dynamic_pointer_cast<engine::ui::Text>(node);
-    if (!t) return;
-    t->setString(text);
-    if (c) t->setTextColor({c->r, c->g, c->b, 255});
-}
+using viewnodes::setText;
 
 }  // namespace
 
@@ -42,11 +37,13 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
     if (args.isRecord() && args["showName"].isText() && !args["showName"].asText().empty())
         showName_ = args["showName"].asText();
 
-    const std::pair<const char*, int> fixed[] = {
-        {"labTitle", txt::mail::Reports},        {"subTitle1", txt::worldview::Mine},
-        {"subTitle2", txt::castlereports::Levy}, {"subTitle3", txt::worldview::Garrison},
-        {"txLevel", txt::worldview::Level},      {"txGuild", txt::personalinfo::Legion}};
-    for (const auto& [name, id] : fixed) setTextSuperCastleReport(child(name), TT(id).text());
+    const std::pair<NodeName, int> fixed[] = {{nodes::SuperCastleReportLayer::labTitle, txt::mail::Reports},
+                                              {nodes::SuperCastleReportLayer::subTitle1, txt::worldview::Mine},
+                                              {nodes::SuperCastleReportLayer::subTitle2, txt::castlereports::Levy},
+                                              {nodes::SuperCastleReportLayer::subTitle3, txt::worldview::Garrison},
+                                              {nodes::SuperCastleReportLayer::txLevel, txt::worldview::Level},
+                                              {nodes::SuperCastleReportLayer::txGuild, txt::personalinfo::Legion}};
+    for (const auto& [name, id] : fixed) setText(child(name), TT(id).text());
     if (auto info = child<engine::ui::Button>(nodes::SuperCastleReportLayer::btnInfo))
         info->setTitleText(TT(txt::personalinfo::Commander).text());
     for (const char* hidden : {"rank", "imgRank", "imgSex"})
@@ -96,22 +93,22 @@ void SuperCastleReportLayer::refreshView() {
     }
     std::string name = showName_.value_or(t.sendername());
     if (name.empty()) name = TT(txt::castlereports::UnknownCommander).text();
-    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labName), name, CLR::GOLDEN);
-    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labLevel),
-                             t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(), CLR::GREEN);
+    setText(child(nodes::SuperCastleReportLayer::labName), name, CLR::GOLDEN);
+    setText(child(nodes::SuperCastleReportLayer::labLevel),
+            t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(), CLR::GREEN);
     if (t.senderguildid() > 0) {
-        setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labGuild), "----");
+        setText(child(nodes::SuperCastleReportLayer::labGuild), "----");
         ProtoBuilder::sendC2SGetGuildBriefInfo(t.senderguildid());
     } else {
-        setTextSuperCastleReport(
-            child(nodes::SuperCastleReportLayer::labGuild),
-            TT(t.ownerid() == 0 ? txt::attackfortress::NoneText : txt::castlereports::NoneText).text());
+        setText(child(nodes::SuperCastleReportLayer::labGuild),
+                TT(t.ownerid() == 0 ? txt::attackfortress::NoneText : txt::castlereports::NoneText).text());
     }
 
     const bool levy = t.status() == mdl::TroopStatus::CastleCollecting;
-    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labload), levy ? loadText(t) : std::string());
-    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labhasLevy), levy ? levyText(t) : std::string());
-    for (const char* name : {"labload", "labhasLevy", "subTitle2", "subTitleBg2"})
+    setText(child(nodes::SuperCastleReportLayer::labload), levy ? loadText(t) : std::string());
+    setText(child(nodes::SuperCastleReportLayer::labhasLevy), levy ? levyText(t) : std::string());
+    for (NodeName name : {nodes::SuperCastleReportLayer::labload, nodes::SuperCastleReportLayer::labhasLevy,
+                          nodes::SuperCastleReportLayer::subTitle2, nodes::SuperCastleReportLayer::subTitleBg2})
         if (auto n = child(name)) n->setVisible(levy);
     showFormation(levy);
 }
@@ -160,7 +157,7 @@ void SuperCastleReportLayer::onGuildBrief(EventDispatcher&, const EventDispatche
     auto brief = a.empty() ? nullptr : a[0].messageAs<proto::GuildBriefInfoProto>();
     // The panel beneath asks for other legions' briefs too.
     if (!brief || troop_.senderguildid() <= 0 || brief->guildid() != troop_.senderguildid()) return;
-    setTextSuperCastleReport(child(nodes::SuperCastleReportLayer::labGuild), brief->name());
+    setText(child(nodes::SuperCastleReportLayer::labGuild), brief->name());
 }
 
 void SuperCastleReportLayer::locate() {

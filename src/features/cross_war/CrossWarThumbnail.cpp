@@ -72,8 +72,18 @@ CrossWarThumbnail::CrossWarThumbnail(engine::Size shown, engine::Size content) {
     box_ = ui::DrawNode::create();
     box_->setName("viewBox");
     addChild(box_, 0);
+    addMarks();
+    addStatus();
+    addButtons();
 
-    // The forts, each over a black copy of itself that outlines it.
+    // At its lowest and leftmost place; no call is registered yet, so no map moves.
+    boxCentre_ = boxMin();
+    drawBox();
+    scheduleUpdate();
+}
+
+// The forts, each over a black copy of itself that outlines it.
+void CrossWarThumbnail::addMarks() {
     for (const auto& [id, at] : CrossWarDataHelper::baseNormalizedPositions()) {
         const char* shape = shapeOf(CrossWarDataHelper::fortType(id));
         if (!shape) {
@@ -92,7 +102,9 @@ CrossWarThumbnail::CrossWarThumbnail(engine::Size shown, engine::Size content) {
         addChild(mark, 2);
         marks_[id] = mark;
     }
+}
 
+void CrossWarThumbnail::addStatus() {
     auto statusBox = ui::ImageView::create("crosswarBox1.png", ui::ImageSource::Frame);
     statusBox->setName("statusBox");
     statusBox->setScale9Enabled(true);
@@ -106,7 +118,9 @@ CrossWarThumbnail::CrossWarThumbnail(engine::Size shown, engine::Size content) {
     status_->setAnchorPoint({1, 0.5f});
     status_->setPosition(size_.width - 8, kStatusBoxHeight / 2);
     statusBox->addChild(status_);
+}
 
+void CrossWarThumbnail::addButtons() {
     auto makeButton = [this](int n, const std::string& picture, engine::Size s, engine::Vec2 at, int text,
                              float fontSize) {
         auto b = ui::Button::create(picture, "", "", ui::ImageSource::Frame);
@@ -136,11 +150,6 @@ CrossWarThumbnail::CrossWarThumbnail(engine::Size shown, engine::Size content) {
     arrow_->setPosition(bottom.width - 14, bottom.height / 2);
     scores->addChild(arrow_);
     makeButton(3, "crosswarBtn3.png", bottom, {size_.width * 3 / 4, -kBottomButtonHeight / 2 - 2}, kNewsText, 16);
-
-    // At its lowest and leftmost place; no call is registered yet, so no map moves.
-    boxCentre_ = boxMin();
-    drawBox();
-    scheduleUpdate();
 }
 
 engine::Vec2 CrossWarThumbnail::boxMin() const { return {boxSize_.width / 2, boxSize_.height / 2}; }

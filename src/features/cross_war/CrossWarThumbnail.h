@@ -70,6 +70,9 @@ public:
     const std::optional<proto::CrossRoomBriefProto>& roomBrief() const { return room_; }
 
 private:
+    void addMarks();
+    void addStatus();
+    void addButtons();
     void moveBoxTo(engine::Vec2 local);
     void refreshStatus();
     void callButton(const std::string& key);

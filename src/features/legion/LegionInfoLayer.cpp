@@ -46,14 +46,18 @@ void setTitle(const std::shared_ptr<ui::Button>& button, int textId) {
     if (button) button->setTitleText(TT(textId).text());
 }
 
-std::shared_ptr<ui::ListView> templateList(const ViewBase& view, const std::string& name) {
+std::shared_ptr<ui::ListView> templateList(const ViewBase& view, NodeName name) {
     auto list = view.child<ui::ListView>(name);
-    viewnodes::takeRowModel(list.get(), "LegoinInfoLayer.csb", name);
+    viewnodes::takeRowModel(list.get(), "LegoinInfoLayer.csb", name.name);
     return list;
 }
 
+namespace LIN = nodes::LegionInfoLayer;
+// The column heads of a member tab or the ranking.
+constexpr NodeName kLegionInfoHeads[5] = {LIN::labHead1, LIN::labHead2, LIN::labHead3, LIN::labHead4, LIN::labHead5};
+
 void highlight(ui::Widget& row, bool on) {
-    if (auto bg = row.findChildByName("imgRowBg")) bg->setOpacity(on ? kHighlight : kPlain);
+    if (auto bg = under(row, LIN::imgRowBg)) bg->setOpacity(on ? kHighlight : kPlain);
 }
 
 int ownCid() {
@@ -66,7 +70,23 @@ int ownCid() {
 LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLayer") {
     tabs_ = legion::makeTabs(*this, {txt::legioninfo::Legion, txt::legioninfo::Members, txt::legioninfo::Contribution2,
                                      txt::legioninfo::Ranking});
-    for (int tab = 2; tab <= 4; ++tab) lists_[tab - 2] = templateList(*this, "list" + std::to_string(tab));
+    makeLists();
+    setCaptions();
+    bindActions();
+    if (PlayerRules::isLeader(Player::instance())) makeRenameLink();
+    // Before the first reply the join line shows both parts of the record as it stands, 0 included.
+    refreshLay1();
+    if (const auto& info = Player::instance().guildInfo.fullInfo())
+        setText(child<ui::Text>(nodes::LegionInfoLayer::labJoinCond),
+                UtilTools::levelText(info->detail().joinreqlevel()) + "," + TT(txt::dialogs::Power).text() + ":" +
+                    UtilTools::resFormat(static_cast<double>(info->detail().joinreqmaxpower())));
+    switchToPage(1);
+}
+
+// The member, contribution and ranking lists, each showing only the rows in sight.
+void LegionInfoLayer::makeLists() {
+    const NodeName lists[] = {LIN::list2, LIN::list3, LIN::list4};
+    for (int tab = 2; tab <= 4; ++tab) lists_[tab - 2] = templateList(*this, lists[tab - 2]);
     for (int tab = 2; tab <= 3; ++tab) {
         const auto& rows = memberRows(tab);
         if (lists_[tab - 2])
@@ -82,46 +102,60 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
             });
         rankingWindow_->setTail([this]() -> std::size_t { return rankingMore_ ? 1 : 0; });
     }
-    const std::pair<const char*, int> titles[] = {
-        {"labNameTitle", txt::legioninfo::Name2},         {"labLeaderTitle", txt::legioninfo::Leader},
-        {"labRankTitle", txt::legioninfo::LegionRank},    {"labLevelTitle", txt::legioninfo::Level2},
-        {"labMembersTitle", txt::legioninfo::Members2},   {"labJoinWayTitle", txt::legion::JoinWay},
-        {"labJoinCondTitle", txt::legion::JoinCondition}, {"labNoticeTitle", txt::legioninfo::NoticeBoard}};
+}
+
+void LegionInfoLayer::setCaptions() {
+    const std::pair<NodeName, int> titles[] = {{nodes::LegionInfoLayer::labNameTitle, txt::legioninfo::Name2},
+                                               {nodes::LegionInfoLayer::labLeaderTitle, txt::legioninfo::Leader},
+                                               {nodes::LegionInfoLayer::labRankTitle, txt::legioninfo::LegionRank},
+                                               {nodes::LegionInfoLayer::labLevelTitle, txt::legioninfo::Level2},
+                                               {nodes::LegionInfoLayer::labMembersTitle, txt::legioninfo::Members2},
+                                               {nodes::LegionInfoLayer::labJoinWayTitle, txt::legion::JoinWay},
+                                               {nodes::LegionInfoLayer::labJoinCondTitle, txt::legion::JoinCondition},
+                                               {nodes::LegionInfoLayer::labNoticeTitle, txt::legioninfo::NoticeBoard}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text());
     setText(child<ui::Text>(nodes::LegionInfoLayer::labExpTitle), TT(txt::legioninfo::Experience).text() + ":");
-    const std::pair<const char*, int> buttons[] = {
-        {"btnQuitLegoin", txt::legioninfo::LeaveLegion2}, {"btnCrops", txt::worldview::GoLegion},
-        {"btnIntelligence", txt::legioninfo::News},       {"btnGuildChat", txt::legioninfo::LegionChat},
-        {"btnApprovals", txt::social::Requests},          {"btnGuildEdit", txt::legioninfo::EditRules},
-        {"btnGuildWanted", txt::legioninfo::Recruit},     {"btnPrivilege", txt::legioninfo::Privileges}};
+    const std::pair<NodeName, int> buttons[] = {{nodes::LegionInfoLayer::btnQuitLegoin, txt::legioninfo::LeaveLegion2},
+                                                {nodes::LegionInfoLayer::btnCrops, txt::worldview::GoLegion},
+                                                {nodes::LegionInfoLayer::btnIntelligence, txt::legioninfo::News},
+                                                {nodes::LegionInfoLayer::btnGuildChat, txt::legioninfo::LegionChat},
+                                                {nodes::LegionInfoLayer::btnApprovals, txt::social::Requests},
+                                                {nodes::LegionInfoLayer::btnGuildEdit, txt::legioninfo::EditRules},
+                                                {nodes::LegionInfoLayer::btnGuildWanted, txt::legioninfo::Recruit},
+                                                {nodes::LegionInfoLayer::btnPrivilege, txt::legioninfo::Privileges}};
     for (const auto& [name, id] : buttons) setTitle(child<ui::Button>(name), id);
     // The member tabs' and the ranking's column titles.
     const int memberHeads[2][5] = {
         {txt::battle::Rank, txt::battle::Name, txt::legioninfo::Title2, txt::dialogs::Level, txt::dialogs::Power},
         {txt::battle::Rank, txt::battle::Name, txt::legioninfo::Title2, txt::dialogs::Level,
          txt::legioninfo::Contribution3}};
+    const NodeName lays[] = {LIN::lay2, LIN::lay3};
     for (int tab = 2; tab <= 3; ++tab)
-        if (auto lay = child("lay" + std::to_string(tab))) {
+        if (auto lay = child(lays[tab - 2])) {
             std::vector<std::shared_ptr<ui::Text>> row;
             for (int i = 0; i < 5; ++i) {
-                row.push_back(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)));
+                row.push_back(under<ui::Text>(*lay, kLegionInfoHeads[i]));
                 setText(row.back(), TT(memberHeads[tab - 2][i]).text());
             }
             fitColumnHeads(row, lay->getContentSize().width);
-            setText(under<ui::Text>(*lay, "labTip"), TT(tab == 2 ? txt::legioninfo::MembersPowerLeaderStands
-                                                                 : txt::legioninfo::MembersContributionLeaderStands)
-                                                         .text());
+            setText(under<ui::Text>(*lay, nodes::LegionInfoLayer::labTip),
+                    TT(tab == 2 ? txt::legioninfo::MembersPowerLeaderStands
+                                : txt::legioninfo::MembersContributionLeaderStands)
+                        .text());
         }
     if (auto lay = child(nodes::LegionInfoLayer::lay4)) {
         const int heads[5] = {txt::battle::Rank, txt::legion::Name, txt::dialogs::Level, txt::dialogs::Members,
                               txt::fightpower::FightPower};
         std::vector<std::shared_ptr<ui::Text>> row;
         for (int i = 0; i < 5; ++i) {
-            row.push_back(under<ui::Text>(*lay, "labHead" + std::to_string(i + 1)));
+            row.push_back(under<ui::Text>(*lay, kLegionInfoHeads[i]));
             setText(row.back(), TT(heads[i]).text());
         }
         fitColumnHeads(row, lay->getContentSize().width);
     }
+}
+
+void LegionInfoLayer::bindActions() {
     onTap(nodes::LegionInfoLayer::btnClose, &LegionInfoLayer::close);
     const NodeName pages[] = {nodes::LegionInfoLayer::btnLab1, nodes::LegionInfoLayer::btnLab2,
                               nodes::LegionInfoLayer::btnLab3, nodes::LegionInfoLayer::btnLab4};
@@ -148,14 +182,6 @@ LegionInfoLayer::LegionInfoLayer(const engine::Value&) : ViewClass("LegoinInfoLa
     onTap(nodes::LegionInfoLayer::btnPrivilege, [] { LayerManager::createModal("PopupGuildPrivilege"); });
     legion::bindTitle(
         *this, txt::legioninfo::Legion, [this] { close(); }, legion::TitleSound::None);
-    if (PlayerRules::isLeader(Player::instance())) makeRenameLink();
-    // Before the first reply the join line shows both parts of the record as it stands, 0 included.
-    refreshLay1();
-    if (const auto& info = Player::instance().guildInfo.fullInfo())
-        setText(child<ui::Text>(nodes::LegionInfoLayer::labJoinCond),
-                UtilTools::levelText(info->detail().joinreqlevel()) + "," + TT(txt::dialogs::Power).text() + ":" +
-                    UtilTools::resFormat(static_cast<double>(info->detail().joinreqmaxpower())));
-    switchToPage(1);
 }
 
 void LegionInfoLayer::makeRenameLink() {
@@ -201,8 +227,9 @@ void LegionInfoLayer::switchToPage(int n) {
     if (n < 1 || n > 4) return;
     page_ = n;
     legion::chooseTab(n, tabs_);
+    const NodeName lays[] = {LIN::lay1, LIN::lay2, LIN::lay3, LIN::lay4};
     for (int k = 1; k <= 4; ++k)
-        if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
+        if (auto lay = child(lays[k - 1])) lay->setVisible(k == n);
 }
 
 LegionInfoLayer::~LegionInfoLayer() = default;
@@ -221,7 +248,7 @@ void LegionInfoLayer::requestGuildRankNextTen() {
 void LegionInfoLayer::refreshLay1() {
     const auto& info = Player::instance().guildInfo.fullInfo();
     const bool leader = info && info->ownerhumanid() == ownCid();
-    for (const char* name : {"btnApprovals", "btnGuildEdit", "btnGuildWanted"})
+    for (NodeName name : {LIN::btnApprovals, LIN::btnGuildEdit, LIN::btnGuildWanted})
         if (auto b = child(name)) b->setVisible(leader);
     if (!info) return;
     setText(child<ui::Text>(nodes::LegionInfoLayer::labName), info->name());
@@ -286,12 +313,12 @@ void LegionInfoLayer::fillMemberRow(int tab, ui::Widget& row, std::size_t i) {
     const auto& data = rows[i];
     const auto& m = data->member;
     row.setTag(m.playerid());
-    setText(under<ui::Text>(row, "labPos"), std::to_string(data->position));
-    setText(under<ui::Text>(row, "labName"), m.playername());
-    setText(under<ui::Text>(row, "labLevel"), std::to_string(m.playerlevel()));
-    setText(under<ui::Text>(row, "labValue"),
+    setText(under<ui::Text>(row, LIN::labPos), std::to_string(data->position));
+    setText(under<ui::Text>(row, LIN::labName), m.playername());
+    setText(under<ui::Text>(row, LIN::labLevel), std::to_string(m.playerlevel()));
+    setText(under<ui::Text>(row, LIN::labValue),
             tab == 2 ? UtilTools::resFormat(static_cast<double>(m.playerpower())) : std::to_string(m.contribution()));
-    setText(under<ui::Text>(row, "labRank"), TT(legion::rankNameText(m.guildrank())).text());
+    setText(under<ui::Text>(row, LIN::labRank), TT(legion::rankNameText(m.guildrank())).text());
     highlight(row, m.playerid() == ownCid());
     std::weak_ptr<legion::MemberRow> weak = data;
     korvane::onTap(row, [this, weak] {
@@ -324,7 +351,7 @@ void LegionInfoLayer::onGuildRankOperationRet(int operation, int resultCode, int
             rows[i]->member.set_guildrank(newRank);
             if (const auto& window = memberWindows_[tab - 2])
                 if (auto* row = window->rowOf(i))
-                    setText(under<ui::Text>(*row, "labRank"), TT(legion::rankNameText(newRank)).text());
+                    setText(under<ui::Text>(*row, LIN::labRank), TT(legion::rankNameText(newRank)).text());
             break;
         }
     }
@@ -379,8 +406,8 @@ void LegionInfoLayer::fillRankingRow(ui::Widget& row, std::size_t index) {
     const auto& entry = rankingShown_[index];
     const int rank = entry.rank() + 1;
     const auto& g = entry.guildinfo();
-    auto medal = under<ui::ImageView>(row, "imgMedal");
-    auto number = under<ui::Text>(row, "labRank");
+    auto medal = under<ui::ImageView>(row, LIN::imgMedal);
+    auto number = under<ui::Text>(row, LIN::labRank);
     if (medal) {
         medal->setVisible(rank >= 1 && rank <= 3);
         if (rank >= 1 && rank <= 3) medal->loadTexture(kLegionInfoMedals[rank - 1], ui::ImageSource::Frame);
@@ -389,10 +416,10 @@ void LegionInfoLayer::fillRankingRow(ui::Widget& row, std::size_t index) {
         number->setVisible(rank < 1 || rank > 3);
         number->setString(std::to_string(rank));
     }
-    setText(under<ui::Text>(row, "labName"), g.name());
-    setText(under<ui::Text>(row, "labLevel"), std::to_string(g.level()));
-    setText(under<ui::Text>(row, "labMembers"), std::to_string(g.membercount()));
-    setText(under<ui::Text>(row, "labPower"), UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
+    setText(under<ui::Text>(row, LIN::labName), g.name());
+    setText(under<ui::Text>(row, LIN::labLevel), std::to_string(g.level()));
+    setText(under<ui::Text>(row, LIN::labMembers), std::to_string(g.membercount()));
+    setText(under<ui::Text>(row, LIN::labPower), UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
     const auto& c = Player::instance().charInfo;
     const bool own = c && g.guildid() == c->guildid();
     highlight(row, own);
@@ -408,7 +435,7 @@ void LegionInfoLayer::fillRankingRow(ui::Widget& row, std::size_t index) {
 }
 
 void LegionInfoLayer::setLegionRank(const proto::GuildRankEntryProto* self) {
-    if (self) setText(child<ui::Text>(nodes::OtherGuildScan::labRank), std::to_string(self->rank() + 1));
+    if (self) setText(child<ui::Text>(LIN::labRank), std::to_string(self->rank() + 1));
 }
 
 // ---- server messages ------------------------------------------------------------------------------------
@@ -460,7 +487,7 @@ void LegionInfoLayer::onLeaderChanged(EventDispatcher&, const EventDispatcher::A
 
 void LegionInfoLayer::onNameChanged(EventDispatcher&, const EventDispatcher::Args&) {
     if (const auto& info = Player::instance().guildInfo.fullInfo())
-        setText(child<ui::Text>(nodes::GuildMemberCheck::labName), info->name());
+        setText(child<ui::Text>(LIN::labName), info->name());
 }
 
 }  // namespace korvane

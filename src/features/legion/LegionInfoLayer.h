@@ -64,6 +64,9 @@ public:
 
 protected:
 private:
+    void makeLists();
+    void setCaptions();
+    void bindActions();
     void close();
     void quit();
     void openApprovals();

@@ -39,84 +39,15 @@ constexpr const char* kMedals[3] = {"wh_rankfirst.png", "wh_ranksecond.png", "wh
 constexpr engine::Color4B kLegionListGreen{40, 229, 40, 255}, kRed{254, 0, 0, 255};
 constexpr engine::Size kMoreSize{590, 50};
 
+using viewnodes::setText;
 using viewnodes::under;
-
-void setTextLegionList(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
 
 }  // namespace
 
 LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("ArmyGroupLayer.csb") {
-    if (auto title = child(nodes::ArmyGroupLayer::btnTitle))
-        setTextLegionList(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Legion).text());
-    const std::pair<const char*, int> texts[] = {
-        {"labHeadRank", txt::social::Ranking},         {"labHeadName", txt::legion::Name},
-        {"labHeadLevel", txt::legion::Level2},         {"labHeadMembers", txt::dialogs::Members},
-        {"labHeadPower", txt::fightpower::FightPower}, {"labListTips", txt::legion::TapLegionSeeCard},
-        {"labNameTitle", txt::legion::LegionName2},    {"labJoinTitle", txt::legion::JoinCondition},
-        {"labEasy", txt::legion::FreeJoin2},           {"labHard", txt::legion::ApprovalNeeded2},
-        {"labCreateTitle", txt::legion::Pay},          {"labCreateTips", txt::legion::FoundingCosts50Gold}};
-    for (const auto& [name, id] : texts) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
-    if (auto rank = child<engine::ui::Text>(nodes::ArmyGroupLayer::labHeadRank); rank && rank->getParent()) {
-        std::vector<std::shared_ptr<engine::ui::Text>> heads;
-        for (const char* name : {"labHeadRank", "labHeadName", "labHeadLevel", "labHeadMembers", "labHeadPower"})
-            heads.push_back(child<engine::ui::Text>(name));
-        fitColumnHeads(heads, rank->getParent()->getContentSize().width);
-    }
-    for (const auto& [name, id] :
-         {std::pair{"btnTab1", txt::legion::Legions}, std::pair{"btnTab2", txt::legion::Found}})
-        if (auto tab = child<engine::ui::Button>(name)) {
-            tab->setTitleText(TT(id).text());
-            UtilTools::btnTitleInWidth(tab, 100.0f);
-            tabs_.push_back(tab.get());
-        }
-    if (auto b = child<engine::ui::Button>(nodes::ArmyGroupLayer::btnCreateGuild))
-        b->setTitleText(TT(txt::legion::FoundLegion).text());
-    setTextLegionList(child<engine::ui::Text>(nodes::ArmyGroupLayer::labGoldPrice),
-                      std::to_string(legion::kCreateGold));
-    for (const char* name : {"labDiamondPrice", "labIronPrice", "labOilPrice", "labCopperPrice", "labSiPrice"})
-        setTextLegionList(child<engine::ui::Text>(name),
-                          UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
-
-    list_ = child<engine::ui::ListView>(nodes::ArmyGroupLayer::list);
-    if (list_ && !list_->getItems().empty()) {
-        rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(list_->getItems().front()->cloneWidget());
-        list_->removeAllItems();
-        if (rowModel_) {
-            list_->setItemModel(rowModel_->cloneWidget());
-            // Entries are only appended and never change: an entry's place names what its row shows.
-            rows_ = std::make_unique<RowWindow>(
-                list_, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, i); },
-                [](std::size_t i) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(i + 1)); });
-            rows_->setTail([this]() -> std::size_t { return more_ ? 1 : 0; });
-        }
-    } else {
-        engine::log().error("ArmyGroupLayer.csb: the list \"list\" has no row template");
-    }
-
-    nameField_ = child<engine::ui::TextField>(nodes::ArmyGroupLayer::inputName);
-    if (nameField_) {
-        nameField_->setPlaceHolder(TT(txt::legion::LegionName).text());
-        nameField_->addEventListener([this](engine::ui::TextField* f, engine::ui::TextField::EventType t) {
-            onNameEvent(f, static_cast<int>(t));
-        });
-    }
-    // Each pair is a group of at most one; the types start at 0, so the first box of each shows chosen.
-    const std::pair<const char*, std::pair<bool, int>> boxes[] = {
-        {"CBEasy", {true, 0}}, {"CBHard", {true, 1}}, {"CBGod", {false, 0}}, {"CBRes", {false, 1}}};
-    for (const auto& [name, what] : boxes) {
-        auto box = child<engine::ui::CheckBox>(name);
-        if (!box) continue;
-        box->setSelected(what.second == 0);
-        const bool join = what.first;
-        const int type = what.second;
-        box->addEventListener([this, join, type](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
-            UtilTools::playSoundByName("click");
-            const bool on = e == engine::ui::CheckBox::EventType::Selected;
-            join ? chooseJoinType(type, on) : chooseCreateType(type, on);
-        });
-    }
+    setCaptions();
+    makeList();
+    makeForm();
     onTap(nodes::ArmyGroupLayer::btnClose, &LegionListLayer::close);
     onTap(nodes::ArmyGroupLayer::btnTitle, [this] {
         auto title = child<engine::ui::Button>(nodes::ArmyGroupLayer::btnTitle);
@@ -129,6 +60,81 @@ LegionListLayer::LegionListLayer(const engine::Value&) : FullScreenPageBase("Arm
     onTap(nodes::ArmyGroupLayer::btnSearch, {});
     onTap(nodes::ArmyGroupLayer::btnClear, {});
     showHelpButton();
+}
+
+void LegionListLayer::setCaptions() {
+    namespace N = nodes::ArmyGroupLayer;
+    if (auto title = child(N::btnTitle))
+        setText(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Legion).text());
+    const std::pair<NodeName, TextId> texts[] = {
+        {N::labHeadRank, txt::social::Ranking},         {N::labHeadName, txt::legion::Name},
+        {N::labHeadLevel, txt::legion::Level2},         {N::labHeadMembers, txt::dialogs::Members},
+        {N::labHeadPower, txt::fightpower::FightPower}, {N::labListTips, txt::legion::TapLegionSeeCard},
+        {N::labNameTitle, txt::legion::LegionName2},    {N::labJoinTitle, txt::legion::JoinCondition},
+        {N::labEasy, txt::legion::FreeJoin2},           {N::labHard, txt::legion::ApprovalNeeded2},
+        {N::labCreateTitle, txt::legion::Pay},          {N::labCreateTips, txt::legion::FoundingCosts50Gold}};
+    for (const auto& [name, id] : texts) setText(child<engine::ui::Text>(name), TT(id).text());
+    if (auto rank = child<engine::ui::Text>(N::labHeadRank); rank && rank->getParent()) {
+        std::vector<std::shared_ptr<engine::ui::Text>> heads;
+        for (NodeName name : {N::labHeadRank, N::labHeadName, N::labHeadLevel, N::labHeadMembers, N::labHeadPower})
+            heads.push_back(child<engine::ui::Text>(name));
+        fitColumnHeads(heads, rank->getParent()->getContentSize().width);
+    }
+    for (const auto& [name, id] :
+         {std::pair{N::btnTab1, txt::legion::Legions}, std::pair{N::btnTab2, txt::legion::Found}})
+        if (auto tab = child<engine::ui::Button>(name)) {
+            tab->setTitleText(TT(id).text());
+            UtilTools::btnTitleInWidth(tab, 100.0f);
+            tabs_.push_back(tab.get());
+        }
+    if (auto b = child<engine::ui::Button>(N::btnCreateGuild)) b->setTitleText(TT(txt::legion::FoundLegion).text());
+    setText(child<engine::ui::Text>(N::labGoldPrice), std::to_string(legion::kCreateGold));
+    for (NodeName name : {N::labDiamondPrice, N::labIronPrice, N::labOilPrice, N::labCopperPrice, N::labSiPrice})
+        setText(child<engine::ui::Text>(name), UtilTools::resFormat(static_cast<double>(legion::kCreateResource)));
+}
+
+void LegionListLayer::makeList() {
+    list_ = child<engine::ui::ListView>(nodes::ArmyGroupLayer::list);
+    if (!list_ || list_->getItems().empty()) {
+        engine::log().error("ArmyGroupLayer.csb: the list \"list\" has no row template");
+        return;
+    }
+    rowModel_ = std::dynamic_pointer_cast<engine::ui::Widget>(list_->getItems().front()->cloneWidget());
+    list_->removeAllItems();
+    if (!rowModel_) return;
+    list_->setItemModel(rowModel_->cloneWidget());
+    // Entries are only appended and never change: an entry's place names what its row shows.
+    rows_ = std::make_unique<RowWindow>(
+        list_, [this](engine::ui::Widget& row, std::size_t i) { fillRow(row, i); },
+        [](std::size_t i) { return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(i + 1)); });
+    rows_->setTail([this]() -> std::size_t { return more_ ? 1 : 0; });
+}
+
+// The founding form's name field and type boxes.
+void LegionListLayer::makeForm() {
+    namespace N = nodes::ArmyGroupLayer;
+    nameField_ = child<engine::ui::TextField>(N::inputName);
+    if (nameField_) {
+        nameField_->setPlaceHolder(TT(txt::legion::LegionName).text());
+        nameField_->addEventListener([this](engine::ui::TextField* f, engine::ui::TextField::EventType t) {
+            onNameEvent(f, static_cast<int>(t));
+        });
+    }
+    // Each pair is a group of at most one; the types start at 0, so the first box of each shows chosen.
+    const std::pair<NodeName, std::pair<bool, int>> boxes[] = {
+        {N::CBEasy, {true, 0}}, {N::CBHard, {true, 1}}, {N::CBGod, {false, 0}}, {N::CBRes, {false, 1}}};
+    for (const auto& [name, what] : boxes) {
+        auto box = child<engine::ui::CheckBox>(name);
+        if (!box) continue;
+        box->setSelected(what.second == 0);
+        const bool join = what.first;
+        const int type = what.second;
+        box->addEventListener([this, join, type](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+            UtilTools::playSoundByName("click");
+            const bool on = e == engine::ui::CheckBox::EventType::Selected;
+            join ? chooseJoinType(type, on) : chooseCreateType(type, on);
+        });
+    }
 }
 
 void LegionListLayer::onEnter() {
@@ -286,8 +292,8 @@ void LegionListLayer::rebuildRows() {
 void LegionListLayer::fillRow(engine::ui::Widget& row, std::size_t i) {
     if (i >= entries_.size()) return;
     const auto& e = entries_[i];
-    const auto medal = under<engine::ui::ImageView>(row, "imgMedal");
-    const auto rank = under<engine::ui::Text>(row, "labRank");
+    const auto medal = under<engine::ui::ImageView>(row, nodes::ArmyGroupLayer::imgMedal);
+    const auto rank = under<engine::ui::Text>(row, nodes::ArmyGroupLayer::labRank);
     if (e.rank() >= 0 && e.rank() <= 2) {
         if (medal) {
             medal->setVisible(true);
@@ -302,11 +308,11 @@ void LegionListLayer::fillRow(engine::ui::Widget& row, std::size_t i) {
         }
     }
     const auto& g = e.guildinfo();
-    setTextLegionList(under<engine::ui::Text>(row, "labName"), g.name());
-    setTextLegionList(under<engine::ui::Text>(row, "labLevel"), std::to_string(g.level()));
-    setTextLegionList(under<engine::ui::Text>(row, "labMembers"), std::to_string(g.membercount()));
-    setTextLegionList(under<engine::ui::Text>(row, "labPower"),
-                      UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
+    setText(under<engine::ui::Text>(row, nodes::ArmyGroupLayer::labName), g.name());
+    setText(under<engine::ui::Text>(row, nodes::ArmyGroupLayer::labLevel), std::to_string(g.level()));
+    setText(under<engine::ui::Text>(row, nodes::ArmyGroupLayer::labMembers), std::to_string(g.membercount()));
+    setText(under<engine::ui::Text>(row, nodes::ArmyGroupLayer::labPower),
+            UtilTools::resFormat(static_cast<double>(g.allmemberpower())));
     row.setTag(static_cast<int>(i));
     row.setTouchEnabled(true);
     korvane::onTap(row, [this, i] { openRow(i); });
@@ -385,16 +391,16 @@ OtherLegionScan::OtherLegionScan(const engine::Value& args) : ViewBase("OtherGui
 }
 
 void OtherLegionScan::fill(std::optional<int> rank) {
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labTitle), TT(txt::mail::Legion).text());
-    const std::pair<const char*, int> captions[] = {{"labNameT", txt::legion::Name2},
-                                                    {"labLeaderT", txt::legion::Leader},
-                                                    {"labRankT", txt::legion::Rank},
-                                                    {"labLevelT", txt::legion::Level3},
-                                                    {"labMembersT", txt::legion::Members},
-                                                    {"labJoinT", txt::legion::JoinWay},
-                                                    {"labConditionT", txt::legion::JoinCondition},
-                                                    {"labAnnounceT", txt::legion::Notice}};
-    for (const auto& [name, id] : captions) setTextLegionList(child<engine::ui::Text>(name), TT(id).text());
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labTitle), TT(txt::mail::Legion).text());
+    const std::pair<NodeName, int> captions[] = {{nodes::OtherGuildScan::labNameT, txt::legion::Name2},
+                                                 {nodes::OtherGuildScan::labLeaderT, txt::legion::Leader},
+                                                 {nodes::OtherGuildScan::labRankT, txt::legion::Rank},
+                                                 {nodes::OtherGuildScan::labLevelT, txt::legion::Level3},
+                                                 {nodes::OtherGuildScan::labMembersT, txt::legion::Members},
+                                                 {nodes::OtherGuildScan::labJoinT, txt::legion::JoinWay},
+                                                 {nodes::OtherGuildScan::labConditionT, txt::legion::JoinCondition},
+                                                 {nodes::OtherGuildScan::labAnnounceT, txt::legion::Notice}};
+    for (const auto& [name, id] : captions) setText(child<engine::ui::Text>(name), TT(id).text());
     if (auto b = child<engine::ui::Button>(nodes::OtherGuildScan::btnApply)) {
         b->setTitleText(TT(txt::social::Request).text());
         const auto& p = Player::instance();
@@ -403,21 +409,20 @@ void OtherLegionScan::fill(std::optional<int> rank) {
         b->setBright(!inLegion && has_);
     }
     if (!has_) return;
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labName), legion_.name());
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labLeader), legion_.ownername());
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labRank),
-                      rank ? std::to_string(*rank + 1) : std::string());
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labLevel), std::to_string(legion_.level()));
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labName), legion_.name());
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labLeader), legion_.ownername());
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labRank), rank ? std::to_string(*rank + 1) : std::string());
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labLevel), std::to_string(legion_.level()));
     // A level without a hall row has no cap: the count shows alone.
     std::string members = std::to_string(legion_.membercount());
     if (const auto* row = GConfig::getConfig("LegionHallLvRef").byKey(std::to_string(legion_.level())))
         members += "/" + std::to_string(row->value("personNum", 0));
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labMembers), members);
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labJoin),
-                      TT(legion_.jointype() == 1 ? txt::legion::ApprovalNeeded : txt::legion::FreeJoin).text());
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labCondition),
-                      stringAutoWrap(legion::joinConditionsText(legion_), 300));
-    setTextLegionList(child<engine::ui::Text>(nodes::OtherGuildScan::labAnnounce), legion_.announce());
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labMembers), members);
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labJoin),
+            TT(legion_.jointype() == 1 ? txt::legion::ApprovalNeeded : txt::legion::FreeJoin).text());
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labCondition),
+            stringAutoWrap(legion::joinConditionsText(legion_), 300));
+    setText(child<engine::ui::Text>(nodes::OtherGuildScan::labAnnounce), legion_.announce());
 }
 
 void OtherLegionScan::onEnter() {

@@ -63,6 +63,9 @@ public:
     void colourPrices();
 
 private:
+    void setCaptions();
+    void makeList();
+    void makeForm();
     void rebuildRows();
     void fillRow(engine::ui::Widget& row, std::size_t i);
     void onNameEvent(engine::ui::TextField* field, int type);

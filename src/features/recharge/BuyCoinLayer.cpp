@@ -55,7 +55,7 @@ std::string tableText(const nlohmann::json& v) {
     return {};
 }
 
-void setLabelColour(ui::Text& t, std::uint8_t r, std::uint8_t g, std::uint8_t b) { t.setTextColor({r, g, b, 255}); }
+using viewnodes::setColour;
 
 }  // namespace
 
@@ -162,7 +162,7 @@ void BuyCoinLayer::onExit() {
 void BuyCoinLayer::showGold() {
     if (auto t = child<ui::Text>(nodes::GotCoinLayer::labGold)) {
         t->setString(std::to_string(PlayerRules::getGold(Player::instance())));
-        setLabelColour(*t, CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b);
+        setColour(t.get(), CLR::GOLDEN);
     }
 }
 
@@ -200,10 +200,10 @@ void BuyCoinLayer::drawRow(ui::Widget& row, const Product& p) {
         if (bonus) {
             if (bought) {
                 bonus->setString(p.str2);
-                setLabelColour(*bonus, 255, 209, 0);
+                setColour(bonus.get(), Rgb{255, 209, 0});
             } else {
                 bonus->setString(std::to_string(std::atoll(p.str1.c_str()) + std::atoll(p.str2.c_str())));
-                setLabelColour(*bonus, CLR::GREEN.r, CLR::GREEN.g, CLR::GREEN.b);
+                setColour(bonus.get(), CLR::GREEN);
             }
         }
         // str1, a coin, the bonus text, the bonus, a second coin, side by side.
@@ -243,6 +243,10 @@ void BuyCoinLayer::drawRow(ui::Widget& row, const Product& p) {
             offer->setWrapWidth(300);
         }
     }
+    drawBadgeAndPrice(row, p);
+}
+
+void BuyCoinLayer::drawBadgeAndPrice(ui::Widget& row, const Product& p) {
     if (auto badge = under<ui::ImageView>(row, "imgBadge")) {
         badge->setVisible(!p.icon.empty());
         if (!p.icon.empty()) badge->loadTexture(p.icon, ui::ImageSource::Frame);

@@ -42,6 +42,7 @@ private:
     void showGold();
     void showVip();
     void drawRow(engine::ui::Widget& row, const Product& p);
+    void drawBadgeAndPrice(engine::ui::Widget& row, const Product& p);
     void buy(const Product& p);
     void firstChargeRule();
     void onGold(EventDispatcher& d, const EventDispatcher::Args& a);

@@ -19,6 +19,7 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/GrandTotalRechargeLayer.h"
 #include "src/net/requests/ItemRequests.h"
 #include "src/net/requests/LegionRequests.h"
@@ -36,13 +37,7 @@ constexpr TextId kProgress = txt::task::Progress, kClaim = txt::task::Claim, kCl
 constexpr TextId kNote1 = txt::sales::RewardsGivenServerEvent, kNote2 = txt::sales::ProgressCountedEventRuns;
 constexpr float kTallRow = 220, kIconStep = 110, kLineStep = 150, kNameDrop = 75;
 
-template <class W>
-std::shared_ptr<W> partGrandTotalRecharge(const engine::Node& under, const std::string& name) {
-    return std::dynamic_pointer_cast<W>(under.findChildByName(name));
-}
-
-void setColourGrandTotalRecharge(ui::Text& t, Rgb c) { t.setTextColor({c.r, c.g, c.b, 255}); }
-
+using viewnodes::under;
 }  // namespace
 
 GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("GrandTotalRechargeLayer.csb") {
@@ -89,7 +84,7 @@ GrandTotalRechargeLayer::GrandTotalRechargeLayer(const Value& args) : ViewBase("
             t->setString(TT(players ? txt::sales::MyRank : txt::sales::LegionRank).text());
         if (auto b = child<ui::Button>(nodes::GrandTotalRechargeLayer::btnRank))
             b->setTitleText(TT(kRankButton).text());
-        for (const char* n : {"labPower", "labRank"})
+        for (NodeName n : {nodes::GrandTotalRechargeLayer::labPower, nodes::GrandTotalRechargeLayer::labRank})
             if (auto t = child<ui::Text>(n)) t->setString("---");
         requestRank();
     }
@@ -148,15 +143,15 @@ void GrandTotalRechargeLayer::buildRow() {
     const bool tall = ranking || type_ == T::dailyOnlineTime;
     if (tall) row->setContentSize({630, kTallRow});
     const float h = row->getContentSize().height;
-    if (auto t = partGrandTotalRecharge<ui::Text>(*row, "labTitle")) {
+    if (auto t = under<ui::Text>(*row, nodes::GrandTotalRechargeLayer::labTitle)) {
         const auto format = sales::captionFormat(type_);
         t->setString(format ? TF(*format, {Value(sales::captionNumber(step.title()))}).text() : step.title());
         t->setPositionY(h - 25);
     }
-    auto caption = partGrandTotalRecharge<ui::Text>(*row, "labProgressCaption");
-    auto cur = partGrandTotalRecharge<ui::Text>(*row, "labCur");
-    auto target = partGrandTotalRecharge<ui::Text>(*row, "labTarget");
-    auto get = partGrandTotalRecharge<ui::Button>(*row, "btnGet");
+    auto caption = under<ui::Text>(*row, nodes::GrandTotalRechargeLayer::labProgressCaption);
+    auto cur = under<ui::Text>(*row, nodes::GrandTotalRechargeLayer::labCur);
+    auto target = under<ui::Text>(*row, nodes::GrandTotalRechargeLayer::labTarget);
+    auto get = under<ui::Button>(*row, nodes::GrandTotalRechargeLayer::btnGet);
     for (const auto& n : {std::static_pointer_cast<engine::Node>(caption), std::static_pointer_cast<engine::Node>(cur),
                           std::static_pointer_cast<engine::Node>(target), std::static_pointer_cast<engine::Node>(get)})
         if (n) n->setVisible(!ranking);
@@ -170,7 +165,7 @@ void GrandTotalRechargeLayer::buildRow() {
     }
 
     // The reward icons: copies of the template's slot, four to a line.
-    auto model = partGrandTotalRecharge<ui::Button>(*row, "btnIcon");
+    auto model = under<ui::Button>(*row, nodes::GrandTotalRechargeLayer::btnIcon);
     std::vector<Value> cards;
     if (model) {
         const engine::Vec2 first{model->getPosition().x, h - 90};
@@ -210,19 +205,19 @@ void GrandTotalRechargeLayer::refreshRow(std::size_t index) {
     if (index >= rows_.size() || !rows_[index] || sales::isRankingType(type_)) return;
     const auto& row = *rows_[index];
     const auto progress = sales::progressOf(type_, steps_[index]);
-    auto caption = partGrandTotalRecharge<ui::Text>(row, "labProgressCaption");
-    auto cur = partGrandTotalRecharge<ui::Text>(row, "labCur");
-    auto target = partGrandTotalRecharge<ui::Text>(row, "labTarget");
+    auto caption = under<ui::Text>(row, nodes::GrandTotalRechargeLayer::labProgressCaption);
+    auto cur = under<ui::Text>(row, nodes::GrandTotalRechargeLayer::labCur);
+    auto target = under<ui::Text>(row, nodes::GrandTotalRechargeLayer::labTarget);
     if (cur) {
         cur->setString(progress.current);
-        setColourGrandTotalRecharge(*cur, progress.reached ? CLR::GREEN : CLR::RED);
+        viewnodes::setColour(cur.get(), progress.reached ? CLR::GREEN : CLR::RED);
         if (caption) UtilTools::resetLabelPos(caption, cur);
     }
     if (target) {
         target->setString("/" + progress.target);
         if (cur) UtilTools::resetLabelPos(cur, target);
     }
-    if (auto get = partGrandTotalRecharge<ui::Button>(row, "btnGet")) {
+    if (auto get = under<ui::Button>(row, nodes::GrandTotalRechargeLayer::btnGet)) {
         const bool claimable = progress.reached && !steps_[index].gotten();
         get->setTitleText(TT(progress.reached && steps_[index].gotten() ? kClaimed : kClaim).text());
         get->setEnabled(claimable);

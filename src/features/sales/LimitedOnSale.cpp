@@ -16,6 +16,7 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/LimitedOnSale.h"
 #include "src/net/requests/ItemRequests.h"
 
@@ -35,16 +36,7 @@ constexpr TextId kBought = txt::shop::Bought, kSaleBuy = txt::shop::Buy,
 constexpr TextId kStoreRefused = txt::sales::StoreNotStartPurchase, kTooPoor = txt::dialogs::NotEnoughGold;
 constexpr float kRoomRight = 185;  // the buy button's price and caption end here, from its left edge
 
-template <class T>
-std::shared_ptr<T> partLimitedOnSale(const engine::Node& under, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(under.findChildByName(name));
-}
-
-void setShown(const engine::NodePtr& n, bool visible) {
-    if (n) n->setVisible(visible);
-}
-
-float widthOf(const engine::NodePtr& n) { return n ? n->getContentSize().width * n->getScaleX() : 0; }
+using viewnodes::shownWidth;
 
 void grey(ui::Button& b, bool enabled) {
     b.setEnabled(enabled);
@@ -60,6 +52,7 @@ std::string storePrice(std::int64_t value1) {
     return "--";
 }
 
+using viewnodes::under;
 }  // namespace
 
 LimitedOnSale::LimitedOnSale(const Value& args) : ViewClass("LimitedOnSale") {
@@ -77,7 +70,7 @@ LimitedOnSale::LimitedOnSale(const Value& args) : ViewClass("LimitedOnSale") {
         t->setString(TT(kRestCaption).text());
         UtilTools::scaleInWidth(t, 150.0f);
     }
-    setShown(child(nodes::LimitedOnSale::labExtraGold), false);
+    viewnodes::show(child(nodes::LimitedOnSale::labExtraGold), false);
 
     tabList_ = child<ui::ListView>(nodes::LimitedOnSale::lvTabs);
     contents_ = child<ui::ListView>(nodes::LimitedOnSale::lvContents);
@@ -186,20 +179,22 @@ void LimitedOnSale::refreshContent() {
 
     const bool gold = pack_.type() == T::limitTimeConsume;
     auto oldPrice = child<ui::Text>(nodes::LimitedOnSale::labOldPrice);
-    for (const char* n : {"labOldCaption", "imgOldGold", "labOldPrice", "imgStrike"}) setShown(child(n), gold);
-    setShown(child(nodes::LimitedOnSale::imgOldRmb), false);
+    for (NodeName n : {nodes::LimitedOnSale::labOldCaption, nodes::LimitedOnSale::imgOldGold,
+                       nodes::LimitedOnSale::labOldPrice, nodes::LimitedOnSale::imgStrike})
+        viewnodes::show(child(n), gold);
+    viewnodes::show(child(nodes::LimitedOnSale::imgOldRmb), false);
     if (gold && oldPrice) {
         oldPrice->setString(std::to_string(pack_.value2()));
         // Caption, gold icon and amount centred as one line, struck through across its width.
         const std::vector<engine::NodePtr> line{child(nodes::LimitedOnSale::labOldCaption),
                                                 child(nodes::LimitedOnSale::imgOldGold), oldPrice};
         float width = 0;
-        for (const auto& n : line) width += widthOf(n) + 4;
+        for (const auto& n : line) width += shownWidth(n) + 4;
         float x = -width / 2;
         for (const auto& n : line) {
             if (!n) continue;
             n->setPosition(x, 0);
-            x += widthOf(n) + 4;
+            x += shownWidth(n) + 4;
         }
         if (auto strike = child<ui::ImageView>(nodes::LimitedOnSale::imgStrike)) {
             strike->setContentSize({width, strike->getContentSize().height});
@@ -212,13 +207,13 @@ void LimitedOnSale::refreshContent() {
         sign->setString("$");
         sign->setVisible(!gold && engine::Device::instance().isIOS());
     }
-    setShown(child(nodes::LimitedOnSale::imgGold), gold);
+    viewnodes::show(child(nodes::LimitedOnSale::imgGold), gold);
 
     auto buyButton = child<ui::Button>(nodes::LimitedOnSale::btnBuy);
     auto caption = child<ui::Text>(nodes::LimitedOnSale::labCaption);
     if (caption) caption->setString(TT(pack_.gotten() ? kBought : kSaleBuy).text());
     if (buyButton) grey(*buyButton, !pack_.gotten());
-    setShown(price, !pack_.gotten());
+    viewnodes::show(price, !pack_.gotten());
     fitBuyButton(pack_.gotten());
 
     if (auto extra = child<ui::Text>(nodes::LimitedOnSale::labExtraGold)) {
@@ -248,12 +243,12 @@ void LimitedOnSale::addRewardRows(float layoutGap) {
         const auto& look = looks[k];
         auto row = rowModel_->cloneWidget();
         row->setName("row" + std::to_string(k + 1));
-        if (auto slot = partLimitedOnSale<ui::Button>(*row, "btnIcon")) sales::showRewardIcon(*slot, look);
-        if (auto name = partLimitedOnSale<ui::Text>(*row, "labName")) {
+        if (auto slot = under<ui::Button>(*row, nodes::LimitedOnSale::btnIcon)) sales::showRewardIcon(*slot, look);
+        if (auto name = under<ui::Text>(*row, nodes::LimitedOnSale::labName)) {
             name->setString(look.name);
             name->setWrapWidth(260);
         }
-        if (auto count = partLimitedOnSale<ui::Text>(*row, "labCount"))
+        if (auto count = under<ui::Text>(*row, nodes::LimitedOnSale::labCount))
             count->setString("X" + std::to_string(look.count));
         contents_->pushBackCustomItem(row);
     }
@@ -266,21 +261,21 @@ void LimitedOnSale::fitBuyButton(bool bought) {
     auto caption = child<ui::Text>(nodes::LimitedOnSale::labCaption);
     if (!price || !caption) return;
     float left = 10;
-    for (const char* n : {"labSign", "imgGold"})
+    for (NodeName n : {nodes::LimitedOnSale::labSign, nodes::LimitedOnSale::imgGold})
         if (auto node = child(n); node && node->isVisible())
-            left = std::max(left, node->getPosition().x + widthOf(node) + 4);
+            left = std::max(left, node->getPosition().x + shownWidth(node) + 4);
     const float room = kRoomRight - left;
     price->setScale(1);
     caption->setVisible(true);
     if (bought) {
-        caption->setPosition(left + (room - widthOf(caption)) / 2, caption->getPosition().y);
+        caption->setPosition(left + (room - shownWidth(caption)) / 2, caption->getPosition().y);
         return;
     }
-    const float pw = widthOf(price), cw = widthOf(caption), gap = 6;
+    const float pw = shownWidth(price), cw = shownWidth(caption), gap = 6;
     if (pw + gap + cw > room) {
         caption->setVisible(false);
         if (pw > room) UtilTools::scaleInWidth(price, room);
-        price->setPosition(left + (room - widthOf(price)) / 2, price->getPosition().y);
+        price->setPosition(left + (room - shownWidth(price)) / 2, price->getPosition().y);
     } else {
         const float start = left + (room - pw - gap - cw) / 2;
         price->setPosition(start, price->getPosition().y);

@@ -126,82 +126,82 @@ void ShopLayer::buildRows(int n) {
     auto l = list(n);
     if (!l) return;
     const auto& entries = entries_[static_cast<std::size_t>(n - 1)];
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Value& e = entries[i];
-        const int position = static_cast<int>(i);
-        auto row = ui::Layout::create();
-        row->setContentSize({kRowWidth, kShopRowHeight});
-        row->setBackgroundImage("panel3.png");
-        row->setBackgroundImageScale9Enabled(true);
+    for (std::size_t i = 0; i < entries.size(); ++i) l->pushBackCustomItem(makeRow(n, static_cast<int>(i), entries[i]));
+}
 
-        auto bg = frameImage(
-            e["iconBg"].isText() && !e["iconBg"].asText().empty() ? e["iconBg"].asText() : "gWhite.png",
-            {80, kShopRowHeight / 2});
-        row->addChild(bg);
-        if (e["isEffect"].asInt() != 0) UtilTools::addEffectByType(static_cast<int>(e["etype"].asInt()), bg);
-        const std::string icon = e["icon"].asText();
-        const bool known = !icon.empty() && engine::SpriteFrameCache::instance().getSpriteFrameByName(icon);
-        bg->setContentSize({kIconSize, kIconSize});
-        auto image = frameImage(known ? icon : "gWhite.png", {80, kShopRowHeight / 2});
-        image->setContentSize({kIconSize, kIconSize});
-        image->setName("imageItem");
-        image->setTag(position);
-        if (!known) {
-            auto caption = label("no img", 18, {image->getContentSize().width / 2, image->getContentSize().height / 2},
-                                 {0.5f, 0.5f});
-            caption->setTextColor({0, 0, 0, 255});
-            image->addChild(caption);
-        }
-        korvane::onTap(*image, [this, n, position] { tapRow(n, position, true); });
-        row->addChild(image);
+// An entry's row: its framed icon, name and description, its price (and the price it was) and the buy button.
+std::shared_ptr<ui::Widget> ShopLayer::makeRow(int n, int position, const Value& e) {
+    auto row = ui::Layout::create();
+    row->setContentSize({kRowWidth, kShopRowHeight});
+    row->setBackgroundImage("panel3.png");
+    row->setBackgroundImageScale9Enabled(true);
 
-        auto name = label(e["itemName"].asText(), 26, {150, kShopRowHeight - 30});
-        name->setName("labName");
-        if (e["color"].isList() && e["color"].asList().size() >= 3) {
-            const auto& c = e["color"].asList();
-            name->setTextColor({static_cast<std::uint8_t>(c[0].asInt()), static_cast<std::uint8_t>(c[1].asInt()),
-                                static_cast<std::uint8_t>(c[2].asInt()), 255});
-        }
-        row->addChild(name);
-        auto bar = ui::ImageView::create("bar2.png");
-        bar->setPosition(150 + kShopDescWidth / 2, kShopRowHeight - 52);
-        row->addChild(bar);
-        auto desc = label("", 20, {150, kShopRowHeight - 62}, {0, 1});
-        desc->setName("labDesc");
-        shop::showFitted(*desc, e["desc"].asText(), kShopDescWidth, kDescHeight);
-        row->addChild(desc);
-
-        const std::int64_t price = e["price"].asInt(), original = e["originalPrice"].asInt();
-        auto coin = frameImage("goldcoin.png", {510, 120});
-        row->addChild(coin);
-        auto priceLabel = label(std::to_string(price), 24, {532, 120});
-        priceLabel->setName("labPrice");
-        row->addChild(priceLabel);
-        if (original > 0) {
-            coin->setPositionY(104);
-            priceLabel->setPositionY(104);
-            row->addChild(frameImage("goldcoin.png", {510, 140}));
-            auto was = label(std::to_string(original), 22, {532, 140});
-            was->setName("labOriginal");
-            was->setTextColor({200, 200, 200, 255});
-            row->addChild(was);
-            auto line = UtilTools::getUnderLine(CLR::RED, 120, 2);
-            line->setPosition(548, 140);
-            line->setName("strike");
-            row->addChild(line);
-        }
-        auto buy = ui::Button::create("button9.png", "", "", ui::ImageSource::Frame);
-        buy->setScale9Enabled(true);
-        buy->setContentSize({150, 70});
-        buy->setTitleText(TT(kBuyText).text());
-        buy->setTitleFontSize(26);
-        buy->setName("btnBuy");
-        buy->setTag(position);
-        buy->setPosition(540, 50);
-        korvane::onTap(*buy, [this, n, position] { tapRow(n, position, false); });
-        row->addChild(buy);
-        l->pushBackCustomItem(row);
+    auto bg = frameImage(e["iconBg"].isText() && !e["iconBg"].asText().empty() ? e["iconBg"].asText() : "gWhite.png",
+                         {80, kShopRowHeight / 2});
+    row->addChild(bg);
+    if (e["isEffect"].asInt() != 0) UtilTools::addEffectByType(static_cast<int>(e["etype"].asInt()), bg);
+    const std::string icon = e["icon"].asText();
+    const bool known = !icon.empty() && engine::SpriteFrameCache::instance().getSpriteFrameByName(icon);
+    bg->setContentSize({kIconSize, kIconSize});
+    auto image = frameImage(known ? icon : "gWhite.png", {80, kShopRowHeight / 2});
+    image->setContentSize({kIconSize, kIconSize});
+    image->setName("imageItem");
+    image->setTag(position);
+    if (!known) {
+        auto caption = label("no img", 18, {image->getContentSize().width / 2, image->getContentSize().height / 2},
+                             {0.5f, 0.5f});
+        caption->setTextColor({0, 0, 0, 255});
+        image->addChild(caption);
     }
+    korvane::onTap(*image, [this, n, position] { tapRow(n, position, true); });
+    row->addChild(image);
+
+    auto name = label(e["itemName"].asText(), 26, {150, kShopRowHeight - 30});
+    name->setName("labName");
+    if (e["color"].isList() && e["color"].asList().size() >= 3) {
+        const auto& c = e["color"].asList();
+        name->setTextColor({static_cast<std::uint8_t>(c[0].asInt()), static_cast<std::uint8_t>(c[1].asInt()),
+                            static_cast<std::uint8_t>(c[2].asInt()), 255});
+    }
+    row->addChild(name);
+    auto bar = ui::ImageView::create("bar2.png");
+    bar->setPosition(150 + kShopDescWidth / 2, kShopRowHeight - 52);
+    row->addChild(bar);
+    auto desc = label("", 20, {150, kShopRowHeight - 62}, {0, 1});
+    desc->setName("labDesc");
+    shop::showFitted(*desc, e["desc"].asText(), kShopDescWidth, kDescHeight);
+    row->addChild(desc);
+
+    const std::int64_t price = e["price"].asInt(), original = e["originalPrice"].asInt();
+    auto coin = frameImage("goldcoin.png", {510, 120});
+    row->addChild(coin);
+    auto priceLabel = label(std::to_string(price), 24, {532, 120});
+    priceLabel->setName("labPrice");
+    row->addChild(priceLabel);
+    if (original > 0) {
+        coin->setPositionY(104);
+        priceLabel->setPositionY(104);
+        row->addChild(frameImage("goldcoin.png", {510, 140}));
+        auto was = label(std::to_string(original), 22, {532, 140});
+        was->setName("labOriginal");
+        was->setTextColor({200, 200, 200, 255});
+        row->addChild(was);
+        auto line = UtilTools::getUnderLine(CLR::RED, 120, 2);
+        line->setPosition(548, 140);
+        line->setName("strike");
+        row->addChild(line);
+    }
+    auto buy = ui::Button::create("button9.png", "", "", ui::ImageSource::Frame);
+    buy->setScale9Enabled(true);
+    buy->setContentSize({150, 70});
+    buy->setTitleText(TT(kBuyText).text());
+    buy->setTitleFontSize(26);
+    buy->setName("btnBuy");
+    buy->setTag(position);
+    buy->setPosition(540, 50);
+    korvane::onTap(*buy, [this, n, position] { tapRow(n, position, false); });
+    row->addChild(buy);
+    return row;
 }
 
 void ShopLayer::tapRow(int n, int position, bool icon) {

@@ -28,6 +28,7 @@ public:
 
 private:
     void buildRows(int n);
+    std::shared_ptr<engine::ui::Widget> makeRow(int n, int position, const engine::Value& e);
     void tapRow(int n, int position, bool icon);
     void close();
 

@@ -39,10 +39,7 @@ constexpr float kTabWidth = 90, kSayWidth = 400, kFreeLineWidth = 600;
 constexpr const char* kFreeFlag = "2";
 const engine::Vec2 kFlyTo{310, 303};
 
-template <class T>
-std::shared_ptr<T> underFind(const engine::NodePtr& root, const std::string& name) {
-    return root ? std::dynamic_pointer_cast<T>(root->findChildByName(name)) : nullptr;
-}
+using viewnodes::under;
 
 std::int64_t freeDraws() {
     const auto& c = Player::instance().charInfo;
@@ -102,33 +99,34 @@ FindLayer::FindLayer(const engine::Value&) : ViewBase("FindLayer.csb") {
 
 void FindLayer::buildPage(int type) {
     Page& page = pageOf(type);
-    page.root = child(type == kNormal ? "pageNormal" : "pageExpert");
+    page.root = child(type == kNormal ? nodes::FindLayer::pageNormal : nodes::FindLayer::pageExpert);
     if (!page.root) {
         engine::log().warn("FindLayer: the layout has no page {}", type);
         return;
     }
     const bool english = UtilTools::language() == "en";
-    const std::pair<const char*, int> lines[] = {{"labSay1", kSay1}, {"labSay2", kSay2}, {"labSay3", kSay3}};
+    const std::pair<NodeName, int> lines[] = {
+        {nodes::FindLayer::labSay1, kSay1}, {nodes::FindLayer::labSay2, kSay2}, {nodes::FindLayer::labSay3, kSay3}};
     const float raise[] = {30, 22, 6};
     for (std::size_t i = 0; i < 3; ++i)
-        if (auto label = underFind<ui::Text>(page.root, lines[i].first)) {
+        if (auto label = under<ui::Text>(page.root, lines[i].first)) {
             if (i == 0) label->setWrapWidth(kSayWidth);
             label->setString(TT(lines[i].second).text());
             if (english) label->setPosition({label->getPosition().x, label->getPosition().y + raise[i]});
         }
     if (english)
-        if (auto bubble = underFind<engine::Node>(page.root, "imgBubble"))
+        if (auto bubble = under<engine::Node>(page.root, nodes::FindLayer::imgBubble))
             bubble->setScaleY(bubble->getScaleY() * 1.2f);
-    if (auto tip = underFind<ui::Text>(page.root, "labTip"))
+    if (auto tip = under<ui::Text>(page.root, nodes::FindLayer::labTip))
         tip->setString(TT(type == kNormal ? kTipNormal : kTipExpert).text());
 
-    page.board = underFind<engine::Node>(page.root, "imgFBg");
-    page.cover = underFind<engine::Node>(page.root, "imgCover");
+    page.board = under<engine::Node>(page.root, nodes::FindLayer::imgFBg);
+    page.cover = under<engine::Node>(page.root, nodes::FindLayer::imgCover);
     for (int n = 1; n <= Treasure::kBoxes; ++n) {
         Box& box = page.boxes[static_cast<std::size_t>(n - 1)];
-        box.button = underFind<ui::Button>(page.board, "btnBox_" + std::to_string(n));
-        box.icon = underFind<ui::ImageView>(page.board, "item_" + std::to_string(n));
-        box.frame = underFind<ui::ImageView>(page.board, "itemBg_" + std::to_string(n));
+        box.button = under<ui::Button>(page.board, "btnBox_" + std::to_string(n));
+        box.icon = under<ui::ImageView>(page.board, "item_" + std::to_string(n));
+        box.frame = under<ui::ImageView>(page.board, "itemBg_" + std::to_string(n));
         show(box.icon, false);
         show(box.frame, false);
         if (!box.button) continue;
@@ -136,7 +134,7 @@ void FindLayer::buildPage(int type) {
         box.button->setTag(n);
         korvane::onTap(*box.button, [this, type, n] { tapBox(type, n); });
     }
-    page.find = underFind<ui::Button>(page.cover, "btnFind");
+    page.find = under<ui::Button>(page.cover, nodes::FindLayer::btnFind);
     if (page.find) {
         page.find->setTag(type);
         korvane::onTap(*page.find, [this, type] { tapSearch(type); });
@@ -154,7 +152,7 @@ void FindLayer::buildPage(int type) {
         page.freeLine->setPosition(size.width / 2, size.height * 0.6f);
         page.cover->addChild(page.freeLine);
     }
-    if (auto gold = underFind<ui::Text>(page.root, "labGold"))
+    if (auto gold = under<ui::Text>(page.root, nodes::FindLayer::labGold))
         gold->setString(std::to_string(PlayerRules::getGold(Player::instance())));
 }
 
@@ -174,15 +172,15 @@ void FindLayer::changeBtnDisplay() {
         Page& page = pageOf(type);
         const auto look = Treasure::searchButton(type, f);
         if (page.find) page.find->setTitleText(TT(look.text).text());
-        show(underFind<engine::Node>(page.cover, "imgGoldIcon"), look.priceShown);
-        show(underFind<engine::Node>(page.cover, "labPrice"), look.priceShown);
+        show(under<engine::Node>(page.cover, nodes::FindLayer::imgGoldIcon), look.priceShown);
+        show(under<engine::Node>(page.cover, nodes::FindLayer::labPrice), look.priceShown);
     }
 }
 
 void FindLayer::showGold() {
     const std::string gold = std::to_string(PlayerRules::getGold(Player::instance()));
     for (auto& page : pages_) {
-        if (auto label = underFind<ui::Text>(page.root, "labGold")) label->setString(gold);
+        if (auto label = under<ui::Text>(page.root, nodes::FindLayer::labGold)) label->setString(gold);
         if (page.freeLine) page.freeLine->updateString(kFreeFlag, freeDraws());
     }
 }
@@ -226,7 +224,7 @@ void FindLayer::sendDraw(int box) {
 }
 
 void FindLayer::enableTabs(bool on) {
-    for (const char* name : {"btnNormal", "btnExpert"})
+    for (NodeName name : {nodes::FindLayer::btnNormal, nodes::FindLayer::btnExpert})
         if (auto tab = child<ui::Button>(name)) {
             tab->setEnabled(on);
             tab->setBright(on);
@@ -319,25 +317,25 @@ void FindLayer::setItemsByInfo(Page& page, float tankScale, float plainScale) {
 
 void FindLayer::setItemInfo(const Treasure::Reward& reward) {
     auto panel = child(nodes::FindLayer::pnlReward);
-    auto name = underFind<ui::Text>(panel, "labName");
+    auto name = under<ui::Text>(panel, nodes::FindLayer::labName);
     if (name) {
         name->setString(reward.name);
         const Rgb c = UtilTools::TankQuality(reward.quality).value_or(CLR::WHITE);
         name->setTextColor({c.r, c.g, c.b, 255});
     }
-    auto frame = underFind<ui::ImageView>(panel, "itemBg");
+    auto frame = under<ui::ImageView>(panel, nodes::FindLayer::itemBg);
     if (frame) {
         frame->loadTexture(frameOf(reward.quality), ui::ImageSource::Frame);
         UtilTools::addEffectByType(std::nullopt, frame);
         if (reward.effect) UtilTools::addEffectByType(static_cast<int>(reward.quality), frame);
     }
-    if (auto icon = underFind<ui::ImageView>(panel, "itemIcon")) {
+    if (auto icon = under<ui::ImageView>(panel, nodes::FindLayer::itemIcon)) {
         icon->loadTexture(reward.icon, ui::ImageSource::Frame);
         icon->setScale(reward.tank() ? 0.8f : 1.0f);
     }
-    auto count = underFind<ui::Text>(panel, "labCount");
+    auto count = under<ui::Text>(panel, nodes::FindLayer::labCount);
     if (count) count->setString("x" + std::to_string(reward.count));
-    auto got = underFind<ui::Text>(panel, "labGet");
+    auto got = under<ui::Text>(panel, nodes::FindLayer::labGet);
     if (got) got->setString(TT(kGot).text());
     if (name) {
         const auto at = name->getPosition();

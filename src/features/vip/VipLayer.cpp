@@ -26,6 +26,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/ItemRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
@@ -51,8 +52,8 @@ using viewnodes::under;
 
 int threshold(int level) { return UtilTools::VIP::row(level).vipExp; }
 
-const nlohmann::json* giftRow(int level, bool discount) {
-    return GCfg("vipGift").byKey(std::to_string(level) + "&" + (discount ? "1" : "0"));
+const VipGiftRow* giftRow(int level, bool discount) {
+    return tableRows<VipGiftRow>().byKey(std::to_string(level) + "&" + (discount ? "1" : "0"));
 }
 
 bool taken(int level, bool discount) {
@@ -467,14 +468,13 @@ void VipLayer::showBox(const std::string& panelName, bool discount) {
     }
     if (auto t = under<ui::Text>(*panel, "labName"))
         t->setString(formatText(TT(discount ? kDiscountName : kFreeName).text(), {Value(shown_)}));
-    const std::int64_t colour = shop::number(*row, "color");
+    const std::int64_t colour = row->color;
     auto bg = under<ui::ImageView>(*panel, "imgBg");
     shop::showItem(bg.get(), nullptr, colour, "", false);
-    if (auto box = under<ui::Button>(*panel, "btnBox"))
-        box->loadTextures(shop::text(*row, "icon"), "", "", ui::ImageSource::Frame);
-    if (bg) showShine(*bg, colour, shop::number(*row, "isEffect") == 1);
-    if (auto t = under<ui::Text>(*panel, "labShow")) t->setString(std::to_string(shop::number(*row, "showPrice")));
-    if (auto t = under<ui::Text>(*panel, "labBuy")) t->setString(std::to_string(shop::number(*row, "buyPrice")));
+    if (auto box = under<ui::Button>(*panel, "btnBox")) box->loadTextures(row->icon, "", "", ui::ImageSource::Frame);
+    if (bg) showShine(*bg, colour, row->isEffect == 1);
+    if (auto t = under<ui::Text>(*panel, "labShow")) t->setString(std::to_string(row->showPrice));
+    if (auto t = under<ui::Text>(*panel, "labBuy")) t->setString(std::to_string(row->buyPrice));
     strike(*panel);
     if (auto b = under<ui::Button>(*panel, "btnTake")) {
         const bool done = taken(shown_, discount);
@@ -512,12 +512,20 @@ void VipLayer::openBox(bool discount) {
     name->setName("labName");
     name->setTextColor({255, 209, 0, 255});
     panel->addChild(name);
+    panel->addChild(rewardCells(*row));
+    panel->addChild(boxPrices(*row, discount));
+    addChild(mask, 20);
+    popup_ = mask;
+}
+
+// The box's rewards in a row of cells, each opening its card on a tap.
+std::shared_ptr<ui::ListView> VipLayer::rewardCells(const VipGiftRow& gift) const {
     auto cells = ui::ListView::create();
     cells->setDirection(ui::ScrollView::Direction::Horizontal);
     cells->setContentSize({400, 120});
     cells->setPosition(10, 40);
     cells->setName("lvRewards");
-    for (const Reward& r : rewardsOf(shop::text(*row, "rewards"))) {
+    for (const Reward& r : rewardsOf(gift.rewards)) {
         const Look look = lookOfVip(r);
         auto cell = ui::Layout::create();
         cell->setContentSize({120, 120});
@@ -540,17 +548,21 @@ void VipLayer::openBox(bool discount) {
         korvane::onTap(*icon, [card] { LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}})); });
         cells->pushBackCustomItem(cell);
     }
-    panel->addChild(cells);
+    return cells;
+}
+
+// The box's shown and paid price and its take button.
+std::shared_ptr<ui::Layout> VipLayer::boxPrices(const VipGiftRow& gift, bool discount) {
     auto prices = ui::Layout::create();
     prices->setContentSize({180, 200});
     prices->setPosition(410, 0);
-    for (auto [label, coin, y, key] :
-         {std::tuple{"labShow", "imgCoin1", 150.f, "showPrice"}, std::tuple{"labBuy", "imgCoin2", 110.f, "buyPrice"}}) {
+    for (auto [label, coin, y, price] : {std::tuple{"labShow", "imgCoin1", 150.f, gift.showPrice},
+                                         std::tuple{"labBuy", "imgCoin2", 110.f, gift.buyPrice}}) {
         auto img = ui::ImageView::create("goldcoin.png", ui::ImageSource::Frame);
         img->setName(coin);
         img->setPosition(30, y);
         prices->addChild(img);
-        auto t = ui::Text::create(std::to_string(shop::number(*row, key)), "", 22);
+        auto t = ui::Text::create(std::to_string(price), "", 22);
         t->setName(label);
         t->setAnchorPoint({0, 0.5f});
         t->setPosition(50, y);
@@ -567,18 +579,16 @@ void VipLayer::openBox(bool discount) {
     button->setEnabled(!done);
     korvane::onTap(*button, [this] { take(); });
     prices->addChild(button);
-    panel->addChild(prices);
-    addChild(mask, 20);
-    popup_ = mask;
+    return prices;
 }
 
 void VipLayer::take() {
     const auto* row = giftRow(shown_, popupDiscount_);
     if (!row) return;
-    const int level = static_cast<int>(shop::number(*row, "needVipLv"));
-    const std::int64_t price = shop::number(*row, "buyPrice");
-    const int refId = static_cast<int>(shop::number(*row, "refId"));
-    if (const int why = refusal(level, price, rewardsOf(shop::text(*row, "rewards")))) {
+    const int level = static_cast<int>(row->needVipLv);
+    const std::int64_t price = row->buyPrice;
+    const int refId = static_cast<int>(row->refId);
+    if (const int why = refusal(level, price, rewardsOf(row->rewards))) {
         LayerManager::createNotice({TT(why), "word", why == kGoldLow ? shared_from_this() : nullptr});
         return;
     }

@@ -19,6 +19,8 @@
 
 namespace korvane {
 
+struct VipGiftRow;
+
 class VipLayer : public ViewClass<> {
 public:
     static constexpr int kTopLevel = 12;
@@ -80,6 +82,8 @@ public:
 
 protected:
 private:
+    std::shared_ptr<engine::ui::ListView> rewardCells(const VipGiftRow& gift) const;
+    std::shared_ptr<engine::ui::Layout> boxPrices(const VipGiftRow& gift, bool discount);
     void showHeader();
     void showArrows(int p);
     void buildPage(int level);

@@ -19,6 +19,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/SocialRequests.h"
 #include "src/net/requests/TroopRequests.h"
 #include "src/core/tools/TextWrap.h"
@@ -37,23 +38,10 @@ using engine::ui::Button;
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-void setTextWorldCards(const ViewBase& v, const std::string& name, const std::string& text) {
-    if (auto t = v.child<Text>(name)) t->setString(text);
-}
-
-void setTitleWorldCards(const ViewBase& v, const std::string& name, int text) {
-    if (auto b = v.child<Button>(name)) b->setTitleText(TT(text).text());
-}
-
-void setImage(const ViewBase& v, const std::string& name, const std::string& image) {
-    if (auto i = v.child<ImageView>(name)) i->loadTexture(image);
-}
-
-void showWorldCards(const ViewBase& v, const std::string& name, bool on) {
-    if (auto n = v.child(name)) n->setVisible(on);
-}
-
 using viewnodes::c4;
+using viewnodes::setImage;
+using viewnodes::setText;
+using viewnodes::show;
 
 std::string place(int x, int y) { return UtilTools::tileText(x, y); }
 
@@ -83,58 +71,8 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     ownProtection_ = args["isInNoWarProtection"].asBool();
     isFriend_ = info_.isfriend();
 
-    setTextWorldCards(*this, "labHeader", TT(txt::worldview::PlayerCard).text());
-    setTextWorldCards(*this, "labLevelCaption", TT(txt::worldview::Level).text());
-    setTextWorldCards(*this, "labPowerCaption", TT(txt::worldview::Power).text());
-    setTextWorldCards(*this, "labGuildCaption", TT(txt::personalinfo::Legion).text());
-    setTextWorldCards(*this, "labPosCaption", TT(txt::worldview::Position2).text());
-    for (const auto& [button, text] :
-         std::initializer_list<std::pair<const char*, int>>{{"btnAddFriend", txt::social::Follow},
-                                                            {"btnChat", txt::social::Chat},
-                                                            {"btnWrite", txt::mail::WriteMail2},
-                                                            {"btnCollection", txt::mail::Bookmarks},
-                                                            {"btnSpy", txt::worldview::Spy},
-                                                            {"btnAtk", txt::equipment::Attack},
-                                                            {"btnEnterGuild", txt::worldview::GoLegion},
-                                                            {"btnEnterBase", txt::worldview::GoBase}})
-        setTitleWorldCards(*this, button, text);
-    for (const char* b : {"btnAddFriend", "btnChat"})
-        if (auto button = child<Button>(b)) UtilTools::btnTitleInWidth(button, 120);
-
-    setTextWorldCards(*this, "labName", info_.name());
-    const int n = world_map::realPhotoId(info_.photo());
-    setImage(*this, "imgHead", "big_" + std::to_string(n) + ".png");
-    if (const auto frame = world_map::subPhoto(info_.subphoto())) {
-        setImage(*this, "imgSubPhoto", *frame);
-        showWorldCards(*this, "imgSubPhoto", true);
-    } else {
-        showWorldCards(*this, "imgSubPhoto", false);
-    }
-    setImage(*this, "imgSex", n == 0 || n == 1 || n == 4 ? "Female_V2.png" : "Male_V2.png");
-    setTextWorldCards(*this, "labLevel", std::to_string(info_.level()));
-    setTextWorldCards(*this, "labPower", std::to_string(info_.power()));
-    setTextWorldCards(*this, "labGuild", info_.guildname());
-    setTextWorldCards(*this, "labPos", x_ ? place(*x_, *y_) : TT(txt::parts::Unknown).text());
-
-    // The rank row by position: rank 0 is the first row.
-    if (const auto* rank = GCfg("MilitaryRankConfig").byPosition(static_cast<std::size_t>(info_.militaryrank()) + 1)) {
-        setImage(*this, "imgRank", rank->value("rankIcon", std::string("rank_0.png")));
-        if (auto t = child<Text>(nodes::PlayerScanPop::labRank)) {
-            t->setString(stringAutoWrap(rank->value("rankName", std::string()), 120));
-            t->setTextColor(c4(CLR::GREEN));
-            UtilTools::scaleInWidth(t, 60);
-        }
-    }
-    setTextWorldCards(*this, "labProsperity", std::to_string(info_.curprosperity()));
-    setTextWorldCards(*this, "labProsperityTotal", "/" + std::to_string(info_.totalprosperity()));
-    UtilTools::resetLabelPos(child(nodes::PlayerScanPop::labProsperity),
-                             child(nodes::PlayerScanPop::labProsperityTotal));
-    setImage(*this, "imgBase", world_map::worldPlayerPicture(info_.level()));
-    const double r = world_map::prosperityRatio(info_.curprosperity(), info_.totalprosperity());
-    if (auto bar = child<ImageView>(nodes::PlayerScanPop::imgBlood)) {
-        bar->loadTexture(world_map::cardBarImage(r));
-        bar->setScaleX(static_cast<float>(r));  // the bar picture is the full bar's width
-    }
+    setCaptions();
+    showPlayer();
     const auto& own = Player::instance().charInfo;
     const bool ownBase = own && x_ && *x_ == own->basex() && *y_ == own->basey();
     setShowType(args["showType"].isNumber() ? static_cast<int>(args["showType"].asInt()) : ownBase ? 1 : 2);
@@ -157,13 +95,73 @@ PlayerScanPop::PlayerScanPop(const engine::Value& args) : ViewClass("PlayerScanP
     });
 }
 
+void PlayerScanPop::setCaptions() {
+    namespace N = nodes::PlayerScanPop;
+    const std::pair<NodeName, TextId> captions[] = {{N::labHeader, txt::worldview::PlayerCard},
+                                                    {N::labLevelCaption, txt::worldview::Level},
+                                                    {N::labPowerCaption, txt::worldview::Power},
+                                                    {N::labGuildCaption, txt::personalinfo::Legion},
+                                                    {N::labPosCaption, txt::worldview::Position2},
+                                                    {N::btnAddFriend, txt::social::Follow},
+                                                    {N::btnChat, txt::social::Chat},
+                                                    {N::btnWrite, txt::mail::WriteMail2},
+                                                    {N::btnCollection, txt::mail::Bookmarks},
+                                                    {N::btnSpy, txt::worldview::Spy},
+                                                    {N::btnAtk, txt::equipment::Attack},
+                                                    {N::btnEnterGuild, txt::worldview::GoLegion},
+                                                    {N::btnEnterBase, txt::worldview::GoBase}};
+    for (const auto& [node, text] : captions) setText(child(node), TT(text).text());
+    for (NodeName b : {N::btnAddFriend, N::btnChat})
+        if (auto button = child<Button>(b)) UtilTools::btnTitleInWidth(button, 120);
+}
+
+// The player's face, rank, level, power, legion, place and prosperity.
+void PlayerScanPop::showPlayer() {
+    setText(child(nodes::PlayerScanPop::labName), info_.name());
+    const int n = world_map::realPhotoId(info_.photo());
+    setImage(child(nodes::PlayerScanPop::imgHead), "big_" + std::to_string(n) + ".png");
+    if (const auto frame = world_map::subPhoto(info_.subphoto())) {
+        setImage(child(nodes::PlayerScanPop::imgSubPhoto), *frame);
+        show(child(nodes::PlayerScanPop::imgSubPhoto), true);
+    } else {
+        show(child(nodes::PlayerScanPop::imgSubPhoto), false);
+    }
+    setImage(child(nodes::PlayerScanPop::imgSex), n == 0 || n == 1 || n == 4 ? "Female_V2.png" : "Male_V2.png");
+    setText(child(nodes::PlayerScanPop::labLevel), std::to_string(info_.level()));
+    setText(child(nodes::PlayerScanPop::labPower), std::to_string(info_.power()));
+    setText(child(nodes::PlayerScanPop::labGuild), info_.guildname());
+    setText(child(nodes::PlayerScanPop::labPos), x_ ? place(*x_, *y_) : TT(txt::parts::Unknown).text());
+
+    // The rank row by position: rank 0 is the first row.
+    const auto& ranks = tableRows<MilitaryRankConfigRow>();
+    if (const auto* rank = ranks.byPosition(static_cast<std::size_t>(info_.militaryrank()) + 1)) {
+        setImage(child(nodes::PlayerScanPop::imgRank), rank->rankIcon.empty() ? "rank_0.png" : rank->rankIcon);
+        if (auto t = child<Text>(nodes::PlayerScanPop::labRank)) {
+            t->setString(stringAutoWrap(rank->rankName, 120));
+            t->setTextColor(c4(CLR::GREEN));
+            UtilTools::scaleInWidth(t, 60);
+        }
+    }
+    setText(child(nodes::PlayerScanPop::labProsperity), std::to_string(info_.curprosperity()));
+    setText(child(nodes::PlayerScanPop::labProsperityTotal), "/" + std::to_string(info_.totalprosperity()));
+    UtilTools::resetLabelPos(child(nodes::PlayerScanPop::labProsperity),
+                             child(nodes::PlayerScanPop::labProsperityTotal));
+    setImage(child(nodes::PlayerScanPop::imgBase), world_map::worldPlayerPicture(info_.level()));
+    const double r = world_map::prosperityRatio(info_.curprosperity(), info_.totalprosperity());
+    if (auto bar = child<ImageView>(nodes::PlayerScanPop::imgBlood)) {
+        bar->loadTexture(world_map::cardBarImage(r));
+        bar->setScaleX(static_cast<float>(r));  // the bar picture is the full bar's width
+    }
+}
+
 void PlayerScanPop::setShowType(int type) {
     showType_ = type;
-    showWorldCards(*this, "laySelfBoard", type == 1);
-    showWorldCards(*this, "layOtherBoard", type != 1);
+    show(child(nodes::PlayerScanPop::laySelfBoard), type == 1);
+    show(child(nodes::PlayerScanPop::layOtherBoard), type != 1);
     // A card without the base's tile and record offers no bookmark, spy or attack.
     const bool onMap = type == 2 && canActOnBase();
-    for (const char* b : {"btnCollection", "btnSpy", "btnAtk"}) showWorldCards(*this, b, onMap);
+    for (NodeName b : {nodes::PlayerScanPop::btnCollection, nodes::PlayerScanPop::btnSpy, nodes::PlayerScanPop::btnAtk})
+        show(child(b), onMap);
     if (type == 2) {
         if (isFriend_) setFollowState(2);
         else if (PlayerRules::isConcerned(Player::instance(), info_.id())) setFollowState(3);
@@ -335,29 +333,29 @@ void PlayerScanPop::follow() {
 BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
     x_ = static_cast<int>(args["x"].asInt());
     y_ = static_cast<int>(args["y"].asInt());
-    setTextWorldCards(*this, "labTitle", TT(txt::mail::Bookmarks).text());
-    setTextWorldCards(*this, "labTags", TT(txt::worldview::Tags).text());
-    setTitleWorldCards(*this, "btnSave", txt::worldview::Save);
-    setTextWorldCards(*this, "labExplain", TT(txt::worldview::BookmarksAppearInBookmark).text());
-    setTextWorldCards(*this, "labPlace", args["name"].asText() + place(x_, y_));
+    setText(child(nodes::Popup12::labTitle), TT(txt::mail::Bookmarks).text());
+    setText(child(nodes::Popup12::labTags), TT(txt::worldview::Tags).text());
+    setText(child(nodes::Popup12::btnSave), TT(txt::worldview::Save).text());
+    setText(child(nodes::Popup12::labExplain), TT(txt::worldview::BookmarksAppearInBookmark).text());
+    setText(child(nodes::Popup12::labPlace), args["name"].asText() + place(x_, y_));
     if (args["photo"].isNumber()) {
-        setImage(*this, "imgHead",
+        setImage(child(nodes::Popup12::imgHead),
                  "small_" + std::to_string(world_map::realPhotoId(static_cast<int>(args["photo"].asInt()))) + ".png");
         const int sub = static_cast<int>(args["subphoto"].asInt());
         if (const auto frame = world_map::subPhoto(sub)) {
-            setImage(*this, "imgSubPhoto", *frame);
+            setImage(child(nodes::Popup12::imgSubPhoto), *frame);
             if (auto f = child(nodes::Popup12::imgSubPhoto)) f->setScale(sub <= 2 ? 0.6f : sub == 3 ? 0.7f : 0.8f);
         } else {
-            showWorldCards(*this, "imgSubPhoto", false);
+            show(child(nodes::Popup12::imgSubPhoto), false);
         }
     } else {
-        if (!args["resImg"].asText().empty()) setImage(*this, "imgHead", args["resImg"].asText());
-        showWorldCards(*this, "imgSubPhoto", false);
+        if (!args["resImg"].asText().empty()) setImage(child(nodes::Popup12::imgHead), args["resImg"].asText());
+        show(child(nodes::Popup12::imgSubPhoto), false);
     }
     // Each tag says what it marks under its colour; the caption dims with its tag while the tag is off.
-    for (const auto& [b, word] :
-         {std::pair{"btnRes", txt::worldview::Resource}, std::pair{"btnEnemy", txt::worldview::Enemy},
-          std::pair{"btnAlly", txt::worldview::Ally}})
+    for (const auto& [b, word] : {std::pair{nodes::Popup12::btnRes, txt::worldview::Resource},
+                                  std::pair{nodes::Popup12::btnEnemy, txt::worldview::Enemy},
+                                  std::pair{nodes::Popup12::btnAlly, txt::worldview::Ally}})
         if (auto n = child(b)) {
             n->setOpacity(125);
             auto caption = engine::ui::Text::create(TT(word).text(), "", 18);
@@ -397,14 +395,14 @@ TargetInfoLayer::TargetInfoLayer(const engine::Value& args) : ViewClass("TargetI
     if (image_.empty()) image_ = world_map::mineFrame(type, world_map::mineBand(level_));
     targetName_ = std::to_string(level_) + TT(txt::production::LevelSuffix).text() +
                   TT(world_map::mineNameText(type)).text();
-    setTextWorldCards(*this, "labTitle", TT(txt::worldview::Mine).text());
-    setTitleWorldCards(*this, "btnCollect", txt::mail::Bookmarks);
-    setTitleWorldCards(*this, "btnScout", txt::worldview::Scout);
-    setTitleWorldCards(*this, "btnAttack", txt::equipment::Attack);
-    setTextWorldCards(*this, "labPos", TT(txt::worldview::Position).text() + " " + place(x_, y_));
-    setTextWorldCards(*this, "labName", targetName_);
-    setTextWorldCards(*this, "labLevel", UtilTools::levelText(level_));
-    if (!image_.empty()) setImage(*this, "imgMine", image_);
+    setText(child(nodes::TargetInfoLayer::labTitle), TT(txt::worldview::Mine).text());
+    setText(child(nodes::TargetInfoLayer::btnCollect), TT(txt::mail::Bookmarks).text());
+    setText(child(nodes::TargetInfoLayer::btnScout), TT(txt::worldview::Scout).text());
+    setText(child(nodes::TargetInfoLayer::btnAttack), TT(txt::equipment::Attack).text());
+    setText(child(nodes::TargetInfoLayer::labPos), TT(txt::worldview::Position).text() + " " + place(x_, y_));
+    setText(child(nodes::TargetInfoLayer::labName), targetName_);
+    setText(child(nodes::TargetInfoLayer::labLevel), UtilTools::levelText(level_));
+    if (!image_.empty()) setImage(child(nodes::TargetInfoLayer::imgMine), image_);
     onTap(nodes::TargetInfoLayer::btnClose, [this] { close(); });
     onTap(nodes::TargetInfoLayer::btnAttack, &TargetInfoLayer::attackTarget);
     onTap(nodes::TargetInfoLayer::btnScout, &TargetInfoLayer::scout);
@@ -466,30 +464,25 @@ void TargetInfoLayer::bookmarkTarget() {
 NpcCityLayer::NpcCityLayer(const engine::Value& args) : ViewClass("NpcCityLayer") {
     const int id = static_cast<int>(args["npcCityId"].asInt());
     const int x = static_cast<int>(args["x"].asInt()), y = static_cast<int>(args["y"].asInt());
-    const auto* row = GCfg("NpcCity").byKey(static_cast<std::int64_t>(id));
+    const auto* row = tableRows<NpcCityRow>().byKey(static_cast<std::int64_t>(id));
     if (!row) engine::log().warn("NpcCityLayer: no NpcCity row {}", id);
-    const std::string name = row ? row->value("name", std::string()) : std::string();
-    const std::string level = row && row->contains("level") ? row->at("level").dump() : std::string();
+    const std::string name = row ? row->name : std::string();
+    const std::string level = row ? std::to_string(row->level) : std::string();
     if (auto title = child<Text>(nodes::NpcCityLayer::labTitle)) {
         title->setString(name);
         title->setTextColor(c4(CLR::GOLDEN));
     }
-    setTextWorldCards(*this, "labSub1", TT(txt::worldview::City).text());
-    setTextWorldCards(*this, "labNameCaption", TT(txt::worldview::City).text() + ":");
-    setTextWorldCards(*this, "labLevelCaption", TT(txt::worldview::Level2).text());
-    setTextWorldCards(*this, "labPosCaption", TT(txt::worldview::Position3).text());
-    setTextWorldCards(*this, "labName", name);
-    setTextWorldCards(*this, "labLevel", level);
-    setTextWorldCards(*this, "labPos", place(x, y));
-    setTextWorldCards(*this, "labSub2", TT(txt::worldview::Garrison).text());
+    setText(child(nodes::NpcCityLayer::labSub1), TT(txt::worldview::City).text());
+    setText(child(nodes::NpcCityLayer::labNameCaption), TT(txt::worldview::City).text() + ":");
+    setText(child(nodes::NpcCityLayer::labLevelCaption), TT(txt::worldview::Level2).text());
+    setText(child(nodes::NpcCityLayer::labPosCaption), TT(txt::worldview::Position3).text());
+    setText(child(nodes::NpcCityLayer::labName), name);
+    setText(child(nodes::NpcCityLayer::labLevel), level);
+    setText(child(nodes::NpcCityLayer::labPos), place(x, y));
+    setText(child(nodes::NpcCityLayer::labSub2), TT(txt::worldview::Garrison).text());
     std::vector<proto::TroopUnitProto> units;
     if (row) {
-        int troop = 0;
-        const auto it = row->find("NpcTroop");
-        if (it != row->end()) {
-            if (it->is_number()) troop = it->get<int>();
-            if (it->is_string()) troop = std::atoi(it->get<std::string>().c_str());
-        }
+        const int troop = std::atoi(row->NpcTroop.c_str());
         if (auto found = UtilTools::getTroopInfoWithStaticId(troop)) units = *found;
     }
     if (auto box = child(nodes::NpcCityLayer::troopInfoContainer)) {

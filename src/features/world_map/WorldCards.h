@@ -35,6 +35,8 @@ protected:
     void bookmarkPlayer();
 
 private:
+    void setCaptions();
+    void showPlayer();
     void setFollowState(int state);
     void close();
     void notice(int text);

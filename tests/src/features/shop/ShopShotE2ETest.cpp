@@ -40,7 +40,7 @@ TEST_F(ShopShotE2ETest, FirstPageFromTheShopButton) {
     ASSERT_NE(display, nullptr);
     auto button = display->child<engine::ui::Widget>("btnShop");
     ASSERT_NE(button, nullptr);
-    display->btnCallback(*button);
+    tap(*button);
     seconds(0.6f);
 
     auto shop = std::dynamic_pointer_cast<korvane::ShopLayer>(LayerManager::live("ShopLayer"));
@@ -165,7 +165,7 @@ TEST_F(ShopShotE2ETest, TheAreasOtherScreensDraw) {
         if (*shot.button) {
             auto button = display->child<engine::ui::Widget>(shot.button);
             ASSERT_NE(button, nullptr);
-            display->btnCallback(*button);
+            tap(*button);
             seconds(0.6f);
             opened = LayerManager::live(shot.screen);
         } else if (std::string(shot.screen) == "UseResLayer") {

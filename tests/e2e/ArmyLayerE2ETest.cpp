@@ -52,7 +52,7 @@ protected:
         auto button = home->child<engine::ui::Widget>("btnArmy");
         EXPECT_NE(button, nullptr);
         if (!button) return nullptr;
-        home->btnCallback(*button);
+        tap(*button);
         seconds(0.4f);
         return std::dynamic_pointer_cast<ArmyLayer>(LayerManager::live("ArmyLayer"));
     }

@@ -102,7 +102,7 @@ TEST_F(DominionWarE2ETest, TheBattleButtonOpensTheMapInTheHoldersColours) {
     auto hud = std::dynamic_pointer_cast<korvane::HomeLayer>(gw->homeLayer);
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(hud->castleWarBoard.buttonBattle, nullptr);
-    hud->btnCallback(*hud->castleWarBoard.buttonBattle);
+    tap(*hud->castleWarBoard.buttonBattle);
     std::shared_ptr<korvane::DominionWar> map;
     ASSERT_TRUE(frames([&] {
         map = std::dynamic_pointer_cast<korvane::DominionWar>(LayerManager::live("DominionWar"));

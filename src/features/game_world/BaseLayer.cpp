@@ -32,6 +32,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/net/requests/LegionRequests.h"
 #include "src/ui/layout_nodes/BaseLayer.h"
@@ -65,9 +66,8 @@ std::shared_ptr<T> childAs(const engine::NodePtr& n, const std::string& name) {
 }
 
 std::string buildingName(int type) {
-    const auto& t = GConfig::getConfig("BuildingConfig");
-    const auto* row = t.byKey(std::int64_t{type});
-    return row ? row->value("name", std::string()) : std::string();
+    const auto* row = tableRows<BuildingConfigRow>().byKey(std::int64_t{type});
+    return row ? row->name : std::string();
 }
 
 }  // namespace
@@ -186,11 +186,10 @@ void BaseLayer::bindSites() {
 
 void BaseLayer::bindTanks() {
     std::array<std::vector<SpecialTank>, kTankRows> special;
-    for (const auto& row : GConfig::getConfig("paiwei")) {
-        const int type = row.value("type", 0);
+    for (const auto& row : tableRows<PaiweiRow>()) {
+        const auto type = row.type;
         if (type >= 1 && type <= kTankRows)
-            special[static_cast<std::size_t>(type - 1)].push_back(
-                {row.value("ID", 0), row.value("priority", std::int64_t{0})});
+            special[static_cast<std::size_t>(type - 1)].push_back({static_cast<int>(row.ID), row.priority});
     }
     for (int t = 1; t <= kTankRows; ++t) {
         auto& row = tanks_[static_cast<std::size_t>(t - 1)];
@@ -224,7 +223,7 @@ void BaseLayer::tankAtBase() {
             if (t.id() == id) return t.count();
         return 0;
     };
-    const auto& tanks = GConfig::getConfig("TankPropertyConfig");
+    const auto& tanks = tableRows<TankPropertyConfigRow>();
     for (auto& row : tanks_) {
         row.back().id = chooseSpecialTank(row.back().candidates, countAtBase);
         for (auto& e : row) {
@@ -234,7 +233,7 @@ void BaseLayer::tankAtBase() {
             if (count == 0) continue;
             const auto* info = tanks.byKey(std::int64_t{e.id});
             if (!info) continue;
-            const auto icon = _RP(info->value("icon", std::string()));
+            const auto icon = _RP(info->icon);
             // At the frame's own size when there is one; a missing picture keeps the slot's box.
             if (engine::SpriteFrameCache::instance().getSpriteFrameByName(icon)) e.img->setSizeFollowsContent(true);
             e.img->loadTexture(icon, engine::ui::ImageSource::Frame);

@@ -1,5 +1,7 @@
 #include "src/features/game_world/GameWorldLayer.h"
 
+#include <functional>
+
 #include "engine/scene/Director.h"
 #include "engine/scene/FramePacing.h"
 #include "engine/scene/Sprite.h"
@@ -54,6 +56,13 @@ void collectControls(const engine::Node& node, float screenArea, std::vector<eng
         collectControls(*child, screenArea, out);
     }
 }
+// The world map view's jump to a tile, for as long as the view lives.
+std::function<void(int, int)> worldMapGoTo(const std::shared_ptr<WorldLayerView>& world) {
+    std::weak_ptr<WorldLayerView> weakWorld = world;
+    return [weakWorld](int x, int y) {
+        if (auto w = weakWorld.lock()) w->gotoTile(x, y);
+    };
+}
 }  // namespace
 
 WorldGuideMap& WorldGuideMap::instance() {
@@ -63,6 +72,18 @@ WorldGuideMap& WorldGuideMap::instance() {
 
 GameWorldLayer::GameWorldLayer(const engine::Value&) {
     setContentSize(engine::Director::instance().getVisibleSize());
+    makeViews();
+    makeDisplay();
+    wireWorldMap();
+    addChild(homeLayer, 1);
+    for (auto& v : {engine::NodePtr(worldLayer), engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)})
+        v->setVisible(false);
+    LayerManager::clearShowSceneType();
+    makeDistanceTip();
+    keepDisplayControlsClear();
+}
+
+void GameWorldLayer::makeViews() {
     // The world map view: made once, hidden; it is the dominion index the bonus rules and the tip buttons read.
     worldLayer = WorldLayerView::create();
     worldLayer->updateWorldOccupiedInfo();
@@ -77,6 +98,9 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     // The base and the fields around it only live ambiently at rest (smoke, cars, planes, building bars).
     engine::markAmbient(baseLayer);
     engine::markAmbient(outSideLayer);
+}
+
+void GameWorldLayer::makeDisplay() {
     // The heads-up display from the registry (src/main/screens.cpp), beside the main scene's tip buttons.
     homeLayer = registryView(*this, "HomeLayer", "homeLayer");
     if (auto hud = std::dynamic_pointer_cast<HeadsUpDisplay>(homeLayer))
@@ -84,16 +108,13 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
             if (auto b = std::dynamic_pointer_cast<game_world::BaseLayer>(v)) b->showEnterTips();
             if (auto o = std::dynamic_pointer_cast<game_world::OutSideLayer>(v)) o->showEnterTips();
         };
-    std::weak_ptr<WorldLayerView> weakWorld = worldLayer;
-    auto goTo = [weakWorld](int x, int y) {
-        if (auto w = weakWorld.lock()) w->gotoTile(x, y);
-    };
     if (auto hud = std::dynamic_pointer_cast<HeadsUpDisplay>(homeLayer)) {
+        std::weak_ptr<WorldLayerView> weakWorld = worldLayer;
         hud->changeDominionAreaVisible = [weakWorld] {
             if (auto w = weakWorld.lock()) return w->switchDominionAreaVisible();
             return Global.dominionAreaVisible = !Global.dominionAreaVisible;
         };
-        hud->gotoTile = goTo;
+        hud->gotoTile = worldMapGoTo(worldLayer);
         std::weak_ptr<HeadsUpDisplay> weakHud = hud;
         const auto shutChannels = [weakHud] {
             if (auto h = weakHud.lock()) h->shutChannelSelection();
@@ -105,6 +126,12 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
             if (auto h = weakHud.lock()) h->foldCastleWarBoard();
         };
     }
+}
+
+// Whoever leads the player to a tile or asks a tile's detail reaches the world map view through these.
+void GameWorldLayer::wireWorldMap() {
+    std::weak_ptr<WorldLayerView> weakWorld = worldLayer;
+    const auto goTo = worldMapGoTo(worldLayer);
     EventsBoard::hooks().gotoTile = goTo;
     WorldGuideMap::instance().gotoTile = goTo;
     WorldGuideMap::instance().cellDetail = [weakWorld](int x, int y) -> engine::Value {
@@ -126,10 +153,9 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
         const auto t = WorldMapBackground::screenToTile(x, y);
         return std::pair{static_cast<double>(t.x), static_cast<double>(t.y)};
     };
-    addChild(homeLayer, 1);
-    for (auto& v : {engine::NodePtr(worldLayer), engine::NodePtr(baseLayer), engine::NodePtr(outSideLayer)})
-        v->setVisible(false);
-    LayerManager::clearShowSceneType();
+}
+
+void GameWorldLayer::makeDistanceTip() {
     auto tip = engine::Sprite::createWithSpriteFrameName("distanceTip.png");
     tip->setName("distanceTip");
     tip->setAnchorPoint({1, 1});
@@ -142,6 +168,9 @@ GameWorldLayer::GameWorldLayer(const engine::Value&) {
     distanceTip = tip;
     addChild(distanceTip, 1);
     worldLayer->setDistanceTip(distanceTip);
+}
+
+void GameWorldLayer::keepDisplayControlsClear() {
     std::weak_ptr<engine::Node> hud = homeLayer;
     worldLayer->controlsToKeepClear = [hud] {
         std::vector<engine::Rect> out;

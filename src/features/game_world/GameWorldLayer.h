@@ -53,6 +53,13 @@ public:
     std::shared_ptr<game_world::OutSideLayer> outSideLayer;
     engine::NodePtr homeLayer, distanceTip, legionLayer, crossWarLayer, guideWorldLayer;
     std::vector<std::string> uiSwitches;  // the heads-up display's button groups, as switched
+
+private:
+    void makeViews();
+    void makeDisplay();
+    void wireWorldMap();
+    void makeDistanceTip();
+    void keepDisplayControlsClear();
 };
 
 }  // namespace korvane

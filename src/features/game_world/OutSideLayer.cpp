@@ -21,6 +21,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/layout_nodes/OutSideLayer.h"
 
@@ -63,8 +64,8 @@ google::protobuf::RepeatedPtrField<proto::BuildingProto>* buildingListOutSide() 
 const proto::BuildingProto* buildingOf(int instId) { return Player::instance().findBuildingWithInstId(instId); }
 
 std::string typeName(int type) {
-    const auto* row = GConfig::getConfig("BuildingConfig").byKey(std::int64_t{type});
-    return row ? row->value("name", std::string()) : std::string();
+    const auto* row = tableRows<BuildingConfigRow>().byKey(std::int64_t{type});
+    return row ? row->name : std::string();
 }
 
 }  // namespace
@@ -209,20 +210,17 @@ void OutSideLayer::addBuildingEffect(Plot& plot) {
     if (*smoke.prefix) addBuildingAnimation(smoke.prefix, plot.btn.get(), smoke.at);
 }
 
-void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
-    auto& btn = *plot.btn;
+namespace {
+
+// The name tag over the plot (the building's name and level) at `top`; its height.
+float addNameTagOutSide(engine::ui::Widget& btn, OutSideLayer::NameRecord& r, const std::string& name, int levelNumber,
+                        float top) {
     const auto size = btn.getContentSize();
-    // The button keeps its plot's size while the building's picture rises above it: the tag and the free
-    // button stand over the picture's top, so that they cover no part of the building.
-    float top = size.height;
-    if (plot.look) top = std::max(top, plot.look->getPosition().y + plot.look->getContentSize().height / 2);
-    NameRecord r;
-    r.instId = b.instid();
     auto tag = engine::ui::Layout::create();
     tag->setBackgroundColor({20, 24, 32, 200});
     tag->setName("NameBg");
     tag->setAnchorPoint({0.5f, 0.5f});
-    auto lab = Text::create(typeName(b.id()), "Helvetica", 26);
+    auto lab = Text::create(name, "Helvetica", 26);
     const auto [tagSize, labelAt] = nameTagFor(lab->getContentSize().width, UtilTools::language() == "en");
     tag->setContentSize(tagSize);
     tag->setPosition(size.width / 2, top + 20);
@@ -234,7 +232,7 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     levelBg->setContentSize({36, 36});
     levelBg->setAnchorPoint({0.5f, 0.5f});
     levelBg->setPosition(0, tagSize.height / 2);
-    auto level = Text::create(std::to_string(b.level()), "Helvetica", 24);
+    auto level = Text::create(std::to_string(levelNumber), "Helvetica", 24);
     level->setName("labLevel");
     level->setTextColor({0, 255, 0, 255});
     level->setPosition(18, 18);
@@ -243,7 +241,12 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     btn.addChild(tag, 5);
     r.nameBg = tag;
     r.labLevel = level;
+    return tagSize.height;
+}
 
+// The upgrade's bar and time left, hidden until an upgrade runs.
+void addUpgradeBarOutSide(engine::ui::Widget& btn, OutSideLayer::NameRecord& r) {
+    const auto size = btn.getContentSize();
     auto barBg = engine::ui::ImageView::create("gl_barBg.png");
     barBg->setName("barBg");
     barBg->setScale9Enabled(true);
@@ -266,15 +269,19 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     r.barBg = barBg;
     r.bar = bar;
     r.labTime = time;
+}
 
+// The free finish of a short upgrade, over the name tag.
+void addFreeButtonOutSide(engine::ui::Widget& btn, OutSideLayer::NameRecord& r, int instId, float top,
+                          float tagHeight) {
+    const auto size = btn.getContentSize();
     auto free = Button::create("button5.png", "button5.png", "button5.png", engine::ui::ImageSource::Frame);
     free->setName("freeButton");
     free->setTitleText(TT(txt::dialogs::Free).text());
     free->setTitleFontSize(24);
-    free->setPosition(size.width * 0.5f, top + 20 + tagSize.height / 2 + 30);
+    free->setPosition(size.width * 0.5f, top + 20 + tagHeight / 2 + 30);
     free->setVisible(false);
     free->setTouchEnabled(false);
-    const int instId = b.instid();
     free->addTouchEventListener([instId](engine::ui::Widget* w, engine::ui::TouchEventType t) {
         if (t != engine::ui::TouchEventType::Ended || !w) return;
         // Off for 2 s, so that a second tap sends no second request.
@@ -290,7 +297,22 @@ void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
     });
     btn.addChild(free, 6);
     r.freeButton = free;
+}
 
+}  // namespace
+
+void OutSideLayer::createName(Plot& plot, const proto::BuildingProto& b) {
+    auto& btn = *plot.btn;
+    const auto size = btn.getContentSize();
+    // The button keeps its plot's size while the building's picture rises above it: the tag and the free
+    // button stand over the picture's top, so that they cover no part of the building.
+    float top = size.height;
+    if (plot.look) top = std::max(top, plot.look->getPosition().y + plot.look->getContentSize().height / 2);
+    NameRecord r;
+    r.instId = b.instid();
+    const float tagHeight = addNameTagOutSide(btn, r, typeName(b.id()), b.level(), top);
+    addUpgradeBarOutSide(btn, r);
+    addFreeButtonOutSide(btn, r, b.instid(), top, tagHeight);
     if (b.upgradeendtime() != 0 && b.upgradestarttime() != 0) {
         r.endTime = b.upgradeendtime() / 1000;
         r.firstTime = r.endTime - b.upgradestarttime() / 1000;

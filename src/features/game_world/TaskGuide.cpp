@@ -16,6 +16,7 @@
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/CharacterRequests.h"
 #include "src/ui/ViewNodes.h"
 
@@ -143,8 +144,8 @@ void TaskGuide::refreshTaskStatus() {
         setVisible(false);
         return;
     }
-    const auto* row = GConfig::getConfig("QuestConfig").byKey(task_->questid());
-    const std::string name = row ? row->value("name", std::string()) : std::string();
+    const auto* row = tableRows<QuestConfigRow>().byKey(task_->questid());
+    const std::string name = row ? row->name : std::string();
     std::string markup = escapeMarkup(name + " ") + "`";
     if (task_->finished()) markup += escapeMarkup(" (" + TT(txt::task::Done).text() + ")") + "@@color=green";
     else
@@ -161,7 +162,7 @@ void TaskGuide::refreshTaskStatus() {
     rich_->showStringSimpleStyle(markup);
     completed_->setVisible(task_->finished());
     if (task_->finished()) completed_->setPosition({rich_->getPosition().x + rich_->getTextAreaWidth() + 20, 30});
-    const bool daily = row && row->value("type", 0) == TaskRules::kDailyType;
+    const bool daily = row && row->type == TaskRules::kDailyType;
     foldButton_->loadTextureNormal(daily ? "button22.png" : "button5.png");
     refreshStatus();
     setVisible(true);
@@ -184,8 +185,8 @@ void TaskGuide::refreshStoryTaskStatus() {
         fold();
         return;
     }
-    const auto* row = GConfig::getConfig("StoryChapterConfig").byKey(chapter);
-    name_->setString(row ? breakAtColons(row->value("storyQuestName", std::string())) : std::string());
+    const auto* row = tableRows<StoryChapterConfigRow>().byKey(chapter);
+    name_->setString(row ? breakAtColons(row->storyQuestName) : std::string());
     std::string progress;
     for (const auto& q : s.quests())
         if (q.questid() == chapter)

@@ -154,31 +154,27 @@ void placeLittleHelper(engine::Node& helper, float barsTop, const engine::Node* 
     helper.setPosition(left + size.width * anchor.x, bottom + size.height * anchor.y);
 }
 
+// The queue buttons' shine.
+void addButtonShiningHome() {
+    std::vector<std::string> frames;
+    for (int i = 0; i <= 7; ++i) frames.push_back("BtnEffectShining" + std::to_string(i) + ".png");
+    engine::AnimationCache::instance().addAnimation(engine::Animate::animationFromFrameNames(frames, 0.05f, 2),
+                                                    "buttonShining");
+}
+
+// Screens open over the game-world container.
+engine::NodePtr openOverGameWorld(const std::string& screen, engine::Value args = engine::Value::record({})) {
+    return LayerManager::createLayer(screen, LayerManager::live("GameWorldLayer"), args);
+}
+
 }  // namespace
 
 HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     setName("homeLayer");
     playSound = [](const std::string& role) { playSoundByName(role); };
     castleWarEnabled = Global.isCastleEmpireWarOpen;
-
-    // The queue buttons' shine.
-    std::vector<std::string> frames;
-    for (int i = 0; i <= 7; ++i) frames.push_back("BtnEffectShining" + std::to_string(i) + ".png");
-    engine::AnimationCache::instance().addAnimation(engine::Animate::animationFromFrameNames(frames, 0.05f, 2),
-                                                    "buttonShining");
-
-    R = getResourceNode();
-    if (!R) throw std::runtime_error("MainMenu.csb: no layout root");
-    // The world map's coordinate pad stands over the map's far tiles: its backdrop lets them and their names
-    // show through, its buttons and boxes stay solid.
-    if (auto pad = node("imgSearchBg")) pad->setCascadeOpacityEnabled(false);
-    btnBase = node("btnBase");
-    btnOutSide = node("btnOutSide");
-    btnWorld = node("btnWorld");
-    btnHead = node("btnHead");
-    btnWarehouse = node("btnWarehouse");
-    imgMainChatBg = node("imgMainChatBg");
-    lvBtnView = child<engine::ui::ListView>(nodes::MainMenu::lvBtnView);
+    addButtonShiningHome();
+    keepLayoutFields();
     bindControls();
 
     buildActivityIcons();
@@ -190,44 +186,89 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
     buildBottomRow();
     refreshArmyBadge();
     equipCountChange();
-    setBtnLanguage(node("btnShop"), "market.png", "market_en.png", "market.png");
-    for (const auto& s : kSceneButtons)
-        if (auto b = node(s.name)) setImgLanguage(b->getChildByName(s.child), s.cn, s.en, s.cn);
-    setImgLanguage(node("imgFighting"), "fighting.png", "fighting_en.png", "fighting_tw.png");
-    setImgLanguage(node("imgCoins"), "getCoin.png", "getCoin_en.png", "getCoin_tw.png");
-    if (auto w = node("imgHelperWord"))
-        std::static_pointer_cast<ImageView>(w)->loadTexture(UtilTools::language() == "en" ? "icon_help_word_en.png"
-                                                                                          : "icon_help_word.png");
-    if (auto w = node("imgWorldIntroduce"))
-        std::static_pointer_cast<ImageView>(w)->loadTexture(UtilTools::language() == "en" ? "icon_rules_word_en.png"
-                                                                                          : "icon_rules_word.png");
-    if (auto legion = node("btnLegoinInfo")) legion->setVisible(false);
-    if (auto leave = node("btnLeaveLegoin")) leave->setVisible(false);
+    loadWordImages();
+    if (auto legion = child(nodes::MainMenu::btnLegoinInfo)) legion->setVisible(false);
+    if (auto leave = child(nodes::MainMenu::btnLeaveLegoin)) leave->setVisible(false);
     prosperityChange();
     headChange();
     onVipChanged();
     updateMaxPower();
     updateGold();
-    if (auto c = Player::instance().charInfo) {
-        auto name = child<Text>(nodes::MainMenu::labName);
-        auto level = child<Text>(nodes::MainMenu::labLevel);
-        const int size = HomeRules::nameFontSize(c->name());
-        if (name) {
-            name->setString(c->name());
-            name->setFontSize(static_cast<float>(size));
-        }
-        if (level) {
-            level->setString(UtilTools::levelText(c->lv()));
-            level->setFontSize(static_cast<float>(size));
-        }
-    }
+    showNameAndLevel();
     buildChatLine();
     setPageDots(1);
     buildDecorations();
+    buildTaskGuideBars();
+    buildCastleWarBoard();
+    buildCrossWarButton();
+    installKeypadListener();
+    showBaseCoordinates();
+    hideLimitedSale();
+    formGroups(tipButtons);
+    // Without the castle war the world view offers no dominion areas either.
+    if (auto dominion = child(nodes::MainMenu::btnDominionArea); dominion && !castleWarEnabled)
+        dominion->setVisible(false);
+
+    setEquipDrawCount();
+    setTreasureCount();
+    setCountOfCumulative();
+    setCountOfContinueLogin();
+    onLanguageChanged();
+}
+
+// ---- construction ---------------------------------------------------------------------------------------
+
+void HomeLayer::keepLayoutFields() {
+    R = getResourceNode();
+    if (!R) throw std::runtime_error("MainMenu.csb: no layout root");
+    // The world map's coordinate pad stands over the map's far tiles: its backdrop lets them and their names
+    // show through, its buttons and boxes stay solid.
+    if (auto pad = child(nodes::MainMenu::imgSearchBg)) pad->setCascadeOpacityEnabled(false);
+    btnBase = child(nodes::MainMenu::btnBase);
+    btnOutSide = child(nodes::MainMenu::btnOutSide);
+    btnWorld = child(nodes::MainMenu::btnWorld);
+    btnHead = child(nodes::MainMenu::btnHead);
+    btnWarehouse = child(nodes::MainMenu::btnWarehouse);
+    imgMainChatBg = child(nodes::MainMenu::imgMainChatBg);
+    lvBtnView = child<engine::ui::ListView>(nodes::MainMenu::lvBtnView);
+}
+
+// The shop's, the scene buttons', the power's, the gold's, the little helper's and the world rules' words.
+void HomeLayer::loadWordImages() {
+    setBtnLanguage(child(nodes::MainMenu::btnShop), "market.png", "market_en.png", "market.png");
+    for (const auto& s : kSceneButtons)
+        if (auto b = node(s.name)) setImgLanguage(b->getChildByName(s.child), s.cn, s.en, s.cn);
+    setImgLanguage(child(nodes::MainMenu::imgFighting), "fighting.png", "fighting_en.png", "fighting_tw.png");
+    setImgLanguage(child(nodes::MainMenu::imgCoins), "getCoin.png", "getCoin_en.png", "getCoin_tw.png");
+    if (auto w = child(nodes::MainMenu::imgHelperWord))
+        std::static_pointer_cast<ImageView>(w)->loadTexture(UtilTools::language() == "en" ? "icon_help_word_en.png"
+                                                                                          : "icon_help_word.png");
+    if (auto w = child(nodes::MainMenu::imgWorldIntroduce))
+        std::static_pointer_cast<ImageView>(w)->loadTexture(UtilTools::language() == "en" ? "icon_rules_word_en.png"
+                                                                                          : "icon_rules_word.png");
+}
+
+void HomeLayer::showNameAndLevel() {
+    auto c = Player::instance().charInfo;
+    if (!c) return;
+    auto name = child<Text>(nodes::MainMenu::labName);
+    auto level = child<Text>(nodes::MainMenu::labLevel);
+    const int size = HomeRules::nameFontSize(c->name());
+    if (name) {
+        name->setString(c->name());
+        name->setFontSize(static_cast<float>(size));
+    }
+    if (level) {
+        level->setString(UtilTools::levelText(c->lv()));
+        level->setFontSize(static_cast<float>(size));
+    }
+}
+
+void HomeLayer::buildTaskGuideBars() {
     const auto& lang = UtilTools::language();
     constexpr float kGap = 4, kQuestBar = 60, kStoryBar = 80;
-    auto helper = node("btnLittleHelper");
-    auto chat = node("imgMainChatBg");
+    auto helper = child(nodes::MainMenu::btnLittleHelper);
+    auto chat = child(nodes::MainMenu::imgMainChatBg);
     float barsTop = chat ? chat->getBoundingBox().maxY() : 160;  // what the helper keeps clear
     if (lang == "cn" || lang == "en") {
         // The task-guide bars, each in a holder of its own at its fold button's middle, from the left edge: the
@@ -250,35 +291,7 @@ HomeLayer::HomeLayer(engine::NodePtr tipButtons) : ViewBase("MainMenu.csb") {
         storyTaskGuideBar->addChild(std::make_shared<TaskGuide>(engine::Value::record({{"isStory", true}})));
         barsTop = storyBottom + kStoryBar;
     }
-    if (helper) placeLittleHelper(*helper, barsTop, node("btnVipBuilding").get());
-    buildCastleWarBoard();
-    buildCrossWarButton();
-    installKeypadListener();
-    showBaseCoordinates();
-    hideLimitedSale();
-    formGroups(tipButtons);
-    // Without the castle war the world view offers no dominion areas either.
-    if (auto dominion = node("btnDominionArea"); dominion && !castleWarEnabled) dominion->setVisible(false);
-
-    setEquipDrawCount();
-    setTreasureCount();
-    setCountOfCumulative();
-    setCountOfContinueLogin();
-    onLanguageChanged();
-}
-
-// ---- construction ---------------------------------------------------------------------------------------
-
-void HomeLayer::bindControls() {
-    R->enumerateChildren([this](engine::Node& n) {
-        auto* w = dynamic_cast<engine::ui::Widget*>(&n);
-        if (!w || !w->isTouchEnabled() || w == lvBtnView.get()) return true;
-        w->addTouchEventListener([this](engine::ui::Widget* sender, engine::ui::TouchEventType t) {
-            if (t != engine::ui::TouchEventType::Ended || !sender) return;
-            runGuarded("HomeLayer", [&] { btnCallback(*sender); });
-        });
-        return true;
-    });
+    if (helper) placeLittleHelper(*helper, barsTop, child(nodes::MainMenu::btnVipBuilding).get());
 }
 
 void HomeLayer::buildBottomRow() {
@@ -307,8 +320,8 @@ void HomeLayer::refreshScrollArrows() {
     if (!lvBtnView) return;
     const auto a = HomeRules::scrollArrows(lvBtnView->getInnerContainerSize().width, lvBtnView->getContentSize().width,
                                            lvBtnView->getInnerContainerPosition().x);
-    if (auto right = node("btnToRight")) right->setVisible(a.right);
-    if (auto left = node("btnToLeft")) left->setVisible(a.left);
+    if (auto right = child(nodes::MainMenu::btnToRight)) right->setVisible(a.right);
+    if (auto left = child(nodes::MainMenu::btnToLeft)) left->setVisible(a.left);
 }
 
 void HomeLayer::buildDecorations() {
@@ -334,7 +347,7 @@ void HomeLayer::buildDecorations() {
         b->runAction(engine::RepeatForever::create(engine::Sequence::create(engine::DelayTime::create(0.5f), swap)));
     }
     // The running light along the bottom bar.
-    auto bottom = node("imgBottom");
+    auto bottom = child(nodes::MainMenu::imgBottom);
     if (!bottom) return;
     constexpr int kDots = 26;
     std::vector<engine::Node*> dots;
@@ -366,34 +379,63 @@ void HomeLayer::buildDecorations() {
 }
 
 void HomeLayer::formGroups(const engine::NodePtr& tipButtons) {
-    auto n = [this](const char* name) { return node(name); };
-    UIgroup1 = {n("btnOutSide"), n("imgBoomBg"),    n("imgHeadBg"),         n("btnHead"), n("btnVip"), n("btnFighting"),
-                n("btnCoins"),   n("btnWarehouse"), n("btnWorldIntroduce"), btnCrossWar,  tipButtons};
+    auto n = [this](NodeName name) { return child(name); };
+    UIgroup1 = {n(nodes::MainMenu::btnOutSide),
+                n(nodes::MainMenu::imgBoomBg),
+                n(nodes::MainMenu::imgHeadBg),
+                n(nodes::MainMenu::btnHead),
+                n(nodes::MainMenu::btnVip),
+                n(nodes::MainMenu::btnFighting),
+                n(nodes::MainMenu::btnCoins),
+                n(nodes::MainMenu::btnWarehouse),
+                n(nodes::MainMenu::btnWorldIntroduce),
+                btnCrossWar,
+                tipButtons};
     if (castleWarEnabled) {
-        UIgroup2 = {n("btnWorld"),        n("imgSearchBg"),     n("btnFind"), n("btnWarehouse"), n("btnWorldIntroduce"),
-                    castleWarBoard.board, n("btnDominionArea"), btnCrossWar,  tipButtons};
+        UIgroup2 = {n(nodes::MainMenu::btnWorld),
+                    n(nodes::MainMenu::imgSearchBg),
+                    n(nodes::MainMenu::btnFind),
+                    n(nodes::MainMenu::btnWarehouse),
+                    n(nodes::MainMenu::btnWorldIntroduce),
+                    castleWarBoard.board,
+                    n(nodes::MainMenu::btnDominionArea),
+                    btnCrossWar,
+                    tipButtons};
     } else {
-        UIgroup2 = {n("btnWorld"),     n("imgSearchBg"),       n("btnFind"),
-                    n("btnWarehouse"), n("btnWorldIntroduce"), btnCrossWar};
+        UIgroup2 = {n(nodes::MainMenu::btnWorld),          n(nodes::MainMenu::imgSearchBg),
+                    n(nodes::MainMenu::btnFind),           n(nodes::MainMenu::btnWarehouse),
+                    n(nodes::MainMenu::btnWorldIntroduce), btnCrossWar};
     }
-    UIgroup3 = {n("imgBoomBg"),        n("imgHeadBg"),    n("btnHead"),     n("btnVip"),  n("btnFighting"),
-                n("btnCoins"),         n("btnWarehouse"), n("btnShop"),     n("btnBase"), n("btnLittleHelper"),
-                n("activityListRoot"), taskGuideBar,      storyTaskGuideBar};
+    UIgroup3 = {n(nodes::MainMenu::imgBoomBg),
+                n(nodes::MainMenu::imgHeadBg),
+                n(nodes::MainMenu::btnHead),
+                n(nodes::MainMenu::btnVip),
+                n(nodes::MainMenu::btnFighting),
+                n(nodes::MainMenu::btnCoins),
+                n(nodes::MainMenu::btnWarehouse),
+                n(nodes::MainMenu::btnShop),
+                n(nodes::MainMenu::btnBase),
+                n(nodes::MainMenu::btnLittleHelper),
+                n(nodes::MainMenu::activityListRoot),
+                taskGuideBar,
+                storyTaskGuideBar};
     for (const auto& b : btnArray) UIgroup3.push_back(b);
-    UIgroup3.push_back(n("limitedSaleParent"));
+    UIgroup3.push_back(n(nodes::MainMenu::limitedSaleParent));
     // The sign-in reward and gift-code icons stand beside the activity column, so they go with it: in the other
     // views they would lie over the world tools, the legion's buildings and the war's score list.
-    UIgroup3.push_back(n("btnFirstPay"));
-    UIgroup3.push_back(n("btnCDKey"));
+    UIgroup3.push_back(n(nodes::MainMenu::btnFirstPay));
+    UIgroup3.push_back(n(nodes::MainMenu::btnCDKey));
     UIgroup3.push_back(btnCrossWar);
     UIgroup3.push_back(tipButtons);
-    UIgroup4 = {n("imgBoomBg"), n("imgHeadBg"),    n("btnHead"),       n("btnVip"),        n("btnFighting"),
-                n("btnCoins"),  n("btnWarehouse"), n("btnLegoinInfo"), n("btnLeaveLegoin")};
-    UIgroup5 = {n("btnLeaveLegoin")};
+    UIgroup4 = {
+        n(nodes::MainMenu::imgBoomBg),    n(nodes::MainMenu::imgHeadBg),     n(nodes::MainMenu::btnHead),
+        n(nodes::MainMenu::btnVip),       n(nodes::MainMenu::btnFighting),   n(nodes::MainMenu::btnCoins),
+        n(nodes::MainMenu::btnWarehouse), n(nodes::MainMenu::btnLegoinInfo), n(nodes::MainMenu::btnLeaveLegoin)};
+    UIgroup5 = {n(nodes::MainMenu::btnLeaveLegoin)};
 }
 
 void HomeLayer::setPageDots(int lit) {
-    auto dots = node("pro_page_dot");
+    auto dots = child(nodes::MainMenu::pro_page_dot);
     if (!dots) return;
     for (int i = 1; i <= 3; ++i)
         if (auto d = dots->getChildByName("dot" + std::to_string(i))) d->setVisible(i == lit);
@@ -403,7 +445,7 @@ void HomeLayer::setPageDots(int lit) {
 
 void HomeLayer::changeUI(const std::string& uiType) {
     shutChannelSelection();
-    auto dots = node("pro_page_dot");
+    auto dots = child(nodes::MainMenu::pro_page_dot);
     auto sound = [this](const char* role) {
         if (playSound) playSound(role);
     };
@@ -411,7 +453,7 @@ void HomeLayer::changeUI(const std::string& uiType) {
         sound("electricPower");
         for (auto* g : {&UIgroup1, &UIgroup2, &UIgroup4}) setGroupVisible(*g, false);
         setGroupVisible(UIgroup3, true);
-        if (auto helper = node("btnLittleHelper"))
+        if (auto helper = child(nodes::MainMenu::btnLittleHelper))
             helper->setVisible(playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV);
         if (dots) dots->setVisible(true);
         setPageDots(1);
@@ -449,150 +491,188 @@ void HomeLayer::switchScene(SceneType type, bool tips) {
     if (tips && v && showEnterTips) showEnterTips(v);
 }
 
-void HomeLayer::btnCallback(engine::ui::Widget& sender) {
-    const std::string name = sender.getName();
-    if (name == "Panel_4") return;
-    // Any button of the display ends a troop-move choice on the war map.
+// Every control of the display ends a troop-move choice on the war map first, then clicks; its action follows.
+void HomeLayer::beginTap() {
     if (auto map = std::dynamic_pointer_cast<CrossWarLayer>(crossWarView())) map->enterNormalStatus();
     if (playSound) playSound("click");
-    auto open = [](const std::string& screen, engine::Value args = engine::Value::record({})) {
-        return LayerManager::createLayer(screen, LayerManager::live("GameWorldLayer"), args);
-    };
+}
 
-    if (&sender == castleWarBoard.buttonBattle.get()) {
-        open("DominionWar", engine::Value());
-    } else if (&sender == castleWarBoard.buttonInfo.get()) {
-        showHelpText();
-    } else if (&sender == castleWarBoard.switchButton.get()) {
-        // no action
-    } else if (name == "btnBase") {
-        switchScene(SceneType::kOutSide, true);
-    } else if (name == "btnOutSide") {
-        switchScene(SceneType::kWorld, true);
-    } else if (name == "btnWorld") {
-        switchScene(SceneType::kBase, true);
-    } else if (name == "btnLeaveLegoin") {
-        switchScene(SceneType::kBase, false);
-    } else if (name == "btnLegoinInfo") {
-        auto& guild = Player::instance().guildInfo;
-        if (guild.fullInfo()) {
-            open("LegoinInfoLayer");
-        } else {
-            guild.requestSelfGuildFullInfo();
-        }
-    } else if (name == "btnPoints") {
-        open("ChapterLayer");
-    } else if (name == "btnGeneral") {
-        auto school = open("MilitarySchoolLayer", engine::Value());
-        if (auto page = std::dynamic_pointer_cast<FullScreenPageBase>(school)) page->showHelpButton();
-    } else if (name == "btnEquip") {
-        std::weak_ptr<engine::Node> self = shared_from_this();
-        auto refresh = engine::Value(engine::ValueCallable([self](const engine::ValueList&) {
-            if (auto hud = std::static_pointer_cast<HomeLayer>(self.lock())) hud->equipCountChange();
-            return engine::Value();
-        }));
-        open("EquipLayer", engine::Value::record({{"func", refresh}}));
-    } else if (name == "btnArmy") {
-        auto& frames = engine::SpriteFrameCache::instance();
-        for (const char* sheet : {"PlaneImage.plist", "troopsUI.plist", "HomeLayerUI.plist", "EquipmentUI.plist"})
-            if (!frames.isSheetLoaded(sheet)) frames.addSpriteFramesWithFile(sheet);
-        open("ArmyLayer");
-    } else if (name == "btnMail") {
-        open("MailLayer");
-    } else if (name == "btnPackage") {
-        open("PackageLayer");
-    } else if (name == "btnTask") {
-        open("TaskLayer");
-    } else if (name == "btnFriends") {
-        open("SocialityLayer");
-    } else if (name == "btnBuffer") {
-        open("BufferLayer");
-    } else if (name == "btnRanking") {
-        open("RankingLayer");
-    } else if (name == "btnSetting") {
-        open("SettingLayer");
-    } else if (name == "btnHelp") {
-        const auto& lang = UtilTools::language();
-        open("HtmlView", engine::Value(lang == "cn" ? std::string("help.html") : lang + "_help.html"));
-    } else if (name == "btnHead") {
-        LayerManager::createLayerWithProtection("PersonalInfoLayer", LayerManager::live("GameWorldLayer"),
-                                                engine::Value::record({}));
-    } else if (name == "btnVip") {
-        open("VipLayer", engine::Value());
-    } else if (name == "btnFighting") {
-        open("FightPowerLayer");
-    } else if (name == "btnCoins") {
-        open("BuyCoinLayer");
-    } else if (name == "btnWarehouse") {
-        open("WarehouseLayer");
-    } else if (name == "btnTools" || name == "btnTeach" || name == "btnTanks" || name == "btnNormalBuilding") {
-        openQueue(name);
-    } else if (name == "btnVipBuilding") {
-        buyBuilder();
-    } else if (name == "btnLoginDays") {
-        open("OpenServiceLayer");
-    } else if (name == "btnActivity") {
-        open("ActivityLayer");
-    } else if (name == "btnGetEquip") {
-        open("ExtractEquipLayer");
-    } else if (name == "btnSearch") {
-        open("FindLayer");
-    } else if (name == "btnOnlineGift") {
-        tapOnlineGift();
-    } else if (name == "btnFirstPay") {
-        open("ContinueLayer");
-    } else if (name == "btnCDKey") {
-        LayerManager::createModal("CDKeyLayer", engine::Value::record({}));
-    } else if (name == "btnShop") {
-        open("ShopLayer");
-    } else if (name == "btnLimitedSale") {
-        tapLimitedSale();
-    } else if (name == "btnChatChannel") {
-        if (channelSelection) {
-            shutChannelSelection();
-        } else {
-            showChannelSelection();
-        }
-    } else if (name == "chatChannelButton") {
-        channelFilterId = sender.getTag();
-        setLatestChatMsg();
-        if (auto t = std::dynamic_pointer_cast<Text>(
-                node("btnChatChannel") ? node("btnChatChannel")->getChildByName("txt") : nullptr))
-            t->setString(channelName(channelFilterId));
-    } else if (name == "imgMainChatBg") {
-        openChat();
-    } else if (name == "btnLittleHelper") {
-        LayerManager::createModal("PopupLittleHelper");
-    } else if (name == "imgSearchBg") {
-        startTyping(sender.convertScreenToNodeSpace(sender.getTouchEndPosition()));
-    } else if (name.rfind("btnNum", 0) == 0 || name == "btnClear" || name == "btnBack") {
-        keyTapped(name);
-    } else if (name == "btnSeek") {
-        auto x = child<Text>(nodes::MainMenu::labX), y = child<Text>(nodes::MainMenu::labY);
-        try {
-            if (gotoTile && x && y) gotoTile(std::stoi(x->getString()), std::stoi(y->getString()));
-        } catch (const std::exception&) {
-            engine::log().info("HomeLayer: the coordinates \"{}\", \"{}\" are no tile", x->getString(), y->getString());
-        }
-    } else if (name == "btnCurPos") {
-        if (const auto& c = Player::instance().charInfo; c && gotoTile) gotoTile(c->basex(), c->basey());
-    } else if (name == "btnCollect") {
-        if (auto social = std::dynamic_pointer_cast<SocialityLayer>(open("SocialityLayer"))) social->switchToPage(3);
-    } else if (name == "btnFind") {
-        showNearByPopup();
-    } else if (name == "btnDominionArea") {
-        switchDominionAreaVisible();
-    } else if (name == "btnWorldIntroduce") {
-        auto gw = std::dynamic_pointer_cast<GameWorldViews>(LayerManager::live("GameWorldLayer"));
-        auto world = gw ? gw->view(SceneType::kWorld) : nullptr;
-        auto outside = gw ? gw->view(SceneType::kOutSide) : nullptr;
-        if (world && world->isVisible()) {
-            LayerManager::createModal("PopWorldIntroduce");
-        } else if (outside && outside->isVisible()) {
-            ViewHooks::instance().runGuide("OutSide");
-        }
-    } else if (name == "btnCrossWar") {
-        open("CrossWarSelectRoom", engine::Value(true));
+void HomeLayer::tapOn(NodeName node, std::function<void()> action) {
+    onTap(node,
+          [this, action = std::move(action)] {
+              beginTap();
+              if (action) action();
+          },
+          {.clickSound = false});
+}
+
+void HomeLayer::tapOn(NodeName node, void (HomeLayer::*action)()) {
+    tapOn(node, [this, action] { (this->*action)(); });
+}
+
+void HomeLayer::tapOn(engine::ui::Widget& made, std::function<void()> action) {
+    korvane::onTap(made,
+                   [this, action = std::move(action)] {
+                       beginTap();
+                       if (action) action();
+                   },
+                   {.clickSound = false});
+}
+
+void HomeLayer::bindControls() {
+    namespace n = nodes::MainMenu;
+    // The scene button names the view it stands in and leads on to the next one: base, outside, world, base.
+    tapOn(n::btnBase, &HomeLayer::toOutSideView);
+    tapOn(n::btnOutSide, &HomeLayer::toWorldView);
+    tapOn(n::btnWorld, &HomeLayer::toBaseView);
+    tapOn(n::btnLeaveLegoin, &HomeLayer::leaveToBaseView);
+    tapOn(n::btnLegoinInfo, &HomeLayer::openLegionInfo);
+
+    // Screens opened with an empty record.
+    struct Opens {
+        NodeName node;
+        const char* screen;
+    };
+    static constexpr Opens kOpens[] = {
+        {n::btnPoints, "ChapterLayer"},      {n::btnMail, "MailLayer"},
+        {n::btnPackage, "PackageLayer"},     {n::btnTask, "TaskLayer"},
+        {n::btnFriends, "SocialityLayer"},   {n::btnBuffer, "BufferLayer"},
+        {n::btnRanking, "RankingLayer"},     {n::btnSetting, "SettingLayer"},
+        {n::btnFighting, "FightPowerLayer"}, {n::btnCoins, "BuyCoinLayer"},
+        {n::btnWarehouse, "WarehouseLayer"}, {n::btnLoginDays, "OpenServiceLayer"},
+        {n::btnActivity, "ActivityLayer"},   {n::btnGetEquip, "ExtractEquipLayer"},
+        {n::btnSearch, "FindLayer"},         {n::btnFirstPay, "ContinueLayer"},
+        {n::btnShop, "ShopLayer"},
+    };
+    for (const auto& o : kOpens) tapOn(o.node, [screen = o.screen] { openOverGameWorld(screen); });
+    tapOn(n::btnGeneral, &HomeLayer::openMilitarySchool);
+    tapOn(n::btnEquip, &HomeLayer::openEquipment);
+    tapOn(n::btnArmy, &HomeLayer::openArmy);
+    tapOn(n::btnHelp, &HomeLayer::openHelpPage);
+    tapOn(n::btnHead, &HomeLayer::openPersonalInfo);
+    tapOn(n::btnVip, &HomeLayer::openVip);
+    tapOn(n::btnCDKey, &HomeLayer::openGiftCode);
+
+    for (auto queue : {n::btnTools, n::btnTeach, n::btnTanks, n::btnNormalBuilding})
+        tapOn(queue, [this, queue] { openQueue(std::string(queue.name)); });
+    tapOn(n::btnVipBuilding, &HomeLayer::buyBuilder);
+    tapOn(n::btnOnlineGift, &HomeLayer::tapOnlineGift);
+    tapOn(n::btnLimitedSale, &HomeLayer::tapLimitedSale);
+    // The activity column's scroll marks and the activity centre only click.
+    for (auto inert : {n::btnUp, n::btnDown, n::btnActivityCenter}) tapOn(inert, [] {});
+
+    tapOn(n::btnChatChannel, &HomeLayer::toggleChannelSelection);
+    tapOn(n::imgMainChatBg, &HomeLayer::openChat);
+    tapOn(n::btnLittleHelper, &HomeLayer::openLittleHelper);
+
+    if (auto* pad = dynamic_cast<engine::ui::Widget*>(child(n::imgSearchBg).get()))
+        tapOn(*pad, [this, pad] { startTyping(pad->convertScreenToNodeSpace(pad->getTouchEndPosition())); });
+    for (auto key : {n::btnNum0, n::btnNum1, n::btnNum2, n::btnNum3, n::btnNum4, n::btnNum5, n::btnNum6, n::btnNum7,
+                     n::btnNum8, n::btnNum9, n::btnClear, n::btnBack})
+        tapOn(key, [this, key] { keyTapped(std::string(key.name)); });
+    tapOn(n::btnSeek, &HomeLayer::gotoTypedTile);
+    tapOn(n::btnCurPos, &HomeLayer::gotoOwnBase);
+    tapOn(n::btnCollect, &HomeLayer::openCollectedTiles);
+    tapOn(n::btnFind, &HomeLayer::showNearByPopup);
+    tapOn(n::btnDominionArea, &HomeLayer::switchDominionAreaVisible);
+    tapOn(n::btnWorldIntroduce, &HomeLayer::introduceView);
+    // "Panel_4" takes touches without swallowing them and does nothing, not even click.
+}
+
+void HomeLayer::toOutSideView() { switchScene(SceneType::kOutSide, true); }
+void HomeLayer::toWorldView() { switchScene(SceneType::kWorld, true); }
+void HomeLayer::toBaseView() { switchScene(SceneType::kBase, true); }
+void HomeLayer::leaveToBaseView() { switchScene(SceneType::kBase, false); }
+
+void HomeLayer::openLegionInfo() {
+    auto& guild = Player::instance().guildInfo;
+    if (guild.fullInfo()) {
+        openOverGameWorld("LegoinInfoLayer");
+    } else {
+        guild.requestSelfGuildFullInfo();
+    }
+}
+
+void HomeLayer::openMilitarySchool() {
+    auto school = openOverGameWorld("MilitarySchoolLayer", engine::Value());
+    if (auto page = std::dynamic_pointer_cast<FullScreenPageBase>(school)) page->showHelpButton();
+}
+
+void HomeLayer::openEquipment() {
+    std::weak_ptr<engine::Node> self = shared_from_this();
+    auto refresh = engine::Value(engine::ValueCallable([self](const engine::ValueList&) {
+        if (auto hud = std::static_pointer_cast<HomeLayer>(self.lock())) hud->equipCountChange();
+        return engine::Value();
+    }));
+    openOverGameWorld("EquipLayer", engine::Value::record({{"func", refresh}}));
+}
+
+void HomeLayer::openArmy() {
+    auto& frames = engine::SpriteFrameCache::instance();
+    for (const char* sheet : {"PlaneImage.plist", "troopsUI.plist", "HomeLayerUI.plist", "EquipmentUI.plist"})
+        if (!frames.isSheetLoaded(sheet)) frames.addSpriteFramesWithFile(sheet);
+    openOverGameWorld("ArmyLayer");
+}
+
+void HomeLayer::openHelpPage() {
+    const auto& lang = UtilTools::language();
+    openOverGameWorld("HtmlView", engine::Value(lang == "cn" ? std::string("help.html") : lang + "_help.html"));
+}
+
+void HomeLayer::openPersonalInfo() {
+    LayerManager::createLayerWithProtection("PersonalInfoLayer", LayerManager::live("GameWorldLayer"),
+                                            engine::Value::record({}));
+}
+
+void HomeLayer::openVip() { openOverGameWorld("VipLayer", engine::Value()); }
+void HomeLayer::openGiftCode() { LayerManager::createModal("CDKeyLayer", engine::Value::record({})); }
+void HomeLayer::openLittleHelper() { LayerManager::createModal("PopupLittleHelper"); }
+void HomeLayer::openDominionWar() { openOverGameWorld("DominionWar", engine::Value()); }
+void HomeLayer::openCrossWarRooms() { openOverGameWorld("CrossWarSelectRoom", engine::Value(true)); }
+
+void HomeLayer::toggleChannelSelection() {
+    if (channelSelection) {
+        shutChannelSelection();
+    } else {
+        showChannelSelection();
+    }
+}
+
+void HomeLayer::chooseChannel(int channel) {
+    channelFilterId = channel;
+    setLatestChatMsg();
+    auto button = child(nodes::MainMenu::btnChatChannel);
+    if (auto t = std::dynamic_pointer_cast<Text>(button ? button->getChildByName("txt") : nullptr))
+        t->setString(channelName(channelFilterId));
+}
+
+void HomeLayer::gotoTypedTile() {
+    auto x = child<Text>(nodes::MainMenu::labX), y = child<Text>(nodes::MainMenu::labY);
+    try {
+        if (gotoTile && x && y) gotoTile(std::stoi(x->getString()), std::stoi(y->getString()));
+    } catch (const std::exception&) {
+        engine::log().info("HomeLayer: the coordinates \"{}\", \"{}\" are no tile", x->getString(), y->getString());
+    }
+}
+
+void HomeLayer::gotoOwnBase() {
+    if (const auto& c = Player::instance().charInfo; c && gotoTile) gotoTile(c->basex(), c->basey());
+}
+
+void HomeLayer::openCollectedTiles() {
+    if (auto social = std::dynamic_pointer_cast<SocialityLayer>(openOverGameWorld("SocialityLayer")))
+        social->switchToPage(3);
+}
+
+// The world view's rules, or the outside view's guide: whichever of the two shows.
+void HomeLayer::introduceView() {
+    auto gw = std::dynamic_pointer_cast<GameWorldViews>(LayerManager::live("GameWorldLayer"));
+    auto world = gw ? gw->view(SceneType::kWorld) : nullptr;
+    auto outside = gw ? gw->view(SceneType::kOutSide) : nullptr;
+    if (world && world->isVisible()) {
+        LayerManager::createModal("PopWorldIntroduce");
+    } else if (outside && outside->isVisible()) {
+        ViewHooks::instance().runGuide("OutSide");
     }
 }
 

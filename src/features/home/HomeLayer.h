@@ -67,9 +67,6 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
-    // Every HUD control's tap ends here (by node name).
-    void btnCallback(engine::ui::Widget& sender);
-
     // The sound of a view change ("electricPower", "building", "selectTarget") and of taps.
     std::function<void(const std::string& role)> playSound;
 
@@ -168,7 +165,37 @@ public:
 private:
     engine::NodePtr node(const std::string& name) const { return child(name); }
     static engine::NodePtr findButton(const std::vector<engine::NodePtr>& list, const std::string& name);
+    // Taps: every control of the display starts alike (beginTap), then runs its action (none: it only clicks).
     void bindControls();
+    void beginTap();
+    void tapOn(NodeName node, std::function<void()> action);
+    void tapOn(NodeName node, void (HomeLayer::*action)());
+    void tapOn(engine::ui::Widget& made, std::function<void()> action);
+    void toOutSideView();
+    void toWorldView();
+    void toBaseView();
+    void leaveToBaseView();
+    void openLegionInfo();
+    void openMilitarySchool();
+    void openEquipment();
+    void openArmy();
+    void openHelpPage();
+    void openPersonalInfo();
+    void openVip();
+    void openGiftCode();
+    void openLittleHelper();
+    void openDominionWar();
+    void openCrossWarRooms();
+    void openCollectedTiles();
+    void toggleChannelSelection();
+    void chooseChannel(int channel);
+    void gotoTypedTile();
+    void gotoOwnBase();
+    void introduceView();
+    void keepLayoutFields();
+    void loadWordImages();
+    void showNameAndLevel();
+    void buildTaskGuideBars();
     void buildBottomRow();
     void refreshScrollArrows();
     void buildActivityIcons();

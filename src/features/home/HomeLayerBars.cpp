@@ -21,11 +21,10 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/core/tools/ServerValues.h"
 #include "src/ui/ViewNodes.h"
-#include "src/ui/layout_nodes/ManuFactoryLayer.h"
-#include "src/ui/layout_nodes/PersonalInfoLayer.h"
 #include "src/ui/layout_nodes/MainMenu.h"
 
 namespace korvane {
@@ -96,13 +95,13 @@ engine::FiniteActionPtr shineAnimation() {
 void HomeLayer::onUpdateHeadBtnInfo() {
     const auto* c = recordHomeLayerBars();
     if (!c) return;
-    const auto& levels = GConfig::getConfig("levelConfigs");
+    const auto& levels = tableRows<LevelConfigsRow>();
     if (const auto* row = c->lv() >= 1 ? levels.byPosition(static_cast<std::size_t>(c->lv() - 1)) : nullptr) {
-        const double required = UtilTools::rowNumber(*row, "experience");
-        if (auto exp = node("imgExp"); exp && required > 0)
+        const auto required = static_cast<double>(row->experience);
+        if (auto exp = child(nodes::MainMenu::imgExp); exp && required > 0)
             exp->setScaleX(static_cast<float>(std::min(c->exp() / required, 1.0)));
     }
-    if (auto power = node("imgPower")) power->setScaleX(std::min(c->energy() / 100.0f, 1.0f));
+    if (auto power = child(nodes::MainMenu::imgPower)) power->setScaleX(std::min(c->energy() / 100.0f, 1.0f));
     for (const auto& b : btnNames)
         if (b->getName() == "btnPoints") UtilTools::AddRedTipsWithNormalizedPos(b, c->energy(), {1, 1});
 }
@@ -110,7 +109,7 @@ void HomeLayer::onUpdateHeadBtnInfo() {
 void HomeLayer::headChange() {
     const auto* c = recordHomeLayerBars();
     if (!c) return;
-    if (auto head = child<engine::ui::ImageView>(nodes::PersonalInfoLayer::imgHead))
+    if (auto head = child<engine::ui::ImageView>(nodes::MainMenu::imgHead))
         head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(c->photo())) + ".png");
     auto frame = child<engine::ui::ImageView>(nodes::MainMenu::imgSubPhoto);
     if (!frame) return;
@@ -127,13 +126,13 @@ void HomeLayer::headChange() {
 void HomeLayer::onLevelup() {
     const auto* c = recordHomeLayerBars();
     if (!c) return;
-    if (auto level = child<Text>(nodes::ManuFactoryLayer::labLevel)) level->setString(UtilTools::levelText(c->lv()));
+    if (auto level = child<Text>(nodes::MainMenu::labLevel)) level->setString(UtilTools::levelText(c->lv()));
     if (castleWarEnabled && c->lv() >= HomeRules::kArrowLevel) showArrowAction();
 }
 
 void HomeLayer::onVipChanged() {
     // append, not "v" + ...: GCC 12 warns falsely (-Wrestrict) on a literal before a temporary string
-    if (auto vip = child<Text>(nodes::PersonalInfoLayer::labVip))
+    if (auto vip = child<Text>(nodes::MainMenu::labVip))
         vip->setString(std::string("v").append(std::to_string(UtilTools::currentVipLevel())));
     refreshBtnArrayAndBtnBuild();
 }
@@ -149,7 +148,8 @@ void HomeLayer::updateGold() {
     auto label = child<Text>(nodes::MainMenu::labCoins);
     if (!c || !label) return;
     label->setString(UtilTools::resFormat(static_cast<double>(PlayerRules::getGold(Player::instance()))));
-    if (auto gold = node("imgGold")) gold->setPositionX(label->getPosition().x - label->getContentSize().width / 2);
+    if (auto gold = child(nodes::MainMenu::imgGold))
+        gold->setPositionX(label->getPosition().x - label->getContentSize().width / 2);
 }
 
 void HomeLayer::updateResource() {
@@ -159,10 +159,8 @@ void HomeLayer::updateResource() {
     // The protected amount comes from the storages' rows; with none it keeps its last value.
     for (const auto& b : c->buildings().buildings()) {
         if (b.id() != BT::Storage) continue;
-        for (const auto& row : GConfig::getConfig("BuildingResourceConfig").rows())
-            if (static_cast<int>(UtilTools::rowNumber(row, "id")) == BT::Storage &&
-                UtilTools::rowNumber(row, "level") == b.level())
-                protectRes = static_cast<std::int64_t>(UtilTools::rowNumber(row, "cap"));
+        for (const auto& row : tableRows<BuildingResourceConfigRow>())
+            if (row.id == BT::Storage && row.level == b.level()) protectRes = row.cap;
     }
     for (const auto& r : kResources) {
         const auto amount = amountOf(*c, r.buildingType);
@@ -177,7 +175,7 @@ void HomeLayer::updateResource() {
 
 void HomeLayer::prosperityChange() {
     const auto* c = recordHomeLayerBars();
-    auto bg = node("imgBoomBg");
+    auto bg = child(nodes::MainMenu::imgBoomBg);
     auto boom = child<Text>(nodes::MainMenu::labBoom), have = child<Text>(nodes::MainMenu::labHave),
          total = child<Text>(nodes::MainMenu::labTotal);
     if (!bg || !boom || !have || !total) return;

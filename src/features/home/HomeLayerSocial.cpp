@@ -91,9 +91,10 @@ void HomeLayer::buildChatLine() {
     if (auto lab = child<Text>(nodes::MainMenu::labChatMsg)) lab->setString("");
     chatLine = engine::Node::create();
     chatLine->setName("chatLine");
-    if (auto panel = node("panelChatMsg")) panel->addChild(chatLine, 1);
-    if (auto t = std::dynamic_pointer_cast<Text>(node("btnChatChannel") ? node("btnChatChannel")->getChildByName("txt")
-                                                                        : nullptr))
+    if (auto panel = child(nodes::MainMenu::panelChatMsg)) panel->addChild(chatLine, 1);
+    if (auto t = std::dynamic_pointer_cast<Text>(child(nodes::MainMenu::btnChatChannel)
+                                                     ? child(nodes::MainMenu::btnChatChannel)->getChildByName("txt")
+                                                     : nullptr))
         t->setString(channelName(channelFilterId));
 }
 
@@ -104,7 +105,7 @@ void HomeLayer::setLatestChatMsg() {
     const auto msg = Player::instance().talkMgr.getLatestChatMsg(
         channelFilterId == -1 ? std::nullopt : std::optional<int>(channelFilterId));
     if (!msg) return;
-    auto panel = node("panelChatMsg");
+    auto panel = child(nodes::MainMenu::panelChatMsg);
     const float panelWidth = panel ? panel->getContentSize().width : 440;
     float x = 0;
     std::vector<std::shared_ptr<Text>> marked;
@@ -183,9 +184,7 @@ void HomeLayer::showChannelSelection() {
         b->setTouchEnabled(true);
         const float h = b->getContentSize().height * 0.5f;
         b->setPosition(50, 230 - static_cast<float>(k) * (h + 10));
-        b->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType t) {
-            if (t == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
-        });
+        tapOn(*b, [this, channel = c.id] { chooseChannel(channel); });
         panel->addChild(b);
         ++k;
     }
@@ -239,7 +238,7 @@ void HomeLayer::equipCountChange() {
 }
 
 void HomeLayer::showLittleHelperBubble() {
-    auto helper = node("btnLittleHelper");
+    auto helper = child(nodes::MainMenu::btnLittleHelper);
     if (!helper || !helper->isVisible() || helper->getChildByName(FieldBubble::kName)) return;
     if (PlayerRules::getOutsideFreeFieldNum(Player::instance()) <= 0) return;
     std::weak_ptr<HomeLayer> self = std::static_pointer_cast<HomeLayer>(shared_from_this());
@@ -289,18 +288,18 @@ void HomeLayer::buildActivityIcons() {
             outline->setVisible(false);
         }
     }
-    if (auto up = node("btnUp")) up->setVisible(true);
-    if (auto down = node("btnDown")) down->setVisible(false);
-    if (auto first = node("btnFirstPay")) {
+    if (auto up = child(nodes::MainMenu::btnUp)) up->setVisible(true);
+    if (auto down = child(nodes::MainMenu::btnDown)) down->setVisible(false);
+    if (auto first = child(nodes::MainMenu::btnFirstPay)) {
         underImages(first, 1.1f);
         setImgLanguage(first->getChildByName("ImageName"), "rewardName.png", "rewardName_en.png", "rewardName_tw.png");
     }
-    if (auto cd = node("btnCDKey")) {
+    if (auto cd = child(nodes::MainMenu::btnCDKey)) {
         setImgLanguage(cd->getChildByName("labCdKey"), "word_cdkey.png", "word_cdkey_en.png", "word_cdkey_tw.png");
         setBtnLanguage(cd, "cdkey.png", "cdkey_en.png", "cdkey_tw.png");
         underImages(cd, 1.1f);
     }
-    if (auto shop = node("btnShop")) {
+    if (auto shop = child(nodes::MainMenu::btnShop)) {
         auto effect = engine::Node::create();
         effect->setName("effectNode");
         effect->setPosition(shop->getContentSize().width / 2, shop->getContentSize().height / 2);
@@ -310,9 +309,9 @@ void HomeLayer::buildActivityIcons() {
         effect->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 230)));
         shop->addChild(effect, -1);
     }
-    if (auto center = node("btnActivityCenter")) center->setVisible(false);
+    if (auto center = child(nodes::MainMenu::btnActivityCenter)) center->setVisible(false);
     // The sale icon: a transparent button holding its picture, time background and time label.
-    if (auto sale = std::dynamic_pointer_cast<engine::ui::Button>(node("btnLimitedSale"))) {
+    if (auto sale = std::dynamic_pointer_cast<engine::ui::Button>(child(nodes::MainMenu::btnLimitedSale))) {
         sale->setCascadeOpacityEnabled(false);
         sale->setOpacity(0);
         auto pic = engine::Sprite::createWithSpriteFrameName("saleAnimation0.png", {90, 90});
@@ -340,7 +339,7 @@ int HomeLayer::setCountOfCumulative() {
 
 int HomeLayer::setCountOfContinueLogin() {
     const int n = PlayerRules::unclaimedSignInDays(Player::instance());
-    UtilTools::AddRedTipsWithNormalizedPos(node("btnFirstPay"), n, {1, 1});
+    UtilTools::AddRedTipsWithNormalizedPos(child(nodes::MainMenu::btnFirstPay), n, {1, 1});
     return n;
 }
 
@@ -445,7 +444,7 @@ void HomeLayer::onSaleActivities() {
 }
 
 void HomeLayer::showLimitedSale() {
-    auto button = node("btnLimitedSale");
+    auto button = child(nodes::MainMenu::btnLimitedSale);
     if (!button) return;
     auto pic = button->getChildByName("saleIcon");
     if (pic) {
@@ -472,7 +471,7 @@ void HomeLayer::showLimitedSale() {
 }
 
 void HomeLayer::hideLimitedSale() {
-    auto button = node("btnLimitedSale");
+    auto button = child(nodes::MainMenu::btnLimitedSale);
     if (!button || !button->isVisible()) return;
     if (auto pic = button->getChildByName("saleIcon")) pic->pauseActionsByTag(kSaleAnimationTag);
     if (auto time = button->getChildByName("labTime")) time->stopActionByTag(kCountDownTag);

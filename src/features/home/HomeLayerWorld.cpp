@@ -44,8 +44,8 @@ std::optional<int> baseDistrict() {
 void HomeLayer::startTyping(engine::Vec2 inPad) {
     if (labPos) labPos->setVisible(true);
     const float top = engine::Director::instance().getVisibleSize().height;
-    auto keypad = node("nodeCalc");
-    auto panel = node("imgBg");
+    auto keypad = child(nodes::MainMenu::nodeCalc);
+    auto panel = child(nodes::MainMenu::imgBg);
     auto pick = [&](const char* label, float x) {
         auto l = child<Text>(label);
         if (!l || !keypad || !panel) return;
@@ -67,14 +67,14 @@ void HomeLayer::startTyping(engine::Vec2 inPad) {
 void HomeLayer::showBaseCoordinates() {
     const auto& c = Player::instance().charInfo;
     if (!c) return;
-    auto keypad = node("nodeCalc");
+    auto keypad = child(nodes::MainMenu::nodeCalc);
     if (keypad && keypad->isVisible()) return;
     if (auto x = child<Text>(nodes::MainMenu::labX)) x->setString(std::to_string(c->basex()));
     if (auto y = child<Text>(nodes::MainMenu::labY)) y->setString(std::to_string(c->basey()));
 }
 
 void HomeLayer::keyTapped(const std::string& name) {
-    auto keypad = node("nodeCalc");
+    auto keypad = child(nodes::MainMenu::nodeCalc);
     if (!keypad || !keypad->isVisible() || !labPos) return;
     if (name == "btnClear") {
         numString = 0;
@@ -94,7 +94,7 @@ void HomeLayer::keyTapped(const std::string& name) {
 }
 
 void HomeLayer::closeKeypad() {
-    if (auto keypad = node("nodeCalc")) keypad->setVisible(false);
+    if (auto keypad = child(nodes::MainMenu::nodeCalc)) keypad->setVisible(false);
     if (labPos) {
         labPos->setVisible(true);
         labPos->setTextColor(kWhite);
@@ -103,13 +103,13 @@ void HomeLayer::closeKeypad() {
 }
 
 void HomeLayer::installKeypadListener() {
-    auto keypad = node("nodeCalc");
+    auto keypad = child(nodes::MainMenu::nodeCalc);
     if (!keypad) return;
     auto listener = engine::EventListenerTouchOneByOne::create();
     std::weak_ptr<engine::EventListenerTouchOneByOne> weak = listener;
     listener->onTouchBegan = [this, weak](engine::Touch& t, engine::Event&) {
-        auto keypad = node("nodeCalc");
-        auto panel = node("imgBg");
+        auto keypad = child(nodes::MainMenu::nodeCalc);
+        auto panel = child(nodes::MainMenu::imgBg);
         if (!keypad || !keypad->isVisible() || !panel) return false;
         const auto at = panel->convertScreenToNodeSpace(t.getLocation());
         const auto s = panel->getContentSize();
@@ -140,7 +140,7 @@ void HomeLayer::showNearByPopup() {
 void HomeLayer::switchDominionAreaVisible() {
     auto& shown = dominionAreasShown();
     shown = changeDominionAreaVisible ? changeDominionAreaVisible() : !shown;
-    auto b = node("btnDominionArea");
+    auto b = child(nodes::MainMenu::btnDominionArea);
     auto icon = b ? std::dynamic_pointer_cast<engine::ui::ImageView>(b->getChildByName("icon")) : nullptr;
     if (icon) icon->loadTexture(ViewLang::getTex(shown ? "dominionVisible.png" : "dominionVisible2.png"));
 }
@@ -159,15 +159,11 @@ void HomeLayer::buildCastleWarBoard() {
     w.board->setAnchorPoint({1, 0.5f});
     w.board->setPosition(visible.width, visible.height / 2 + 65);
     w.board->setScale(0.5f);
-    auto tap = [this](engine::ui::Widget* sender, engine::ui::TouchEventType t) {
-        if (t == engine::ui::TouchEventType::Ended && sender)
-            runGuarded("HomeLayer board", [&] { btnCallback(*sender); });
-    };
     w.buttonBattle = engine::ui::Button::create(ViewLang::getTex("empireFirstArea.png"));
     w.buttonBattle->setName("buttonBattle");
     w.buttonBattle->setTouchEnabled(true);
     w.buttonBattle->setPosition(215, 137);
-    w.buttonBattle->addTouchEventListener(tap);
+    tapOn(*w.buttonBattle, [this] { openDominionWar(); });
     w.board->addChild(w.buttonBattle);
     w.buttonInfo = engine::ui::ImageView::create("button3.png");
     w.buttonInfo->setName("buttonInfo");
@@ -175,7 +171,7 @@ void HomeLayer::buildCastleWarBoard() {
     w.buttonInfo->setScale(0.8f);
     w.buttonInfo->setTouchEnabled(true);
     w.buttonInfo->setPosition(417.0f / 2 + 20, 35);
-    w.buttonInfo->addTouchEventListener(tap);
+    tapOn(*w.buttonInfo, [this] { showHelpText(); });
     w.board->addChild(w.buttonInfo);
     w.switchButton = engine::ui::ImageView::create("button_switch.png");
     w.switchButton->setName("switchButton");
@@ -183,7 +179,7 @@ void HomeLayer::buildCastleWarBoard() {
     w.switchButton->setRotation(-90);
     w.switchButton->setTouchEnabled(true);
     w.switchButton->setPosition(15, 100);
-    w.switchButton->addTouchEventListener(tap);
+    tapOn(*w.switchButton, nullptr);  // only clicks
     w.board->addChild(w.switchButton);
     w.arrow = engine::Sprite::createWithSpriteFrameName("goldArrowFrame1.png", {20, 30});
     w.arrow->setName("arrow");
@@ -263,7 +259,7 @@ void HomeLayer::buildCrossWarButton() {
     // Under the shop, in the inner column: the outer column of activity icons and the tip buttons below it
     // keep the right edge, and the badge lay over "Events" there.
     engine::Vec2 at(visible.width - 146, 0.36f * visible.height);
-    if (auto shop = node("btnShop"); shop && shop->getParent() == R.get()) {
+    if (auto shop = child(nodes::MainMenu::btnShop); shop && shop->getParent() == R.get()) {
         const auto box = shop->getBoundingBox();
         at = {box.midX(), box.minY() - 36};
     }
@@ -275,10 +271,7 @@ void HomeLayer::buildCrossWarButton() {
     b->setScale(0.65f);
     b->runAction(engine::RepeatForever::create(
         engine::Sequence::create(engine::ScaleTo::create(1, 0.75f), engine::ScaleTo::create(1, 0.65f))));
-    b->addTouchEventListener([this](engine::ui::Widget* sender, engine::ui::TouchEventType t) {
-        if (t == engine::ui::TouchEventType::Ended && sender)
-            runGuarded("HomeLayer cross war", [&] { btnCallback(*sender); });
-    });
+    tapOn(*b, [this] { openCrossWarRooms(); });
     btnCrossWar->addChild(b);
     R->addChild(btnCrossWar, 10);
     const auto& c = Player::instance().charInfo;

@@ -14,6 +14,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/core/tools/ProcessReset.h"
 
 namespace korvane {
@@ -27,12 +28,12 @@ constexpr TextId kCornerText = txt::rich::CornerDistrictRules, kEdgeText = txt::
 constexpr int kTokenItem = 99031, kSealItem = 99032;
 
 std::optional<Rgb> itemQualityColor(int itemId) {
-    const auto* row = GCfg("ItemConfig").byKey(std::int64_t{itemId});
-    if (!row || !row->contains("iconbg") || !(*row)["iconbg"].is_number_integer()) {
+    const auto* row = tableRows<ItemConfigRow>().byKey(std::int64_t{itemId});
+    if (!row) {
         engine::log().warn("castle-war help: item {} has no quality", itemId);
         return std::nullopt;
     }
-    return UtilTools::TankQuality((*row)["iconbg"].get<std::int64_t>());
+    return UtilTools::TankQuality(row->iconbg);
 }
 
 void append(RichString& to, const RichString& from) {

@@ -91,7 +91,8 @@ TEST_F(GameWorldLayerTest, TheDisplaysLeaveButtonEndsAMoveChoiceAndTheRoomGoesBe
     ASSERT_NE(hud, nullptr);
     auto leave = std::dynamic_pointer_cast<engine::ui::Widget>(hud->findChildByName("btnLeaveLegoin"));
     ASSERT_NE(leave, nullptr);
-    hud->btnCallback(*leave);
+    LayerManager::removeLoadingEx("ack");  // the room's requests get no answer here
+    tap(*leave);
     EXPECT_FALSE(map->inMoveMode());
     EXPECT_FALSE(map->isVisible());
     EXPECT_EQ(map->roomId(), std::nullopt);

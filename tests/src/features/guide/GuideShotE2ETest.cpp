@@ -82,7 +82,7 @@ TEST_F(GuideShotE2ETest, TheOutsideGuideOpensWithTheSecretarysFirstWords) {
     ASSERT_NE(display->btnBase, nullptr);
     auto button = std::dynamic_pointer_cast<engine::ui::Widget>(display->btnBase);
     ASSERT_NE(button, nullptr);
-    display->btnCallback(*button);
+    tap(*button);
     ASSERT_NE(guideNode(), nullptr);
     EXPECT_EQ(*korvane::guideManager()->runningGuide(), "OutSide");
     auto dialog = std::dynamic_pointer_cast<korvane::GuideDialogAssembly>(

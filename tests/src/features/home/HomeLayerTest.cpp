@@ -59,6 +59,19 @@ protected:
         if (!w) throw std::runtime_error("no widget " + name);
         return *w;
     }
+    // A finger's tap on a control of the display. A control that the view shown hides is shown for the tap,
+    // with its parents, and hidden again after.
+    static void press(const engine::Node& control) {
+        std::vector<std::pair<engine::Node*, bool>> hidden;
+        for (auto* n = const_cast<engine::Node*>(&control); n; n = n->getParent())
+            if (!n->isVisible()) {
+                hidden.emplace_back(n, false);
+                n->setVisible(true);
+            }
+        tap(control);
+        for (auto& [n, was] : hidden) n->setVisible(was);
+    }
+    static void press(const HomeLayer& h, const std::string& name) { press(widget(h, name)); }
     static bool shown(const HomeLayer& h, const std::string& name) { return h.child(name)->isVisible(); }
     static std::string badgeOf(const engine::NodePtr& button) {
         auto badge = button ? button->getChildByName(korvane::UtilTools::kRedBadgeName) : nullptr;
@@ -155,7 +168,7 @@ TEST_F(HomeLayerTest, CastleWarSwitchDecidesTheWorldTools) {
 
 TEST_F(HomeLayerTest, EveryViewChangeClosesTheChannelChoice) {
     auto h = open();
-    h->btnCallback(widget(*h, "btnChatChannel"));
+    press(*h, "btnChatChannel");
     ASSERT_NE(h->channelSelection, nullptr);
     LayerManager::changeScene(SceneType::kOutSide);
     EXPECT_EQ(h->channelSelection, nullptr);
@@ -170,7 +183,7 @@ TEST_F(HomeLayerTest, AMoveOverTheBaseOrTheFieldsClosesTheChannelChoice) {
     for (const auto scene : {SceneType::kBase, SceneType::kOutSide}) {
         LayerManager::changeScene(scene);
         step(0);
-        h->btnCallback(widget(*h, "btnChatChannel"));
+        press(*h, "btnChatChannel");
         ASSERT_NE(h->channelSelection, nullptr) << korvane::sceneTypeName(scene);
         touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 560}}});
         touches.dispatchTouches(engine::TouchPhase::Moved, {{0, {340, 600}}});
@@ -178,7 +191,7 @@ TEST_F(HomeLayerTest, AMoveOverTheBaseOrTheFieldsClosesTheChannelChoice) {
         touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {340, 600}}});
     }
     // A finger put down and lifted without moving is no drag.
-    h->btnCallback(widget(*h, "btnChatChannel"));
+    press(*h, "btnChatChannel");
     ASSERT_NE(h->channelSelection, nullptr);
     touches.dispatchTouches(engine::TouchPhase::Began, {{0, {320, 560}}});
     touches.dispatchTouches(engine::TouchPhase::Ended, {{0, {320, 560}}});
@@ -201,11 +214,11 @@ TEST_F(HomeLayerTest, AttentionMark) {
 
 TEST_F(HomeLayerTest, SceneButtonsCycleTheViews) {
     auto h = open();
-    h->btnCallback(widget(*h, "btnBase"));
+    press(*h, "btnBase");
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kOutSide);
-    h->btnCallback(widget(*h, "btnOutSide"));
+    press(*h, "btnOutSide");
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kWorld);
-    h->btnCallback(widget(*h, "btnWorld"));
+    press(*h, "btnWorld");
     EXPECT_EQ(LayerManager::showSceneType(), SceneType::kBase);
     EXPECT_EQ(LayerManager::notices().back(),
               korvane::TT(korvane::txt::home::WelcomeBackBase).text());  // the base's entry notice
@@ -576,7 +589,7 @@ TEST_F(HomeLayerTest, BuyingABuilder) {
         c->mutable_vip()->set_level(k.vip);
         c->set_buildingworkercount(k.workers);
         auto h = open(c);
-        h->btnCallback(widget(*h, "btnVipBuilding"));
+        press(*h, "btnVipBuilding");
         EXPECT_EQ(LayerManager::notices().back(), k.notice) << k.vip << "/" << k.workers;
     }
     auto c = record(13);
@@ -584,7 +597,7 @@ TEST_F(HomeLayerTest, BuyingABuilder) {
     c->set_buildingworkercount(3);
     c->set_gold1(30);
     auto h = open(c);
-    h->btnCallback(widget(*h, "btnVipBuilding"));
+    press(*h, "btnVipBuilding");
     auto view = LayerManager::getCurrentScene();
     auto boxOnView = [&] {
         std::shared_ptr<korvane::MessageBox> found;
@@ -613,7 +626,7 @@ TEST_F(HomeLayerTest, TankButtonOpensTheBestFactoryOrNothing) {
     // A stand-in records what the button opens the factory with.
     LayerManager::add<korvane::StandIn<"TankFactoryLayer", true>>("TankFactoryLayer", "StandInScreen.csb");
     auto h = open();
-    h->btnCallback(widget(*h, "btnTanks"));
+    press(*h, "btnTanks");
     auto tf = standIn("TankFactoryLayer");
     ASSERT_NE(tf, nullptr);
     EXPECT_EQ(tf->args()["instId"].asInt(), 2);  // level 3 beats level 2
@@ -626,13 +639,13 @@ TEST_F(HomeLayerTest, TankButtonOpensTheBestFactoryOrNothing) {
     for (auto& b : *list)
         if (b.id() == 8) b.set_id(9);
     h = open(c);
-    h->btnCallback(widget(*h, "btnTanks"));
+    press(*h, "btnTanks");
     EXPECT_EQ(LayerManager::live("TankFactoryLayer"), nullptr);
 }
 
 TEST_F(HomeLayerTest, BuildersButtonOpensTheProfileOnItsBuildingsPage) {
     auto h = open();
-    h->btnCallback(widget(*h, "btnNormalBuilding"));
+    press(*h, "btnNormalBuilding");
     auto profile = std::dynamic_pointer_cast<korvane::PersonalInfoLayer>(LayerManager::live("PersonalInfoLayer"));
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(LayerManager::isShowing("PersonalInfoLayer"));
@@ -660,7 +673,7 @@ std::vector<std::string> lineTexts(const HomeLayer& h) {
 TEST_F(HomeLayerTest, ChatLineFollowsMessages) {
     auto h = open();
     EXPECT_TRUE(h->chatLine->getChildren().empty());
-    h->btnCallback(widget(*h, "imgMainChatBg"));
+    press(*h, "imgMainChatBg");
     auto chat = std::dynamic_pointer_cast<korvane::ChatLayer>(LayerManager::live("ChatLayer"));
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->channelType(), 0);
@@ -686,20 +699,24 @@ TEST_F(HomeLayerTest, ChatLineFollowsMessages) {
     h->channelFilterId = 4;
     h->setLatestChatMsg();
     EXPECT_TRUE(h->chatLine->getChildren().empty());
-    h->btnCallback(widget(*h, "imgMainChatBg"));
+    press(*h, "imgMainChatBg");
     EXPECT_NE(std::dynamic_pointer_cast<korvane::ChooseChatLayer>(LayerManager::live("ChooseChatLayer")), nullptr);
 }
 
 TEST_F(HomeLayerTest, SocialButtonsOpenTheirPages) {
     auto h = open();
-    h->btnCallback(widget(*h, "btnCollect"));
+    LayerManager::changeScene(SceneType::kWorld);  // the collection button is one of the world tools
+    LayerManager::removeLoadingEx("ack");          // the world view's requests get no answer here
+    press(*h, "btnCollect");
     auto social = std::dynamic_pointer_cast<korvane::SocialityLayer>(LayerManager::live("SocialityLayer"));
     ASSERT_NE(social, nullptr);
     EXPECT_EQ(social->page(), 2);
     EXPECT_FALSE(social->child<engine::ui::Button>("btnColList")->isTouchEnabled());
     EXPECT_TRUE(social->child<engine::ui::Button>("btnFriList")->isTouchEnabled());
     LayerManager::removeAllLayers();
-    h->btnCallback(widget(*h, "btnFriends"));
+    LayerManager::removeLoadingEx("ack");  // the page's requests get no answer here
+    h->lvBtnView->jumpToRight();           // the bottom row's far end, where the social button is
+    press(*h, "btnFriends");
     social = std::dynamic_pointer_cast<korvane::SocialityLayer>(LayerManager::live("SocialityLayer"));
     ASSERT_NE(social, nullptr);
     EXPECT_EQ(social->page(), 1);
@@ -743,7 +760,7 @@ TEST_F(HomeLayerTest, SaleTapOpensTheSaleThatEndsFirst) {
     korvane::globalDispatcher().dispatch(svr::S2C_SALE_ACTIVITIES, 0);
     EXPECT_TRUE(shown(*h, "btnLimitedSale"));
     EXPECT_EQ(h->shownSale->id, 12);
-    h->btnCallback(widget(*h, "btnLimitedSale"));
+    press(*h, "btnLimitedSale");
     auto sale = std::dynamic_pointer_cast<korvane::LimitedOnSale>(LayerManager::live("LimitedOnSale"));
     ASSERT_NE(sale, nullptr);
     EXPECT_EQ(sale->openedId(), 12);
@@ -755,7 +772,7 @@ TEST_F(HomeLayerTest, SaleTapWithoutAPositiveIdLiftsItsMask) {
     v.set_id(0);
     v.set_value((Player::instance().getServerTime() + 3600) * 1000);
     Player::instance().saleActivities = std::vector{v};
-    h->btnCallback(widget(*h, "btnLimitedSale"));
+    press(*h, "btnLimitedSale");
     step(0);
     EXPECT_EQ(scene().getChildByName("LoadingLayer"), nullptr);
     EXPECT_TRUE(sent.empty());
@@ -836,9 +853,9 @@ TEST_F(HomeLayerTest, CoordinatePad) {
     std::vector<std::pair<int, int>> jumps;
     h->gotoTile = [&](int tx, int ty) { jumps.emplace_back(tx, ty); };
     h->child<engine::ui::Text>("labY")->setString("44");
-    h->btnCallback(widget(*h, "btnSeek"));
+    press(*h, "btnSeek");
     h->child<engine::ui::Text>("labY")->setString("4x4");
-    h->btnCallback(widget(*h, "btnSeek"));
+    press(*h, "btnSeek");
     EXPECT_EQ(jumps, (std::vector<std::pair<int, int>>{{5, 44}, {5, 4}}));
 }
 
@@ -855,13 +872,16 @@ TEST_F(HomeLayerTest, CastleWarBoardByDistrict) {
     ASSERT_NE(running, nullptr);
     korvane::globalDispatcher().dispatch(svr::S2C_LEVELUP, 16);
     EXPECT_EQ(h->castleWarBoard.arrow->getActionByTag(100), running);  // not restarted
-    h->btnCallback(*h->castleWarBoard.buttonInfo);
+    LayerManager::changeScene(SceneType::kWorld);                      // where the board shows
+    LayerManager::removeLoadingEx("ack");
+    press(*h->castleWarBoard.buttonInfo);
     auto box = std::dynamic_pointer_cast<korvane::MessageBox>(LayerManager::getModal("Popup11"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), korvane::TT(korvane::txt::rich::CentralDistrictRules).text());
+    box->removeFromParent();  // read and closed
     // The battle button opens the dominion map; a recording stand-in takes its name here.
     korvane::LayerManager::add<korvane::StandIn<"DominionWar">>("DominionWar", "StandInScreen.csb");
-    h->btnCallback(*h->castleWarBoard.buttonBattle);
+    press(*h->castleWarBoard.buttonBattle);
     EXPECT_NE(standIn("DominionWar"), nullptr);
 
     auto& board = *h->castleWarBoard.board;
@@ -891,7 +911,7 @@ TEST_F(HomeLayerTest, DominionAreasToggleHalfASecondAfterEachMainSceneWithoutACa
     EXPECT_EQ(icon(*h)->getImage(), korvane::ViewLang::getTex("dominionVisible.png"));
     // The world map's own switch decides once it is there.
     h->changeDominionAreaVisible = [] { return true; };
-    h->btnCallback(widget(*h, "btnDominionArea"));
+    press(*h, "btnDominionArea");
     EXPECT_TRUE(HomeLayer::dominionAreasShown());
 }
 
@@ -910,11 +930,15 @@ TEST_F(HomeLayerTest, CrossWarButtonFollowsTheWarStatus) {
 
 TEST_F(HomeLayerTest, NearbyPopupIsMadeOnceAndShownAgain) {
     auto h = open();
-    h->btnCallback(widget(*h, "btnFind"));
+    LayerManager::changeScene(SceneType::kWorld);
+    LayerManager::removeLoadingEx("ack");
+    press(*h, "btnFind");
     auto first = view->getChildByName("NearbyLayer");
     ASSERT_NE(first, nullptr);
+    LayerManager::removeLoading();  // the list came
+    LayerManager::removeLoadingEx("ack");
     first->setVisible(false);
-    h->btnCallback(widget(*h, "btnFind"));
+    press(*h, "btnFind");
     EXPECT_EQ(view->getChildByName("NearbyLayer"), first);
     EXPECT_TRUE(first->isVisible());
     int count = 0;

@@ -64,7 +64,7 @@ protected:
         return hud;
     }
     std::shared_ptr<PopupLittleHelper> openMenu() {
-        hud->btnCallback(*std::dynamic_pointer_cast<engine::ui::Widget>(hud->child("btnLittleHelper")));
+        tap(*hud->child("btnLittleHelper"));
         advance(0.2f);  // the body grows in
         return std::dynamic_pointer_cast<PopupLittleHelper>(LayerManager::getModal("PopupLittleHelper"));
     }

@@ -3,6 +3,7 @@
 // give, kept by the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include <SDL_image.h>
@@ -40,7 +41,7 @@ TEST_F(ShopShotE2ETest, FirstPageFromTheShopButton) {
     ASSERT_NE(display, nullptr);
     auto button = display->child<engine::ui::Widget>("btnShop");
     ASSERT_NE(button, nullptr);
-    display->btnCallback(*button);
+    tap(*button);
     seconds(0.6f);
 
     auto shop = std::dynamic_pointer_cast<korvane::ShopLayer>(LayerManager::live("ShopLayer"));
@@ -165,7 +166,21 @@ TEST_F(ShopShotE2ETest, TheAreasOtherScreensDraw) {
         if (*shot.button) {
             auto button = display->child<engine::ui::Widget>(shot.button);
             ASSERT_NE(button, nullptr);
-            display->btnCallback(*button);
+            // The bottom row scrolls: a button of it is brought into the row's window first, as a finger would.
+            if (auto* row = display->lvBtnView.get()) {
+                auto* inner = row->getInnerContainer();
+                for (auto* n = button->getParent(); n; n = n->getParent())
+                    if (n == inner) {
+                        const auto size = button->getContentSize();
+                        const float x =
+                            inner->convertToNodeSpace(button->convertToWorldSpace({size.width / 2, size.height / 2})).x;
+                        const float span = inner->getContentSize().width - row->getContentSize().width;
+                        if (span > 0)
+                            row->jumpToPercentHorizontal(
+                                std::clamp((x - row->getContentSize().width / 2) / span * 100, 0.0f, 100.0f));
+                    }
+            }
+            tap(*button);
             seconds(0.6f);
             opened = LayerManager::live(shot.screen);
         } else if (std::string(shot.screen) == "UseResLayer") {

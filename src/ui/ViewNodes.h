@@ -1,6 +1,9 @@
 #pragma once
 // Node helpers for screens that look their nodes up by name below a page.
+#include <concepts>
 #include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +12,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/ui/NodeName.h"
 
 namespace korvane::viewnodes {
 
@@ -65,6 +69,40 @@ inline bool takeRowModel(engine::ui::ListView* list, std::string_view layout, st
     list->setItemModel(list->getItems().front()->cloneWidget());
     list->removeAllItems();
     return true;
+}
+
+// --- Added for the mail, chat, social and task screens: parents that may be missing, names from the generated
+// layout headers, and a label's colour set with its text.
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
+    return node ? under<T>(*node, name) : nullptr;
+}
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::Node& node, NodeName name) {
+    return under<T>(node, std::string(name.name));
+}
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, NodeName name) {
+    return node ? under<T>(*node, name) : nullptr;
+}
+inline engine::Node* findIn(engine::Node* root, NodeName name) { return findIn(root, std::string(name.name)); }
+
+// A label's text or a button's title, and a label's colour when one is given. A template, so that a screen's own
+// setText of a node pointer stays the better match where both are in reach.
+template <class N>
+    requires std::derived_from<N, engine::Node>
+void setText(const std::shared_ptr<N>& node, const std::string& text, std::optional<Rgb> colour = std::nullopt) {
+    setText(static_cast<engine::Node*>(node.get()), text);
+    if (colour) setColour(node.get(), *colour);
+}
+
+// A label's text at scale 1, shrunk to `width` (when above 0) if wider.
+inline void setTextInWidth(const std::shared_ptr<engine::ui::Text>& label, const std::string& text, float width = 0) {
+    if (!label) return;
+    label->setString(text);
+    label->setScale(1);
+    const float w = label->getContentSize().width;
+    if (width > 0 && w > width) label->setScale(width / w);
 }
 
 }  // namespace korvane::viewnodes

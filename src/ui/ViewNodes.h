@@ -2,6 +2,7 @@
 // Node helpers for screens that look their nodes up by name below a page.
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -125,6 +126,15 @@ inline bool takeRowModel(engine::ui::ListView* list, std::string_view layout, st
     list->setItemModel(list->getItems().front()->cloneWidget());
     list->removeAllItems();
     return true;
+}
+
+// A label's text at scale 1, shrunk to `width` (when above 0) if wider.
+inline void setTextInWidth(const std::shared_ptr<engine::ui::Text>& label, const std::string& text, float width = 0) {
+    if (!label) return;
+    label->setString(text);
+    label->setScale(1);
+    const float w = label->getContentSize().width;
+    if (width > 0 && w > width) label->setScale(width / w);
 }
 
 }  // namespace korvane::viewnodes

@@ -26,6 +26,8 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/ChatBlockItemNode.h"
 #include "src/ui/layout_nodes/TalkingLayer.h"
 #include "src/net/requests/ChatRequests.h"
 #include "src/net/requests/MailRequests.h"
@@ -38,10 +40,6 @@ namespace {
 namespace TC = mdl::TalkChannelType;
 namespace MT = mdl::MailType;
 using engine::ui::TouchEventType;
-
-void setTextChat(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
 
 std::string titleOf(int channel, const std::string& name) {
     switch (channel) {
@@ -100,14 +98,14 @@ ChatLayer::ChatLayer(const engine::Value& args) : ViewBase("TalkingLayer.csb") {
     if (blackList_) blackList_->removeAllItems();
     input_ = child<engine::ui::TextField>(nodes::TalkingLayer::inputBox);
     if (auto title = child(nodes::TalkingLayer::btnTitle))
-        if (auto label = std::dynamic_pointer_cast<engine::ui::Text>(title->findChildByName("Text_1")))
+        if (auto label = viewnodes::under<engine::ui::Text>(*title, nodes::TalkingLayer::Text_1))
             label->setString(titleOf(channelType_, name_));
     if (auto b = child<engine::ui::Button>(nodes::TalkingLayer::btnSend)) b->setTitleText(TT(txt::mail::Send).text());
     if (auto b = child<engine::ui::Button>(nodes::TalkingLayer::btnBlackList))
         b->setTitleText(TT(txt::social::BlackList).text());
     if (auto b = child<engine::ui::Button>(nodes::TalkingLayer::btnShut))
         b->setTitleText(TT(txt::common::Cancel).text());
-    setTextChat(child<engine::ui::Text>(nodes::TalkingLayer::labBlackTitle), TT(txt::social::BlackList).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::TalkingLayer::labBlackTitle), TT(txt::social::BlackList).text());
     if (input_) {
         input_->setPlaceHolder(TT(txt::social::TapType2).text());
         input_->addEventListener([this](engine::ui::TextField*, engine::ui::TextField::EventType type) {
@@ -272,8 +270,7 @@ void ChatLayer::setUnreadNum(std::int64_t count) {
     if (!badge) return;
     const std::string text = ChatRules::badgeText(count);
     badge->setVisible(!text.empty());
-    if (auto label = std::dynamic_pointer_cast<engine::ui::Text>(badge->findChildByName("labUnread")))
-        label->setString(text);
+    if (auto label = viewnodes::under<engine::ui::Text>(*badge, nodes::TalkingLayer::labUnread)) label->setString(text);
 }
 
 void ChatLayer::recomputeBadge() {
@@ -396,12 +393,12 @@ void ChatLayer::showBlackList() {
             auto row = engine::ui::LayoutReader::tryLoad("ChatBlockItemNode.csb");
             if (!row) continue;
             cell->addChild(row);
-            if (auto head = std::dynamic_pointer_cast<engine::ui::ImageView>(row->findChildByName("imgHead")))
+            if (auto head = viewnodes::under<engine::ui::ImageView>(*row, nodes::ChatBlockItemNode::imgHead))
                 head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(blocked.playericon())) + ".png",
                                   engine::ui::ImageSource::Frame);
-            if (auto name = std::dynamic_pointer_cast<engine::ui::Text>(row->findChildByName("labName")))
+            if (auto name = viewnodes::under<engine::ui::Text>(*row, nodes::ChatBlockItemNode::labName))
                 name->setString(blocked.name() + "[lv" + std::to_string(blocked.level()) + "]");
-            if (auto cancel = std::dynamic_pointer_cast<engine::ui::Button>(row->findChildByName("btnCancel"))) {
+            if (auto cancel = viewnodes::under<engine::ui::Button>(*row, nodes::ChatBlockItemNode::btnCancel)) {
                 cancel->setTitleText(TT(txt::social::Cancel).text());
                 const int id = blocked.playerid();
                 const std::string who = blocked.name();

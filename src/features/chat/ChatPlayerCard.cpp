@@ -15,9 +15,10 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/SocialRequests.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/PopupChatPlayerInfo.h"
 
 namespace korvane {
@@ -25,10 +26,6 @@ namespace korvane {
 namespace {
 
 constexpr engine::Color4B kGreen{40, 229, 40, 255};
-
-void setTextChatPlayerCard(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
 
 }  // namespace
 
@@ -46,10 +43,10 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
     onTap(nodes::PopupChatPlayerInfo::btnChat, &ChatPlayerCard::chatInPrivate);
     const auto& p = *info_;
     blocked_ = Player::instance().isInBlackList(p.id());
-    setTextChatPlayerCard(child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labHeading),
-                          TT(txt::worldview::PlayerCard).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labHeading),
+                       TT(txt::worldview::PlayerCard).text());
     auto name = child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labName);
-    setTextChatPlayerCard(name, p.name());
+    viewnodes::setText(name, p.name());
     if (auto sex = child<engine::ui::ImageView>(nodes::PopupChatPlayerInfo::imgSex)) {
         sex->loadTexture(p.sex() == 1 ? "Female_V2.png" : "Male_V2.png", engine::ui::ImageSource::Frame);
         if (name)
@@ -83,25 +80,25 @@ ChatPlayerCard::ChatPlayerCard(std::shared_ptr<proto::OtherPlayerInfoProto> info
         value->setPosition(l->getContentSize().width, 0);
         l->addChild(value);
     }
-    const auto* rank =
-        GConfig::getConfig("MilitaryRankConfig").byPosition(static_cast<std::size_t>(p.militaryrank()) + 1);
+    const auto* rank = tableRows<MilitaryRankConfigRow>().byPosition(static_cast<std::size_t>(p.militaryrank()) + 1);
     if (auto icon = child<engine::ui::ImageView>(nodes::PopupChatPlayerInfo::imgRank)) {
         icon->setVisible(rank != nullptr);
-        if (rank) icon->loadTexture(rank->value("rankIcon", std::string()), engine::ui::ImageSource::Frame);
+        if (rank) icon->loadTexture(rank->rankIcon, engine::ui::ImageSource::Frame);
     }
     if (auto label = child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labRank)) {
-        label->setString(rank ? stringAutoWrap(rank->value("rankName", std::string()), 120, 1) : std::string());
+        label->setString(rank ? stringAutoWrap(rank->rankName, 120, 1) : std::string());
         UtilTools::scaleInWidth(label, 60);
     }
-    setTextChatPlayerCard(child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labProsperity),
-                          std::to_string(p.curprosperity()) + "/" + std::to_string(p.totalprosperity()));
+    viewnodes::setText(child<engine::ui::Text>(nodes::PopupChatPlayerInfo::labProsperity),
+                       std::to_string(p.curprosperity()) + "/" + std::to_string(p.totalprosperity()));
     if (auto bar = child(nodes::PopupChatPlayerInfo::imgBar))
         bar->setScaleX(prosperityScale(p.curprosperity(), p.totalprosperity()));
-    const std::pair<const char*, int> captions[] = {{"btnWrite", txt::mail::WriteMail2},
-                                                    {"btnChat", txt::social::Chat},
-                                                    {"btnBlock", blocked_ ? txt::social::Unblock : txt::social::Block},
-                                                    {"btnFollow", txt::social::Follow},
-                                                    {"btnCloseCard", txt::common::Cancel}};
+    const std::pair<NodeName, int> captions[] = {
+        {nodes::PopupChatPlayerInfo::btnWrite, txt::mail::WriteMail2},
+        {nodes::PopupChatPlayerInfo::btnChat, txt::social::Chat},
+        {nodes::PopupChatPlayerInfo::btnBlock, blocked_ ? txt::social::Unblock : txt::social::Block},
+        {nodes::PopupChatPlayerInfo::btnFollow, txt::social::Follow},
+        {nodes::PopupChatPlayerInfo::btnCloseCard, txt::common::Cancel}};
     for (const auto& [button, id] : captions)
         if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(id).text());
     UtilTools::btnTitleInWidth(child<engine::ui::Button>(nodes::PopupChatPlayerInfo::btnChat), 110);

@@ -20,6 +20,7 @@
 #include "src/core/model/Player.h"
 #include "src/net/requests/SocialRequests.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/ChooseChatChannelNode.h"
 #include "src/ui/layout_nodes/ChooseChatLayer.h"
 
 namespace korvane {
@@ -41,20 +42,20 @@ std::string clockNow() {
 }
 
 void badge(const engine::ui::Widget& row, std::int64_t count) {
-    auto img = under<engine::Node>(row, "imgUnread");
+    auto img = under<engine::Node>(row, nodes::ChooseChatChannelNode::imgUnread);
     if (!img) return;
     const std::string text = ChatRules::badgeText(count);
     img->setVisible(!text.empty());
-    if (auto label = under<engine::ui::Text>(*img, "labUnread")) label->setString(text);
+    if (auto label = under<engine::ui::Text>(*img, nodes::ChooseChatChannelNode::labUnread)) label->setString(text);
 }
 
 void showLatest(engine::ui::Widget& row, const ChatList* list, bool withSender) {
     if (!list || list->empty() || !list->back()) return;
     const auto& last = *list->back();
-    if (auto sender = under<engine::ui::Text>(row, "labSender"))
+    if (auto sender = under<engine::ui::Text>(row, nodes::ChooseChatChannelNode::labSender))
         sender->setString(withSender ? last.sendplayername() + ":" : std::string());
-    if (auto time = under<engine::ui::Text>(row, "labTime")) time->setString(clockNow());
-    auto slot = under<engine::Node>(row, "pnlMsg");
+    if (auto time = under<engine::ui::Text>(row, nodes::ChooseChatChannelNode::labTime)) time->setString(clockNow());
+    auto slot = under<engine::Node>(row, nodes::ChooseChatChannelNode::pnlMsg);
     if (!slot) return;
     slot->removeAllChildren();
     const auto decoded = ChatHelper::jsonToTable(last.msg()).value_or(ChatHelper::placeholderMessage());
@@ -77,7 +78,7 @@ ChooseChatLayer::ChooseChatLayer(const engine::Value&) : ViewBase("ChooseChatLay
     input_ = child<engine::ui::TextField>(nodes::ChooseChatLayer::inputBox);
     if (input_) input_->setPlaceHolder(TT(txt::social::PlayerName).text());
     if (auto title = child(nodes::ChooseChatLayer::btnTitle))
-        if (auto label = under<engine::ui::Text>(*title, "Text_1"))
+        if (auto label = under<engine::ui::Text>(*title, nodes::ChooseChatLayer::Text_1))
             label->setString(TT(txt::social::ChatChannels).text());
     if (auto b = child<engine::ui::Button>(nodes::ChooseChatLayer::btnSearch))
         b->setTitleText(TT(txt::social::Search).text());
@@ -110,8 +111,8 @@ std::shared_ptr<engine::ui::Widget> ChooseChatLayer::makeRow(int channelType, in
     cell->setContentSize({620, 130});
     if (content) cell->addChild(content);
     auto& talk = Player::instance().talkMgr;
-    auto icon = under<engine::ui::ImageView>(*cell, "imgIcon");
-    auto name = under<engine::ui::Text>(*cell, "labName");
+    auto icon = under<engine::ui::ImageView>(*cell, nodes::ChooseChatChannelNode::imgIcon);
+    auto name = under<engine::ui::Text>(*cell, nodes::ChooseChatChannelNode::labName);
     if (channelType == TC::WORLDCHANNEL) {
         if (icon) icon->loadTexture("WorldChannelIcon.png", engine::ui::ImageSource::Frame);
         if (name) name->setString(TT(txt::homelayer::World).text());

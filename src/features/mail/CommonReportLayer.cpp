@@ -10,7 +10,8 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/widgets/ReportViews.h"
 #include "src/core/model/Enums.h"
-#include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/CommonReportLayer.h"
 #include "src/net/requests/MailRequests.h"
 
@@ -22,12 +23,12 @@ namespace RV = ReportViews;
 
 std::string castleName(std::int64_t castleId) {
     if (castleId <= 0) return {};
-    const auto* row = GCfg("castleConfig").byPosition(static_cast<std::size_t>(castleId));
-    if (!row || !row->contains("castleName") || !(*row)["castleName"].is_string()) {
+    const auto* row = tableRows<CastleConfigRow>().byPosition(static_cast<std::size_t>(castleId));
+    if (!row || row->castleName.empty()) {
         engine::log().warn("CommonReportLayer: castleConfig has no castle {}", castleId);
         return {};
     }
-    return (*row)["castleName"].get<std::string>();
+    return row->castleName;
 }
 
 bool wholeNumber(const std::string& text) {
@@ -62,11 +63,11 @@ CommonReportLayer::CommonReportLayer(const engine::Value& args) : ViewClass("Com
     else engine::log().warn("CommonReportLayer: opened without a mail");
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
     if (auto title = child(nodes::CommonReportLayer::btnTitle))
-        RV::setLabel(title->findChildByName("labTitle"), TT(txt::mail::Reports).text());
+        RV::setLabel(viewnodes::under(title, nodes::CommonReportLayer::labTitle), TT(txt::mail::Reports).text());
     const auto block = child(nodes::CommonReportLayer::layResource);
     if (block) {
-        RV::setLabel(block->findChildByName("labTitle"), TT(txt::reports::Resources).text());
-        RV::setLabel(block->findChildByName("txResource"), TT(txt::reports::Total).text());
+        RV::setLabel(viewnodes::under(block, nodes::CommonReportLayer::labTitle), TT(txt::reports::Resources).text());
+        RV::setLabel(viewnodes::under(block, nodes::CommonReportLayer::txResource), TT(txt::reports::Total).text());
     }
     const Words words = wordsOf(*mail_);
     text_ = words.text;
@@ -95,15 +96,16 @@ CommonReportLayer::CommonReportLayer(const engine::Value& args) : ViewClass("Com
             block->setVisible(false);
         }
     } else if (block) {
-        if (auto t = block->findChildByName("txResource")) t->setVisible(false);
+        if (auto t = viewnodes::under(block, nodes::CommonReportLayer::txResource)) t->setVisible(false);
         const auto& s = mail_->content().report().resourcesettlementreport();
-        const std::tuple<const char*, bool, std::int64_t> amounts[] = {{"labIron", s.has_iron(), s.iron()},
-                                                                       {"labCopper", s.has_copper(), s.copper()},
-                                                                       {"labOil", s.has_oil(), s.oil()},
-                                                                       {"labSi", s.has_si(), s.si()},
-                                                                       {"labDiamond", s.has_diamond(), s.diamond()}};
+        const std::tuple<NodeName, bool, std::int64_t> amounts[] = {
+            {nodes::CommonReportLayer::labIron, s.has_iron(), s.iron()},
+            {nodes::CommonReportLayer::labCopper, s.has_copper(), s.copper()},
+            {nodes::CommonReportLayer::labOil, s.has_oil(), s.oil()},
+            {nodes::CommonReportLayer::labSi, s.has_si(), s.si()},
+            {nodes::CommonReportLayer::labDiamond, s.has_diamond(), s.diamond()}};
         for (const auto& [name, has, n] : amounts)
-            if (has) RV::setLabel(block->findChildByName(name), UtilTools::resFormat(static_cast<double>(n)));
+            if (has) RV::setLabel(viewnodes::under(block, name), UtilTools::resFormat(static_cast<double>(n)));
     }
     onTap(nodes::CommonReportLayer::btnClose, [this] { close(); });
     onTap(nodes::CommonReportLayer::btnTitle, [this] {

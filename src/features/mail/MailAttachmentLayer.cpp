@@ -14,6 +14,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/MailAttachmentLayer.h"
 #include "src/net/requests/MailRequests.h"
 
@@ -118,7 +119,7 @@ MailAttachmentLayer::MailAttachmentLayer(const engine::Value& args) : ViewClass(
         nodes::MailAttachmentLayer::btnGetAtt, [this] { ProtoBuilder::sendC2SGetMailReward(mail_->mailid()); }, silent);
     onTap(nodes::MailAttachmentLayer::btnDel, &MailAttachmentLayer::deleteMail, silent);
     if (auto title = child(nodes::MailAttachmentLayer::btnTitle))
-        if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(title->findChildByName("Text_1")))
+        if (auto t = viewnodes::under<engine::ui::Text>(title, nodes::MailAttachmentLayer::Text_1))
             t->setString(TT(txt::mail::Attachment).text());
     if (auto b = child<engine::ui::Button>(nodes::MailAttachmentLayer::btnDel))
         b->setTitleText(TT(txt::mail::Delete).text());

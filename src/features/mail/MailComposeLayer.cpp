@@ -101,10 +101,10 @@ void MailChooseContacts::showRows(std::vector<InfoHelper::Contact> rows) {
         list_->pushBackDefaultItem();
         engine::ui::Widget* row = list_->getItem(i);
         if (!row) continue;
-        if (auto name = under<engine::ui::Text>(*row, "name")) name->setString(rows_[i].name);
-        if (auto icon = under<engine::ui::ImageView>(*row, "icon"))
+        if (auto name = under<engine::ui::Text>(*row, nodes::MailChooseContacts::name)) name->setString(rows_[i].name);
+        if (auto icon = under<engine::ui::ImageView>(*row, nodes::MailChooseContacts::icon))
             icon->loadTexture(rows_[i].icon, engine::ui::ImageSource::Frame);
-        if (auto box = under<engine::ui::CheckBox>(*row, "checkBox")) {
+        if (auto box = under<engine::ui::CheckBox>(*row, nodes::MailChooseContacts::checkBox)) {
             box->setSelected(false);
             box->addEventListener(
                 [](engine::ui::CheckBox*, engine::ui::CheckBox::EventType) { playSoundByName("click"); });
@@ -114,13 +114,14 @@ void MailChooseContacts::showRows(std::vector<InfoHelper::Contact> rows) {
 
 void MailChooseContacts::tick(std::size_t index, bool on) {
     if (!list_ || index >= list_->getItems().size()) return;
-    if (auto box = under<engine::ui::CheckBox>(*list_->getItems()[index], "checkBox")) box->setSelected(on);
+    if (auto box = under<engine::ui::CheckBox>(*list_->getItems()[index], nodes::MailChooseContacts::checkBox))
+        box->setSelected(on);
 }
 
 void MailChooseContacts::sure() {
     std::vector<std::string> names;
     for (std::size_t i = 0; list_ && i < list_->getItems().size() && i < rows_.size(); ++i) {
-        auto box = under<engine::ui::CheckBox>(*list_->getItems()[i], "checkBox");
+        auto box = under<engine::ui::CheckBox>(*list_->getItems()[i], nodes::MailChooseContacts::checkBox);
         if (box && box->isSelected()) names.push_back(rows_[i].name);
     }
     if (names.size() > kMailMaxReceivers) {
@@ -180,7 +181,8 @@ MailComposeLayer::MailComposeLayer(const engine::Value& args) : ViewBase("MailCo
     onTap(nodes::MailCompose::btnAdder, [this] { openPicker(); });
     onTap(nodes::MailCompose::btnSend, [this] { send(); });
     if (auto title = child(nodes::MailCompose::btnTitle))
-        if (auto t = under<engine::ui::Text>(*title, "labTitle")) t->setString(TT(txt::mail::WriteMail2).text());
+        if (auto t = under<engine::ui::Text>(*title, nodes::MailCompose::labTitle))
+            t->setString(TT(txt::mail::WriteMail2).text());
     if (auto to = child<engine::ui::Text>(nodes::MailCompose::labTo)) {
         to->setString(TT(txt::mail::To).text());
         UtilTools::scaleInWidth(to, 100);
@@ -189,9 +191,9 @@ MailComposeLayer::MailComposeLayer(const engine::Value& args) : ViewBase("MailCo
     if (auto b = child<engine::ui::Button>(nodes::MailCompose::btnCancel))
         b->setTitleText(TT(txt::common::Cancel).text());
     if (auto b = child<engine::ui::Button>(nodes::MailCompose::btnSend)) b->setTitleText(TT(txt::mail::Send).text());
-    bindField("inputTo", txt::mail::ReceiversSplit, &bannedTo_);
-    bindField("inputSubject", txt::mail::Title, &bannedSubject_);
-    bindField("inputContent", txt::mail::WriteMail, &bannedContent_);
+    bindField(nodes::MailCompose::inputTo, txt::mail::ReceiversSplit, &bannedTo_);
+    bindField(nodes::MailCompose::inputSubject, txt::mail::Title, &bannedSubject_);
+    bindField(nodes::MailCompose::inputContent, txt::mail::WriteMail, &bannedContent_);
     if (auto f = child<engine::ui::TextField>(nodes::MailCompose::inputTo))
         f->setPlaceHolder(TT(txt::mail::ReceiversSplit2).text());
     if (auto f = child<engine::ui::TextField>(nodes::MailCompose::inputSubject))
@@ -237,7 +239,7 @@ void MailComposeLayer::refreshBody() {
     bodyShown_->setTextColor(empty ? kBodyPlaceholderColour : kBodyColour);
 }
 
-void MailComposeLayer::bindField(const char* name, int idleText, bool* flag) {
+void MailComposeLayer::bindField(NodeName name, int idleText, bool* flag) {
     auto field = child<engine::ui::TextField>(name);
     if (!field) return;
     field->addEventListener([this, flag, idleText](engine::ui::TextField* f, engine::ui::TextField::EventType type) {
@@ -256,7 +258,7 @@ void MailComposeLayer::bindField(const char* name, int idleText, bool* flag) {
                 if (f->getString().find('*') == std::string::npos) *flag = false;
                 break;
         }
-        if (f->getName() == "inputContent") refreshBody();
+        if (f->getName() == nodes::MailCompose::inputContent.name) refreshBody();
     });
 }
 

@@ -80,7 +80,7 @@ public:
     void openPicker();
 
 private:
-    void bindField(const char* name, int idleText, bool* flag);
+    void bindField(NodeName name, int idleText, bool* flag);
     void showBodyAtTop();
     void refreshBody();
     void resolveNext();

@@ -64,17 +64,10 @@ bool rewardHasContent(const proto::RewardProto& r) {
     return r.experience() > 0 || r.silver() > 0 || r.gold() > 0 || r.energy() > 0 || r.items_size() > 0;
 }
 
-std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto* detail) {
-    MailDetailPtr cached;
-    if (!detail) {
-        cached = Player::instance().mailMgr.getMailContent(mailId);
-        detail = cached.get();
-    }
-    if (!detail) return std::nullopt;
-    const auto& report = detail->content().report().mapbattlereport();
-    const int type = detail->type();
-    MailInfo info;
+namespace {
 
+// Who or what the report is about, and the caption before it.
+void fillTarget(MailInfo& info, const proto::MapBattleReportProto& report, int type) {
     switch (type) {
         case MT::AttackerMineReport:
             if (report.defenderparam3() > 0)
@@ -107,7 +100,9 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
             break;
         default: break;
     }
+}
 
+void fillLocation(MailInfo& info, const proto::MapBattleReportProto& report, int type) {
     switch (type) {
         case MT::AttackerPlayerBaseReport:
         case MT::DefendPlayerBaseReport: info.location = report.location(); break;
@@ -120,7 +115,10 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
         case MT::TroopReturnOnEmpireWarOver: info.location = TT(txt::mail::DominionWar).text(); break;
         default: break;
     }
+}
 
+// The result for the mail's owner, its colour and the honour line's caption and colour.
+void fillResult(MailInfo& info, const proto::MapBattleReportProto& report, int type) {
     info.time = mailTime(report.time());
     info.result = report.result();
     const bool attack = type == MT::AttackerMineReport || type == MT::AttackerPlayerBaseReport ||
@@ -138,7 +136,10 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
         info.honorColor = CLR::RED;
     }
     info.honorChange = report.has_honorchange() ? report.honorchange() : 0;
+}
 
+// Both sides' names, levels and prosperity.
+void fillSides(MailInfo& info, const proto::MapBattleReportProto& report, int type) {
     info.defenderTroops = isNumber(report.defendername()) ? TT(txt::generals::NoneText).text() : report.defendername();
     info.attackerName = report.attackername();
     info.defenderName = type == MT::AttackerMineReport
@@ -154,7 +155,24 @@ std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto*
     info.defenderBoom = report.defenderparam1();
     info.defenderBoomTotal = report.defenderparam2();
     info.defenderProsperityChange = report.defenderprosperitychange();
+}
 
+}  // namespace
+
+std::optional<MailInfo> getMailInfo(std::int64_t mailId, const proto::MailProto* detail) {
+    MailDetailPtr cached;
+    if (!detail) {
+        cached = Player::instance().mailMgr.getMailContent(mailId);
+        detail = cached.get();
+    }
+    if (!detail) return std::nullopt;
+    const auto& report = detail->content().report().mapbattlereport();
+    const int type = detail->type();
+    MailInfo info;
+    fillTarget(info, report, type);
+    fillLocation(info, report, type);
+    fillResult(info, report, type);
+    fillSides(info, report, type);
     if (rewardHasContent(detail->content().reward())) info.reward = detail->content().reward();
     else if (rewardHasContent(report.reward())) info.reward = report.reward();
     return info;

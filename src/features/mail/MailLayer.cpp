@@ -22,7 +22,6 @@
 #include "src/net/requests/MailRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/layout_nodes/MailLayer.h"
-#include "src/ui/layout_nodes/SocialityLayer.h"
 
 namespace korvane {
 namespace {
@@ -31,10 +30,6 @@ namespace MT = mdl::MailType;
 using engine::ui::TouchEventType;
 
 using viewnodes::under;
-
-void setTextMail(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
 
 std::string titleOrDefault(const proto::MailBriefProto& b) {
     return b.has_title() && !b.title().empty() ? b.title() : TT(txt::mail::NoTitle).text();
@@ -217,16 +212,17 @@ MailLayer::MailLayer(const engine::Value&) : ViewBase("MailLayer.csb") {
         close();
         LayerManager::createLayer("SocialityLayer", nullptr, engine::Value::record());
     });
-    if (auto title = child(nodes::SocialityLayer::btnTitle))
-        setTextMail(under<engine::ui::Text>(*title, "Text_1"), TT(txt::mail::Mailbox).text());
-    const std::pair<const char*, int> captions[] = {
-        {"btnDelete", txt::mail::Delete}, {"btnCompose", txt::mail::Write}, {"btnFriend", txt::mail::Friends},
-        {"btnLab1", txt::mail::Mail},     {"btnLab2", txt::mail::Reports},  {"btnLab3", txt::homelayer::System}};
+    if (auto title = child(nodes::MailLayer::btnTitle))
+        viewnodes::setText(under<engine::ui::Text>(*title, nodes::MailLayer::Text_1), TT(txt::mail::Mailbox).text());
+    const std::pair<NodeName, int> captions[] = {
+        {nodes::MailLayer::btnDelete, txt::mail::Delete},  {nodes::MailLayer::btnCompose, txt::mail::Write},
+        {nodes::MailLayer::btnFriend, txt::mail::Friends}, {nodes::MailLayer::btnLab1, txt::mail::Mail},
+        {nodes::MailLayer::btnLab2, txt::mail::Reports},   {nodes::MailLayer::btnLab3, txt::homelayer::System}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
-    setTextMail(child<engine::ui::Text>(nodes::MailLayer::textTotal), TT(txt::mail::Total).text());
-    setTextMail(child<engine::ui::Text>(nodes::MailLayer::textUnread), TT(txt::mail::Unread).text());
-    for (const char* name : {"btnLab1", "btnLab2", "btnLab3"})
+    viewnodes::setText(child<engine::ui::Text>(nodes::MailLayer::textTotal), TT(txt::mail::Total).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::MailLayer::textUnread), TT(txt::mail::Unread).text());
+    for (NodeName name : {nodes::MailLayer::btnLab1, nodes::MailLayer::btnLab2, nodes::MailLayer::btnLab3})
         if (auto b = child<engine::ui::Button>(name)) tabs_.push_back(b.get());
     switchToPage(NOR_LIST);
     justEnteredLayer_ = false;
@@ -276,8 +272,8 @@ void MailLayer::updateView() {
     if (window_) window_->show(rows_.size());
     LayerManager::removeLoading();
     const auto& current = boxOf(listType_);
-    setTextMail(child<engine::ui::Text>(nodes::MailLayer::labTotal), std::to_string(current.size()));
-    setTextMail(child<engine::ui::Text>(nodes::MailLayer::labUnread), std::to_string(unreadIn(current)));
+    viewnodes::setText(child<engine::ui::Text>(nodes::MailLayer::labTotal), std::to_string(current.size()));
+    viewnodes::setText(child<engine::ui::Text>(nodes::MailLayer::labUnread), std::to_string(unreadIn(current)));
     UtilTools::resetLabelPos(child(nodes::MailLayer::textTotal), child(nodes::MailLayer::labTotal));
     UtilTools::resetLabelPos(child(nodes::MailLayer::textUnread), child(nodes::MailLayer::labUnread));
     for (std::size_t t = 0; t < tabs_.size(); ++t)
@@ -287,16 +283,16 @@ void MailLayer::updateView() {
 
 void MailLayer::fillRow(engine::ui::Widget& row, std::size_t i) {
     const auto& brief = *rows_[i];
-    if (auto img = under<engine::ui::ImageView>(row, "imgMail")) {
+    if (auto img = under<engine::ui::ImageView>(row, nodes::MailLayer::imgMail)) {
         const auto look = envelope(brief);
         img->setVisible(look.has_value());
         if (look) img->loadTexture(*look, engine::ui::ImageSource::Frame);
     }
     const RowText text = rowText(brief);
-    auto sub = under<engine::ui::Text>(row, "labSub");
-    setTextMail(sub, text.subline);
-    setTextMail(under<engine::ui::Text>(row, "labTitle"), stringAutoWrap(text.title, 400));
-    if (auto time = under<engine::ui::Text>(row, "labTime")) {
+    auto sub = under<engine::ui::Text>(row, nodes::MailLayer::labSub);
+    viewnodes::setText(sub, text.subline);
+    viewnodes::setText(under<engine::ui::Text>(row, nodes::MailLayer::labTitle), stringAutoWrap(text.title, 400));
+    if (auto time = under<engine::ui::Text>(row, nodes::MailLayer::labTime)) {
         time->setString(InfoHelper::mailTime(brief.time()));
         if (UtilTools::language() == "en" && sub) {
             time->setFontSize(20);
@@ -305,7 +301,7 @@ void MailLayer::fillRow(engine::ui::Widget& row, std::size_t i) {
     }
     row.setSwallowTouches(false);
     korvane::onTap(row, [this, i] { openRow(i, false); }, {.clickSound = false});
-    if (auto info = under<engine::ui::Button>(row, "btnInfo"))
+    if (auto info = under<engine::ui::Button>(row, nodes::MailLayer::btnInfo))
         korvane::onTap(*info, [this, i] { openRow(i, true); }, {.clickSound = false});
 }
 
@@ -315,7 +311,7 @@ void MailLayer::openRow(std::size_t index, bool fromInfoButton) {
     playSoundByName("click");
     if (!fromInfoButton && !brief->hasreward()) {
         if (auto* row = window_ ? window_->rowOf(index) : nullptr)
-            if (auto img = under<engine::ui::ImageView>(*row, "imgMail")) {
+            if (auto img = under<engine::ui::ImageView>(*row, nodes::MailLayer::imgMail)) {
                 img->setVisible(true);
                 img->loadTexture("envelope_unfold.png", engine::ui::ImageSource::Frame);
             }

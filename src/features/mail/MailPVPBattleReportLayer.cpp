@@ -22,13 +22,8 @@ namespace {
 namespace RV = ReportViews;
 using engine::ui::Text;
 
-engine::NodePtr underMailPVPBattleReport(const engine::NodePtr& parent, const std::string& name) {
-    return parent ? parent->findChildByName(name) : nullptr;
-}
-
-void colourMailPVPBattleReport(const engine::NodePtr& node, Rgb c) {
-    if (auto t = std::dynamic_pointer_cast<Text>(node)) t->setTextColor({c.r, c.g, c.b, 255});
-}
+namespace PVP = nodes::MailPVPReportLayer;
+using viewnodes::under;
 
 std::string sideName(const std::string& name, const std::string& guild) {
     return guild.empty() ? name : name + "(" + guild + ")";
@@ -43,88 +38,101 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
     report_ = &mail_->content().report().pvpbattlereport();
     const auto& r = *report_;
 
-    const auto battle = child(nodes::MailPVPReportLayer::layBattleInfo),
-               lost = child(nodes::MailPVPReportLayer::layLostUnits),
-               reward = child(nodes::MailPVPReportLayer::layReward);
-    if (auto title = child(nodes::MailPVPReportLayer::btnTitle))
-        RV::setLabel(underMailPVPBattleReport(title, "Text_1"), TT(txt::reports::ArenaReport).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "Text_2"), TT(txt::battle::BattleStatistics).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "labDesTail"), TT(txt::reports::Attack).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "Text_5"), TT(txt::reports::TimeText).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "Text_7"), TT(txt::reports::Result).text());
-    RV::setLabel(underMailPVPBattleReport(lost, "textLostUnits"), TT(txt::reports::LostUnits).text());
-    const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
-    RV::setLabel(underMailPVPBattleReport(lay2, "Text_9"), TT(txt::reports::Attacker).text());
-    for (const auto& lay : {lay2, lay4})
-        RV::setLabel(underMailPVPBattleReport(lay, "labFirstHand"), "[" + TT(txt::reports::FirstStrike).text() + "]");
-    RV::setLabel(underMailPVPBattleReport(lay2, "Text_13"), TT(txt::reports::General).text());
-    RV::setLabel(underMailPVPBattleReport(lay4, "Text_13_23"), TT(txt::reports::General).text());
-    RV::setLabel(underMailPVPBattleReport(lay4, "textDefender"), TT(txt::reports::Defender).text());
-    RV::setLabel(underMailPVPBattleReport(reward, "Text_31"), TT(txt::battle::Rewards).text());
+    fillCaptions();
+    fillBattle();
+    fillSides();
+    const float atk = fillLosses(PVP::layAtkInfo, PVP::layAtkUnitCell, r.attackerlostunits());
+    const float def = fillLosses(PVP::layDefInfo, PVP::layDefUnitCell, r.defenderlostunits());
+    const float rew = fillReward();
+    layOut(atk, def, rew);
+    bindTaps();
+}
 
-    // Battle info.
+// The layout's fixed captions.
+void MailPVPBattleReportLayer::fillCaptions() {
+    const auto battle = child(PVP::layBattleInfo), lost = child(PVP::layLostUnits), reward = child(PVP::layReward);
+    if (auto title = child(PVP::btnTitle))
+        RV::setLabel(under(title, PVP::Text_1), TT(txt::reports::ArenaReport).text());
+    RV::setLabel(under(battle, PVP::Text_2), TT(txt::battle::BattleStatistics).text());
+    RV::setLabel(under(battle, PVP::labDesTail), TT(txt::reports::Attack).text());
+    RV::setLabel(under(battle, PVP::Text_5), TT(txt::reports::TimeText).text());
+    RV::setLabel(under(battle, PVP::Text_7), TT(txt::reports::Result).text());
+    RV::setLabel(under(lost, PVP::textLostUnits), TT(txt::reports::LostUnits).text());
+    const auto lay2 = under(lost, PVP::lay2), lay4 = under(lost, PVP::lay4);
+    RV::setLabel(under(lay2, PVP::Text_9), TT(txt::reports::Attacker).text());
+    for (const auto& lay : {lay2, lay4})
+        RV::setLabel(under(lay, PVP::labFirstHand), "[" + TT(txt::reports::FirstStrike).text() + "]");
+    RV::setLabel(under(lay2, PVP::Text_13), TT(txt::reports::General).text());
+    RV::setLabel(under(lay4, PVP::Text_13_23), TT(txt::reports::General).text());
+    RV::setLabel(under(lay4, PVP::textDefender), TT(txt::reports::Defender).text());
+    RV::setLabel(under(reward, PVP::Text_31), TT(txt::battle::Rewards).text());
+}
+
+void MailPVPBattleReportLayer::fillBattle() {
+    const auto& r = *report_;
+    const auto battle = child(PVP::layBattleInfo);
     const bool attacking = r.isattacking();
-    RV::setLabel(underMailPVPBattleReport(battle, "labDes"),
-                 TT(attacking ? txt::reports::Attacked : txt::reports::Attacked2).text());
-    RV::setLabel(underMailPVPBattleReport(battle, "labTarget"), attacking ? r.defendername() : r.attackername());
-    if (auto tail = underMailPVPBattleReport(battle, "labDesTail")) tail->setVisible(!attacking);
-    RV::setLabel(underMailPVPBattleReport(battle, "labTime"), InfoHelper::mailTime(r.time()));
+    RV::setLabel(under(battle, PVP::labDes), TT(attacking ? txt::reports::Attacked : txt::reports::Attacked2).text());
+    RV::setLabel(under(battle, PVP::labTarget), attacking ? r.defendername() : r.attackername());
+    if (auto tail = under(battle, PVP::labDesTail)) tail->setVisible(!attacking);
+    RV::setLabel(under(battle, PVP::labTime), InfoHelper::mailTime(r.time()));
     const bool won = r.result() == 0;
-    RV::setLabel(underMailPVPBattleReport(battle, "labResult"),
+    RV::setLabel(under(battle, PVP::labResult),
                  TT(attacking ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed)
                               : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed))
                      .text());
-    colourMailPVPBattleReport(underMailPVPBattleReport(battle, "labResult"), won ? CLR::GREEN : CLR::RED);
-    const std::pair<const char*, const char*> pairs[] = {
-        {"labDes", "labTarget"}, {"labTarget", "labDesTail"}, {"Text_5", "labTime"}, {"Text_7", "labResult"}};
-    for (const auto& [a, b] : pairs)
-        UtilTools::resetLabelPos(underMailPVPBattleReport(battle, a), underMailPVPBattleReport(battle, b));
+    viewnodes::setColour(under(battle, PVP::labResult), won ? CLR::GREEN : CLR::RED);
+    const std::pair<NodeName, NodeName> pairs[] = {{PVP::labDes, PVP::labTarget},
+                                                   {PVP::labTarget, PVP::labDesTail},
+                                                   {PVP::Text_5, PVP::labTime},
+                                                   {PVP::Text_7, PVP::labResult}};
+    for (const auto& [a, b] : pairs) UtilTools::resetLabelPos(under(battle, a), under(battle, b));
+}
 
-    fillSides();
-    const float atk = fillLosses("layAtkInfo", "layAtkUnitCell", r.attackerlostunits());
-    const float def = fillLosses("layDefInfo", "layDefUnitCell", r.defenderlostunits());
-    const float rew = fillReward();
-
-    // Sections from the top of the scroll's inner area.
-    auto scroll = child<engine::ui::ScrollView>(nodes::MailPVPReportLayer::scroll);
+// Sections from the top of the scroll's inner area.
+void MailPVPBattleReportLayer::layOut(float atk, float def, float rew) {
+    auto scroll = child<engine::ui::ScrollView>(PVP::scroll);
+    if (!scroll) return;
+    const auto battle = child(PVP::layBattleInfo), lost = child(PVP::layLostUnits), reward = child(PVP::layReward);
     const float lostHeight = kHeading + kSideLine + atk + kSideLine + def;
     const float rewardHeight = kHeading + rew;
     const float sum = kBattleHeight + lostHeight + rewardHeight;
-    if (scroll) {
-        const float visible = scroll->getContentSize().height;
-        const float inner = std::max(visible - 200, sum);
-        scroll->setInnerContainerSize({scroll->getContentSize().width, std::max(inner, visible)});
-        float top = std::max(inner, visible);
-        if (battle) battle->setPosition(0, top - kBattleHeight);
-        top -= kBattleHeight;
-        if (lost) {
-            lost->setContentSize({600, lostHeight});
-            lost->setPosition(0, top - lostHeight);
-            float y = lostHeight;
-            for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{{"lay1", kHeading},
-                                                                                              {"lay2", kSideLine},
-                                                                                              {"layAtkInfo", atk},
-                                                                                              {"lay4", kSideLine},
-                                                                                              {"layDefInfo", def}}) {
-                if (auto n = lost->getChildByName(name)) {
-                    n->setContentSize({600, h});
-                    n->setPosition(0, y - h);
-                }
-                y -= h;
+    const float visible = scroll->getContentSize().height;
+    const float inner = std::max(visible - 200, sum);
+    scroll->setInnerContainerSize({scroll->getContentSize().width, std::max(inner, visible)});
+    float top = std::max(inner, visible);
+    if (battle) battle->setPosition(0, top - kBattleHeight);
+    top -= kBattleHeight;
+    if (lost) {
+        lost->setContentSize({600, lostHeight});
+        lost->setPosition(0, top - lostHeight);
+        float y = lostHeight;
+        for (const auto& [name, h] : std::initializer_list<std::pair<NodeName, float>>{{PVP::lay1, kHeading},
+                                                                                       {PVP::lay2, kSideLine},
+                                                                                       {PVP::layAtkInfo, atk},
+                                                                                       {PVP::lay4, kSideLine},
+                                                                                       {PVP::layDefInfo, def}}) {
+            if (auto n = lost->getChildByName(std::string(name.name))) {
+                n->setContentSize({600, h});
+                n->setPosition(0, y - h);
             }
+            y -= h;
         }
-        top -= lostHeight;
-        if (reward) {
-            reward->setContentSize({600, rewardHeight});
-            reward->setPosition(0, top - rewardHeight);
-            if (auto n = reward->getChildByName("lay1")) n->setPosition(0, rewardHeight - kHeading);
-            if (auto n = reward->getChildByName("lay2")) {
-                n->setContentSize({600, rew});
-                n->setPosition(0, 0);
-            }
-        }
-        scroll->jumpToTop();
     }
+    top -= lostHeight;
+    if (reward) {
+        reward->setContentSize({600, rewardHeight});
+        reward->setPosition(0, top - rewardHeight);
+        if (auto n = reward->getChildByName(std::string(PVP::lay1.name))) n->setPosition(0, rewardHeight - kHeading);
+        if (auto n = reward->getChildByName(std::string(PVP::lay2.name))) {
+            n->setContentSize({600, rew});
+            n->setPosition(0, 0);
+        }
+    }
+    scroll->jumpToTop();
+}
+
+void MailPVPBattleReportLayer::bindTaps() {
     onTap(nodes::MailPVPReportLayer::btnClose, [this] { close(); });
     onTap(nodes::MailPVPReportLayer::btnTitle, [this] {
         auto title = child<engine::ui::Button>(nodes::MailPVPReportLayer::btnTitle);
@@ -148,33 +156,31 @@ MailPVPBattleReportLayer::MailPVPBattleReportLayer(const engine::Value& args) : 
 void MailPVPBattleReportLayer::fillSides() {
     const auto& r = *report_;
     const auto lost = child(nodes::MailPVPReportLayer::layLostUnits);
-    const auto lay2 = underMailPVPBattleReport(lost, "lay2"), lay4 = underMailPVPBattleReport(lost, "lay4");
+    const auto lay2 = under(lost, PVP::lay2), lay4 = under(lost, PVP::lay4);
     const auto* atkGeneral = r.has_attackergeneralcard() ? &r.attackergeneralcard() : nullptr;
     const auto* defGeneral = r.has_defendergeneralcard() ? &r.defendergeneralcard() : nullptr;
-    RV::setLabel(underMailPVPBattleReport(lay2, "labAttacker"), sideName(r.attackername(), r.attackerguildname()));
-    RV::setLabel(underMailPVPBattleReport(lay4, "labDefender"), sideName(r.defendername(), r.defenderguildname()));
+    RV::setLabel(under(lay2, PVP::labAttacker), sideName(r.attackername(), r.attackerguildname()));
+    RV::setLabel(under(lay4, PVP::labDefender), sideName(r.defendername(), r.defenderguildname()));
     const std::string none = TT(txt::generals::NoneText).text();
-    RV::setLabel(underMailPVPBattleReport(lay2, "labAtkGeneral"),
-                 atkGeneral ? RV::generalName(atkGeneral).value_or(none) : none);
-    RV::setLabel(underMailPVPBattleReport(lay4, "labGeneral"),
-                 defGeneral ? RV::generalName(defGeneral).value_or(none) : none);
+    RV::setLabel(under(lay2, PVP::labAtkGeneral), atkGeneral ? RV::generalName(atkGeneral).value_or(none) : none);
+    RV::setLabel(under(lay4, PVP::labGeneral), defGeneral ? RV::generalName(defGeneral).value_or(none) : none);
     const bool atkFirst = RV::attackerStrikesFirst(atkGeneral, defGeneral);
-    if (auto m = underMailPVPBattleReport(lay2, "labFirstHand")) m->setVisible(atkFirst);
-    if (auto m = underMailPVPBattleReport(lay4, "labFirstHand")) m->setVisible(!atkFirst);
-    const std::tuple<engine::NodePtr, const char*, const char*, const char*> lines[] = {
-        {lay2, "Text_9", "labAttacker", "Text_13"}, {lay4, "textDefender", "labDefender", "Text_13_23"}};
+    if (auto m = under(lay2, PVP::labFirstHand)) m->setVisible(atkFirst);
+    if (auto m = under(lay4, PVP::labFirstHand)) m->setVisible(!atkFirst);
+    const std::tuple<engine::NodePtr, NodeName, NodeName, NodeName> lines[] = {
+        {lay2, PVP::Text_9, PVP::labAttacker, PVP::Text_13},
+        {lay4, PVP::textDefender, PVP::labDefender, PVP::Text_13_23}};
     for (const auto& [lay, cap, name, gen] : lines) {
-        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, cap), underMailPVPBattleReport(lay, name));
-        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, name), underMailPVPBattleReport(lay, "labFirstHand"));
-        UtilTools::resetLabelPos(underMailPVPBattleReport(lay, gen),
-                                 underMailPVPBattleReport(lay, lay == lay2 ? "labAtkGeneral" : "labGeneral"));
+        UtilTools::resetLabelPos(under(lay, cap), under(lay, name));
+        UtilTools::resetLabelPos(under(lay, name), under(lay, PVP::labFirstHand));
+        UtilTools::resetLabelPos(under(lay, gen), under(lay, lay == lay2 ? PVP::labAtkGeneral : PVP::labGeneral));
     }
 }
 
-float MailPVPBattleReportLayer::fillLosses(const char* box, const char* modelName,
+float MailPVPBattleReportLayer::fillLosses(NodeName box, NodeName modelName,
                                            const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost) {
     const auto holder = child(box);
-    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(underMailPVPBattleReport(holder, modelName));
+    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(under(holder, modelName));
     struct Cell {
         std::string icon, text;
     };
@@ -194,15 +200,15 @@ float MailPVPBattleReportLayer::fillLosses(const char* box, const char* modelNam
         std::shared_ptr<engine::ui::Widget> cell = model;
         if (k > 0) {
             cell = model->cloneWidget();
-            cell->setName(std::string(modelName) + std::to_string(k + 1));
+            cell->setName(std::string(modelName.name) + std::to_string(k + 1));
             holder->addChild(cell);
             // Copies take the loss colour; the model keeps the layout's.
-            if (auto info = std::dynamic_pointer_cast<Text>(cell->findChildByName("labInfo")))
+            if (auto info = under<Text>(cell, PVP::labInfo))
                 info->setTextColor({CLR::RED.r, CLR::RED.g, CLR::RED.b, 255});
         }
-        if (auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(cell->findChildByName("imgIcon")))
+        if (auto icon = under<engine::ui::ImageView>(cell, PVP::imgIcon))
             icon->loadTexture(cells[k].icon, engine::ui::ImageSource::Frame);
-        RV::setLabel(cell->findChildByName("labInfo"), cells[k].text);
+        RV::setLabel(under(cell, PVP::labInfo), cells[k].text);
         const auto at = RV::gridCell(k, height, kRow, kColumn);
         cell->setPosition(at.x, at.y);
     }
@@ -231,8 +237,8 @@ std::vector<MailPVPBattleReportLayer::RewardCell> MailPVPBattleReportLayer::rewa
 }
 
 float MailPVPBattleReportLayer::fillReward() {
-    const auto holder = underMailPVPBattleReport(child(nodes::MailPVPReportLayer::layReward), "lay2");
-    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(underMailPVPBattleReport(holder, "layRewardCell"));
+    const auto holder = under(child(nodes::MailPVPReportLayer::layReward), PVP::lay2);
+    auto model = std::dynamic_pointer_cast<engine::ui::Widget>(under(holder, PVP::layRewardCell));
     const auto cells = report_->has_reward() ? rewardCells(report_->reward()) : std::vector<RewardCell>{};
     const float height = report_->has_reward() ? RV::gridHeight(cells.size(), kRow, 0) : kEmptyGrid;
     if (!model) return height;
@@ -245,15 +251,15 @@ float MailPVPBattleReportLayer::fillReward() {
             holder->addChild(cell);
         }
         const auto& c = cells[k];
-        if (auto icon = std::dynamic_pointer_cast<engine::ui::ImageView>(cell->findChildByName("imgIcon")))
+        if (auto icon = under<engine::ui::ImageView>(cell, PVP::imgIcon))
             icon->loadTexture(c.icon, engine::ui::ImageSource::Frame);
-        if (auto bg = std::dynamic_pointer_cast<engine::ui::ImageView>(cell->findChildByName("imgIconBg"))) {
+        if (auto bg = under<engine::ui::ImageView>(cell, PVP::imgIconBg)) {
             bg->setVisible(!c.frame.empty());
             if (!c.frame.empty()) bg->loadTexture(c.frame, engine::ui::ImageSource::Frame);
         }
-        RV::setLabel(cell->findChildByName("labName"), c.name);
-        colourMailPVPBattleReport(cell->findChildByName("labName"), c.colour.value_or(CLR::WHITE));
-        RV::setLabel(cell->findChildByName("labNum"), c.amount);
+        RV::setLabel(under(cell, PVP::labName), c.name);
+        viewnodes::setColour(under(cell, PVP::labName), c.colour.value_or(CLR::WHITE));
+        RV::setLabel(under(cell, PVP::labNum), c.amount);
         const auto at = RV::gridCell(k, height, kRow, kColumn);
         cell->setPosition(at.x, at.y);
     }
@@ -273,7 +279,7 @@ void MailPVPBattleReportLayer::onExit() {
 
 void MailPVPBattleReportLayer::setOperateEnable(bool enable) {
     if (enable) return;
-    for (const char* name : {"btnDel", "btnShare"})
+    for (NodeName name : {PVP::btnDel, PVP::btnShare})
         if (auto b = child(name)) b->setVisible(false);
 }
 

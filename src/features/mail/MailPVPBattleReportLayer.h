@@ -43,10 +43,14 @@ public:
     static std::vector<RewardCell> rewardCells(const proto::RewardProto& reward);
 
 private:
+    void fillCaptions();
+    void fillBattle();
     void fillSides();
-    float fillLosses(const char* box, const char* model,
+    float fillLosses(NodeName box, NodeName model,
                      const google::protobuf::RepeatedPtrField<proto::TroopUnitProto>& lost);
     float fillReward();
+    void layOut(float attackerLosses, float defenderLosses, float rewards);
+    void bindTaps();
     void close();
     void onMailRemoved(std::int64_t mailId);
     void onMailReportShared(std::int64_t mailId);

@@ -30,18 +30,10 @@ namespace MT = mdl::MailType;
 namespace RV = ReportViews;
 using engine::ui::Text;
 
-engine::NodePtr underMailReport(const engine::NodePtr& parent, const std::string& name) {
-    return parent ? parent->findChildByName(name) : nullptr;
-}
-
-void setTextMailReport(const engine::NodePtr& node, const std::string& text, std::optional<Rgb> colour = std::nullopt) {
-    auto t = std::dynamic_pointer_cast<Text>(node);
-    if (!t) return;
-    t->setString(text);
-    if (colour) t->setTextColor({colour->r, colour->g, colour->b, 255});
-}
-
+namespace MR = nodes::MailReportLayer;
+using viewnodes::setText;
 using viewnodes::show;
+using viewnodes::under;
 
 bool isDefence(int type) { return type == MT::DefendMineReport || type == MT::DefendPlayerBaseReport; }
 bool isMine(int type) { return type == MT::AttackerMineReport || type == MT::DefendMineReport; }
@@ -89,7 +81,7 @@ MailReportLayer::MailReportLayer(const engine::Value& args) : ViewClass("MailRep
         close();
     });
     if (auto title = child(nodes::MailReportLayer::btnTitle))
-        setTextMailReport(underMailReport(title, "Text_1"), TT(txt::mail::Reports).text());
+        setText(under(title, MR::Text_1), TT(txt::mail::Reports).text());
     info_ = InfoHelper::getMailInfo(mail_->mailid());
     if (info_) build();
     else waiting_ = true;
@@ -122,32 +114,31 @@ void MailReportLayer::build() {
 void MailReportLayer::fillBattle() {
     const auto sec = child(nodes::MailReportLayer::layBattleInfo);
     const auto& i = *info_;
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::battle::BattleStatistics).text());
-    setTextMailReport(underMailReport(sec, "labTargetEx1"), i.targetEx1.value_or(TT(txt::reports::Target).text()));
-    setTextMailReport(underMailReport(sec, "labTarget"), i.target.value_or(""));
-    setTextMailReport(
-        underMailReport(sec, "labTargetEx2"),
-        joinWords(i.target.value_or(""), TT(txt::reports::Base).text()).substr(i.target.value_or("").size()));
-    show(underMailReport(sec, "labTargetEx2"), i.targetEx2.value_or(false));
-    UtilTools::resetLabelPos(underMailReport(sec, "labTargetEx1"), underMailReport(sec, "labTarget"));
-    UtilTools::resetLabelPos(underMailReport(sec, "labTarget"), underMailReport(sec, "labTargetEx2"));
-    const std::pair<const char*, const char*> lines[] = {{"textPlace", "labPlace"},
-                                                         {"textTime", "labTime"},
-                                                         {"textResult", "labResult"},
-                                                         {"labHonorEx1", "labHonor"},
-                                                         {"textArmy", "labArmy"}};
-    setTextMailReport(underMailReport(sec, "textPlace"), TT(txt::reports::Place).text());
-    setTextMailReport(underMailReport(sec, "labPlace"), i.location.value_or(""));
-    setTextMailReport(underMailReport(sec, "textTime"), TT(txt::reports::TimeText).text());
-    setTextMailReport(underMailReport(sec, "labTime"), i.time);
-    setTextMailReport(underMailReport(sec, "textResult"), TT(txt::reports::Result).text());
-    setTextMailReport(underMailReport(sec, "labResult"), i.resultDesc.value_or(""), i.resultColor);
-    setTextMailReport(underMailReport(sec, "labHonorEx1"), i.honorEx1.value_or(TT(txt::reports::Honour).text()));
-    setTextMailReport(underMailReport(sec, "labHonor"), std::to_string(i.honorChange), i.honorColor);
-    setTextMailReport(underMailReport(sec, "textArmy"), TT(txt::reports::Garrison).text());
-    setTextMailReport(underMailReport(sec, "labArmy"), i.defenderTroops);
-    for (const auto& [cap, val] : lines) UtilTools::resetLabelPos(underMailReport(sec, cap), underMailReport(sec, val));
-    if (auto help = std::dynamic_pointer_cast<engine::ui::Button>(underMailReport(sec, "btnHelp"))) {
+    setText(under(sec, MR::textHeader), TT(txt::battle::BattleStatistics).text());
+    setText(under(sec, MR::labTargetEx1), i.targetEx1.value_or(TT(txt::reports::Target).text()));
+    setText(under(sec, MR::labTarget), i.target.value_or(""));
+    setText(under(sec, MR::labTargetEx2),
+            joinWords(i.target.value_or(""), TT(txt::reports::Base).text()).substr(i.target.value_or("").size()));
+    show(under(sec, MR::labTargetEx2), i.targetEx2.value_or(false));
+    UtilTools::resetLabelPos(under(sec, MR::labTargetEx1), under(sec, MR::labTarget));
+    UtilTools::resetLabelPos(under(sec, MR::labTarget), under(sec, MR::labTargetEx2));
+    const std::pair<NodeName, NodeName> lines[] = {{MR::textPlace, MR::labPlace},
+                                                   {MR::textTime, MR::labTime},
+                                                   {MR::textResult, MR::labResult},
+                                                   {MR::labHonorEx1, MR::labHonor},
+                                                   {MR::textArmy, MR::labArmy}};
+    setText(under(sec, MR::textPlace), TT(txt::reports::Place).text());
+    setText(under(sec, MR::labPlace), i.location.value_or(""));
+    setText(under(sec, MR::textTime), TT(txt::reports::TimeText).text());
+    setText(under(sec, MR::labTime), i.time);
+    setText(under(sec, MR::textResult), TT(txt::reports::Result).text());
+    setText(under(sec, MR::labResult), i.resultDesc.value_or(""), i.resultColor);
+    setText(under(sec, MR::labHonorEx1), i.honorEx1.value_or(TT(txt::reports::Honour).text()));
+    setText(under(sec, MR::labHonor), std::to_string(i.honorChange), i.honorColor);
+    setText(under(sec, MR::textArmy), TT(txt::reports::Garrison).text());
+    setText(under(sec, MR::labArmy), i.defenderTroops);
+    for (const auto& [cap, val] : lines) UtilTools::resetLabelPos(under(sec, cap), under(sec, val));
+    if (auto help = std::dynamic_pointer_cast<engine::ui::Button>(under(sec, MR::btnHelp))) {
         help->setTitleText(TT(txt::reports::AskLegion).text());
         UtilTools::btnTitleInWidth(help, 160);
         help->setVisible(isDefence(mail_->type()) && i.result == 1 && !fromChat_);
@@ -158,30 +149,29 @@ void MailReportLayer::fillBoom() {
     const auto sec = child(nodes::MailReportLayer::layBoomInfo);
     const auto& i = *info_;
     const int type = mail_->type();
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::Prosperity).text());
+    setText(under(sec, MR::textHeader), TT(txt::reports::Prosperity).text());
     // In an attack the owner is the attacker; in a defence result 0 means the defender won.
     const bool attackerWon = isDefence(type) ? i.result != 0 : i.result == 0;
     struct Side {
-        const char* block;
-        const char* city;
+        NodeName block, city;
         int caption;
         std::string name;
         std::int64_t lv, boom, total, change;
         bool won, base;
     };
     const Side sides[] = {
-        {"layAtk", "btnAtkerCity", txt::reports::Attacker, i.attackerName, i.attackerLv, i.attackerBoom,
+        {MR::layAtk, MR::btnAtkerCity, txt::reports::Attacker, i.attackerName, i.attackerLv, i.attackerBoom,
          i.attackerBoomTotal, i.attackerProsperityChange, attackerWon, true},
-        {"layDef", "btnDeferCity", txt::reports::Defender, i.defenderName, i.defenderLv, i.defenderBoom,
+        {MR::layDef, MR::btnDeferCity, txt::reports::Defender, i.defenderName, i.defenderLv, i.defenderBoom,
          i.defenderBoomTotal, i.defenderProsperityChange, !attackerWon, !isMine(type)}};
     for (const Side& s : sides) {
-        const auto block = underMailReport(sec, s.block);
-        setTextMailReport(underMailReport(block, "textCaption"), TT(s.caption).text());
-        const auto name = underMailReport(block, "labName");
-        setTextMailReport(name, s.name);
-        UtilTools::resetLabelPos(underMailReport(block, "textCaption"), name);
+        const auto block = under(sec, s.block);
+        setText(under(block, MR::textCaption), TT(s.caption).text());
+        const auto name = under(block, MR::labName);
+        setText(name, s.name);
+        UtilTools::resetLabelPos(under(block, MR::textCaption), name);
         if (name) UtilTools::scaleInWidth(name, std::max(60.f, 290 - name->getPosition().x));
-        auto city = std::dynamic_pointer_cast<engine::ui::Button>(underMailReport(block, s.city));
+        auto city = std::dynamic_pointer_cast<engine::ui::Button>(under(block, s.city));
         std::optional<std::string> picture;
         if (s.base) {
             picture = UtilTools::getWorldPlayerPicNameByLv(static_cast<int>(s.lv), static_cast<double>(s.boom),
@@ -196,39 +186,38 @@ void MailReportLayer::fillBoom() {
                 {1.f, size.width > 0 ? 180 / size.width : 1.f, size.height > 0 ? 180 / size.height : 1.f});
             city->setScale(fit);
         }
-        for (const char* n : {"labBoom", "labBoomTotal", "imgBarBg", "labChange"})
-            show(underMailReport(block, n), s.base);
+        for (NodeName n : {MR::labBoom, MR::labBoomTotal, MR::imgBarBg, MR::labChange}) show(under(block, n), s.base);
         if (!s.base) continue;
-        setTextMailReport(underMailReport(block, "labBoom"), std::to_string(s.boom));
-        setTextMailReport(underMailReport(block, "labBoomTotal"), "/" + std::to_string(s.total));
-        UtilTools::resetLabelPos(underMailReport(block, "labBoom"), underMailReport(block, "labBoomTotal"));
+        setText(under(block, MR::labBoom), std::to_string(s.boom));
+        setText(under(block, MR::labBoomTotal), "/" + std::to_string(s.total));
+        UtilTools::resetLabelPos(under(block, MR::labBoom), under(block, MR::labBoomTotal));
         const RV::Bar bar = RV::prosperityBar(static_cast<double>(s.boom), static_cast<double>(s.total));
-        if (auto fill = std::dynamic_pointer_cast<engine::ui::LoadingBar>(underMailReport(block, "barBoom"))) {
+        if (auto fill = std::dynamic_pointer_cast<engine::ui::LoadingBar>(under(block, MR::barBoom))) {
             if (bar.image) fill->loadTexture(*bar.image, engine::ui::ImageSource::Frame);
             fill->setPercent(bar.fraction * 100);
         }
         const std::int64_t amount = s.change < 0 ? -s.change : s.change;
-        setTextMailReport(underMailReport(block, "labChange"), (s.won ? "+" : "-") + std::to_string(amount),
-                          s.won ? CLR::GREEN : CLR::RED);
+        setText(under(block, MR::labChange), (s.won ? "+" : "-") + std::to_string(amount),
+                s.won ? CLR::GREEN : CLR::RED);
     }
 }
 
 void MailReportLayer::fillResources() {
     const auto sec = child(nodes::MailReportLayer::layResInfo);
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::Resources).text());
-    const std::pair<const char*, std::int64_t> amounts[] = {{"labDiamond", report_->diamond()},
-                                                            {"labOil", report_->oil()},
-                                                            {"labIron", report_->iron()},
-                                                            {"labCopper", report_->copper()},
-                                                            {"labSi", report_->si()}};
+    setText(under(sec, MR::textHeader), TT(txt::reports::Resources).text());
+    const std::pair<NodeName, std::int64_t> amounts[] = {{MR::labDiamond, report_->diamond()},
+                                                         {MR::labOil, report_->oil()},
+                                                         {MR::labIron, report_->iron()},
+                                                         {MR::labCopper, report_->copper()},
+                                                         {MR::labSi, report_->si()}};
     double sum = 0;
     for (const auto& [name, amount] : amounts) {
-        setTextMailReport(underMailReport(sec, name), UtilTools::resFormat(static_cast<double>(amount)));
+        setText(under(sec, name), UtilTools::resFormat(static_cast<double>(amount)));
         sum += static_cast<double>(amount);
     }
-    setTextMailReport(underMailReport(sec, "textResouce"), TT(txt::reports::Total).text());
-    setTextMailReport(underMailReport(sec, "labResouce"), UtilTools::resFormat(sum));
-    UtilTools::resetLabelPos(underMailReport(sec, "textResouce"), underMailReport(sec, "labResouce"));
+    setText(under(sec, MR::textResouce), TT(txt::reports::Total).text());
+    setText(under(sec, MR::labResouce), UtilTools::resFormat(sum));
+    UtilTools::resetLabelPos(under(sec, MR::textResouce), under(sec, MR::labResouce));
 }
 
 std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
@@ -253,12 +242,18 @@ std::vector<MailReportLayer::LossCell> MailReportLayer::lossCells(
 float MailReportLayer::fillLosses() {
     const auto sec = child(nodes::MailReportLayer::layLostUnits);
     if (!sec) return 0;
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::reports::LostUnits).text());
+    setText(under(sec, MR::textHeader), TT(txt::reports::LostUnits).text());
+    fillLossParties(sec);
+    return layOutLosses(sec);
+}
+
+// Each side's row: caption, name, VIP, legion, the first-strike mark and the general.
+void MailReportLayer::fillLossParties(const engine::NodePtr& sec) {
     const bool atkFirst = RV::attackerStrikesFirst(
         report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr,
         report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr);
     struct Party {
-        const char* row;
+        NodeName row;
         int caption;
         std::string name;
         std::int64_t vip;
@@ -271,36 +266,38 @@ float MailReportLayer::fillLosses() {
         defName += TT(txt::production::LevelSuffix).text() +
                    InfoHelper::mineName(report_->defenderparam2()).value_or("");
     const Party parties[] = {
-        {"layAtkRow", txt::reports::Attacker2, report_->attackername(), report_->attackervip(),
+        {MR::layAtkRow, txt::reports::Attacker2, report_->attackername(), report_->attackervip(),
          report_->attackerguildname(), report_->has_attackergeneralcard() ? &report_->attackergeneralcard() : nullptr,
          atkFirst},
-        {"layDefRow", txt::reports::Defender2, defName, report_->defendervip(), report_->defenderguildname(),
+        {MR::layDefRow, txt::reports::Defender2, defName, report_->defendervip(), report_->defenderguildname(),
          report_->has_defendergeneralcard() ? &report_->defendergeneralcard() : nullptr, !atkFirst}};
     for (const Party& p : parties) {
-        const auto row = underMailReport(sec, p.row);
-        setTextMailReport(underMailReport(row, "labCaption"), TT(p.caption).text());
-        const auto name = underMailReport(row, "labName"), vip = underMailReport(row, "labVip"),
-                   guild = underMailReport(row, "labGuild"), mark = underMailReport(row, "labFirstHandFlag");
-        setTextMailReport(name, p.name);
-        UtilTools::resetLabelPos(underMailReport(row, "labCaption"), name);
-        setTextMailReport(vip, "Vip" + std::to_string(p.vip));
+        const auto row = under(sec, p.row);
+        setText(under(row, MR::labCaption), TT(p.caption).text());
+        const auto name = under(row, MR::labName), vip = under(row, MR::labVip), guild = under(row, MR::labGuild),
+                   mark = under(row, MR::labFirstHandFlag);
+        setText(name, p.name);
+        UtilTools::resetLabelPos(under(row, MR::labCaption), name);
+        setText(vip, "Vip" + std::to_string(p.vip));
         show(vip, p.vip > 0);
         UtilTools::resetLabelPos(name, vip);
-        setTextMailReport(guild, p.guild);
+        setText(guild, p.guild);
         show(guild, !p.guild.empty());
         UtilTools::resetLabelPos(p.vip > 0 ? vip : name, guild);
-        setTextMailReport(mark, "[" + TT(txt::reports::FirstStrike).text() + "]", CLR::GREEN);
+        setText(mark, "[" + TT(txt::reports::FirstStrike).text() + "]", CLR::GREEN);
         show(mark, p.first);
         UtilTools::resetLabelPos(lastVisible({name, vip, guild}), mark);
         std::string general = TT(txt::legioninfo::NoneText).text();
         if (p.general) general = RV::generalName(p.general).value_or(general);
-        setTextMailReport(
-            underMailReport(row, "labGeneral"),
-            TT(txt::generals::General).text() + ":" + (p.general ? general : TT(txt::legioninfo::NoneText).text()));
+        setText(under(row, MR::labGeneral),
+                TT(txt::generals::General).text() + ":" + (p.general ? general : TT(txt::legioninfo::NoneText).text()));
     }
+}
 
-    // Rows and cells from the top: caption band, attacker's row, its cells, defender's row, its cells.
-    for (const auto& c : sec->getChildren())
+// Rows and cells from the top: caption band, attacker's row, its cells, defender's row, its cells.
+float MailReportLayer::layOutLosses(const engine::NodePtr& sec) {
+    const auto children = sec->getChildren();  // a copy: removing while walking the live list skips nodes
+    for (const auto& c : children)
         if (c->getName() == "lossCell") c->removeFromParent();
     const auto atkCells = lossCells(report_->attackerlostunits());
     const auto defCells = lossCells(report_->defenderlostunits());
@@ -309,7 +306,7 @@ float MailReportLayer::fillLosses() {
     const float height = kCaptionBand + kPartyRow + atkGrid + kPartyRow + defGrid;
     sec->setContentSize({600, height});
     float top = height;
-    if (auto band = underMailReport(sec, "imgHeader")) band->setPosition(300, top - kCaptionBand / 2);
+    if (auto band = under(sec, MR::imgHeader)) band->setPosition(300, top - kCaptionBand / 2);
     top -= kCaptionBand;
     auto placeCells = [&](const std::vector<LossCell>& cells, float grid) {
         for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -332,18 +329,18 @@ float MailReportLayer::fillLosses() {
         top -= grid;
     };
     const bool fought = report_->has_battleresult();
-    if (auto row = underMailReport(sec, "layAtkRow")) row->setPosition(0, top - kPartyRow);
+    if (auto row = under(sec, MR::layAtkRow)) row->setPosition(0, top - kPartyRow);
     top -= kPartyRow;
-    if (auto none = underMailReport(sec, "labVicNoBat")) {
-        setTextMailReport(none, TT(txt::reports::NoBattleFought).text());
+    if (auto none = under(sec, MR::labVicNoBat)) {
+        setText(none, TT(txt::reports::NoBattleFought).text());
         none->setVisible(!fought);
         none->setPosition(20, top - kEmptyBand / 2);
     }
     placeCells(atkCells, atkGrid);
-    if (auto row = underMailReport(sec, "layDefRow")) row->setPosition(0, top - kPartyRow);
+    if (auto row = under(sec, MR::layDefRow)) row->setPosition(0, top - kPartyRow);
     top -= kPartyRow;
-    if (auto none = underMailReport(sec, "labDefNull")) {
-        setTextMailReport(none, TT(txt::reports::NoDefendingTroop).text());
+    if (auto none = under(sec, MR::labDefNull)) {
+        setText(none, TT(txt::reports::NoDefendingTroop).text());
         none->setVisible(!fought);
         none->setPosition(20, top - kEmptyBand / 2);
     }
@@ -386,12 +383,12 @@ float MailReportLayer::fillRewards() {
         sec->removeFromParent();
         return 0;
     }
-    setTextMailReport(underMailReport(sec, "textHeader"), TT(txt::battle::Rewards).text());
+    setText(under(sec, MR::textHeader), TT(txt::battle::Rewards).text());
     const auto cells = rewardCells(*info_->reward);
     const float grid = RV::gridHeight(cells.size(), kRewardRow, 0);
     const float height = kRewardTitle + grid;
     sec->setContentSize({600, height});
-    if (auto band = underMailReport(sec, "imgHeader")) band->setPosition(300, height - kRewardTitle / 2);
+    if (auto band = under(sec, MR::imgHeader)) band->setPosition(300, height - kRewardTitle / 2);
     for (std::size_t k = 0; k < cells.size(); ++k) {
         auto cell = engine::ui::Layout::create();
         cell->setName("rewardCell");
@@ -426,11 +423,11 @@ void MailReportLayer::layOut(float lossHeight, float rewardHeight) {
     const float inner = std::max(view.height, total);
     scroll->setInnerContainerSize({view.width, inner});
     float top = inner;
-    for (const auto& [name, h] : std::initializer_list<std::pair<const char*, float>>{{"layBattleInfo", kBattleHeight},
-                                                                                      {"layBoomInfo", kBoomHeight},
-                                                                                      {"layResInfo", kResHeight},
-                                                                                      {"layLostUnits", lossHeight},
-                                                                                      {"layReward", rewardHeight}}) {
+    for (const auto& [name, h] : std::initializer_list<std::pair<NodeName, float>>{{MR::layBattleInfo, kBattleHeight},
+                                                                                   {MR::layBoomInfo, kBoomHeight},
+                                                                                   {MR::layResInfo, kResHeight},
+                                                                                   {MR::layLostUnits, lossHeight},
+                                                                                   {MR::layReward, rewardHeight}}) {
         if (h <= 0) continue;
         if (auto sec = child(name)) sec->setPosition(0, top - h);
         top -= h;
@@ -440,7 +437,7 @@ void MailReportLayer::layOut(float lossHeight, float rewardHeight) {
 
 void MailReportLayer::setOperateButtonsDisable() {
     fromChat_ = true;
-    for (const char* name : {"btnDelete", "btnShare", "btnCompose", "btnBeat"})
+    for (NodeName name : {MR::btnDelete, MR::btnShare, MR::btnCompose, MR::btnBeat})
         RV::greyButton(child<engine::ui::Button>(name).get());
     show(child(nodes::MailReportLayer::btnHelp), false);
 }
@@ -450,7 +447,8 @@ void MailReportLayer::enableReviewButton(bool enable) {
     if (!b) return;
     b->setEnabled(enable);
     b->setBright(enable);
-    if (auto icon = std::dynamic_pointer_cast<engine::ui::Widget>(b->getChildByName("icon"))) icon->setBright(enable);
+    if (auto icon = std::dynamic_pointer_cast<engine::ui::Widget>(b->getChildByName(std::string(MR::icon.name))))
+        icon->setBright(enable);
 }
 
 void MailReportLayer::review() {

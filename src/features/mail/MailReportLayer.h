@@ -70,6 +70,8 @@ private:
     void fillBoom();
     void fillResources();
     float fillLosses();
+    void fillLossParties(const engine::NodePtr& sec);
+    float layOutLosses(const engine::NodePtr& sec);
     float fillRewards();
     void layOut(float lossHeight, float rewardHeight);
     void gotoMap(int x, int y);

@@ -12,7 +12,9 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/mail/MailInfoHelper.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/widgets/TroopsView.h"
+#include "src/core/data/Rows.h"
 #include "src/core/model/Enums.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/ui/layout_nodes/MailSpyReportLayer.h"
@@ -23,7 +25,7 @@ namespace {
 
 namespace RV = ReportViews;
 
-std::string compactMailSpyReport(std::int64_t n) { return UtilTools::resFormat(static_cast<double>(n)); }
+namespace Spy = nodes::MailSpyReportLayer;
 
 }  // namespace
 
@@ -32,60 +34,79 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
     else engine::log().warn("MailSpyReportLayer: opened without a mail");
     if (!mail_) mail_ = std::make_shared<proto::MailProto>();
     spy_ = &mail_->content().report().spyreport();
-    const auto& s = *spy_;
-    const bool base = isBase();
+    fillLines();
+    if (isBase()) fillBase();
+    else fillMine();
+    addTroops();
+    bindTaps();
+}
 
-    auto set = [this](const char* name, const std::string& text) { RV::setLabel(child(name), text); };
-    if (auto title = child(nodes::MailSpyReportLayer::btnTitle))
-        RV::setLabel(title->findChildByName("Text_1"), TT(txt::mail::Reports).text());
-    set("textSubTitle", TT(txt::worldview::Mine).text());
-    const std::pair<const char*, int> captions[] = {
-        {"textPlace", txt::reports::Place2},    {"textTime", txt::reports::TimeText2},
-        {"textCoo", txt::reports::Position},    {"textGroup", txt::reports::Legion},
-        {"textArmy", txt::reports::Garrison},   {"textTotal", txt::reports::Stored},
-        {"textTroop", txt::worldview::Garrison}};
-    for (const auto& [name, id] : captions) set(name, TT(id).text());
-    for (const char* board : {"resBoard1", "resBoard2"})
-        if (auto b = child(board)) RV::setLabel(b->findChildByName("textHeader"), TT(txt::reports::Resources).text());
+void MailSpyReportLayer::setLabel(NodeName name, const std::string& text) { RV::setLabel(child(name), text); }
+
+// The captions and the lines of where, when, whose and which legion.
+void MailSpyReportLayer::fillLines() {
+    const auto& s = *spy_;
+    if (auto title = child(Spy::btnTitle))
+        RV::setLabel(viewnodes::under(title, Spy::Text_1), TT(txt::mail::Reports).text());
+    setLabel(Spy::textSubTitle, TT(txt::worldview::Mine).text());
+    const std::pair<NodeName, int> captions[] = {
+        {Spy::textPlace, txt::reports::Place2},    {Spy::textTime, txt::reports::TimeText2},
+        {Spy::textCoo, txt::reports::Position},    {Spy::textGroup, txt::reports::Legion},
+        {Spy::textArmy, txt::reports::Garrison},   {Spy::textTotal, txt::reports::Stored},
+        {Spy::textTroop, txt::worldview::Garrison}};
+    for (const auto& [name, id] : captions) setLabel(name, TT(id).text());
+    for (NodeName board : {Spy::resBoard1, Spy::resBoard2})
+        if (auto b = child(board))
+            RV::setLabel(viewnodes::under(b, Spy::textHeader), TT(txt::reports::Resources).text());
 
     const auto mine = InfoHelper::mineName(s.nodetype());
-    set("labPlace", base ? s.location() : TF(txt::mail::Level2, {s.param1(), mine.value_or("")}).text());
-    set("labTime", InfoHelper::mailTime(s.time()));
-    set("labCoo", UtilTools::tileText(s.mapx(), s.mapy()));
-    set("labGroup", s.guildname());
-    set("labArmy", s.occupiername());
-    const std::pair<const char*, const char*> pairs[] = {{"textPlace", "labPlace"}, {"textTime", "labTime"},
-                                                         {"textCoo", "labCoo"},     {"textGroup", "labGroup"},
-                                                         {"textArmy", "labArmy"},   {"textTotal", "labTotal"}};
+    setLabel(Spy::labPlace, isBase() ? s.location() : TF(txt::mail::Level2, {s.param1(), mine.value_or("")}).text());
+    setLabel(Spy::labTime, InfoHelper::mailTime(s.time()));
+    setLabel(Spy::labCoo, UtilTools::tileText(s.mapx(), s.mapy()));
+    setLabel(Spy::labGroup, s.guildname());
+    setLabel(Spy::labArmy, s.occupiername());
+    const std::pair<NodeName, NodeName> pairs[] = {{Spy::textPlace, Spy::labPlace}, {Spy::textTime, Spy::labTime},
+                                                   {Spy::textCoo, Spy::labCoo},     {Spy::textGroup, Spy::labGroup},
+                                                   {Spy::textArmy, Spy::labArmy},   {Spy::textTotal, Spy::labTotal}};
     for (const auto& [cap, val] : pairs) UtilTools::resetLabelPos(child(cap), child(val));
+}
 
-    auto target = child<engine::ui::ImageView>(nodes::MailSpyReportLayer::imgTarget);
-    if (base) {
-        set("labInfo1", std::to_string(s.has_param1() ? s.param1() : 0));
-        set("labInfo2", "/" + std::to_string(s.has_param2() ? s.param2() : 0));
-        UtilTools::resetLabelPos(child(nodes::MailSpyReportLayer::labInfo1),
-                                 child(nodes::MailSpyReportLayer::labInfo2));
-        if (s.has_param3() && target)
-            target->loadTexture(UtilTools::getWorldPlayerPicNameByLv(s.param3(), s.param1(), s.param2()),
-                                engine::ui::ImageSource::Frame);
-        const std::pair<const char*, std::int64_t> amounts[] = {{"labJew", s.diamond()},
-                                                                {"labIron", s.iron()},
-                                                                {"labCopper", s.copper()},
-                                                                {"labOil", s.oil()},
-                                                                {"labSi", s.si()}};
-        for (const auto& [name, n] : amounts) set(name, compactMailSpyReport(n));
-        set("labTotal", compactMailSpyReport(s.diamond() + s.iron() + s.copper() + s.oil() + s.si()));
-        if (auto b = child(nodes::MailSpyReportLayer::resBoard1)) b->setVisible(false);
-    } else {
-        if (auto l = child(nodes::MailSpyReportLayer::labInfo2)) l->setVisible(false);
-        if (s.has_param1()) set("labInfo1", UtilTools::levelText(s.param1()));
-        else set("labInfo1", "");
-        if (auto picture = RV::minePicture(s.nodetype(), s.param1()); picture && target)
-            target->loadTexture(*picture, engine::ui::ImageSource::Frame);
-        set("labMine", mineYieldText(s));
-        if (auto b = child(nodes::MailSpyReportLayer::resBoard2)) b->setVisible(false);
-    }
+// A base: its prosperity, picture and stored resources.
+void MailSpyReportLayer::fillBase() {
+    const auto& s = *spy_;
+    auto target = child<engine::ui::ImageView>(Spy::imgTarget);
+    setLabel(Spy::labInfo1, std::to_string(s.has_param1() ? s.param1() : 0));
+    setLabel(Spy::labInfo2, "/" + std::to_string(s.has_param2() ? s.param2() : 0));
+    UtilTools::resetLabelPos(child(Spy::labInfo1), child(Spy::labInfo2));
+    if (s.has_param3() && target)
+        target->loadTexture(UtilTools::getWorldPlayerPicNameByLv(s.param3(), s.param1(), s.param2()),
+                            engine::ui::ImageSource::Frame);
+    const std::pair<NodeName, std::int64_t> amounts[] = {{Spy::labJew, s.diamond()},
+                                                         {Spy::labIron, s.iron()},
+                                                         {Spy::labCopper, s.copper()},
+                                                         {Spy::labOil, s.oil()},
+                                                         {Spy::labSi, s.si()}};
+    for (const auto& [name, n] : amounts) setLabel(name, UtilTools::resFormat(static_cast<double>(n)));
+    setLabel(Spy::labTotal,
+             UtilTools::resFormat(static_cast<double>(s.diamond() + s.iron() + s.copper() + s.oil() + s.si())));
+    if (auto b = child(Spy::resBoard1)) b->setVisible(false);
+}
 
+// A mine: its level, picture and yield.
+void MailSpyReportLayer::fillMine() {
+    const auto& s = *spy_;
+    auto target = child<engine::ui::ImageView>(Spy::imgTarget);
+    if (auto l = child(Spy::labInfo2)) l->setVisible(false);
+    if (s.has_param1()) setLabel(Spy::labInfo1, UtilTools::levelText(s.param1()));
+    else setLabel(Spy::labInfo1, "");
+    if (auto picture = RV::minePicture(s.nodetype(), s.param1()); picture && target)
+        target->loadTexture(*picture, engine::ui::ImageSource::Frame);
+    setLabel(Spy::labMine, mineYieldText(s));
+    if (auto b = child(Spy::resBoard2)) b->setVisible(false);
+}
+
+void MailSpyReportLayer::addTroops() {
+    const auto& s = *spy_;
     std::vector<TroopsView::Troop> units;
     for (const auto& u : s.units()) {
         if (!u.has_tankinfo()) continue;
@@ -99,14 +120,16 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
     }
     troops_ = createTroopsView(
         units, s.has_generalcard() ? std::optional<std::int64_t>(s.generalcard().staticid()) : std::nullopt);
-    if (auto holder = child(nodes::MailSpyReportLayer::layTroops)) {
+    if (auto holder = child(Spy::layTroops)) {
         const auto size = holder->getContentSize();
         troops_->setAnchorPoint({0.5f, 0.5f});
         troops_->setPosition(size.width / 2, size.height / 2);
         troops_->setScale(std::min(1.f, size.height / TroopsView::kHeight));
         holder->addChild(troops_);
     }
+}
 
+void MailSpyReportLayer::bindTaps() {
     onTap(nodes::MailSpyReportLayer::btnClose, [this] { close(); });
     onTap(nodes::MailSpyReportLayer::btnTitle, [this] {
         auto title = child<engine::ui::Button>(nodes::MailSpyReportLayer::btnTitle);
@@ -119,8 +142,8 @@ MailSpyReportLayer::MailSpyReportLayer(const engine::Value& args) : ViewClass("M
         ProtoBuilder::sendC2SRemoveMail(mail_->mailid());
         close();
     });
-    if (!base) {
-        for (const char* name : {"btnShare", "btnCompose"}) RV::greyButton(child<engine::ui::Button>(name).get());
+    if (!isBase()) {
+        for (NodeName name : {Spy::btnShare, Spy::btnCompose}) RV::greyButton(child<engine::ui::Button>(name).get());
     }
 }
 
@@ -128,12 +151,11 @@ bool MailSpyReportLayer::isBase() const { return spy_->nodetype() == mdl::MapNod
 
 std::string MailSpyReportLayer::mineYieldText(const proto::SpyReportProto& s) {
     const std::int64_t key = static_cast<std::int64_t>(s.nodetype()) * 1000 + s.param1();
-    const auto yield = RV::rowNumber("MapResourceConfig", key, "yield");
-    const auto limit = RV::rowNumber("MapResourceConfig", key, "yieLimit");
-    const auto energy = RV::rowNumber("MapResourceConfig", key, "reqEnergy");
+    const auto* row = tableRows<MapResourceConfigRow>().byKey(key);
     return TF(txt::reports::YieldHourHoldsUp,
-              {yield ? compactMailSpyReport(*yield * 60) : std::string("0"), compactMailSpyReport(limit.value_or(0)),
-               energy.value_or(0), s.has_rescollected() ? compactMailSpyReport(s.rescollected()) : std::string("0")})
+              {row ? UtilTools::resFormat(static_cast<double>(row->yield * 60)) : std::string("0"),
+               UtilTools::resFormat(static_cast<double>(row ? row->yieLimit : 0)), row ? row->reqEnergy : 0,
+               s.has_rescollected() ? UtilTools::resFormat(static_cast<double>(s.rescollected())) : std::string("0")})
         .text();
 }
 
@@ -152,7 +174,7 @@ void MailSpyReportLayer::onExit() {
 }
 
 void MailSpyReportLayer::setOperateButtonsDisable() {
-    for (const char* name : {"btnDel", "btnShare", "btnCompose", "btnAtk"})
+    for (NodeName name : {Spy::btnDel, Spy::btnShare, Spy::btnCompose, Spy::btnAtk})
         RV::greyButton(child<engine::ui::Button>(name).get());
 }
 

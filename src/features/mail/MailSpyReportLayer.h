@@ -41,6 +41,12 @@ protected:
     void attackTarget();
 
 private:
+    void setLabel(NodeName name, const std::string& text);
+    void fillLines();
+    void fillBase();
+    void fillMine();
+    void addTroops();
+    void bindTaps();
     void close();
     void onMailReportShared(std::int64_t mailId);
 

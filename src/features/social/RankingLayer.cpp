@@ -44,10 +44,6 @@ constexpr engine::Color4B kMedalColours[3] = {{254, 0, 0, 255}, {255, 66, 0, 255
 
 using viewnodes::under;
 
-void setTextRanking(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
-
 std::string textOfRanking(int id) { return id ? TT(id).text() : std::string(); }
 
 }  // namespace
@@ -58,7 +54,8 @@ std::string RankingLayer::ownRankText(std::int64_t rank) {
 
 RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.csb") {
     if (auto title = child(nodes::RankingLayer::btnTitle))
-        setTextRanking(under<engine::ui::Text>(*title, "Text_1"), TT(txt::social::Rankings).text());
+        viewnodes::setText(under<engine::ui::Text>(*title, nodes::RankingLayer::Text_1),
+                           TT(txt::social::Rankings).text());
     const std::pair<const char*, std::string> texts[] = {{"labBoardTitle", TT(txt::social::Ranking).text()},
                                                          {"labOwnRankTitle", TT(txt::social::MyRank).text()},
                                                          {"labOwnRank", "---"},
@@ -70,7 +67,7 @@ RankingLayer::RankingLayer(const engine::Value& args) : ViewBase("RankingLayer.c
                                                          {"labHeadName", TT(txt::social::Name).text()},
                                                          {"labHeadLevel", TT(txt::social::Level2).text()},
                                                          {"labHeadValue", TT(txt::social::Power).text()}};
-    for (const auto& [name, text] : texts) setTextRanking(child<engine::ui::Text>(name), text);
+    for (const auto& [name, text] : texts) viewnodes::setText(child<engine::ui::Text>(name), text);
     for (const auto& b : kBoards)
         if (auto tab = child<engine::ui::Button>(b.tab)) {
             tab->setTitleText(TT(b.tabTitle).text());
@@ -143,11 +140,11 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
         list_->pushBackDefaultItem();
         auto* row = list_->getItem(list_->getItems().size() - 1);
         if (!row) continue;
-        const auto medal = under<engine::ui::ImageView>(*row, "imgMedal");
-        const auto rank = under<engine::ui::Text>(*row, "labRank");
-        const auto name = under<engine::ui::Text>(*row, "labName");
+        const auto medal = under<engine::ui::ImageView>(*row, nodes::RankingLayer::imgMedal);
+        const auto rank = under<engine::ui::Text>(*row, nodes::RankingLayer::labRank);
+        const auto name = under<engine::ui::Text>(*row, nodes::RankingLayer::labName);
         const int pos = e.rank() + 1;
-        setTextRanking(name, e.name());
+        viewnodes::setText(name, e.name());
         if (pos >= 1 && pos <= 3) {
             if (medal) {
                 medal->setVisible(true);
@@ -163,17 +160,19 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
                 rank->setString(std::to_string(pos));
             }
         }
-        setTextRanking(under<engine::ui::Text>(*row, "labLevel"), std::to_string(e.level()));
-        setTextRanking(under<engine::ui::Text>(*row, "labValue"),
-                       UtilTools::resFormat(static_cast<double>(e.rankvalue())));
+        viewnodes::setText(under<engine::ui::Text>(*row, nodes::RankingLayer::labLevel), std::to_string(e.level()));
+        viewnodes::setText(under<engine::ui::Text>(*row, nodes::RankingLayer::labValue),
+                           UtilTools::resFormat(static_cast<double>(e.rankvalue())));
     }
     start_ += taken;
     if (taken >= kPage && kCap - start_ >= kPage) {
         list_->pushBackDefaultItem();
         auto* row = list_->getItem(list_->getItems().size() - 1);
         if (row) {
-            for (const char* hide : {"imgMedal", "labRank", "labLevel", "labValue", "imgLine", "labName"})
-                if (auto n = row->findChildByName(hide)) n->setVisible(false);
+            for (NodeName hide :
+                 {nodes::RankingLayer::imgMedal, nodes::RankingLayer::labRank, nodes::RankingLayer::labLevel,
+                  nodes::RankingLayer::labValue, nodes::RankingLayer::imgLine, nodes::RankingLayer::labName})
+                if (auto n = under(*row, hide)) n->setVisible(false);
             auto more = engine::ui::Button::create("r_btnBg.png", "", "", engine::ui::ImageSource::Frame);
             more->setScale9Enabled(true);
             more->setContentSize({470, 42});
@@ -196,20 +195,20 @@ void RankingLayer::onRanking(EventDispatcher&, const EventDispatcher::Args& a) {
 
 void RankingLayer::fillOwn(const proto::RankListProto& reply) {
     const Board& b = kBoards[board_ - 1];
-    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labBoardTitle), TT(b.title).text());
-    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labHeadLevel), TT(b.levelColumn).text());
-    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labHeadValue), TT(b.valueColumn).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::RankingLayer::labBoardTitle), TT(b.title).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::RankingLayer::labHeadLevel), TT(b.levelColumn).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::RankingLayer::labHeadValue), TT(b.valueColumn).text());
     // Without an own entry the box keeps its dashes.
     if (!reply.has_playerentry()) return;
     const auto& own = reply.playerentry();
-    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnRank), ownRankText(own.rank()));
+    viewnodes::setText(child<engine::ui::Text>(nodes::RankingLayer::labOwnRank), ownRankText(own.rank()));
     const bool captions = b.ownLevel != 0;
-    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnLevelTitle), textOfRanking(b.ownLevel));
-    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnValueTitle), textOfRanking(b.ownValue));
-    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnLevel),
-                   captions ? std::to_string(own.level()) : std::string());
-    setTextRanking(child<engine::ui::Text>(nodes::RankingLayer::labOwnValue),
-                   captions ? UtilTools::resFormat(static_cast<double>(own.rankvalue())) : std::string());
+    viewnodes::setText(child<engine::ui::Text>(nodes::RankingLayer::labOwnLevelTitle), textOfRanking(b.ownLevel));
+    viewnodes::setText(child<engine::ui::Text>(nodes::RankingLayer::labOwnValueTitle), textOfRanking(b.ownValue));
+    viewnodes::setText(child<engine::ui::Text>(nodes::RankingLayer::labOwnLevel),
+                       captions ? std::to_string(own.level()) : std::string());
+    viewnodes::setText(child<engine::ui::Text>(nodes::RankingLayer::labOwnValue),
+                       captions ? UtilTools::resFormat(static_cast<double>(own.rankvalue())) : std::string());
 }
 
 void RankingLayer::close() { LayerManager::removeLayer("RankingLayer"); }

@@ -28,16 +28,6 @@ constexpr engine::Color4B kSocialPopupsGreen{40, 229, 40, 255}, kSocialPopupsGre
 
 using viewnodes::under;
 
-void setTextSocialPopups(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
-
-std::shared_ptr<engine::ui::ListView> templateListSocialPopups(const ViewBase& view, const char* file) {
-    auto list = view.child<engine::ui::ListView>("list");
-    viewnodes::takeRowModel(list.get(), file, "list");
-    return list;
-}
-
 engine::ui::Widget* rowByTag(const std::shared_ptr<engine::ui::ListView>& list, int playerId) {
     if (!list) return nullptr;
     for (const auto& row : list->getItems())
@@ -62,12 +52,13 @@ bool followWithCoolDown(int playerId) {
 // ---- follow requests ------------------------------------------------------------------------------------
 
 PopupFriendApprovals::PopupFriendApprovals(const engine::Value&) : ViewBase("PopupFriendApprovals.csb") {
-    list_ = templateListSocialPopups(*this, "PopupFriendApprovals.csb");
+    list_ = child<engine::ui::ListView>(nodes::PopupFriendApprovals::list);
+    viewnodes::takeRowModel(list_.get(), "PopupFriendApprovals.csb", "list");
     onTap(nodes::PopupFriendApprovals::btnClose, [this] { removeFromParent(); });
     onTap(nodes::PopupFriendApprovals::btnAccepted, [this] { switchToPage(1); });
     onTap(nodes::PopupFriendApprovals::btnSent, [this] { switchToPage(2); });
-    setTextSocialPopups(child<engine::ui::Text>(nodes::PopupFriendApprovals::labTitle),
-                        TT(txt::social::Requests).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::PopupFriendApprovals::labTitle),
+                       TT(txt::social::Requests).text());
     if (auto b = child<engine::ui::Button>(nodes::PopupFriendApprovals::btnAccepted)) {
         b->setTitleText(TT(txt::social::Received).text());
         tabs_.push_back(b.get());
@@ -107,12 +98,14 @@ void PopupFriendApprovals::switchToPage(int page) {
         auto* row = list_->getItem(list_->getItems().size() - 1);
         if (!row) continue;
         row->setTag(p.id());
-        setTextSocialPopups(under<engine::ui::Text>(*row, "labName"), p.name() + " Lv." + std::to_string(p.level()));
-        setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"),
-                            p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text());
-        if (auto result = under<engine::ui::Text>(*row, "labResult")) result->setVisible(false);
-        auto accept = under<engine::ui::Button>(*row, "btnAccept");
-        auto deny = under<engine::ui::Button>(*row, "btnDeny");
+        viewnodes::setText(under<engine::ui::Text>(*row, nodes::PopupFriendApprovals::labName),
+                           p.name() + " Lv." + std::to_string(p.level()));
+        viewnodes::setText(under<engine::ui::Text>(*row, nodes::PopupFriendApprovals::labGuild),
+                           p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text());
+        if (auto result = under<engine::ui::Text>(*row, nodes::PopupFriendApprovals::labResult))
+            result->setVisible(false);
+        auto accept = under<engine::ui::Button>(*row, nodes::PopupFriendApprovals::btnAccept);
+        auto deny = under<engine::ui::Button>(*row, nodes::PopupFriendApprovals::btnDeny);
         const int id = p.id();
         if (accept) {
             accept->setTitleText(TT(txt::legioninfo::Accept).text());
@@ -137,9 +130,9 @@ engine::ui::Widget* PopupFriendApprovals::rowOf(int playerId) const { return row
 void PopupFriendApprovals::markRow(int playerId, int text) {
     auto* row = rowOf(playerId);
     if (!row) return;
-    for (const char* name : {"btnAccept", "btnDeny"})
-        if (auto b = row->findChildByName(name)) b->setVisible(false);
-    if (auto result = under<engine::ui::Text>(*row, "labResult")) {
+    for (NodeName name : {nodes::PopupFriendApprovals::btnAccept, nodes::PopupFriendApprovals::btnDeny})
+        if (auto b = under(*row, name)) b->setVisible(false);
+    if (auto result = under<engine::ui::Text>(*row, nodes::PopupFriendApprovals::labResult)) {
         result->setVisible(true);
         result->setString(TT(text).text());
     }
@@ -163,12 +156,13 @@ void PopupFriendApprovals::onNewFollower(EventDispatcher&, const EventDispatcher
 
 PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value& args)
     : ViewBase("PopupSocialSearchPlayerResult.csb") {
-    list_ = templateListSocialPopups(*this, "PopupSocialSearchPlayerResult.csb");
+    list_ = child<engine::ui::ListView>(nodes::PopupSocialSearchPlayerResult::list);
+    viewnodes::takeRowModel(list_.get(), "PopupSocialSearchPlayerResult.csb", "list");
     // The popup's close button plays no sound: it is bound on its own.
     if (auto close = child<engine::ui::Button>(nodes::PopupSocialSearchPlayerResult::btnClose))
         korvane::onTap(*close, [this] { removeFromParent(); }, {.clickSound = false});
-    setTextSocialPopups(child<engine::ui::Text>(nodes::PopupSocialSearchPlayerResult::labTitle),
-                        TT(txt::social::SearchResults).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::PopupSocialSearchPlayerResult::labTitle),
+                       TT(txt::social::SearchResults).text());
     auto reply = args.messageAs<proto::SearchPlayerResultsProto>();
     if (!reply || !list_) return;
     Player& player = Player::instance();
@@ -178,19 +172,19 @@ PopupSocialSearchPlayerResult::PopupSocialSearchPlayerResult(const engine::Value
         auto* row = list_->getItem(list_->getItems().size() - 1);
         if (!row) continue;
         row->setTag(p.playerid());
-        if (auto head = under<engine::ui::ImageView>(*row, "imgHead"))
+        if (auto head = under<engine::ui::ImageView>(*row, nodes::PopupSocialSearchPlayerResult::imgHead))
             head->loadTexture(fmt::format("small_{}.png", UtilTools::getRealPhotoId(p.photo())),
                               engine::ui::ImageSource::Frame);
-        setTextSocialPopups(under<engine::ui::Text>(*row, "labName"),
-                            p.name() + "(Lv." + std::to_string(p.level()) + ")");
-        setTextSocialPopups(under<engine::ui::Text>(*row, "labGuild"),
-                            TT(txt::mail::Legion).text() + ":" +
-                                (p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text()));
-        if (auto online = under<engine::ui::Text>(*row, "labOnline")) {
+        viewnodes::setText(under<engine::ui::Text>(*row, nodes::PopupSocialSearchPlayerResult::labName),
+                           p.name() + "(Lv." + std::to_string(p.level()) + ")");
+        viewnodes::setText(under<engine::ui::Text>(*row, nodes::PopupSocialSearchPlayerResult::labGuild),
+                           TT(txt::mail::Legion).text() + ":" +
+                               (p.has_guildname() ? p.guildname() : TT(txt::generals::NoneText).text()));
+        if (auto online = under<engine::ui::Text>(*row, nodes::PopupSocialSearchPlayerResult::labOnline)) {
             online->setString(TT(p.ingame() ? txt::social::Online : txt::social::Offline).text());
             online->setTextColor(p.ingame() ? kSocialPopupsGreen : kSocialPopupsGrey);
         }
-        auto add = under<engine::ui::Button>(*row, "btnAddFriend");
+        auto add = under<engine::ui::Button>(*row, nodes::PopupSocialSearchPlayerResult::btnAddFriend);
         if (!add) continue;
         add->setTitleText(TT(txt::social::Request).text());
         const int id = p.playerid();
@@ -224,7 +218,7 @@ void PopupSocialSearchPlayerResult::onFollowed(EventDispatcher&, const EventDisp
     const int id = valueOf(a);
     auto* row = rowOf(id);
     if (!row) return;
-    if (auto add = under<engine::ui::Button>(*row, "btnAddFriend")) {
+    if (auto add = under<engine::ui::Button>(*row, nodes::PopupSocialSearchPlayerResult::btnAddFriend)) {
         add->setTitleText(
             TT(PlayerRules::isFriend(Player::instance(), id) ? txt::mail::Friends : txt::worldview::Followed2).text());
         add->setEnabled(false);

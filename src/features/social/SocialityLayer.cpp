@@ -37,10 +37,6 @@ constexpr int kDailyBlessings = 20;
 
 using viewnodes::under;
 
-void setTextSociality(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
-
 float decorationScale(int decoration) {
     if (decoration == 1 || decoration == 2) return 0.6f;
     return decoration == 3 ? 0.7f : 0.8f;
@@ -76,13 +72,15 @@ SocialityLayer::~SocialityLayer() = default;
 
 SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.csb") {
     if (auto title = child(nodes::SocialityLayer::btnTitle))
-        setTextSociality(under<engine::ui::Text>(*title, "Text_1"), TT(txt::social::Social).text());
-    const std::pair<const char*, int> captions[] = {{"btnRelationManage", txt::social::Requests2},
-                                                    {"btnFriList", txt::social::Friends},
-                                                    {"btnColList", txt::mail::Bookmarks}};
+        viewnodes::setText(under<engine::ui::Text>(*title, nodes::SocialityLayer::Text_1),
+                           TT(txt::social::Social).text());
+    const std::pair<NodeName, int> captions[] = {{nodes::SocialityLayer::btnRelationManage, txt::social::Requests2},
+                                                 {nodes::SocialityLayer::btnFriList, txt::social::Friends},
+                                                 {nodes::SocialityLayer::btnColList, txt::mail::Bookmarks}};
     for (const auto& [name, id] : captions)
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(id).text());
-    setTextSociality(child<engine::ui::Text>(nodes::SocialityLayer::labFriNumTitle), TT(txt::social::Friends3).text());
+    viewnodes::setText(child<engine::ui::Text>(nodes::SocialityLayer::labFriNumTitle),
+                       TT(txt::social::Friends3).text());
     friends_ = child<engine::ui::ListView>(nodes::SocialityLayer::friendList);
     favorites_ = child<engine::ui::ListView>(nodes::SocialityLayer::favoriteList);
     prepareList(friends_, "friendList");
@@ -104,7 +102,7 @@ SocialityLayer::SocialityLayer(const engine::Value&) : ViewBase("SocialityLayer.
     onTap(nodes::SocialityLayer::btnResource, [this] { setFilter(1); });
     onTap(nodes::SocialityLayer::btnEnemy, [this] { setFilter(2); });
     onTap(nodes::SocialityLayer::btnAlly, [this] { setFilter(4); });
-    for (const char* name : {"btnFriList", "btnColList"})
+    for (NodeName name : {nodes::SocialityLayer::btnFriList, nodes::SocialityLayer::btnColList})
         if (auto b = child<engine::ui::Button>(name)) tabs_.push_back(b.get());
     updateLayBtm1();
     setFilter(0);
@@ -158,8 +156,10 @@ void SocialityLayer::switchToPage(int page) {
     page_ = shown;
     if (static_cast<std::size_t>(shown) <= tabs_.size())
         ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(shown - 1)], tabs_);
-    const std::pair<const char*, int> parts[] = {
-        {"friendList", 1}, {"pnlBottom1", 1}, {"favoriteList", 2}, {"pnlBottom2", 2}};
+    const std::pair<NodeName, int> parts[] = {{nodes::SocialityLayer::friendList, 1},
+                                              {nodes::SocialityLayer::pnlBottom1, 1},
+                                              {nodes::SocialityLayer::favoriteList, 2},
+                                              {nodes::SocialityLayer::pnlBottom2, 2}};
     for (const auto& [name, owner] : parts)
         if (auto n = child(name)) n->setVisible(owner == shown);
 }
@@ -199,13 +199,13 @@ void SocialityLayer::refreshFriendRows() {
 }
 
 void SocialityLayer::fillFriendRow(engine::ui::Widget& row, const proto::BriefPlayerProto& f) {
-    setTextSociality(under<engine::ui::Text>(row, "labName"), f.name());
-    if (auto head = under<engine::ui::ImageView>(row, "imgHead"))
+    viewnodes::setText(under<engine::ui::Text>(row, nodes::SocialityLayer::labName), f.name());
+    if (auto head = under<engine::ui::ImageView>(row, nodes::SocialityLayer::imgHead))
         head->loadTexture(fmt::format("small_{}.png", UtilTools::getRealPhotoId(f.photo())),
                           engine::ui::ImageSource::Frame);
-    showDecoration(under<engine::ui::ImageView>(row, "imgDecoration"), f.subphoto());
+    showDecoration(under<engine::ui::ImageView>(row, nodes::SocialityLayer::imgDecoration), f.subphoto());
     const std::size_t index = rowFriendIds_.size() - 1;
-    if (auto bless = under<engine::ui::Button>(row, "btnBless")) {
+    if (auto bless = under<engine::ui::Button>(row, nodes::SocialityLayer::btnBless)) {
         const auto status = PlayerRules::getBlessStatus(Player::instance(), f.id());
         if (status == "toGet") {
             bless->setTitleText(TT(txt::task::Claim).text());
@@ -248,8 +248,8 @@ void SocialityLayer::updateLayBtm1() {
         b->setTitleText(TT(collect ? txt::social::Collect : txt::social::Bless2).text());
     const auto& info = player.charInfo;
     const int count = info && info->has_relation() ? info->relation().friends_size() : 0;
-    setTextSociality(child<engine::ui::Text>(nodes::SocialityLayer::labFriNum),
-                     std::to_string(count) + "/" + std::to_string(KVC::friendsMax));
+    viewnodes::setText(child<engine::ui::Text>(nodes::SocialityLayer::labFriNum),
+                       std::to_string(count) + "/" + std::to_string(KVC::friendsMax));
 }
 
 void SocialityLayer::refreshFollowersNumTip() {
@@ -301,10 +301,13 @@ void SocialityLayer::search() {
 
 void SocialityLayer::setFilter(int filter) {
     filter_ = filter;
-    const std::pair<const char*, int> buttons[] = {{"btnAll", 0}, {"btnResource", 1}, {"btnEnemy", 2}, {"btnAlly", 4}};
+    const std::pair<NodeName, int> buttons[] = {{nodes::SocialityLayer::btnAll, 0},
+                                                {nodes::SocialityLayer::btnResource, 1},
+                                                {nodes::SocialityLayer::btnEnemy, 2},
+                                                {nodes::SocialityLayer::btnAlly, 4}};
     if (auto bottom = child(nodes::SocialityLayer::pnlBottom2))
         for (const auto& [name, bit] : buttons)
-            if (auto b = bottom->getChildByName(name)) b->setOpacity(bit == filter ? kLit : kDim);
+            if (auto b = bottom->getChildByName(std::string(name.name))) b->setOpacity(bit == filter ? kLit : kDim);
     updateFavoriteList();
 }
 
@@ -323,14 +326,14 @@ void SocialityLayer::fillFavoriteRow(engine::ui::Widget& rowNode, std::size_t i)
     if (i >= shown_.size()) return;
     auto* row = &rowNode;
     const auto& f = shown_[i];
-    auto icon = under<engine::ui::ImageView>(*row, "imgIcon");
-    auto deco = under<engine::ui::ImageView>(*row, "imgDecoration");
+    auto icon = under<engine::ui::ImageView>(*row, nodes::SocialityLayer::imgIcon);
+    auto deco = under<engine::ui::ImageView>(*row, nodes::SocialityLayer::imgDecoration);
     const std::string mine = mineIcon(f.nodetype(), f.level());
     if (!mine.empty()) {
         static const TextId kNames[5] = {txt::things::IronMine, txt::things::CopperMine, txt::things::OilWell,
                                          txt::things::SiliconMine, txt::things::DiamondMine};
-        setTextSociality(
-            under<engine::ui::Text>(*row, "labName"),
+        viewnodes::setText(
+            under<engine::ui::Text>(*row, nodes::SocialityLayer::labName),
             TT(kNames[f.nodetype() - 1]).text() + std::to_string(f.level()) + TT(txt::production::LevelSuffix).text());
         if (icon) {
             icon->loadTexture(mine, engine::ui::ImageSource::Frame);
@@ -341,8 +344,8 @@ void SocialityLayer::fillFavoriteRow(engine::ui::Widget& rowNode, std::size_t i)
         if (deco) deco->setVisible(false);
     } else {
         // A row carried from another bookmark must not keep that one's name.
-        setTextSociality(under<engine::ui::Text>(*row, "labName"),
-                         f.has_name() ? f.name() + "(Lv." + std::to_string(f.level()) + ")" : std::string());
+        viewnodes::setText(under<engine::ui::Text>(*row, nodes::SocialityLayer::labName),
+                           f.has_name() ? f.name() + "(Lv." + std::to_string(f.level()) + ")" : std::string());
         if (icon) {
             icon->loadTexture(fmt::format("small_{}.png", UtilTools::getRealPhotoId(f.playericon())),
                               engine::ui::ImageSource::Frame);
@@ -350,15 +353,17 @@ void SocialityLayer::fillFavoriteRow(engine::ui::Widget& rowNode, std::size_t i)
         }
         showDecoration(deco, f.subphoto());
     }
-    setTextSociality(under<engine::ui::Text>(*row, "labPos"), UtilTools::tileText(f.x(), f.y()));
+    viewnodes::setText(under<engine::ui::Text>(*row, nodes::SocialityLayer::labPos), UtilTools::tileText(f.x(), f.y()));
     for (const auto& [name, bit] : {std::pair<const char*, int>{"btnRes", 1}, {"btnEnemy", 2}, {"btnAlly", 4}}) {
         auto b = under<engine::ui::Button>(*row, name);
         if (!b) continue;
         b->setOpacity((rowTags_[i] & bit) != 0 ? kLit : kDim);
         korvane::onTap(*b, [this, i, bit = bit] { toggleTag(i, bit); });
     }
-    if (auto w = under<engine::ui::Button>(*row, "btnDel")) korvane::onTap(*w, [this, i] { deleteFavorite(i); });
-    if (auto w = under<engine::ui::Button>(*row, "btnCheck")) korvane::onTap(*w, [this, i] { gotoFavorite(i); });
+    if (auto w = under<engine::ui::Button>(*row, nodes::SocialityLayer::btnDel))
+        korvane::onTap(*w, [this, i] { deleteFavorite(i); });
+    if (auto w = under<engine::ui::Button>(*row, nodes::SocialityLayer::btnCheck))
+        korvane::onTap(*w, [this, i] { gotoFavorite(i); });
 }
 
 void SocialityLayer::toggleTag(std::size_t row, int bit) {

@@ -23,6 +23,7 @@
 #include "src/features/tasks/TaskRules.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/CharacterRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/StoryTaskLayer.h"
@@ -35,6 +36,9 @@ using engine::ui::Text;
 using engine::ui::Widget;
 
 constexpr int kQuests = 5;
+constexpr NodeName kStoryPanels[kQuests] = {nodes::StoryTaskLayer::Panel_1, nodes::StoryTaskLayer::Panel_2,
+                                            nodes::StoryTaskLayer::Panel_3, nodes::StoryTaskLayer::Panel_4,
+                                            nodes::StoryTaskLayer::Panel_5};
 constexpr int kChapterIdsBelow = 15;       // a claimed id below this is a chapter
 constexpr float kClearCaptionHeight = 60;  // two lines at 22 under a chapter-clear cell
 constexpr float kClearPictureGap = 30;
@@ -94,8 +98,8 @@ void fillCell(engine::Node& cell, const std::vector<std::string>& parts, float w
 }
 
 std::string chapterReward(int chapter) {
-    const auto* row = GConfig::getConfig("StoryChapterConfig").byKey(chapter);
-    return row ? row->value("storyChapterReward", std::string()) : std::string();
+    const auto* row = tableRows<StoryChapterConfigRow>().byKey(std::int64_t{chapter});
+    return row ? row->storyChapterReward : std::string();
 }
 
 }  // namespace
@@ -103,35 +107,34 @@ std::string chapterReward(int chapter) {
 StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer") {
     setName("StoryTaskLayer");
     chapter_ = currentChapter();
-    if (const auto* row = GConfig::getConfig("StoryChapterConfig").byKey(chapter_)) {
-        if (auto t = child<Text>(nodes::StoryTaskLayer::labTitle))
-            t->setString(row->value("storyQuestName", std::string()));
-        if (auto t = child<Text>(nodes::StoryTaskLayer::LabInfo))
-            t->setString(row->value("storyQuestDescription", std::string()));
+    if (const auto* row = tableRows<StoryChapterConfigRow>().byKey(std::int64_t{chapter_})) {
+        if (auto t = child<Text>(nodes::StoryTaskLayer::labTitle)) t->setString(row->storyQuestName);
+        if (auto t = child<Text>(nodes::StoryTaskLayer::LabInfo)) t->setString(row->storyQuestDescription);
     } else {
         engine::log().warn("StoryTaskLayer: no StoryChapterConfig row {}", chapter_);
     }
     if (auto t = child<Text>(nodes::StoryTaskLayer::subTitle)) t->setString(TT(txt::task::ChapterTasks).text());
     for (int i = 1; i <= kQuests; ++i) {
-        auto panel = child("Panel_" + std::to_string(i));
+        auto panel = child(kStoryPanels[i - 1]);
         if (!panel) continue;
         const int id = chapter_ * 1000 + i;
-        const auto* row = GConfig::getConfig("StoryQuestConfig").byKey(id);
+        const auto* row = tableRows<StoryQuestConfigRow>().byKey(std::int64_t{id});
         if (!row) engine::log().warn("StoryTaskLayer: no StoryQuestConfig row {}", id);
-        if (auto name = under<Text>(*panel, "labTaskName")) {
-            name->setString(row ? row->value("storyQuestName", std::string()) : std::string());
+        if (auto name = under<Text>(*panel, nodes::StoryTaskLayer::labTaskName)) {
+            name->setString(row ? row->storyQuestName : std::string());
             if (name->getContentSize().width > 260) {
                 name->setFontSize(20);
                 name->setTextAreaSize({255, 60});
                 name->setPositionY(50);
-                if (auto p = panel->findChildByName("labProgress")) p->setPositionY(20);
+                if (auto p = under(*panel, nodes::StoryTaskLayer::labProgress)) p->setPositionY(20);
             }
         }
-        if (auto b = under<Button>(*panel, "btnGo")) b->setTitleText(TT(txt::task::Go).text());
-        if (auto b = under<Button>(*panel, "btnGet")) b->setTitleText(TT(txt::task::Claim).text());
-        for (const char* hidden : {"btnGet", "imgFinished", "quan"})
-            if (auto n = panel->findChildByName(hidden)) n->setVisible(false);
-        if (auto w = under<Widget>(*panel, "btnGo"))
+        if (auto b = under<Button>(*panel, nodes::StoryTaskLayer::btnGo)) b->setTitleText(TT(txt::task::Go).text());
+        if (auto b = under<Button>(*panel, nodes::StoryTaskLayer::btnGet)) b->setTitleText(TT(txt::task::Claim).text());
+        for (NodeName hidden :
+             {nodes::StoryTaskLayer::btnGet, nodes::StoryTaskLayer::imgFinished, nodes::StoryTaskLayer::quan})
+            if (auto n = under(*panel, hidden)) n->setVisible(false);
+        if (auto w = under<Widget>(*panel, nodes::StoryTaskLayer::btnGo))
             korvane::onTap(*w, [this, id] {
                 const auto* data = GConfig::getConfig("StoryQuestConfig").byKey(id);
                 if (!data) return;
@@ -139,9 +142,9 @@ StoryTaskLayer::StoryTaskLayer(const engine::Value&) : ViewClass("StoryTaskLayer
                 auto keep = shared_from_this();  // an entry may close the window
                 if (number) TaskGo::run(TaskGo::Table::Story, *number, TaskGo::Caller::StoryWindow, *data);
             });
-        if (auto w = under<Widget>(*panel, "btnGet"))
+        if (auto w = under<Widget>(*panel, nodes::StoryTaskLayer::btnGet))
             korvane::onTap(*w, [id] { ProtoBuilder::sendC2SSubmitStoryQuest(engine::Value(id)); });
-        if (auto w = under<Widget>(*panel, "btnInfo"))
+        if (auto w = under<Widget>(*panel, nodes::StoryTaskLayer::btnInfo))
             korvane::onTap(*w, [this, id] {
                 if (getChildByName("TaskDetailLayer")) return;
                 auto popup = std::make_shared<TaskDetailLayer>(id, engine::Value::record({{"IsStoryTask", true}}));
@@ -170,8 +173,8 @@ void StoryTaskLayer::fillRewards() {
         if (!cell) continue;
         fillCell(*cell, parts, kRewardCaptionWidth);
         // In the row the caption hangs from the picture's bottom edge and keeps to the room below it.
-        auto icon = under<engine::ui::ImageView>(*cell, "Image");
-        if (auto label = under<Text>(*cell, "text"); label && icon) {
+        auto icon = under<engine::ui::ImageView>(*cell, nodes::StoryTaskLayer::Image);
+        if (auto label = under<Text>(*cell, nodes::StoryTaskLayer::text); label && icon) {
             const float below = icon->getPosition().y - icon->getContentSize().height / 2 - 1;
             label->setAnchorPoint({0.5f, 1});
             label->setPosition({label->getPosition().x, below});
@@ -193,20 +196,20 @@ void StoryTaskLayer::refresh(std::optional<int> claimed) {
     if (s)
         for (const auto& q : s->quests()) records[q.questid()] = &q;
     for (int i = 1; i <= kQuests; ++i) {
-        auto panel = child("Panel_" + std::to_string(i));
+        auto panel = child(kStoryPanels[i - 1]);
         if (!panel) continue;
         const auto it = records.find(chapter_ * 1000 + i);
         const bool held = it != records.end();
         const bool finished = held && it->second->finished();
-        if (auto n = panel->findChildByName("btnGo")) n->setVisible(held && !finished);
-        if (auto n = panel->findChildByName("btnGet")) n->setVisible(finished);
-        if (auto n = panel->findChildByName("quan")) n->setVisible(!held);
-        if (auto img = under<engine::ui::ImageView>(*panel, "imgFinished")) {
+        if (auto n = under(*panel, nodes::StoryTaskLayer::btnGo)) n->setVisible(held && !finished);
+        if (auto n = under(*panel, nodes::StoryTaskLayer::btnGet)) n->setVisible(finished);
+        if (auto n = under(*panel, nodes::StoryTaskLayer::quan)) n->setVisible(!held);
+        if (auto img = under<engine::ui::ImageView>(*panel, nodes::StoryTaskLayer::imgFinished)) {
             img->setVisible(!held);
             if (!held) img->loadTexture(ViewLang::getTex("received.png"));
         }
         if (held)
-            if (auto p = under<Text>(*panel, "labProgress"))
+            if (auto p = under<Text>(*panel, nodes::StoryTaskLayer::labProgress))
                 p->setString(std::to_string(it->second->curvalue()) + "/" + std::to_string(it->second->targetvalue()));
     }
     const auto own = records.find(chapter_);
@@ -276,14 +279,23 @@ StoryRewardLayer::StoryRewardLayer(const engine::Value& args) : ViewBase() {
     addChild(dim);
     audio.playEffect("failure.mp3");
     audio.playEffect("MissionComplete.mp3");
-    const engine::Vec2 centre{size.width / 2, size.height / 2};
     auto picture = engine::ui::ImageView::create(ViewLang::getTex("chaptFinished.png"));
     picture->setName("picture");
     picture->setOpacity(0);
     addChild(picture);
+    const engine::Vec2 centre{size.width / 2, size.height / 2};
+    float cellTop = centre.y;
+    const auto cells = addCells(centre, cellTop);
+    // The picture's words stand above the top row of cells instead of under them.
+    picture->setPosition({centre.x, cellTop + kClearPictureGap + picture->getContentSize().height / 2});
+    play(picture, cells);
+}
+
+// The chapter's reward cells, hidden until their turn; `cellTop` rises to the top row's upper edge.
+std::vector<engine::NodePtr> StoryRewardLayer::addCells(engine::Vec2 centre, float& cellTop) {
     static constexpr engine::Vec2 kPlaces[] = {{-150, 60}, {0, 60}, {150, 60}, {-150, -120}, {0, -120}, {150, -120}};
     std::vector<engine::NodePtr> cells;
-    float cellTop = centre.y + kPlaces[0].y;
+    cellTop = centre.y + kPlaces[0].y;
     // The rewards of the chapter the animation was made for, also when the model has moved on.
     const auto entries = TaskRules::parseReward(chapterReward(chapter_));
     for (std::size_t k = 0; k < entries.size() && k < std::size(kPlaces); ++k) {
@@ -307,8 +319,10 @@ StoryRewardLayer::StoryRewardLayer(const engine::Value& args) : ViewBase() {
         addChild(frame);
         cells.push_back(frame);
     }
-    // The picture's words stand above the top row of cells instead of under them.
-    picture->setPosition({centre.x, cellTop + kClearPictureGap + picture->getContentSize().height / 2});
+    return cells;
+}
+
+void StoryRewardLayer::play(const engine::NodePtr& picture, const std::vector<engine::NodePtr>& cells) {
     // Fade the picture in, pop the cells one by one, hold, fade everything out, then the closing story.
     std::vector<engine::FiniteActionPtr> steps;
     steps.push_back(engine::DelayTime::create(1));

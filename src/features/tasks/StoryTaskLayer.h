@@ -3,6 +3,7 @@
 // A popup on the scene view, never stacked.
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Value.h"
 #include "src/ui/ViewBase.h"
@@ -41,6 +42,9 @@ public:
     static float endSeconds(std::size_t cells) { return 5.2f + 0.15f * static_cast<float>(cells); }
 
 private:
+    std::vector<engine::NodePtr> addCells(engine::Vec2 centre, float& cellTop);
+    void play(const engine::NodePtr& picture, const std::vector<engine::NodePtr>& cells);
+
     int chapter_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "src/ui/ViewsHelper.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/CharacterRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/TaskLayer.h"
@@ -32,17 +33,11 @@ using engine::ui::Widget;
 
 constexpr TextId kSectionTexts[] = {txt::task::CommanderTasks, txt::task::DevelopmentTasks, txt::task::ProductionTasks};
 constexpr float kTaskNameWidth = 450, kProgressWidth = 150;
+// The tab and the page of pages 1 to 3.
+constexpr NodeName kTaskTabs[] = {nodes::TaskLayer::btnLab1, nodes::TaskLayer::btnLab2, nodes::TaskLayer::btnLab3};
+constexpr NodeName kTaskPages[] = {nodes::TaskLayer::lay1, nodes::TaskLayer::lay2, nodes::TaskLayer::lay3};
 
 using viewnodes::under;
-
-void setTextTask(const engine::Node& node, const std::string& name, const std::string& text, float fitWidth = 0) {
-    auto t = under<Text>(node, name);
-    if (!t) return;
-    t->setString(text);
-    t->setScale(1);
-    const float w = t->getContentSize().width;
-    if (fitWidth > 0 && w > fitWidth) t->setScale(fitWidth / w);
-}
 
 std::vector<proto::QuestProto> playerQuests() {
     std::vector<proto::QuestProto> out;
@@ -60,7 +55,7 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
     const TextId tabTexts[] = {txt::task::Main, txt::task::Branch, txt::task::Daily};
     std::vector<Button*> tabs;
     for (int k = 1; k <= 3; ++k)
-        if (auto b = child<Button>("btnLab" + std::to_string(k))) {
+        if (auto b = child<Button>(kTaskTabs[k - 1])) {
             b->setTitleText(TT(tabTexts[k - 1]).text());
             tabs.push_back(b.get());
         }
@@ -93,14 +88,14 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
     if (auto boxes = child(nodes::TaskLayer::btnGiftList)) {
         for (const auto& box : boxes->getChildren()) {
             const int i = box->getTag();
-            if (auto w = under<Widget>(*box, "btn_box"))
+            if (auto w = under<Widget>(*box, nodes::TaskLayer::btn_box))
                 korvane::onTap(*w, [this, i] { openDetails(i, engine::Value::record({{"IsActiveTask", true}})); });
             std::weak_ptr<engine::Node> weakBox = box;
-            if (auto w = under<Widget>(*box, "btn_box_coins"))
+            if (auto w = under<Widget>(*box, nodes::TaskLayer::btn_box_coins))
                 korvane::onTap(*w, [weakBox, i] {
                     if (auto b = weakBox.lock()) {
-                        if (auto c = b->findChildByName("btn_box_coins")) c->setVisible(false);
-                        if (auto n = b->findChildByName("btn_box_null")) n->setVisible(true);
+                        if (auto c = under(*b, nodes::TaskLayer::btn_box_coins)) c->setVisible(false);
+                        if (auto n = under(*b, nodes::TaskLayer::btn_box_null)) n->setVisible(true);
                     }
                     ProtoBuilder::sendC2SClaimDailyQuestGift(i);
                 });
@@ -111,8 +106,8 @@ TaskLayer::TaskLayer(const engine::Value&) : ViewClass("TaskLayer") {
 }
 
 std::shared_ptr<engine::ui::ListView> TaskLayer::list(int page) const {
-    auto lay = child("lay" + std::to_string(page));
-    return lay ? under<engine::ui::ListView>(*lay, "list") : nullptr;
+    auto lay = page >= 1 && page <= 3 ? child(kTaskPages[page - 1]) : nullptr;
+    return lay ? under<engine::ui::ListView>(*lay, nodes::TaskLayer::list) : nullptr;
 }
 
 void TaskLayer::switchToPage(int page) {
@@ -120,10 +115,11 @@ void TaskLayer::switchToPage(int page) {
     page_ = page;
     std::vector<Button*> group;
     for (int k = 1; k <= 3; ++k)
-        if (auto b = child<Button>("btnLab" + std::to_string(k))) group.push_back(b.get());
-    if (auto b = child<Button>("btnLab" + std::to_string(page))) ViewsHelper::labelBtnSwitch(*b, group);
+        if (auto b = child<Button>(kTaskTabs[k - 1])) group.push_back(b.get());
+    if (page >= 1 && page <= 3)
+        if (auto b = child<Button>(kTaskTabs[page - 1])) ViewsHelper::labelBtnSwitch(*b, group);
     for (int k : {1, 3})
-        if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == page);
+        if (auto lay = child(kTaskPages[k - 1])) lay->setVisible(k == page);
     if (!built_[page]) page == 1 ? updateLay1() : updateLay3();
 }
 
@@ -131,21 +127,23 @@ engine::ui::WidgetPtr TaskLayer::makeRow(int page, const proto::QuestProto& ques
     const auto& model = page == 1 ? template1_ : template3_;
     if (!model) return nullptr;
     auto row = std::dynamic_pointer_cast<Widget>(model->clone());
-    const auto* data = questRow(quest.questid());
+    const auto* data = tableRows<QuestConfigRow>().byKey(std::int64_t{quest.questid()});
     if (!row || !data) return row;
-    if (auto icon = under<engine::ui::ImageView>(*row, "imgIcon"))
-        icon->loadTexture(data->value("icon", std::string()), engine::ui::ImageSource::Frame);
-    setTextTask(*row, "labName", data->value("name", std::string()), kTaskNameWidth);
-    setTextTask(*row, "txProcess", TT(page == 1 ? txt::task::Progress2 : txt::task::Progress3).text());
-    setTextTask(*row, "labProcess", TR::progressText(quest, page == 1), page == 1 ? kProgressWidth : 0);
-    UtilTools::resetLabelPos(row->findChildByName("txProcess"), row->findChildByName("labProcess"));
+    if (auto icon = under<engine::ui::ImageView>(*row, nodes::TaskLayer::imgIcon))
+        icon->loadTexture(data->icon, engine::ui::ImageSource::Frame);
+    viewnodes::setTextInWidth(under<Text>(*row, nodes::TaskLayer::labName), data->name, kTaskNameWidth);
+    viewnodes::setTextInWidth(under<Text>(*row, nodes::TaskLayer::txProcess),
+                              TT(page == 1 ? txt::task::Progress2 : txt::task::Progress3).text());
+    viewnodes::setTextInWidth(under<Text>(*row, nodes::TaskLayer::labProcess), TR::progressText(quest, page == 1),
+                              page == 1 ? kProgressWidth : 0);
+    UtilTools::resetLabelPos(under(*row, nodes::TaskLayer::txProcess), under(*row, nodes::TaskLayer::labProcess));
     if (page == 3) {
-        setTextTask(*row, "txDesc", TT(txt::task::Points).text());
-        setTextTask(*row, "labDesc", std::to_string(data->value("questStar", 0)));
-        UtilTools::resetLabelPos(row->findChildByName("txDesc"), row->findChildByName("labDesc"));
+        viewnodes::setTextInWidth(under<Text>(*row, nodes::TaskLayer::txDesc), TT(txt::task::Points).text());
+        viewnodes::setTextInWidth(under<Text>(*row, nodes::TaskLayer::labDesc), std::to_string(data->questStar));
+        UtilTools::resetLabelPos(under(*row, nodes::TaskLayer::txDesc), under(*row, nodes::TaskLayer::labDesc));
     }
-    if (auto b = under<Button>(*row, "btnGoto")) b->setTitleText(TT(txt::task::Go).text());
-    if (auto b = under<Button>(*row, "btnGet")) {
+    if (auto b = under<Button>(*row, nodes::TaskLayer::btnGoto)) b->setTitleText(TT(txt::task::Go).text());
+    if (auto b = under<Button>(*row, nodes::TaskLayer::btnGet)) {
         b->setTitleText(TT(txt::task::Claim).text());
         b->setVisible(quest.finished());
     }
@@ -154,10 +152,11 @@ engine::ui::WidgetPtr TaskLayer::makeRow(int page, const proto::QuestProto& ques
 }
 
 void TaskLayer::wireRow(const engine::ui::WidgetPtr& row, int page, int questId) {
-    if (auto w = under<Widget>(*row, "btnInfo"))
+    if (auto w = under<Widget>(*row, nodes::TaskLayer::btnInfo))
         korvane::onTap(*w, [this, questId] { openDetails(questId, engine::Value::record({})); });
-    if (auto w = under<Widget>(*row, "btnGoto")) korvane::onTap(*w, [this, page, questId] { go(page, questId); });
-    if (auto w = under<Widget>(*row, "btnGet"))
+    if (auto w = under<Widget>(*row, nodes::TaskLayer::btnGoto))
+        korvane::onTap(*w, [this, page, questId] { go(page, questId); });
+    if (auto w = under<Widget>(*row, nodes::TaskLayer::btnGet))
         korvane::onTap(*w, [questId] {
             LayerManager::showLoading();
             ProtoBuilder::sendC2SClaimQuestReward(questId);
@@ -220,7 +219,7 @@ void TaskLayer::refReshActives() {
     int active = info ? info->todaydailyquestactivevalue() : 0;
     const int bits = info ? info->todayclaimeddailyquestbox() : 0;
     std::vector<int> needs;
-    for (const auto& row : GConfig::getConfig("DayQuestGift").rows()) needs.push_back(row.value("needQuestStar", 0));
+    for (const auto& row : tableRows<DayQuestGiftRow>()) needs.push_back(static_cast<int>(row.needQuestStar));
     const int max = needs.empty() ? 0 : needs.back();
     active = std::min(active, max);
     if (auto bar = child<engine::ui::LoadingBar>(nodes::TaskLayer::LoadingBar))
@@ -228,17 +227,17 @@ void TaskLayer::refReshActives() {
     if (auto boxes = child(nodes::TaskLayer::btnGiftList)) {
         for (const auto& box : boxes->getChildren()) {
             const int i = box->getTag();
-            const auto* row = GConfig::getConfig("DayQuestGift").byKey(i);
+            const auto* row = tableRows<DayQuestGiftRow>().byKey(std::int64_t{i});
             if (!row) {
                 engine::log().warn("TaskLayer: no DayQuestGift row {}", i);
                 continue;
             }
-            const int need = row->value("needQuestStar", 0);
-            setTextTask(*box, "text_num", std::to_string(need));
+            const int need = static_cast<int>(row->needQuestStar);
+            viewnodes::setTextInWidth(under<Text>(*box, nodes::TaskLayer::text_num), std::to_string(need));
             const auto look = TR::boxLook(active, need, bits, i);
-            if (auto b = box->findChildByName("btn_box")) b->setVisible(look == TR::BoxLook::NotReached);
-            if (auto b = box->findChildByName("btn_box_coins")) b->setVisible(look == TR::BoxLook::Claimable);
-            if (auto b = box->findChildByName("btn_box_null")) b->setVisible(look == TR::BoxLook::Claimed);
+            if (auto b = under(*box, nodes::TaskLayer::btn_box)) b->setVisible(look == TR::BoxLook::NotReached);
+            if (auto b = under(*box, nodes::TaskLayer::btn_box_coins)) b->setVisible(look == TR::BoxLook::Claimable);
+            if (auto b = under(*box, nodes::TaskLayer::btn_box_null)) b->setVisible(look == TR::BoxLook::Claimed);
         }
     }
     if (auto t = child<Text>(nodes::TaskLayer::lab_myActive)) t->setString(TF(txt::task::MyActivity, {active}).text());
@@ -289,7 +288,7 @@ void TaskLayer::onEnter() {
     const auto& items = l->getItems();
     for (std::size_t k = 0; k < items.size(); ++k) {
         if (items[k]->getName() != "item") continue;
-        auto get = items[k]->findChildByName("btnGet");
+        auto get = under(*items[k], nodes::TaskLayer::btnGet);
         if (!get || !get->isVisible()) continue;
         const float h = l->getInnerContainerSize().height;
         l->scrollToPercentVertical(TR::scrollPercentFor(k + 1, items.size(), h), 0.5f, false);

@@ -7,7 +7,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
-#include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::TaskRules {
 namespace {
@@ -41,9 +41,10 @@ std::optional<int> conditionNumber(std::string_view cond) {
 }
 
 std::optional<int> questType(int questId) {
-    const auto* row = GConfig::getConfig("QuestConfig").byKey(questId);
-    if (!row || !row->contains("type") || !(*row)["type"].is_number_integer()) return std::nullopt;
-    return (*row)["type"].get<int>();
+    const auto* row = tableRows<QuestConfigRow>().byKey(std::int64_t{questId});
+    // Types start at 1: a row whose type could not be read (0) has none.
+    if (!row || row->type <= 0) return std::nullopt;
+    return static_cast<int>(row->type);
 }
 
 int firstPage(const std::vector<proto::QuestProto>& quests) {
@@ -133,15 +134,15 @@ RewardCell rewardCell(const std::vector<std::string>& parts) {
     } else if (parts.size() == 3) {
         cell.count = "+" + parts[2];
         const bool tank = parts[0] == "tank", item = parts[0] == "item";
-        const auto* row = tank   ? GConfig::getConfig("TankPropertyConfig").byKey(parts[1])
-                          : item ? GConfig::getConfig("ItemConfig").byKey(parts[1])
-                                 : nullptr;
-        if (row) {
-            cell.icon = row->value("icon", std::string());
-            cell.name = row->value("name", std::string());
+        if (const auto* row = tank ? tableRows<TankPropertyConfigRow>().byKey(parts[1]) : nullptr) {
+            cell.icon = row->icon;
+            cell.name = row->name;
             cell.known = true;
-            if (item && row->contains("iconbg") && (*row)["iconbg"].is_number_integer())
-                if (const auto bg = UtilTools::ItemBg((*row)["iconbg"].get<int>())) cell.frame = std::string(*bg);
+        } else if (const auto* row = item ? tableRows<ItemConfigRow>().byKey(parts[1]) : nullptr) {
+            cell.icon = row->icon;
+            cell.name = row->name;
+            cell.known = true;
+            if (const auto bg = UtilTools::ItemBg(row->iconbg)) cell.frame = std::string(*bg);
         }
     }
     return cell;
@@ -151,11 +152,9 @@ std::optional<proto::QuestProto> topQuest(const std::vector<proto::QuestProto>& 
     std::optional<proto::QuestProto> best;
     int bestGuide = 0;
     for (const auto& q : quests) {
-        const auto* row = GConfig::getConfig("QuestConfig").byKey(q.questid());
+        const auto* row = tableRows<QuestConfigRow>().byKey(std::int64_t{q.questid()});
         if (!row) continue;
-        const int guide = row->contains("questGuide") && (*row)["questGuide"].is_number_integer()
-                              ? (*row)["questGuide"].get<int>()
-                              : 0;
+        const int guide = static_cast<int>(row->questGuide);
         const bool replace = !best || (!best->finished() && q.finished()) ||
                              (best->finished() == q.finished() && guide < bestGuide);
         if (replace) {

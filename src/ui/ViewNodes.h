@@ -9,6 +9,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/ui/NodeName.h"
 
 namespace korvane::viewnodes {
 
@@ -65,6 +66,22 @@ inline bool takeRowModel(engine::ui::ListView* list, std::string_view layout, st
     list->setItemModel(list->getItems().front()->cloneWidget());
     list->removeAllItems();
     return true;
+}
+
+// ---- added for the building and commander screens (rows and cards whose nodes may be missing) ----
+// The named node below `node`, as a T; null when `node` is null, there is none or it is another kind.
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
+    return node ? under<T>(*node, name) : nullptr;
+}
+// The same by a layout's generated name (no miss is recorded: rows are often built without some nodes).
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::Node& node, NodeName name) {
+    return under<T>(node, std::string(name.name));
+}
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, NodeName name) {
+    return under<T>(node, std::string(name.name));
 }
 
 }  // namespace korvane::viewnodes

@@ -15,6 +15,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/BuildFieldLayer.h"
@@ -43,21 +44,17 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
     auto list = child<engine::ui::ListView>(nodes::BuildFieldLayer::lvBuildField);
     const auto& items = list ? list->getItems() : std::vector<engine::ui::WidgetPtr>{};
     if (items.size() < kRows) engine::log().error("BuildFieldLayer.csb: lvBuildField holds {} rows", items.size());
-    const auto& config = GCfg("BuildingConfig");
+    const auto& config = tableRows<BuildingConfigRow>();
     for (int i = 1; i <= kRows && i <= static_cast<int>(items.size()); ++i) {
         const auto& item = *items[static_cast<std::size_t>(i - 1)];
         const auto* row = config.byPosition(static_cast<std::size_t>(i));
-        if (auto name = under<engine::ui::Text>(item, "labName")) {
-            name->setString(row && row->contains("name") && (*row)["name"].is_string()
-                                ? (*row)["name"].get<std::string>()
-                                : std::string());
+        if (auto name = under<engine::ui::Text>(item, nodes::BuildFieldLayer::labName)) {
+            name->setString(row ? row->name : std::string());
         }
         // What the player chooses between: the field's picture and how long it takes to build (it costs no
         // resources).
-        if (auto icon = under<engine::ui::ImageView>(item, "imgIcon")) {
-            const std::string picture = row && row->contains("icon") && (*row)["icon"].is_string()
-                                            ? (*row)["icon"].get<std::string>()
-                                            : std::string();
+        if (auto icon = under<engine::ui::ImageView>(item, nodes::BuildFieldLayer::imgIcon)) {
+            const std::string picture = row ? row->icon : std::string();
             icon->setVisible(!picture.empty());
             if (!picture.empty()) {
                 icon->loadTexture(picture, engine::ui::ImageSource::Frame);
@@ -66,22 +63,20 @@ BuildFieldLayer::BuildFieldLayer(const engine::Value& args) : ViewClass("BuildFi
                     icon->setScale(std::min(1.0f, 96 / std::max(size.width, size.height)));
             }
         }
-        if (auto time = under<engine::ui::Text>(item, "labTime")) {
-            const auto* level0 = GConfig::getBuildingUpgradeConfig(i, 0);
-            const double seconds = level0 && level0->contains("reqTime") && (*level0)["reqTime"].is_number()
-                                       ? (*level0)["reqTime"].get<double>()
-                                       : 0;
+        if (auto time = under<engine::ui::Text>(item, nodes::BuildFieldLayer::labTime)) {
+            const auto* level0 = tableRows<BuildingUpgradeConfigRow>().of(GConfig::getBuildingUpgradeConfig(i, 0));
+            const double seconds = level0 ? static_cast<double>(level0->reqTime) : 0;
             time->setString(TF(txt::buildings::BuildTime, {engine::Value(UtilTools::formatTime(seconds))}).text());
             time->setVisible(level0 != nullptr);
         }
-        if (auto b = under<engine::ui::Button>(item, "btnBuild")) {
+        if (auto b = under<engine::ui::Button>(item, nodes::BuildFieldLayer::btnBuild)) {
             b->setTag(i);
             b->setTitleText(TT(txt::buildings::Build).text());
             korvane::onTap(*b, [this, i, w = b.get()] {
                 if (build(i)) w->setEnabled(false);
             });
         }
-        if (auto b = under<engine::ui::Button>(item, "btnMsg")) {
+        if (auto b = under<engine::ui::Button>(item, nodes::BuildFieldLayer::btnMsg)) {
             b->setTag(i);
             const int pos = posid_;
             korvane::onTap(*b, [i, pos] {

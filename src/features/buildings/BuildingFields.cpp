@@ -1,22 +1,11 @@
 #include "src/features/buildings/BuildingFields.h"
 
 #include <exception>
+#include <string>
 
 #include "engine/core/Log.h"
 
 namespace korvane::buildings {
-
-double number(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<double>() : 0;
-}
-
-std::string text(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 int levelOf(const engine::Value& v) {
     if (v.isNumber()) return static_cast<int>(v.asInt());

@@ -13,7 +13,7 @@
 #include "src/features/buildings/ProductionRules.h"
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Player.h"
-#include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/ChariotProduceLayer.h"
 
@@ -25,20 +25,26 @@ using engine::ui::ImageView;
 using engine::ui::Text;
 
 // The first row in table order whose field equals the id.
-const nlohmann::json* firstRow(const char* table, const char* field, int id) {
-    for (const auto& row : GCfg(table).rows())
-        if (buildings::number(&row, field) == id) return &row;
+// The tank's row of a table keyed by tank id; null without one.
+template <class Row>
+const Row* chariotTankRow(std::int64_t Row::*key, int tankId) {
+    for (const auto& row : tableRows<Row>())
+        if (row.*key == tankId) return &row;
     return nullptr;
 }
 
-using viewnodes::under;
-
-void setTextChariotProduce(const engine::Node& in, const std::string& name, const std::string& text) {
-    if (auto t = under<Text>(in, name)) t->setString(text);
+// Iron, oil, copper and silicon for one tank of a build or refit row.
+template <class Row>
+production::Resources chariotCostOf(const Row& row) {
+    return {static_cast<double>(row.reqIron), static_cast<double>(row.reqOil), static_cast<double>(row.reqCopper),
+            static_cast<double>(row.reqSi)};
 }
 
+namespace chariotNodes = nodes::ChariotProduceLayer;
+using viewnodes::setText;
+using viewnodes::under;
+
 struct ResourceRow {
-    const char* cost;
     const char* nameLabel;
     const char* needLabel;
     const char* haveLabel;
@@ -46,10 +52,10 @@ struct ResourceRow {
     int text;
 };
 constexpr ResourceRow kChariotProduceRows[] = {
-    {"reqIron", "labIName", "labNeedI", "labTotalIron", "imgITrue", txt::things::Iron},
-    {"reqOil", "labOName", "labNeedO", "labTotalOil", "imgOTrue", txt::things::Oil},
-    {"reqCopper", "labCuName", "labNeedC", "labTotalCu", "imgCTrue", txt::things::Copper},
-    {"reqSi", "labSName", "labNeedS", "labTotalSi", "imgSTrue", txt::things::Silicon}};
+    {"labIName", "labNeedI", "labTotalIron", "imgITrue", txt::things::Iron},
+    {"labOName", "labNeedO", "labTotalOil", "imgOTrue", txt::things::Oil},
+    {"labCuName", "labNeedC", "labTotalCu", "imgCTrue", txt::things::Copper},
+    {"labSName", "labNeedS", "labTotalSi", "imgSTrue", txt::things::Silicon}};
 
 production::Resources held() {
     const auto& c = Player::instance().charInfo;
@@ -61,6 +67,49 @@ production::Resources held() {
 }  // namespace
 
 ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args) : ViewBase("ChariotProduceLayer.csb"), args_(args) {
+    bindTaps();
+    refit_ = args.isRecord() && args["fromWhere"].isText() && args["fromWhere"].asText() == "refitLayer";
+    tankId_ = args.isRecord() ? static_cast<int>(args["tankId"].asInt()) : 0;
+    perTime_ = args.isRecord() ? args["perTime"].asReal() : 0;
+    bg_ = child(nodes::ChariotProduceLayer::imgBg);
+    if (!bg_) {
+        engine::log().error("ChariotProduceLayer.csb has no imgBg");
+        return;
+    }
+    const int source = readCost();
+    showTank(args);
+
+    auto list = under<engine::ui::ListView>(*bg_, chariotNodes::resView);
+    resRows_ = list && !list->getItems().empty() ? list->getItems().front() : nullptr;
+    if (resRows_)
+        for (const auto& r : kChariotProduceRows) setText(under(*resRows_, r.nameLabel).get(), TT(r.text).text());
+
+    const production::Resources& per = perTank_;
+    if (refit_) {
+        const auto& c = Player::instance().charInfo;
+        if (c)
+            for (const auto& stack : c->tanksatbase().tanks())
+                if (stack.id() == source && stack.count() != 0) {
+                    reqCount_ = stack.count();
+                    break;
+                }
+        maxCount_ = production::maxRefitCount(held(), per, reqCount_);
+        addCellOfPro(chariotTankRow(&TankPropertyConfigRow::id, source));
+    } else {
+        maxCount_ = production::maxBuildCount(held(), per);
+    }
+    slider_ = under<engine::ui::Slider>(*bg_, chariotNodes::Slider);
+    if (slider_) {
+        slider_->setPercent(100);
+        if (maxCount_ < 2) slider_->setEnabled(false);
+        slider_->addEventListener(
+            [this](engine::ui::Slider* s, engine::ui::Slider::EventType) { sliderMoved(s->getPercent()); });
+    }
+    proCount_ = maxCount_;
+    refreshLabels();
+}
+
+void ChariotProduceLayer::bindTaps() {
     onTap(nodes::ChariotProduceLayer::btnClose, [this] { removeFromParent(true); });
     onTap(nodes::ChariotProduceLayer::btnTankInfo, [this] {
         LayerManager::createModal("TankDetailLayer",
@@ -75,89 +124,72 @@ ChariotProduceLayer::ChariotProduceLayer(const engine::Value& args) : ViewBase("
         if (proCount_ != maxCount_) setCount(proCount_ + 1);
     });
     onTap(nodes::ChariotProduceLayer::btnOk, &ChariotProduceLayer::confirm);
-    refit_ = args.isRecord() && args["fromWhere"].isText() && args["fromWhere"].asText() == "refitLayer";
-    tankId_ = args.isRecord() ? static_cast<int>(args["tankId"].asInt()) : 0;
-    perTime_ = args.isRecord() ? args["perTime"].asReal() : 0;
-    bg_ = child(nodes::ChariotProduceLayer::imgBg);
-    if (!bg_) {
-        engine::log().error("ChariotProduceLayer.csb has no imgBg");
-        return;
-    }
-    row_ = firstRow(refit_ ? "TankUpgradeConfig" : "TankBuildConfig", "tankId", tankId_);
-    if (!row_) engine::log().warn("ChariotProduceLayer: no {} row for tank {}", refit_ ? "refit" : "build", tankId_);
-    const auto* tank = firstRow("TankPropertyConfig", "id", tankId_);
+}
 
-    setTextChariotProduce(*bg_, "labTitle", TT(txt::production::ProduceTanks).text());
-    if (auto img = under<ImageView>(*bg_, "imgTank"))
+// The build or refit row's cost of one tank; the refit's source tank, 0 for a build.
+int ChariotProduceLayer::readCost() {
+    int source = 0;
+    bool costFound = false;
+    if (refit_) {
+        if (const auto* up = chariotTankRow(&TankUpgradeConfigRow::tankId, tankId_)) {
+            perTank_ = chariotCostOf(*up);
+            source = static_cast<int>(up->reqTankId);
+            costFound = true;
+        }
+    } else if (const auto* build = chariotTankRow(&TankBuildConfigRow::tankId, tankId_)) {
+        perTank_ = chariotCostOf(*build);
+        costFound = true;
+    }
+    if (!costFound)
+        engine::log().warn("ChariotProduceLayer: no {} row for tank {}", refit_ ? "refit" : "build", tankId_);
+    return source;
+}
+
+// The tank's picture, name and figures, the time of one and the table's headers.
+void ChariotProduceLayer::showTank(const engine::Value& args) {
+    const auto* tank = chariotTankRow(&TankPropertyConfigRow::id, tankId_);
+    const TankPropertyConfigRow shown = tank ? *tank : TankPropertyConfigRow{};
+
+    setText(under(*bg_, chariotNodes::labTitle).get(), TT(txt::production::ProduceTanks).text());
+    if (auto img = under<ImageView>(*bg_, chariotNodes::imgTank))
         img->loadTexture(args["tankImg"].isText() ? args["tankImg"].asText() : std::string(), ImageSource::Frame);
-    if (auto t = under<Text>(*bg_, "labName")) {
+    if (auto t = under<Text>(*bg_, chariotNodes::labName)) {
         t->setString(args["tankName"].isText() ? args["tankName"].asText() : std::string());
         const auto& c = args["color"].asList();
         if (c.size() >= 3)
             t->setTextColor({static_cast<std::uint8_t>(c[0].asInt()), static_cast<std::uint8_t>(c[1].asInt()),
                              static_cast<std::uint8_t>(c[2].asInt()), 255});
     }
-    setTextChariotProduce(*bg_, "labCount", TT(txt::production::Held).text() + std::to_string(args["tankNum"].asInt()));
-    setTextChariotProduce(*bg_, "labAName", TT(txt::equipment::Attack).text());
-    setTextChariotProduce(*bg_, "labLName", TT(txt::production::Life).text());
-    setTextChariotProduce(*bg_, "labWName", TT(txt::production::Load).text());
-    setTextChariotProduce(*bg_, "labACount", std::to_string(static_cast<std::int64_t>(buildings::number(tank, "atk"))));
-    setTextChariotProduce(*bg_, "labLCount",
-                          std::to_string(static_cast<std::int64_t>(buildings::number(tank, "maxHp"))));
-    setTextChariotProduce(*bg_, "labWCount",
-                          std::to_string(static_cast<std::int64_t>(buildings::number(tank, "load"))));
+    setText(under(*bg_, chariotNodes::labCount).get(),
+            TT(txt::production::Held).text() + std::to_string(args["tankNum"].asInt()));
+    setText(under(*bg_, chariotNodes::labAName).get(), TT(txt::equipment::Attack).text());
+    setText(under(*bg_, chariotNodes::labLName).get(), TT(txt::production::Life).text());
+    setText(under(*bg_, chariotNodes::labWName).get(), TT(txt::production::Load).text());
+    setText(under(*bg_, chariotNodes::labACount).get(), std::to_string(shown.atk));
+    setText(under(*bg_, chariotNodes::labLCount).get(), std::to_string(shown.maxHp));
+    setText(under(*bg_, chariotNodes::labWCount).get(), std::to_string(shown.load));
     // The type's name is the picture side's own label; the oil row has one of the same name.
-    const int type = static_cast<int>(buildings::number(tank, "type"));
+    const auto type = shown.type;
     if (auto t = std::dynamic_pointer_cast<Text>(bg_->getChildByName("labOName")))
         t->setString(type >= 1 && type <= 4 ? TT(txt::things::TankKinds[type - 1]).text() : std::string());
-    setTextChariotProduce(*bg_, "labTime", UtilTools::formatTimeAsHour(std::floor(perTime_)));
-    setTextChariotProduce(*bg_, "labKind", TT(txt::buildings::Kind).text());
-    setTextChariotProduce(*bg_, "labNeed", TT(txt::buildings::Needed).text());
-    setTextChariotProduce(*bg_, "labHave", TT(txt::buildings::Owned).text());
-    if (auto ok = under<engine::ui::Button>(*bg_, "btnOk")) ok->setTitleText(TT(txt::settings::Confirm).text());
-
-    auto list = under<engine::ui::ListView>(*bg_, "resView");
-    resRows_ = list && !list->getItems().empty() ? list->getItems().front() : nullptr;
-    if (resRows_)
-        for (const auto& r : kChariotProduceRows) setTextChariotProduce(*resRows_, r.nameLabel, TT(r.text).text());
-
-    production::Resources per{};
-    for (std::size_t i = 0; i < per.size(); ++i) per[i] = buildings::number(row_, kChariotProduceRows[i].cost);
-    if (refit_) {
-        const int source = static_cast<int>(buildings::number(row_, "reqTankId"));
-        const auto& c = Player::instance().charInfo;
-        if (c)
-            for (const auto& stack : c->tanksatbase().tanks())
-                if (stack.id() == source && stack.count() != 0) {
-                    reqCount_ = stack.count();
-                    break;
-                }
-        maxCount_ = production::maxRefitCount(held(), per, reqCount_);
-        addCellOfPro(firstRow("TankPropertyConfig", "id", source));
-    } else {
-        maxCount_ = production::maxBuildCount(held(), per);
-    }
-    slider_ = under<engine::ui::Slider>(*bg_, "Slider");
-    if (slider_) {
-        slider_->setPercent(100);
-        if (maxCount_ < 2) slider_->setEnabled(false);
-        slider_->addEventListener(
-            [this](engine::ui::Slider* s, engine::ui::Slider::EventType) { sliderMoved(s->getPercent()); });
-    }
-    proCount_ = maxCount_;
-    refreshLabels();
+    setText(under(*bg_, chariotNodes::labTime).get(), UtilTools::formatTimeAsHour(std::floor(perTime_)));
+    setText(under(*bg_, chariotNodes::labKind).get(), TT(txt::buildings::Kind).text());
+    setText(under(*bg_, chariotNodes::labNeed).get(), TT(txt::buildings::Needed).text());
+    setText(under(*bg_, chariotNodes::labHave).get(), TT(txt::buildings::Owned).text());
+    if (auto ok = under<engine::ui::Button>(*bg_, chariotNodes::btnOk))
+        ok->setTitleText(TT(txt::settings::Confirm).text());
 }
 
 engine::NodePtr ChariotProduceLayer::at(const std::string& name) const {
     return bg_ ? bg_->findChildByName(name) : nullptr;
 }
 
-void ChariotProduceLayer::addCellOfPro(const nlohmann::json* source) {
-    auto list = bg_ ? under<engine::ui::ListView>(*bg_, "resView") : nullptr;
+void ChariotProduceLayer::addCellOfPro(const TankPropertyConfigRow* source) {
+    auto list = bg_ ? under<engine::ui::ListView>(*bg_, chariotNodes::resView) : nullptr;
     if (!list) return;
     auto cell = engine::ui::Widget::create();
     cell->setContentSize({560, 50});
-    auto icon = ImageView::create(buildings::text(source, "icon"), ImageSource::Frame);
+    auto icon = ImageView::create(source ? source->icon : std::string(), ImageSource::Frame);
     icon->setScale(0.5f);
     icon->setPosition(40, 25);
     cell->addChild(icon);
@@ -168,7 +200,7 @@ void ChariotProduceLayer::addCellOfPro(const nlohmann::json* source) {
         cell->addChild(t);
         return t;
     };
-    add("labPName", 110, buildings::text(source, "name"));
+    add("labPName", 110, source ? source->name : std::string());
     add("labNeedP", 250, "1");
     auto have = add("labTotalP", 400, std::to_string(reqCount_));
     have->setTextColor({CLR::GREEN.r, CLR::GREEN.g, CLR::GREEN.b, 255});
@@ -194,25 +226,25 @@ void ChariotProduceLayer::changeReqRes(int count) {
     noTouch_ = false;
     const int c = count == 0 ? 1 : count;
     if (refit_ && sourceRow_) {
-        setTextChariotProduce(*sourceRow_, "labNeedP", std::to_string(c));
-        setTextChariotProduce(*sourceRow_, "labTotalP", std::to_string(reqCount_));
+        setText(under(*sourceRow_, "labNeedP").get(), std::to_string(c));
+        setText(under(*sourceRow_, "labTotalP").get(), std::to_string(reqCount_));
         mark(*sourceRow_, "labPName", "labNeedP", "imgPTrue", reqCount_ > 0);
     }
     if (!resRows_) return;
     const auto have = held();
     for (std::size_t i = 0; i < have.size(); ++i) {
         const auto& r = kChariotProduceRows[i];
-        const double need = buildings::number(row_, r.cost) * c;
-        setTextChariotProduce(*resRows_, r.needLabel, UtilTools::resFormat(need));
-        setTextChariotProduce(*resRows_, r.haveLabel, UtilTools::resFormat(have[i]));
+        const double need = perTank_[i] * c;
+        setText(under(*resRows_, r.needLabel).get(), UtilTools::resFormat(need));
+        setText(under(*resRows_, r.haveLabel).get(), UtilTools::resFormat(have[i]));
         mark(*resRows_, r.nameLabel, r.needLabel, r.mark, need <= have[i]);
     }
 }
 
 void ChariotProduceLayer::refreshLabels() {
     if (!bg_) return;
-    setTextChariotProduce(*bg_, "labProCount", TT(txt::dialogs::Count).text() + std::to_string(proCount_));
-    setTextChariotProduce(*bg_, "labTTime", UtilTools::formatTimeAsHour(std::floor(perTime_ * proCount_)));
+    setText(under(*bg_, chariotNodes::labProCount).get(), TT(txt::dialogs::Count).text() + std::to_string(proCount_));
+    setText(under(*bg_, chariotNodes::labTTime).get(), UtilTools::formatTimeAsHour(std::floor(perTime_ * proCount_)));
     changeReqRes(proCount_);
 }
 

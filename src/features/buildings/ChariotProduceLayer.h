@@ -7,6 +7,8 @@
 
 #include "engine/core/Value.h"
 #include "engine/ui/Widgets.h"
+#include "src/core/data/TableRows.h"
+#include "src/features/buildings/ProductionRules.h"
 #include "src/ui/ViewBase.h"
 
 namespace korvane {
@@ -26,16 +28,19 @@ public:
     void confirm();
 
 private:
+    void bindTaps();
+    int readCost();
+    void showTank(const engine::Value& args);
     void changeReqRes(int count);
     void refreshLabels();
-    void addCellOfPro(const nlohmann::json* source);
+    void addCellOfPro(const TankPropertyConfigRow* source);
     void mark(engine::Node& row, const std::string& nameLabel, const std::string& needLabel, const std::string& mark,
               bool met);
     engine::NodePtr at(const std::string& name) const;
 
     engine::Value args_;
     bool refit_ = false;
-    const nlohmann::json* row_ = nullptr;
+    production::Resources perTank_{};  // the build or refit row's cost of one tank
     int tankId_ = 0;
     double perTime_ = 0;
     int maxCount_ = 1, proCount_ = 1, reqCount_ = 0;

@@ -23,6 +23,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/layout_nodes/CommandLayer.h"
 
@@ -40,15 +41,14 @@ constexpr std::array<int, CommandLayer::kSecretaries> kResourceWord{txt::things:
 constexpr const char* kQualityFrames[] = {"jinglingbai.png", "jianglinglv.png", "jianglinglan.png", "jianglingzi.png",
                                           "jianglingcheng.png"};
 
-double number(const nlohmann::json* row, const char* key) { return row ? UtilTools::rowNumber(*row, key) : 0; }
-std::string text(const nlohmann::json* row, const char* key) {
-    if (!row) return {};
-    const auto it = row->find(key);
-    return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-const nlohmann::json* secretaryConfig(int id) { return GCfg("secretaryConfig").byKey(std::int64_t{id}); }
+const SecretaryConfigRow* secretaryConfig(int id) { return tableRows<SecretaryConfigRow>().byKey(std::int64_t{id}); }
+// The secretary level that opens a general slot (0 to 4); 0 without a row.
 int openLevel(int id, int slot) {
-    return static_cast<int>(number(secretaryConfig(id), fmt::format("assistant{}OpenLevel", slot + 1).c_str()));
+    const auto* row = secretaryConfig(id);
+    if (!row || slot < 0 || slot > 4) return 0;
+    const std::int64_t levels[] = {row->assistant1OpenLevel, row->assistant2OpenLevel, row->assistant3OpenLevel,
+                                   row->assistant4OpenLevel, row->assistant5OpenLevel};
+    return static_cast<int>(levels[slot]);
 }
 void fitWidthCommand(engine::Node& n, float width) {
     const float w = n.getContentSize().width;
@@ -97,6 +97,8 @@ CommandLayer::CommandLayer(const engine::Value& args) : UpgradePage(rules(), "Co
     if (id_ == 0) id_ = mdl::BuildingType::CommandCenter;
     if (auto b = child<Button>(nodes::CommandLayer::btnBuildInfo)) b->setTitleText(TT(txt::command::Building).text());
     if (auto b = child<Button>(nodes::CommandLayer::btnSec)) b->setTitleText(TT(txt::command::Secretaries).text());
+    onTap(nodes::CommandLayer::btnBuildInfo, [this] { switchToPage(1); });
+    onTap(nodes::CommandLayer::btnSec, [this] { switchToPage(2); });
     start();
     switchToPage(1);
     showHelpButton();
@@ -123,7 +125,8 @@ void CommandLayer::afterRefresh() { refreshDescription(false); }
 void CommandLayer::refreshDescription(bool rebuild) {
     auto& p = Player::instance();
     const auto* res = GConfig::getBuildingResourceConfig(id_, std::max(1, currentLevel_));
-    const auto yield = static_cast<std::int64_t>(std::floor(number(res, "yield")));
+    const auto* resRow = tableRows<BuildingResourceConfigRow>().of(res);
+    const std::int64_t yield = resRow ? resRow->yield : 0;
     const auto capacity = static_cast<std::int64_t>(std::floor(PlayerRules::getResourceCapacity(p, instId_)));
     if (descriptionText_ && !rebuild) {
         descriptionText_->updateString("1", yield);
@@ -149,13 +152,6 @@ void CommandLayer::switchToPage(int n) {
                                     {"btnBuildInfo", "btnSec"});
     }
     if (page_ == 2) updateLay2();
-}
-
-void CommandLayer::onButton(const std::string& name) {
-    if (name == "btnBuildInfo") return switchToPage(1);
-    if (name == "btnSec") return switchToPage(2);
-    if (name == "btnUp") return;  // each row binds its own
-    UpgradePage::onButton(name);
 }
 
 engine::NodePtr CommandLayer::row(int i) const { return child(fmt::format("secItem{}", i)); }
@@ -207,8 +203,8 @@ void CommandLayer::bindRows() {
 
 void CommandLayer::tapRow(int i) {
     if (records_[i - 1]) return;
-    const std::string need = fmt::format("{}",
-                                         static_cast<std::int64_t>(number(secretaryConfig(i), "reqCommandLevel")));
+    const auto* config = secretaryConfig(i);
+    const std::string need = fmt::format("{}", config ? config->reqCommandLevel : 0);
     LayerManager::createNotice(
         {TT(txt::command::AvailableCommandCentreLevel).text() + need + TT(txt::command::Dot).text(), "word",
          shared_from_this()});
@@ -220,7 +216,8 @@ void CommandLayer::tapSlot(int i, int index) {
         LayerManager::createNotice({TF(txt::command::SlotOpensSecretaryLevel, {std::int64_t{openLevel(i, index)}}),
                                     "word", shared_from_this()});
     } else if (s.kind == SlotState::Empty) {
-        const auto type = static_cast<std::int64_t>(number(secretaryConfig(i), "secretaryType"));
+        const auto* config = secretaryConfig(i);
+        const std::int64_t type = config ? config->secretaryType : 0;
         LayerManager::showChooseGeneralLayer(
             getParent() ? getParent()->shared_from_this() : nullptr,
             [this, i, index](const engine::Value& card) {
@@ -257,14 +254,16 @@ void CommandLayer::refreshSecItem(int i) {
             if (s.id() == i) record = s;
     const auto* config = secretaryConfig(i);
     if (!config) engine::log().warn("CommandLayer: no secretaryConfig row for secretary {}", i);
-    if (auto t = std::dynamic_pointer_cast<Text>(r->getChildByName("name"))) t->setString(text(config, "name"));
+    if (auto t = std::dynamic_pointer_cast<Text>(r->getChildByName("name")))
+        t->setString(config ? config->name : std::string());
     auto lv = std::dynamic_pointer_cast<Text>(r->getChildByName("lv"));
     auto info = std::dynamic_pointer_cast<Text>(r->getChildByName("lab_secInfo"));
     auto lock = std::dynamic_pointer_cast<ImageView>(r->getChildByName("lock_state"));
     auto up = r->getChildByName("btnUp");
     if (record) {
         if (lv) lv->setString(TT(txt::command::Lv).text() + std::to_string(record->level()));
-        if (info) info->setString(text(PlayerRules::secretaryUpgradeRow(i, record->level()), "propertyDec"));
+        const auto* upgrade = tableRows<SecretaryUpgradeRow>().of(PlayerRules::secretaryUpgradeRow(i, record->level()));
+        if (info) info->setString(upgrade ? upgrade->propertyDec : std::string());
         if (lock) lock->loadTexture(ViewLang::getTex("unlocked.png"), engine::ui::ImageSource::Frame);
         if (up) up->setVisible(true);
     } else {
@@ -290,11 +289,11 @@ void CommandLayer::refreshSecItem(int i) {
         btn->removeAllChildren();
         btn->setColor(engine::Color3B{255, 255, 255});
         const auto staticId = card ? getGeneralid(*card) : std::nullopt;
-        const auto* general = staticId ? GCfg("GeneralConfig").byKey(*staticId) : nullptr;
+        const auto* general = staticId ? tableRows<GeneralConfigRow>().byKey(*staticId) : nullptr;
         if (card && !general) engine::log().warn("CommandLayer: card {} has no general row", *card);
         if (general) {
             const auto size = btn->getContentSize();
-            auto face = ImageView::create(text(general, "smallIcon"), engine::ui::ImageSource::Frame);
+            auto face = ImageView::create(general->smallIcon, engine::ui::ImageSource::Frame);
             face->setAnchorPoint({0, 0});
             const auto faceSize = face->getContentSize();
             if (faceSize.width > 0 && faceSize.height > 0)
@@ -303,16 +302,15 @@ void CommandLayer::refreshSecItem(int i) {
             auto badge = ImageView::create("gNumBg.png", engine::ui::ImageSource::Frame);
             badge->setPosition({size.width * 0.75f, size.height * 0.17f});
             btn->addChild(badge);
-            auto plus = Text::create(fmt::format("+{}", static_cast<std::int64_t>(number(general, "level")) - 1), "",
-                                     20);
+            auto plus = Text::create(fmt::format("+{}", general->level - 1), "", 20);
             plus->enableShadow(engine::Color4B(0, 0, 0, 255));
             plus->setAnchorPoint({1, 0});
             plus->setPosition({size.width, 0});
             btn->addChild(plus);
-            const auto quality = static_cast<int>(number(general, "quality"));
+            const auto quality = static_cast<int>(general->quality);
             btn->loadTexture(kQualityFrames[std::clamp(quality, 1, 5) - 1], engine::ui::ImageSource::Frame);
             if (icon) icon->setVisible(false);
-            bonus += number(general, "resourceAddition");
+            bonus += general->resourceAddition;
         } else {
             // An open slot without a general, or with a card or row that is gone: an empty frame.
             btn->loadTexture(kQualityFrames[0], engine::ui::ImageSource::Frame);

@@ -51,7 +51,6 @@ public:
     void onLanguageChanged() override;
 
 protected:
-    void onButton(const std::string& name) override;
     void afterRefresh() override;
 
 private:

@@ -54,6 +54,7 @@ const UpgradePageRules& FactoryLayer::rules() {
 FactoryLayer::FactoryLayer(const engine::Value& args) : UpgradePage(rules(), "BuildingsLayer.csb", args) {
     deleteAllowed_ = currentLevel_ > 0 && canDemolish(id_);
     if (auto del = child(nodes::BuildingsLayer::btnDelete)) del->setVisible(deleteAllowed_);
+    onTap(nodes::BuildingsLayer::btnDelete, &FactoryLayer::demolish);
     if (const auto* look = lookOf(id_)) {
         if (auto img = node<engine::ui::ImageView>("imgBuilding"))
             img->loadTexture(look->picture, engine::ui::ImageSource::Frame);
@@ -95,9 +96,8 @@ void FactoryLayer::onLevelUpPassed() {
     ProtoBuilder::sendC2SAddBuilding(id_, posId_);
 }
 
-void FactoryLayer::onButton(const std::string& name) {
-    if (name != "btnDelete") return UpgradePage::onButton(name);
-    auto del = node<engine::ui::Button>("btnDelete");
+void FactoryLayer::demolish() {
+    auto del = child<engine::ui::Button>(nodes::BuildingsLayer::btnDelete);
     if (del) del->setEnabled(false);
     MessageBox::Params params;
     params.str = engine::Value(txt::buildings::RemoveFieldCannotUndone.id());

@@ -21,13 +21,14 @@ public:
     const std::string& description() const { return description_; }
 
 protected:
-    void onButton(const std::string& name) override;
     void onLevelUpPassed() override;
     void onUpgradeFinishedHere() override;
     void setUpgradingState(bool on) override;
 
 private:
     void refreshBuildingDescription();
+    // Asks before the field goes; the button stays off until the answer.
+    void demolish();
     void onAdded(EventDispatcher&, const EventDispatcher::Args& a);
     void onRemoved(EventDispatcher&, const EventDispatcher::Args& a);
     bool isPlot() const;

@@ -83,13 +83,9 @@ JobRow JobRow::fill(engine::ui::Widget& on, const std::string& icon, const std::
     return r;
 }
 
-void onClick(Button& button, std::function<void()> action) {
-    korvane::onTap(button, [action = std::move(action)] { action(); });
-}
-
 void JobRow::onTaps(std::function<void()> speedUp, std::function<void()> cancelJob) const {
-    if (speed) onClick(*speed, std::move(speedUp));
-    if (cancel) onClick(*cancel, std::move(cancelJob));
+    if (speed) korvane::onTap(*speed, std::move(speedUp));
+    if (cancel) korvane::onTap(*cancel, std::move(cancelJob));
 }
 
 void JobRow::countDown(std::int64_t startMs, std::int64_t& endMs, std::int64_t firstTime, std::int64_t now) const {

@@ -58,9 +58,6 @@ void replaceKeepingRows(std::vector<Entry>& entries, std::vector<Entry> fresh) {
     entries = std::move(fresh);
 }
 
-// A button's action on touch end, after the click sound; a later call replaces the earlier action.
-void onClick(engine::ui::Button& button, std::function<void()> action);
-
 // The refit and item factories' offer, when resources are short, to start building for the row's gold.
 // Returns false (so the plain refusal shows) when the level has no upgrade row.
 bool offerGoldStart(engine::Node& screen, int buildingType, int level, int instId);

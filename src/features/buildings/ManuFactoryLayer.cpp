@@ -19,6 +19,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/BuildingsLayer.h"
@@ -36,7 +37,7 @@ using engine::ui::TouchEventType;
 
 using viewnodes::under;
 
-// An item row as the picker reads it.
+// An item row as the picker reads it: the whole raw row goes on as a record.
 Value itemRecord(const nlohmann::json* row) {
     if (!row) return Value::record();
     Value v = Value::fromJson(*row);
@@ -51,9 +52,18 @@ const nlohmann::json* itemRow(std::int64_t id) {
     return nullptr;
 }
 
-const nlohmann::json* madeRow(std::int64_t id) {
-    for (const auto& row : GCfg("ItemMade").rows())
-        if (row.value("id", std::int64_t{0}) == id) return &row;
+// The building's picture; a number there names no picture (the typed row would keep its digits), so the raw
+// field is read.
+std::string pictureName(int buildingType) {
+    const auto* raw = GCfg("BuildingConfig").byKey(std::int64_t{buildingType});
+    if (!raw) return {};
+    const auto it = raw->find("icon");
+    return it != raw->end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+const ItemMadeRow* madeRow(std::int64_t id) {
+    for (const auto& row : tableRows<ItemMadeRow>())
+        if (row.id == id) return &row;
     return nullptr;
 }
 
@@ -80,9 +90,9 @@ const UpgradePageRules& ManuFactoryLayer::rules() {
 
 ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     : UpgradePage(rules(), buildings::levelArg(args) == 0 ? "BuildingsLayer.csb" : "ManuFactoryLayer.csb", args) {
-    const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_});
-    const std::string name = buildings::text(config, "name");
-    if (const std::string icon = buildings::text(config, "icon"); !icon.empty()) {
+    const auto* config = tableRows<BuildingConfigRow>().byKey(std::int64_t{id_});
+    const std::string name = config ? config->name : std::string();
+    if (const std::string icon = pictureName(id_); !icon.empty()) {
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture(icon, ImageSource::Frame);
     } else if (config) {
         engine::log().warn("ManuFactoryLayer: BuildingConfig {} has no icon name", id_);
@@ -91,7 +101,9 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
         openedAtZero_ = true;
         if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);
         if (auto t = node<Text>("labMsg_1")) t->setString(TT(txt::production::MakesBuffItemsMaterials).text());
-        for (const char* n : {"btnDelete", "labMsg_2", "labMsg_3", "labPercent", "labBoom"})
+        for (NodeName n :
+             {nodes::BuildingsLayer::btnDelete, nodes::BuildingsLayer::labMsg_2, nodes::BuildingsLayer::labMsg_3,
+              nodes::BuildingsLayer::labPercent, nodes::BuildingsLayer::labBoom})
             if (auto c = child(n)) c->setVisible(false);
         start();
         if (auto gold = child(nodes::BuildingsLayer::btnUpgradeUseGold)) gold->setVisible(!upgrading_);
@@ -107,6 +119,7 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
             b->setTitleText(TT(text).text());
             tabs_.push_back(b.get());
         }
+    bindTabs();
     if (auto t = node<Text>("labMsg")) t->setString(TT(txt::production::ItemFactory).text());
     if (auto t = node<Text>("labInfo")) {
         t->setWrapWidth(560);
@@ -172,14 +185,14 @@ void ManuFactoryLayer::switchToPage(int n) {
                                     {"btnBuild", "btnManu", "btnProducing"});
 }
 
-void ManuFactoryLayer::onButton(const std::string& name) {
-    if (production()) {
-        if (name == "btnBuild") return switchToPage(1);
-        if (name == "btnManu") return switchToPage(2);
-        if (name == "btnProducing") return switchToPage(3);
-        if (name == "btnProduce") return;  // the rows' own buttons act
-    }
-    UpgradePage::onButton(name);
+void ManuFactoryLayer::bindTabs() {
+    const std::pair<NodeName, int> tabs[] = {{nodes::ManuFactoryLayer::btnBuild, 1},
+                                             {nodes::ManuFactoryLayer::btnManu, 2},
+                                             {nodes::ManuFactoryLayer::btnProducing, 3}};
+    for (const auto& [tab, page] : tabs)
+        onTap(tab, [this, page = page] {
+            if (production()) switchToPage(page);
+        });
 }
 
 // ---- recipes ----
@@ -187,17 +200,15 @@ void ManuFactoryLayer::onButton(const std::string& name) {
 void ManuFactoryLayer::getManuViewInfo() {
     itemsInfo_.clear();
     auto& p = Player::instance();
-    for (const auto& made : GCfg("ItemMade").rows()) {
-        const auto id = made.value("id", std::int64_t{0});
-        const auto product = made.value("productItemId", std::int64_t{0});
+    for (const auto& made : tableRows<ItemMadeRow>()) {
+        const auto id = made.id;
+        const auto product = made.productItemId;
         Value goods = itemRecord(itemRow(product));
         if (!itemRow(product)) engine::log().warn("ManuFactoryLayer: no ItemConfig row for item {}", product);
-        goods["reqTime"] = Value(made.value("reqTime", 0.0));
+        goods["reqTime"] = Value(static_cast<double>(made.reqTime));
         goods["counts"] = Value(PlayerRules::getItemNum(p, static_cast<int>(product)));
         Value needs;
-        const std::string req = made.contains("reqItems") && made["reqItems"].is_string()
-                                    ? made["reqItems"].get<std::string>()
-                                    : std::string();
+        const std::string& req = made.reqItems;
         const auto a = req.find(':');
         const auto b = a == std::string::npos ? a : req.find(':', a + 1);
         if (a != std::string::npos && b != std::string::npos && req.substr(0, a) == "item") {
@@ -206,7 +217,7 @@ void ManuFactoryLayer::getManuViewInfo() {
                 needs = itemRecord(itemRow(material));
                 needs["Id"] = Value(material);
                 needs["counts"] = Value(std::stoll(req.substr(b + 1)));
-                needs["reqDiamond"] = Value(made.value("reqDiamond", std::int64_t{0}));
+                needs["reqDiamond"] = Value(made.reqDiamond);
             } catch (const std::exception&) {
                 needs = Value();
             }
@@ -224,22 +235,24 @@ void ManuFactoryLayer::initManuView() {
         const Value& goods = itemsInfo_[k]["goods"];
         auto row = template_->cloneWidget();
         const auto quality = goods["iconbg"].asInt();
-        if (auto img = under<ImageView>(*row, "imgItemBg")) {
+        if (auto img = under<ImageView>(*row, nodes::ManuFactoryLayer::imgItemBg)) {
             img->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ImageSource::Frame);
             if (goods["isEffect"].asInt() != 0) UtilTools::addEffectByType(static_cast<int>(quality), img);
         }
-        if (auto img = under<ImageView>(*row, "imgItem"))
+        if (auto img = under<ImageView>(*row, nodes::ManuFactoryLayer::imgItem))
             img->loadTexture(goods["icon"].isText() ? goods["icon"].asText() : "", ImageSource::Frame);
-        if (auto t = under<Text>(*row, "labName")) t->setString(goods["name"].isText() ? goods["name"].asText() : "");
-        if (auto t = under<Text>(*row, "labCurCount")) {
+        if (auto t = under<Text>(*row, nodes::ManuFactoryLayer::labName))
+            t->setString(goods["name"].isText() ? goods["name"].asText() : "");
+        if (auto t = under<Text>(*row, nodes::ManuFactoryLayer::labCurCount)) {
             t->setString(TT(txt::production::Owned).text());
-            if (auto c = under<Text>(*row, "labCount")) {
+            if (auto c = under<Text>(*row, nodes::ManuFactoryLayer::labCount)) {
                 c->setString(std::to_string(goods["counts"].asInt()));
                 c->setPosition(t->getPosition().x + t->getContentSize().width + 6, c->getPosition().y);
             }
         }
-        if (auto t = under<Text>(*row, "labTime")) t->setString(UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
-        if (auto b = under<Button>(*row, "btnProduce")) {
+        if (auto t = under<Text>(*row, nodes::ManuFactoryLayer::labTime))
+            t->setString(UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
+        if (auto b = under<Button>(*row, nodes::ManuFactoryLayer::btnProduce)) {
             b->setTitleText(TT(txt::production::Produce2).text());
             // A recipe without an item material cannot be ordered.
             b->setEnabled(!itemsInfo_[k]["needs"].isNull());
@@ -298,11 +311,11 @@ void ManuFactoryLayer::initProView() {
     for (std::size_t i = 0; i < itemInfoData_.size(); ++i) {
         Record& r = itemInfoData_[i];
         const auto* made = madeRow(r.itemId);
-        const auto* item = made ? itemRow(made->value("productItemId", std::int64_t{0})) : nullptr;
+        const auto* item = made ? tableRows<ItemConfigRow>().of(itemRow(made->productItemId)) : nullptr;
         if (!item) engine::log().warn("ManuFactoryLayer: no product for recipe {}", r.itemId);
-        const auto quality = item ? item->value("iconbg", std::int64_t{1}) : 1;
-        const std::string name = item ? item->value("name", std::string()) : std::string();
-        r.row = JobRow::make(item ? item->value("icon", std::string()) : std::string(),
+        const std::int64_t quality = item ? item->iconbg : 1;
+        const std::string name = item ? item->name : std::string();
+        r.row = JobRow::make(item ? item->icon : std::string(),
                              std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")),
                              fmt::format("{}*{}", name, r.itemCount), std::nullopt);
         if (i > 0) r.row.time->setString(TT(txt::production::Waiting3).text());

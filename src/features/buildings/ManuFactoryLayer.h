@@ -43,13 +43,13 @@ public:
     void tapSpeed(int k);
 
 protected:
-    void onButton(const std::string& name) override;
     bool offerGoldStart() override { return korvane::offerGoldStart(*this, id_, currentLevel_, instId_); }
     void onUpgradeFinishedHere() override;
     void afterRefresh() override;
     void setUpgradingState(bool on) override;
 
 private:
+    void bindTabs();
     void getManuViewInfo();
     void initManuView();
     void initProInfo();

@@ -20,6 +20,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/BuildingsLayer.h"
@@ -35,11 +36,13 @@ using engine::ui::Text;
 using engine::ui::TouchEventType;
 
 // A tank id without a row shows the table's first row.
-const nlohmann::json* tankRow(int id) {
-    const auto& table = GCfg("TankPropertyConfig");
-    if (const auto* row = table.byKey(std::int64_t{id})) return row;
+const TankPropertyConfigRow& tankRow(int id) {
+    const auto& table = tableRows<TankPropertyConfigRow>();
+    if (const auto* row = table.byKey(std::int64_t{id})) return *row;
     engine::log().warn("RefitLayer: no TankPropertyConfig row for tank {}", id);
-    return table.byPosition(1);
+    static const TankPropertyConfigRow none{};
+    const auto* first = table.byPosition(1);
+    return first ? *first : none;
 }
 
 using viewnodes::under;
@@ -70,16 +73,15 @@ RefitLayer::RefitLayer(const engine::Value& args)
         if (auto n = child(nodes::BuildingsLayer::btnDelete)) n->setVisible(false);
         if (auto t = node<Text>("labBoom")) t->setString("5");
         start();
-        if (auto gold = child(nodes::RefitLayer::btnUpgradeUseGold)) gold->setVisible(!upgrading_);
+        if (auto gold = child(nodes::BuildingsLayer::btnUpgradeUseGold)) gold->setVisible(!upgrading_);
         return;
     }
     if (const auto& c = Player::instance().charInfo)
         for (const auto& b : c->buildings().buildings())
             if (b.id() == mdl::BuildingType::TankFactory)
                 maxTankFactoryLevel_ = std::max(maxTankFactoryLevel_, b.level());
-    if (const auto* config = GCfg("BuildingConfig").byKey(std::int64_t{id_}))
-        if (auto img = node<ImageView>("imgBuilding"))
-            img->loadTexture(buildings::text(config, "icon"), ImageSource::Frame);
+    if (const auto* config = tableRows<BuildingConfigRow>().byKey(std::int64_t{id_}))
+        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture(config->icon, ImageSource::Frame);
     list_ = child<engine::ui::ListView>(nodes::RefitLayer::LvProduce);
     queue_ = child<engine::ui::ListView>(nodes::RefitLayer::lvProducing);
     if (list_ && !list_->getItems().empty()) {
@@ -96,6 +98,7 @@ RefitLayer::RefitLayer(const engine::Value& args)
             b->setTitleText(TT(text).text());
             tabs_.push_back(b.get());
         }
+    bindTabs();
     showPage("pBuilding", "btnBuild");
     initViewInfo();
     initView();
@@ -172,14 +175,16 @@ void RefitLayer::switchToPage(int n) {
     else if (n == 3) showPage("lvProducing", "btnProducing");
 }
 
-void RefitLayer::onButton(const std::string& name) {
-    if (currentLevel_ > 0) {
-        if (name == "btnBuild") return showPage("pBuilding", "btnBuild");
-        if (name == "btnRefit") return showPageTwo();
-        if (name == "btnProducing") return showPage("lvProducing", "btnProducing");
-        if (name == "btnProduce") return;  // the rows' own buttons act
-    }
-    UpgradePage::onButton(name);
+void RefitLayer::bindTabs() {
+    onTap(nodes::RefitLayer::btnBuild, [this] {
+        if (currentLevel_ > 0) showPage("pBuilding", "btnBuild");
+    });
+    onTap(nodes::RefitLayer::btnRefit, [this] {
+        if (currentLevel_ > 0) showPageTwo();
+    });
+    onTap(nodes::RefitLayer::btnProducing, [this] {
+        if (currentLevel_ > 0) showPage("lvProducing", "btnProducing");
+    });
 }
 
 void RefitLayer::initUpTankView() {
@@ -188,46 +193,45 @@ void RefitLayer::initUpTankView() {
     tankMsg_.clear();
     auto& p = Player::instance();
     int i = 0;
-    for (const auto& up : GCfg("TankUpgradeConfig").rows()) {
+    for (const auto& up : tableRows<TankUpgradeConfigRow>()) {
         ++i;
-        const int tankId = static_cast<int>(buildings::number(&up, "tankId"));
-        const int source = static_cast<int>(buildings::number(&up, "reqTankId"));
-        const int need = static_cast<int>(buildings::number(&up, "reqFactLevel"));
-        const auto* tank = tankRow(tankId);
+        const int tankId = static_cast<int>(up.tankId);
+        const int source = static_cast<int>(up.reqTankId);
+        const int need = static_cast<int>(up.reqFactLevel);
+        const auto& tank = tankRow(tankId);
         auto row = template_->cloneWidget();
-        if (auto img = under<ImageView>(*row, "ImgTank"))
-            img->loadTexture(buildings::text(tank, "icon"), ImageSource::Frame);
-        if (auto t = under<Text>(*row, "labName")) {
-            t->setString(buildings::text(tank, "name"));
-            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(buildings::number(tank, "color"))))
-                t->setTextColor({c->r, c->g, c->b, 255});
+        if (auto img = under<ImageView>(*row, nodes::RefitLayer::ImgTank))
+            img->loadTexture(tank.icon, ImageSource::Frame);
+        if (auto t = under<Text>(*row, nodes::RefitLayer::labName)) {
+            t->setString(tank.name);
+            if (auto c = UtilTools::TankQuality(tank.color)) t->setTextColor({c->r, c->g, c->b, 255});
         }
-        if (auto t = under<Text>(*row, "labCount")) {
+        if (auto t = under<Text>(*row, nodes::RefitLayer::labCount)) {
             t->setString(TT(txt::production::SourceTanks).text());
-            if (auto total = under<Text>(*row, "labTotal")) {
+            if (auto total = under<Text>(*row, nodes::RefitLayer::labTotal)) {
                 total->setString(std::to_string(PlayerRules::getTankNumAtBase(p, source)));
                 total->setPosition(t->getPosition().x + t->getContentSize().width + 6, total->getPosition().y);
             }
         }
-        if (auto t = under<Text>(*row, "labNeedLevel"))
+        if (auto t = under<Text>(*row, nodes::RefitLayer::labNeedLevel))
             t->setString(TT(txt::production::NeedsTankFactoryLv2).text() + std::to_string(need) +
                          TT(txt::production::LevelSuffix).text());
-        if (auto t = under<Text>(*row, "labTime"))
-            t->setString(UtilTools::formatTimeAsHour(std::floor(getTrueTime(buildings::number(&up, "reqTime")))));
+        if (auto t = under<Text>(*row, nodes::RefitLayer::labTime))
+            t->setString(UtilTools::formatTimeAsHour(std::floor(getTrueTime(static_cast<double>(up.reqTime)))));
         const bool open = maxTankFactoryLevel_ >= need;
         for (const char* name : {"labTime", "imgTime"})
             if (auto n = row->findChildByName(name)) n->setVisible(open);
         if (auto n = row->findChildByName("labNeedLevel")) n->setVisible(!open);
         if (auto n = row->findChildByName("btnBg")) n->setVisible(true);
-        if (auto b = under<Button>(*row, "btnProduce")) {
+        if (auto b = under<Button>(*row, nodes::RefitLayer::btnProduce)) {
             b->setTag(i);
             b->setTitleText(TT(txt::production::Refit).text());
             // A locked row's button stays tappable (it tells the level needed) but looks locked.
             b->setBright(open);
-            onClick(*b, [this, i] { choose(i); });
+            korvane::onTap(*b, [this, i] { choose(i); });
         }
-        tankMsg_.push_back({buildings::text(tank, "name"), buildings::text(tank, "icon"),
-                            PlayerRules::getTankNumAtBase(p, tankId), tankId, need, buildings::number(&up, "reqTime")});
+        tankMsg_.push_back({tank.name, tank.icon, PlayerRules::getTankNumAtBase(p, tankId), tankId, need,
+                            static_cast<double>(up.reqTime)});
         list_->pushBackCustomItem(row);
     }
 }
@@ -241,8 +245,7 @@ void RefitLayer::choose(int i) {
             {TF(txt::production::NeedsTankFactoryLv3, {m.reqFactLevel}), "word", shared_from_this()});
         return;
     }
-    const auto* tank = tankRow(m.tankId);
-    const auto quality = static_cast<std::int64_t>(buildings::number(tank, "color"));
+    const auto quality = tankRow(m.tankId).color;
     const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
     std::weak_ptr<engine::Node> weak = shared_from_this();
     LayerManager::createModal(
@@ -283,9 +286,9 @@ void RefitLayer::initViewInfo() {
             Entry e;
             e.tankId = j.tankinfo().id();
             e.tankCount = j.tankinfo().count();
-            const auto* tank = tankRow(e.tankId);
-            e.tankName = buildings::text(tank, "name");
-            e.tankImg = buildings::text(tank, "icon");
+            const auto& tank = tankRow(e.tankId);
+            e.tankName = tank.name;
+            e.tankImg = tank.icon;
             e.startTime = j.starttime();
             e.endTime = j.endtime();
             e.firstTime = j.endtime() / 1000 - j.starttime() / 1000;
@@ -300,8 +303,7 @@ void RefitLayer::initView() {
     queue_->removeAllItems();
     for (std::size_t i = 0; i < buildingData_.size(); ++i) {
         Entry& e = buildingData_[i];
-        const auto* tank = tankRow(e.tankId);
-        const auto colour = static_cast<std::int64_t>(buildings::number(tank, "color"));
+        const auto colour = tankRow(e.tankId).color;
         e.row = JobRow::make(e.tankImg, "", fmt::format("{}*{}", e.tankName, e.tankCount),
                              colour == 0 ? std::nullopt : UtilTools::TankQuality(colour));
         if (i > 0) {

@@ -52,7 +52,6 @@ public:
     void tapCancel(int k);
 
 protected:
-    void onButton(const std::string& name) override;
     bool offerGoldStart() override { return korvane::offerGoldStart(*this, id_, currentLevel_, instId_); }
     // A refit factory is upgraded for gold only below its best tank factory.
     int goldLevelCap() const override;
@@ -63,6 +62,7 @@ protected:
 
 private:
     void showPage(const std::string& page, const std::string& tab);
+    void bindTabs();
     void initUpTankView();
     void initViewInfo();
     void initView();

@@ -22,11 +22,9 @@ using engine::ui::ImageSource;
 using engine::ui::ImageView;
 using engine::ui::Text;
 
+namespace resProduceNodes = nodes::ResProduceLayer;
+using viewnodes::setText;
 using viewnodes::under;
-
-void setTextResProduce(const engine::Node& in, const std::string& name, const std::string& text) {
-    if (auto t = under<Text>(in, name)) t->setString(text);
-}
 
 std::string textOfResProduce(const engine::Value& v) { return v.isText() ? v.asText() : std::string(); }
 
@@ -51,42 +49,46 @@ ResProduceLayer::ResProduceLayer(const engine::Value& args) : ViewBase("ResProdu
     }
     const engine::Value& goods = info_["goods"];
     const engine::Value& needs = info_["needs"];
-    setTextResProduce(*bg_, "labTitle", TT(txt::production::MakeItems).text());
-    setTextResProduce(*bg_, "labKind", TT(txt::buildings::Kind).text());
-    setTextResProduce(*bg_, "labNeed", TT(txt::buildings::Needed).text());
-    setTextResProduce(*bg_, "labHave", TT(txt::buildings::Owned).text());
+    setText(under(*bg_, resProduceNodes::labTitle).get(), TT(txt::production::MakeItems).text());
+    setText(under(*bg_, resProduceNodes::labKind).get(), TT(txt::buildings::Kind).text());
+    setText(under(*bg_, resProduceNodes::labNeed).get(), TT(txt::buildings::Needed).text());
+    setText(under(*bg_, resProduceNodes::labHave).get(), TT(txt::buildings::Owned).text());
     const auto quality = goods["iconbg"].asInt();
-    if (auto t = under<Text>(*bg_, "labName")) {
+    if (auto t = under<Text>(*bg_, resProduceNodes::labName)) {
         t->setString(textOfResProduce(goods["name"]));
         if (auto c = UtilTools::TankQuality(quality)) t->setTextColor({c->r, c->g, c->b, 255});
     }
-    if (auto img = under<ImageView>(*bg_, "imgResBg"))
+    if (auto img = under<ImageView>(*bg_, resProduceNodes::imgResBg))
         img->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ImageSource::Frame);
-    if (auto img = under<ImageView>(*bg_, "imgRes"))
+    if (auto img = under<ImageView>(*bg_, resProduceNodes::imgRes))
         img->loadTexture(textOfResProduce(goods["icon"]), ImageSource::Frame);
-    setTextResProduce(*bg_, "labCurrent", TT(txt::production::Held).text() + std::to_string(goods["counts"].asInt()));
-    setTextResProduce(*bg_, "labTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
-    if (auto t = under<Text>(*bg_, "labInfo")) {
+    setText(under(*bg_, resProduceNodes::labCurrent).get(),
+            TT(txt::production::Held).text() + std::to_string(goods["counts"].asInt()));
+    setText(under(*bg_, resProduceNodes::labTime).get(), UtilTools::formatTimeAsHour(goods["reqTime"].asReal()));
+    if (auto t = under<Text>(*bg_, resProduceNodes::labInfo)) {
         t->setWrapWidth(520);
         t->setString(textOfResProduce(goods["desc"]));
     }
     if (auto row = bg_->findChildByName("rowJewel")) {
-        setTextResProduce(*row, "labJName", TT(txt::things::Diamonds).text());
-        if (auto img = under<ImageView>(*row, "imgMat"))
+        setText(under(*row, resProduceNodes::labJName).get(), TT(txt::things::Diamonds).text());
+        if (auto img = under<ImageView>(*row, resProduceNodes::imgMat))
             img->loadTexture(std::string(UtilTools::ItemBg(1).value_or("gWhite.png")), ImageSource::Frame);
-        if (auto img = under<ImageView>(*row, "imgJewel")) img->loadTexture("jewel.png", ImageSource::Frame);
-        setTextResProduce(*row, "labTotalJewel", UtilTools::resFormat(static_cast<double>(diamonds())));
+        if (auto img = under<ImageView>(*row, resProduceNodes::imgJewel))
+            img->loadTexture("jewel.png", ImageSource::Frame);
+        setText(under(*row, resProduceNodes::labTotalJewel).get(),
+                UtilTools::resFormat(static_cast<double>(diamonds())));
     }
     matCount_ = PlayerRules::getItemNum(Player::instance(), static_cast<int>(needs["Id"].asInt()));
     if (auto row = bg_->findChildByName("rowMat")) {
-        if (auto img = under<ImageView>(*row, "imgMat"))
+        if (auto img = under<ImageView>(*row, resProduceNodes::imgMat))
             img->loadTexture(std::string(UtilTools::ItemBg(needs["iconbg"].asInt()).value_or("gWhite.png")),
                              ImageSource::Frame);
-        setTextResProduce(*row, "labMName", textOfResProduce(needs["name"]));
-        setTextResProduce(*row, "labTotalMat", UtilTools::resFormat(static_cast<double>(matCount_)));
+        setText(under(*row, resProduceNodes::labMName).get(), textOfResProduce(needs["name"]));
+        setText(under(*row, resProduceNodes::labTotalMat).get(), UtilTools::resFormat(static_cast<double>(matCount_)));
     }
-    if (auto sure = under<engine::ui::Button>(*bg_, "btnSure")) sure->setTitleText(TT(txt::common::OK).text());
-    slider_ = under<engine::ui::Slider>(*bg_, "Slider");
+    if (auto sure = under<engine::ui::Button>(*bg_, resProduceNodes::btnSure))
+        sure->setTitleText(TT(txt::common::OK).text());
+    slider_ = under<engine::ui::Slider>(*bg_, resProduceNodes::Slider);
     if (slider_)
         slider_->addEventListener(
             [this](engine::ui::Slider* s, engine::ui::Slider::EventType) { sliderMoved(s->getPercent()); });
@@ -100,16 +102,17 @@ void ResProduceLayer::changeUI(int n) {
     const engine::Value& needs = info_["needs"];
     const std::int64_t needJ = needs["reqDiamond"].asInt() * count_;
     const std::int64_t needM = needs["counts"].asInt() * count_;
-    setTextResProduce(*bg_, "labNeedJ", UtilTools::resFormat(static_cast<double>(needJ)));
-    setTextResProduce(*bg_, "labNeedM", std::to_string(needM));
-    setTextResProduce(*bg_, "labCount", TT(txt::dialogs::Count).text() + std::to_string(count_));
+    setText(under(*bg_, resProduceNodes::labNeedJ).get(), UtilTools::resFormat(static_cast<double>(needJ)));
+    setText(under(*bg_, resProduceNodes::labNeedM).get(), std::to_string(needM));
+    setText(under(*bg_, resProduceNodes::labCount).get(), TT(txt::dialogs::Count).text() + std::to_string(count_));
     isjTrue_ = diamonds() >= needJ;
     ismTrue_ = matCount_ >= needM;
-    if (auto m = under<ImageView>(*bg_, "imgJTrue"))
+    if (auto m = under<ImageView>(*bg_, resProduceNodes::imgJTrue))
         m->loadTexture(isjTrue_ ? "gl_greenJ.png" : "gl_redCross.png", ImageSource::Frame);
-    if (auto m = under<ImageView>(*bg_, "imgMTrue"))
+    if (auto m = under<ImageView>(*bg_, resProduceNodes::imgMTrue))
         m->loadTexture(ismTrue_ ? "gl_greenJ.png" : "gl_redCross.png", ImageSource::Frame);
-    setTextResProduce(*bg_, "labTotalTime", UtilTools::formatTimeAsHour(goods["reqTime"].asReal() * count_));
+    setText(under(*bg_, resProduceNodes::labTotalTime).get(),
+            UtilTools::formatTimeAsHour(goods["reqTime"].asReal() * count_));
 }
 
 void ResProduceLayer::sliderMoved(int percent) { changeUI(percent == 0 ? 1 : percent); }

@@ -23,7 +23,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/BuildingsLayer.h"
@@ -44,10 +44,17 @@ using viewnodes::under;
 
 using viewnodes::c4;
 
-const nlohmann::json* tankRowTankFactory(int tankId) {
-    const auto* row = GCfg("TankPropertyConfig").byKey(std::int64_t{tankId});
-    if (!row) engine::log().warn("TankFactoryLayer: no TankPropertyConfig row for tank {}", tankId);
-    return row;
+// The tank's rows; an empty row (no name, icon or cost) without one.
+const TankPropertyConfigRow& tankRowTankFactory(int tankId) {
+    if (const auto* row = tableRows<TankPropertyConfigRow>().byKey(std::int64_t{tankId})) return *row;
+    engine::log().warn("TankFactoryLayer: no TankPropertyConfig row for tank {}", tankId);
+    static const TankPropertyConfigRow none{};
+    return none;
+}
+const TankBuildConfigRow& buildRowTankFactory(int tankId) {
+    static const TankBuildConfigRow none{};
+    const auto* row = tableRows<TankBuildConfigRow>().byKey(std::int64_t{tankId});
+    return row ? *row : none;
 }
 
 int intArg(const engine::Value& args, const char* key) {
@@ -83,7 +90,9 @@ TankFactoryPage::TankFactoryPage(TankFactoryLayer& host, const std::string& layo
 void TankFactoryPage::open(const engine::Value& args) {
     rebind(args);
     openedAt_ = currentLevel_;
-    if (auto del = child("btnDelete")) del->setVisible(false);  // the page layout may have none
+    // Only the level-0 layout has a demolish button, which this factory never offers.
+    if (loaded(nodes::BuildingsLayer::BuildingsLayer))
+        if (auto del = child(nodes::BuildingsLayer::btnDelete)) del->setVisible(false);
     start();
     // The opening reads "upgrade"; the next refresh follows the level and the requirements.
     if (auto b = levelUpButton()) b->setTitleText(TT(txt::command::Upgrade).text());
@@ -92,15 +101,7 @@ void TankFactoryPage::open(const engine::Value& args) {
         gold->setVisible(!upgrading_);
 }
 
-void TankFactoryPage::onButton(const std::string& name) {
-    if (name == "btnClose") return host_.closeByPlayer();
-    if (name == "btnTitle") {
-        auto title = node<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) host_.closeByPlayer();
-        return;
-    }
-    UpgradePage::onButton(name);
-}
+void TankFactoryPage::closeByPlayer() { host_.closeByPlayer(); }
 
 void TankFactoryPage::afterRefresh() {
     levelDescription(
@@ -123,9 +124,9 @@ std::string TankQueueRow::key() const { return production::queueKey(job_.tankinf
 void TankQueueRow::init(const proto::TankInBuildProto& job) {
     job_ = job;
     hasJob_ = true;
-    const auto* row = tankRowTankFactory(job.tankinfo().id());
-    parts_.icon->loadTexture(buildings::text(row, "icon"), ImageSource::Frame);
-    parts_.name->setString(fmt::format("{}*{}", buildings::text(row, "name"), job.tankinfo().count()));
+    const auto& row = tankRowTankFactory(job.tankinfo().id());
+    parts_.icon->loadTexture(row.icon, ImageSource::Frame);
+    parts_.name->setString(fmt::format("{}*{}", row.name, job.tankinfo().count()));
     checkMode(true);
 }
 
@@ -165,8 +166,15 @@ void TankQueueRow::refreshTime(std::int64_t now) {
 // ---- the screen -------------------------------------------------------------------------------------------
 
 TankFactoryLayer::TankFactoryLayer(const engine::Value&) : FullScreenPageBase("TankLayer.csb") {
-    bindButtons();
-    buildingName_ = buildings::text(GCfg("BuildingConfig").byKey(std::int64_t{kTankFactory}), "name");
+    onTap(nodes::TankLayer::btnClose, &TankFactoryLayer::closeByPlayer);
+    onTap(nodes::TankLayer::btnTitle, [this] {
+        if (auto title = child<Button>(nodes::TankLayer::btnTitle); title && titleTapCloses(*title)) closeByPlayer();
+    });
+    onTap(nodes::TankLayer::btnBuild, [this] { switchToPage(1); });
+    onTap(nodes::TankLayer::btnProduced, [this] { switchToPage(2); });
+    onTap(nodes::TankLayer::btnProducing, [this] { switchToPage(3); });
+    const auto* building = tableRows<BuildingConfigRow>().byKey(std::int64_t{kTankFactory});
+    buildingName_ = building ? building->name : std::string();
     pageOne_ = child(nodes::TankLayer::lvTankFactory);
     produce_ = child<engine::ui::ListView>(nodes::TankLayer::LvProduce);
     producing_ = child<engine::ui::ListView>(nodes::TankLayer::lvProducing);
@@ -176,7 +184,7 @@ TankFactoryLayer::TankFactoryLayer(const engine::Value&) : FullScreenPageBase("T
     } else {
         engine::log().error("TankLayer.csb: LvProduce has no row template");
     }
-    for (const char* name : {"btnBuild", "btnProduced", "btnProducing"})
+    for (NodeName name : {nodes::TankLayer::btnBuild, nodes::TankLayer::btnProduced, nodes::TankLayer::btnProducing})
         if (auto b = child<Button>(name)) mutexBtn_.push_back(b.get());
     pages_ = {pageOne_, produce_, producing_};
     // Both views are loaded once for the screen's life; the zero-level one when it is needed.
@@ -232,11 +240,11 @@ void TankFactoryLayer::reInitLayer(const engine::Value& params) {
         if (pageOne_) pageOne_->addChild(upgrade_);
         upgrade_->open(pageArgs);
         upgrade_->hideHelpButton(true);
-        if (auto t = child<Text>(nodes::BuildingsLayer::labTitle)) t->setString(buildingName_);
-        if (auto t = child<Text>(nodes::BuildingsLayer::labLevel)) t->setString(fmt::format("(Lv.{})", currentLevel_));
-        const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build},
-                                                      {"btnProduced", txt::production::Produce},
-                                                      {"btnProducing", txt::production::Queue}};
+        if (auto t = child<Text>(nodes::TankLayer::labTitle)) t->setString(buildingName_);
+        if (auto t = child<Text>(nodes::TankLayer::labLevel)) t->setString(fmt::format("(Lv.{})", currentLevel_));
+        const std::pair<NodeName, int> titles[] = {{nodes::TankLayer::btnBuild, txt::buildings::Build},
+                                                   {nodes::TankLayer::btnProduced, txt::production::Produce},
+                                                   {nodes::TankLayer::btnProducing, txt::production::Queue}};
         for (const auto& [name, text] : titles)
             if (auto t = child<Button>(name)) t->setTitleText(TT(text).text());
         switchToPage(1);
@@ -273,28 +281,13 @@ void TankFactoryLayer::closeByPlayer() {
     LayerManager::removeLayer("TankFactoryLayer");
 }
 
-void TankFactoryLayer::onButton(const std::string& name) {
-    if (name == "btnClose") {
-        closeByPlayer();
-    } else if (name == "btnTitle") {
-        auto title = child<Button>(nodes::BuildingsLayer::btnTitle);
-        if (title && titleTapCloses(*title)) closeByPlayer();
-    } else if (name == "btnBuild") {
-        switchToPage(1);
-    } else if (name == "btnProduced") {
-        switchToPage(2);
-    } else if (name == "btnProducing") {
-        switchToPage(3);
-    }
-}
-
 void TankFactoryLayer::onUpgradeFinished(int oldLevel, int newLevel) {
     if (oldLevel == 0) {
         LayerManager::removeLayer("TankFactoryLayer");
         return;
     }
     currentLevel_ = newLevel;
-    if (auto t = child<Text>(nodes::BuildingsLayer::labLevel)) t->setString(fmt::format("(Lv.{})", currentLevel_));
+    if (auto t = child<Text>(nodes::TankLayer::labLevel)) t->setString(fmt::format("(Lv.{})", currentLevel_));
     refreshPageSecond();
 }
 
@@ -304,31 +297,29 @@ void TankFactoryLayer::initPageSecond() {
     if (!produce_ || !rowTemplate_) return;
     pageSecondInited_ = true;
     produce_->removeAllItems();
-    for (const auto& build : GCfg("TankBuildConfig").rows()) {
-        const int tankId = static_cast<int>(buildings::number(&build, "tankId"));
-        const auto* tank = tankRowTankFactory(tankId);
+    for (const auto& build : tableRows<TankBuildConfigRow>()) {
+        const int tankId = static_cast<int>(build.tankId);
+        const auto& tank = tankRowTankFactory(tankId);
         auto row = rowTemplate_->cloneWidget();
         row->setTag(tankId);
-        if (auto t = under<Text>(*row, "labName")) {
-            t->setString(buildings::text(tank, "name"));
-            if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(buildings::number(tank, "color"))))
-                t->setTextColor(c4(*c));
+        if (auto t = under<Text>(*row, nodes::TankLayer::labName)) {
+            t->setString(tank.name);
+            if (auto c = UtilTools::TankQuality(tank.color)) t->setTextColor(c4(*c));
         }
-        if (auto img = under<ImageView>(*row, "ImgTank"))
-            img->loadTexture(buildings::text(tank, "icon"), ImageSource::Frame);
-        if (auto t = under<Text>(*row, "labCount")) {
+        if (auto img = under<ImageView>(*row, nodes::TankLayer::ImgTank))
+            img->loadTexture(tank.icon, ImageSource::Frame);
+        if (auto t = under<Text>(*row, nodes::TankLayer::labCount)) {
             t->setString(TT(txt::equipment::Owned).text());
-            if (auto total = under<Text>(*row, "labTotal"))
+            if (auto total = under<Text>(*row, nodes::TankLayer::labTotal))
                 total->setPosition(t->getPosition().x + t->getContentSize().width + 6, total->getPosition().y);
         }
-        if (auto t = under<Text>(*row, "labNeedLevel"))
-            t->setString(TT(txt::production::NeedsTankFactoryLv).text() +
-                         std::to_string(static_cast<int>(buildings::number(&build, "reqFactLevel"))) +
+        if (auto t = under<Text>(*row, nodes::TankLayer::labNeedLevel))
+            t->setString(TT(txt::production::NeedsTankFactoryLv).text() + std::to_string(build.reqFactLevel) +
                          TT(txt::production::LevelSuffix).text());
-        if (auto b = under<Button>(*row, "btnProduce")) {
+        if (auto b = under<Button>(*row, nodes::TankLayer::btnProduce)) {
             b->setTag(tankId);
             b->setTitleText(TT(txt::production::Produce).text());
-            onClick(*b, [this, tankId] { produce(tankId); });
+            korvane::onTap(*b, [this, tankId] { produce(tankId); });
         }
         produce_->pushBackCustomItem(row);
     }
@@ -339,15 +330,15 @@ void TankFactoryLayer::refreshPageSecond() {
     auto& p = Player::instance();
     for (const auto& row : produce_->getItems()) {
         const int tankId = row->getTag();
-        const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
-        if (auto t = under<Text>(*row, "labTotal"))
+        const auto& build = buildRowTankFactory(tankId);
+        if (auto t = under<Text>(*row, nodes::TankLayer::labTotal))
             t->setString(std::to_string(PlayerRules::getTankNumAtBase(p, tankId)));
-        const bool available = buildings::number(build, "reqFactLevel") <= currentLevel_;
+        const bool available = build.reqFactLevel <= currentLevel_;
         if (auto n = row->findChildByName("labNeedLevel")) n->setVisible(!available);
         for (const char* name : {"btnBg", "imgTime", "labTime"})
             if (auto n = row->findChildByName(name)) n->setVisible(available);
-        if (auto t = under<Text>(*row, "labTime"))
-            t->setString(UtilTools::formatTime(getTrueTime(buildings::number(build, "reqTime"))));
+        if (auto t = under<Text>(*row, nodes::TankLayer::labTime))
+            t->setString(UtilTools::formatTime(getTrueTime(static_cast<double>(build.reqTime))));
     }
 }
 
@@ -358,18 +349,18 @@ void TankFactoryLayer::produce(int tankId) {
         LayerManager::createNotice({TT(txt::production::ProductionQueueFull), "word", nullptr});
         return;
     }
-    const auto* tank = tankRowTankFactory(tankId);
-    const auto* build = GCfg("TankBuildConfig").byKey(std::int64_t{tankId});
-    const auto quality = static_cast<std::int64_t>(buildings::number(tank, "color"));
+    const auto& tank = tankRowTankFactory(tankId);
+    const auto& build = buildRowTankFactory(tankId);
+    const auto quality = tank.color;
     const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
     auto self = std::static_pointer_cast<TankFactoryLayer>(shared_from_this());
     std::weak_ptr<TankFactoryLayer> weak = self;
     LayerManager::createModal(
         "ChariotProduceLayer",
         engine::Value::record(
-            {{"tankName", engine::Value(buildings::text(tank, "name"))},
-             {"perTime", engine::Value(getTrueTime(buildings::number(build, "reqTime")))},
-             {"tankImg", engine::Value(buildings::text(tank, "icon"))},
+            {{"tankName", engine::Value(tank.name)},
+             {"perTime", engine::Value(getTrueTime(static_cast<double>(build.reqTime)))},
+             {"tankImg", engine::Value(tank.icon)},
              {"tankId", engine::Value(tankId)},
              {"tankNum", engine::Value(PlayerRules::getTankNumAtBase(p, tankId))},
              {"color", engine::Value::list({engine::Value(c.r), engine::Value(c.g), engine::Value(c.b)})},
@@ -437,8 +428,8 @@ void TankFactoryLayer::removeItem(TankQueueRow& row) {
 TankQueueRow& TankFactoryLayer::pushNewItem(const proto::TankInBuildProto& job) {
     auto row = std::make_shared<TankQueueRow>();
     TankQueueRow* raw = row.get();
-    onClick(row->speedButton(), [this, raw] { speedUp(*raw); });
-    onClick(row->cancelButton(), [this, raw] { cancel(*raw); });
+    korvane::onTap(row->speedButton(), [this, raw] { speedUp(*raw); });
+    korvane::onTap(row->cancelButton(), [this, raw] { cancel(*raw); });
     row->init(job);
     registerRecorder(*row);
     if (producing_) {

@@ -34,7 +34,7 @@ public:
     void refreshRequirements() { refreshUpgradeConditionAndTitle(); }
 
 protected:
-    void onButton(const std::string& name) override;
+    void closeByPlayer() override;
     void afterRefresh() override;
     void onUpgradeFinishedHere() override;
 
@@ -102,9 +102,6 @@ public:
     std::vector<TankQueueRow*> queueRows() const;
     TankQueueRow* rowOf(const std::string& key) const;
     const std::vector<engine::ui::Button*>& tabs() const { return mutexBtn_; }
-
-protected:
-    void onButton(const std::string& name) override;
 
 private:
     void update(float dt) override;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Value.h"
+#include "src/core/data/TableRows.h"
 #include "src/ui/ViewBase.h"
 
 namespace korvane {
@@ -24,6 +25,12 @@ public:
     const std::vector<Resource>& resources() const { return resources_; }
 
 private:
+    void setLabel(NodeName label, const std::string& text) const;
+    void markUnmet(NodeName label, NodeName needLabel, NodeName check, bool met) const;
+    void showTechnology();
+    void showResources(const TechUpgradeConfigRow& row);
+    void showRankAndCentre(const TechUpgradeConfigRow& row);
+
     int currentLevel_ = 0;
     int techLevel_ = 0;
     int id_ = 0;

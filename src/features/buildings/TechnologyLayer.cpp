@@ -106,6 +106,8 @@ TechnologyLayer::TechnologyLayer(const engine::Value& args)
     } else {
         if (auto b = child<Button>(nodes::TechLayer::btnBuild)) b->setTitleText(TT(txt::buildings::Build).text());
         if (auto b = child<Button>(nodes::TechLayer::btnStudy)) b->setTitleText(TT(txt::research::Research).text());
+        onTap(nodes::TechLayer::btnBuild, [this] { changeBtn(1); });
+        onTap(nodes::TechLayer::btnStudy, [this] { switchToPage(2); });
         if (auto list = child<engine::ui::ListView>(nodes::TechLayer::LvProduce); list && !list->getItems().empty()) {
             template_ = list->getItems().front()->cloneWidget();
             list->removeAllItems();
@@ -143,12 +145,6 @@ void TechnologyLayer::afterRefresh() {
                 .text();
         },
         true);
-}
-
-void TechnologyLayer::onButton(const std::string& name) {
-    if (name == "btnBuild") return changeBtn(1);
-    if (name == "btnStudy") return switchToPage(2);
-    UpgradePage::onButton(name);
 }
 
 void TechnologyLayer::switchToPage(int n) {

@@ -39,7 +39,6 @@ public:
     void onShowAgain() override;
 
 protected:
-    void onButton(const std::string& name) override;
     void afterRefresh() override;
     void onUpgradeFinishedHere() override;
 

@@ -74,14 +74,14 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
         b->setTitleText(TT(txt::login::Back).text());
     if (auto b = child<engine::ui::Button>(nodes::UpSceretaryLayer::btnLevelUp))
         b->setTitleText(TT(txt::buildings::Upgrade2).text());
-    for (const char* name : {"lablv1", "lablv2"})
+    for (NodeName name : {nodes::UpSceretaryLayer::lablv1, nodes::UpSceretaryLayer::lablv2})
         if (auto t = child<Text>(name)) {
             t->setString(TT(txt::command::Level).text());
             colourUpSecretary(*t, CLR::GOLDEN);
         }
     const auto* secretary = tableRows<SecretaryConfigRow>().byKey(std::int64_t{id_});
     const std::string name = secretary ? secretary->name : std::string();
-    for (const char* label : {"labTitle", "labName"})
+    for (NodeName label : {nodes::UpSceretaryLayer::labTitle, nodes::UpSceretaryLayer::labName})
         if (auto t = child<Text>(label)) t->setString(name);
     if (auto t = child<Text>(nodes::UpSceretaryLayer::subTitle)) t->setString(TT(txt::command::NeededNextLevel).text());
     for (int k = 1; k <= 5; ++k)
@@ -103,24 +103,24 @@ void UpSecretaryLayer::needUpRes() {
     const auto& upgrades = tableRows<SecretaryUpgradeRow>();
     const auto* current = upgrades.of(PlayerRules::secretaryUpgradeRow(id_, level_));
     if (!current) engine::log().warn("UpSceretaryLayer: no upgrade row for secretary {} level {}", id_, level_);
-    auto set = [this](const char* name, const std::string& s, std::optional<Rgb> c = std::nullopt) {
+    auto set = [this](NodeName name, const std::string& s, std::optional<Rgb> c = std::nullopt) {
         if (auto t = child<Text>(name)) {
             t->setString(s);
             if (c) colourUpSecretary(*t, *c);
         }
     };
-    set("lablvnum1", current ? std::to_string(current->level) : std::string(), CLR::GOLDEN);
-    set("labinfo1", current ? current->propertyDec : std::string());
+    set(nodes::UpSceretaryLayer::lablvnum1, current ? std::to_string(current->level) : std::string(), CLR::GOLDEN);
+    set(nodes::UpSceretaryLayer::labinfo1, current ? current->propertyDec : std::string());
     const int currentLevel = current ? static_cast<int>(current->level) : level_;
     auto up = child(nodes::UpSceretaryLayer::btnLevelUp);
     if (currentLevel < kTopLevel) {
         const auto* next = upgrades.of(PlayerRules::secretaryUpgradeRow(id_, level_ + 1));
-        set("lablvnum2", next ? std::to_string(next->level) : std::string(), CLR::GOLDEN);
-        set("labinfo2", next ? next->propertyDec : std::string());
+        set(nodes::UpSceretaryLayer::lablvnum2, next ? std::to_string(next->level) : std::string(), CLR::GOLDEN);
+        set(nodes::UpSceretaryLayer::labinfo2, next ? next->propertyDec : std::string());
         if (up) up->setVisible(true);
     } else {
-        set("lablvnum2", std::to_string(kTopLevel), CLR::GOLDEN);
-        set("labinfo2", TT(txt::command::SecretaryHighestLevel).text());
+        set(nodes::UpSceretaryLayer::lablvnum2, std::to_string(kTopLevel), CLR::GOLDEN);
+        set(nodes::UpSceretaryLayer::labinfo2, TT(txt::command::SecretaryHighestLevel).text());
         if (up) up->setVisible(false);
     }
 

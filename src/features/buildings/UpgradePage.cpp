@@ -17,6 +17,12 @@
 #include "src/ui/UtilToolsViews.h"
 #include "src/ui/ViewHooks.h"
 #include "src/ui/widgets/StyledRichText.h"
+#include "src/ui/layout_nodes/BuildingsLayer.h"
+#include "src/ui/layout_nodes/CommandLayer.h"
+#include "src/ui/layout_nodes/ManuFactoryLayer.h"
+#include "src/ui/layout_nodes/RefitLayer.h"
+#include "src/ui/layout_nodes/TankFactoryPage.h"
+#include "src/ui/layout_nodes/TechLayer.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
@@ -48,6 +54,85 @@ const proto::BuildingProto* commandCenter() {
 std::int64_t owned(std::int64_t (proto::CharInfoProto::*get)() const) {
     const auto& c = Player::instance().charInfo;
     return c ? ((*c).*get)() : 0;
+}
+
+// The page's buttons as each of its layouts names them; one a layout lacks stays unset.
+struct PageButtons {
+    std::optional<NodeName> close, title, levelUp, goldUpgrade, giveUp, speedUp, addCommand, addIron, addOil, addCopper;
+};
+
+// The layouts that share the page's own names.
+PageButtons pageButtonsNamedAsPage(NodeName btnLevelup, NodeName btnUpgradeUseGold, NodeName btnGiveup,
+                                   NodeName btnSpeedup, NodeName btnAddCLV, NodeName btnAddResI, NodeName btnAddResO,
+                                   NodeName btnAddResC) {
+    PageButtons b;
+    b.levelUp = btnLevelup;
+    b.goldUpgrade = btnUpgradeUseGold;
+    b.giveUp = btnGiveup;
+    b.speedUp = btnSpeedup;
+    b.addCommand = btnAddCLV;
+    b.addIron = btnAddResI;
+    b.addOil = btnAddResO;
+    b.addCopper = btnAddResC;
+    return b;
+}
+
+std::optional<PageButtons> pageButtonsOf(const std::string& layout) {
+    const auto is = [&](NodeName root) { return layout == fmt::format("{}.csb", root.layout); };
+    if (is(nodes::BuildingsLayer::BuildingsLayer)) {
+        namespace L = nodes::BuildingsLayer;
+        PageButtons b = pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup,
+                                               L::btnAddCLV, L::btnAddResI, L::btnAddResO, L::btnAddResC);
+        b.close = L::btnClose;
+        b.title = L::btnTitle;
+        return b;
+    }
+    if (is(nodes::RefitLayer::RefitLayer)) {
+        namespace L = nodes::RefitLayer;
+        PageButtons b = pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup,
+                                               L::btnAddCLV, L::btnAddResI, L::btnAddResO, L::btnAddResC);
+        b.close = L::btnClose;
+        b.title = L::btnTitle;
+        return b;
+    }
+    if (is(nodes::TechLayer::TechLayer)) {
+        namespace L = nodes::TechLayer;
+        PageButtons b = pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup,
+                                               L::btnAddCLV, L::btnAddResI, L::btnAddResO, L::btnAddResC);
+        b.close = L::btnClose;
+        b.title = L::btnTitle;
+        return b;
+    }
+    if (is(nodes::TankFactoryPage::TankFactoryPage)) {
+        // Shown inside the factory's screen, whose own buttons close it.
+        namespace L = nodes::TankFactoryPage;
+        return pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup, L::btnAddCLV,
+                                      L::btnAddResI, L::btnAddResO, L::btnAddResC);
+    }
+    if (is(nodes::CommandLayer::CommandLayer)) {
+        // The command centre needs no command centre level, and its layout names three buttons otherwise.
+        namespace L = nodes::CommandLayer;
+        PageButtons b;
+        b.close = L::btnClose;
+        b.title = L::btnTitle;
+        b.levelUp = L::btnLevelUp;
+        b.goldUpgrade = L::btnUpgradeUseGold;
+        b.giveUp = L::btnGiveUp;
+        b.speedUp = L::btnSpeedUp;
+        b.addIron = L::btnAddResI;
+        b.addOil = L::btnAddResO;
+        b.addCopper = L::btnAddResC;
+        return b;
+    }
+    if (is(nodes::ManuFactoryLayer::ManuFactoryLayer)) {
+        // The item factory's production view upgrades nothing.
+        namespace L = nodes::ManuFactoryLayer;
+        PageButtons b;
+        b.close = L::btnClose;
+        b.title = L::btnTitle;
+        return b;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -84,7 +169,7 @@ std::vector<std::string> descriptionStyles() {
 UpgradePage::UpgradePage(UpgradePageRules rules, const std::string& layout, const engine::Value& args)
     : FullScreenPageBase(layout), rules_(std::move(rules)) {
     readArgs(args);
-    bindButtons();
+    bindPageButtons();
 
     const std::pair<const char*, int> fixed[] = {
         {"labKind", txt::buildings::Kind}, {"labNeed", txt::buildings::Needed},      {"labHave", txt::buildings::Owned},
@@ -339,33 +424,37 @@ void UpgradePage::notice(int textId) { LayerManager::createNotice({TT(textId), "
 
 void UpgradePage::close() { LayerManager::removeLayer(rules_.screenName); }
 
-void UpgradePage::onButton(const std::string& layoutName) {
-    std::string name = layoutName;
-    for (const auto& [page, layout] : rules_.renamed)
-        if (layout == layoutName) name = page;
-    if (name == "btnClose") {
-        close();
-    } else if (name == "btnTitle") {
-        auto title = node<Button>("btnTitle");
-        if (title && titleTapCloses(*title)) close();
-    } else if (name == "btnLevelup") {
-        levelUp();
-    } else if (name == "btnUpgradeUseGold") {
-        goldUpgrade();
-    } else if (name == "btnGiveup") {
-        giveUp();
-    } else if (name == "btnSpeedup") {
-        speedUp();
-    } else if (name == "btnAddCLV") {
-        openCommandCenter();
-    } else if (name == "btnAddResI" || name == "btnAddResO" || name == "btnAddResC") {
-        const int buff = name == "btnAddResI"   ? BT::IronFactory
-                         : name == "btnAddResO" ? BT::OilFactory
-                                                : BT::CopperFactory;
-        const engine::Value kind(UtilTools::resType::RESBUILDING);
-        LayerManager::createModal("UseResLayer",
-                                  engine::Value::record({{"buffid", engine::Value(buff)}, {"bufftype", kind}}));
+bool UpgradePage::loaded(NodeName layoutRoot) const {
+    return resourceFile() == fmt::format("{}.csb", layoutRoot.layout);
+}
+
+void UpgradePage::bindPageButtons() {
+    const auto buttons = pageButtonsOf(resourceFile());
+    if (!buttons) {
+        engine::log().error("{}: the upgrade page knows no buttons of {}", rules_.screenName, resourceFile());
+        return;
     }
+    const auto bind = [this](const std::optional<NodeName>& node, std::function<void()> action) {
+        if (node) onTap(*node, std::move(action));
+    };
+    bind(buttons->close, [this] { closeByPlayer(); });
+    bind(buttons->title, [this, title = buttons->title] {
+        if (auto t = child<Button>(*title); t && titleTapCloses(*t)) closeByPlayer();
+    });
+    bind(buttons->levelUp, [this] { levelUp(); });
+    bind(buttons->goldUpgrade, [this] { goldUpgrade(); });
+    bind(buttons->giveUp, [this] { giveUp(); });
+    bind(buttons->speedUp, [this] { speedUp(); });
+    bind(buttons->addCommand, &UpgradePage::openCommandCenter);
+    bind(buttons->addIron, [] { offerResource(BT::IronFactory); });
+    bind(buttons->addOil, [] { offerResource(BT::OilFactory); });
+    bind(buttons->addCopper, [] { offerResource(BT::CopperFactory); });
+}
+
+void UpgradePage::offerResource(int factory) {
+    const engine::Value kind(UtilTools::resType::RESBUILDING);
+    LayerManager::createModal("UseResLayer",
+                              engine::Value::record({{"buffid", engine::Value(factory)}, {"bufftype", kind}}));
 }
 
 void UpgradePage::levelUp() {

@@ -93,7 +93,10 @@ public:
     void onExit() override;
 
 protected:
-    void onButton(const std::string& name) override;
+    // The close button or the title's upper part; a page shown inside another screen closes that screen.
+    virtual void closeByPlayer() { close(); }
+    // Whether the page loaded the layout of that root node (members that load one of several).
+    bool loaded(NodeName layoutRoot) const;
     // The upgrade row the requirement table reads; null at the maximum level.
     const BuildingUpgradeConfigRow* requirementRow() const;
     // Members add their own tail (description, demolition) through these.
@@ -144,6 +147,9 @@ protected:
 
 private:
     void readArgs(const engine::Value& args);
+    // The buttons of the layout loaded: what one of the page's layouts lacks is not bound.
+    void bindPageButtons();
+    static void offerResource(int factory);
     // A finished or given-up upgrade: no end time, the countdown empty and the bar as the member leaves it.
     void emptyBar();
     // The building's level and upgrade times on the controls, before the first refresh.

@@ -22,6 +22,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/ui/layout_nodes/WarehouseLayer.h"
 
 namespace korvane {
@@ -213,8 +214,8 @@ double WarehouseLayer::getResourceProduceBaseRate(int buildingType) {
     const auto& c = Player::instance().charInfo;
     if (!c) return 0;
     auto yieldOf = [](int type, int level) {
-        const auto* row = GConfig::getBuildingResourceConfig(type, level);
-        return row ? UtilTools::rowNumber(*row, "yield") : 0.0;
+        const auto* row = tableRows<BuildingResourceConfigRow>().of(GConfig::getBuildingResourceConfig(type, level));
+        return row ? static_cast<double>(row->yield) : 0.0;
     };
     double base = 0;
     for (const auto& b : c->buildings().buildings())

@@ -46,13 +46,9 @@ std::string word(const char* kind, int type, int line) {
     return it == buildInfoWords().end() ? std::string() : TT(it->second).text();
 }
 
-void setTextBuildInfo(const engine::NodePtr& node, const std::string& text) {
-    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
-}
 using viewnodes::setColour;
-engine::NodePtr underBuildInfo(const engine::NodePtr& node, const std::string& name) {
-    return node ? node->findChildByName(name) : nullptr;
-}
+using viewnodes::setText;
+using viewnodes::under;
 
 // The resource fields' resource names.
 int resourceName(int type) {
@@ -86,36 +82,36 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
     const BuildingUpgradeConfigRow need = up ? *up : BuildingUpgradeConfigRow{};
     const std::string name = cfg ? cfg->name : std::string();
     if (!cfg || !up) engine::log().warn("BuildInfoLayer: no data rows for building {} at level {}", type_, level_);
-    setTextBuildInfo(child(nodes::BuildInfoCard::labName), name);
-    setTextBuildInfo(child(nodes::BuildInfoCard::labLevel), " Lv." + std::to_string(level_));
+    setText(child(nodes::BuildInfoCard::labName).get(), name);
+    setText(child(nodes::BuildInfoCard::labLevel).get(), " Lv." + std::to_string(level_));
     UtilTools::resetLabelPos(child(nodes::BuildInfoCard::labName), child(nodes::BuildInfoCard::labLevel));
     // Without an upgrade row there is no next upgrade to time.
-    setTextBuildInfo(child(nodes::BuildInfoCard::labTime),
-                     up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(up->reqTime))) : "--");
+    setText(child(nodes::BuildInfoCard::labTime).get(),
+            up ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(up->reqTime))) : "--");
     if (res) {
-        setTextBuildInfo(child(nodes::BuildInfoCard::labNum1), UtilTools::resFormat(static_cast<double>(res->yield)));
-        setTextBuildInfo(child(nodes::BuildInfoCard::labInfo1), word("info", type_, 1));
-        setTextBuildInfo(child(nodes::BuildInfoCard::labNum2), UtilTools::resFormat(static_cast<double>(res->cap)));
-        setTextBuildInfo(child(nodes::BuildInfoCard::labInfo2), word("info", type_, 2));
-        setTextBuildInfo(child(nodes::BuildInfoCard::labMsg1), TT(txt::personalinfo::Output).text());
-        setTextBuildInfo(child(nodes::BuildInfoCard::labMsg2), TT(txt::personalinfo::Capacity).text());
+        setText(child(nodes::BuildInfoCard::labNum1).get(), UtilTools::resFormat(static_cast<double>(res->yield)));
+        setText(child(nodes::BuildInfoCard::labInfo1).get(), word("info", type_, 1));
+        setText(child(nodes::BuildInfoCard::labNum2).get(), UtilTools::resFormat(static_cast<double>(res->cap)));
+        setText(child(nodes::BuildInfoCard::labInfo2).get(), word("info", type_, 2));
+        setText(child(nodes::BuildInfoCard::labMsg1).get(), TT(txt::personalinfo::Output).text());
+        setText(child(nodes::BuildInfoCard::labMsg2).get(), TT(txt::personalinfo::Capacity).text());
     } else {
-        setTextBuildInfo(child(nodes::BuildInfoCard::labMsg1), word("msg", type_, 1));
-        setTextBuildInfo(child(nodes::BuildInfoCard::labNum1), std::to_string(level_ * 5) + "%");
-        setTextBuildInfo(child(nodes::BuildInfoCard::labInfo1), word("info", type_, 1));
-        setTextBuildInfo(child(nodes::BuildInfoCard::labMsg2), word("msg", type_, 2));
-        for (const char* n : {"labNum2", "labInfo2"})
+        setText(child(nodes::BuildInfoCard::labMsg1).get(), word("msg", type_, 1));
+        setText(child(nodes::BuildInfoCard::labNum1).get(), std::to_string(level_ * 5) + "%");
+        setText(child(nodes::BuildInfoCard::labInfo1).get(), word("info", type_, 1));
+        setText(child(nodes::BuildInfoCard::labMsg2).get(), word("msg", type_, 2));
+        for (NodeName n : {nodes::BuildInfoCard::labNum2, nodes::BuildInfoCard::labInfo2})
             if (auto node = child(n)) node->setVisible(false);
     }
-    setTextBuildInfo(child(nodes::BuildInfoCard::labMsg3), TF(txt::personalinfo::Prosperity, {name}).text());
-    setTextBuildInfo(child(nodes::BuildInfoCard::labNum3), std::to_string(cfg ? cfg->prosperityRate : 0));
-    setTextBuildInfo(child(nodes::BuildInfoCard::labInfo3), TT(txt::personalinfo::Points).text());
+    setText(child(nodes::BuildInfoCard::labMsg3).get(), TF(txt::personalinfo::Prosperity, {name}).text());
+    setText(child(nodes::BuildInfoCard::labNum3).get(), std::to_string(cfg ? cfg->prosperityRate : 0));
+    setText(child(nodes::BuildInfoCard::labInfo3).get(), TT(txt::personalinfo::Points).text());
     // The prosperity caption names the building and runs long: its number and unit follow it.
     UtilTools::resetLabelPos(child(nodes::BuildInfoCard::labMsg3), child(nodes::BuildInfoCard::labNum3));
     UtilTools::resetLabelPos(child(nodes::BuildInfoCard::labNum3), child(nodes::BuildInfoCard::labInfo3));
-    setTextBuildInfo(child(nodes::BuildInfoCard::labKind), TT(txt::buildings::Kind).text());
-    setTextBuildInfo(child(nodes::BuildInfoCard::labNeedHead), TT(txt::buildings::Needed).text());
-    setTextBuildInfo(child(nodes::BuildInfoCard::labHaveHead), TT(txt::buildings::Owned).text());
+    setText(child(nodes::BuildInfoCard::labKind).get(), TT(txt::buildings::Kind).text());
+    setText(child(nodes::BuildInfoCard::labNeedHead).get(), TT(txt::buildings::Needed).text());
+    setText(child(nodes::BuildInfoCard::labHaveHead).get(), TT(txt::buildings::Owned).text());
 
     struct Entry {
         const char* icon;
@@ -140,20 +136,20 @@ BuildInfoLayer::BuildInfoLayer(const proto::BuildingProto& building)
         const Entry& e = entries[k];
         const bool met = e.have >= e.need;
         const Rgb colour = met ? CLR::GREEN : CLR::RED;
-        if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(underBuildInfo(slot, "imgIcon")))
+        if (auto icon = std::dynamic_pointer_cast<ui::ImageView>(under(slot, nodes::BuildInfoCard::imgIcon)))
             icon->loadTexture(e.icon, ui::ImageSource::Frame);
-        if (auto name = std::dynamic_pointer_cast<ui::Text>(underBuildInfo(slot, "labName"))) {
+        if (auto name = std::dynamic_pointer_cast<ui::Text>(under(slot, nodes::BuildInfoCard::labName))) {
             name->setString(TT(e.name).text());
             name->setWrapWidth(120.0f);
         }
         const auto show = [&e](std::int64_t v) {
             return e.level ? UtilTools::levelText(v) : UtilTools::resFormat(static_cast<double>(v));
         };
-        setTextBuildInfo(underBuildInfo(slot, "labNeed"), show(e.need));
-        setTextBuildInfo(underBuildInfo(slot, "labHave"), show(e.have));
-        setColour(underBuildInfo(slot, "labName"), colour);
-        setColour(underBuildInfo(slot, "labNeed"), colour);
-        if (auto mark = std::dynamic_pointer_cast<ui::ImageView>(underBuildInfo(slot, "imgMark")))
+        setText(under(slot, nodes::BuildInfoCard::labNeed).get(), show(e.need));
+        setText(under(slot, nodes::BuildInfoCard::labHave).get(), show(e.have));
+        setColour(under(slot, nodes::BuildInfoCard::labName), colour);
+        setColour(under(slot, nodes::BuildInfoCard::labNeed), colour);
+        if (auto mark = std::dynamic_pointer_cast<ui::ImageView>(under(slot, nodes::BuildInfoCard::imgMark)))
             mark->loadTexture(met ? "gl_greenJ.png" : "gl_redCross.png", ui::ImageSource::Frame);
     }
     refreshBuildingDescription();

@@ -70,20 +70,21 @@ const int kRefreshEvents[] = {svr::S2C_ITEM_NUM_CHANGE,
 }  // namespace
 
 FightPowerLayer::FightPowerLayer(const engine::Value&) : ViewClass("FightPowerLayer") {
-    auto set = [this](const char* name, const std::string& text) {
+    auto set = [this](NodeName name, const std::string& text) {
         if (auto t = child<engine::ui::Text>(name)) t->setString(text);
     };
-    set("labTitle", TT(kFightPowerTitleText).text());
-    set("textPower", TT(kPowerText).text());
-    set("textRank", TT(kRankText).text());
-    set("labSection", TT(kSectionText).text());
-    set("labRank", TT(kNotRankedText).text());
+    set(nodes::FightPowerLayer::labTitle, TT(kFightPowerTitleText).text());
+    set(nodes::FightPowerLayer::textPower, TT(kPowerText).text());
+    set(nodes::FightPowerLayer::textRank, TT(kRankText).text());
+    set(nodes::FightPowerLayer::labSection, TT(kSectionText).text());
+    set(nodes::FightPowerLayer::labRank, TT(kNotRankedText).text());
     if (auto b = child<engine::ui::Button>(nodes::FightPowerLayer::btnRanking))
         b->setTitleText(TT(kRankingText).text());
     if (auto m = child(nodes::FightPowerLayer::labMessage)) m->setVisible(false);
     const auto& p = Player::instance();
     const std::int64_t power = p.charInfo ? p.charInfo->maxpower() : 0;
-    set("labPower", std::to_string(power) + "(" + UtilTools::resFormat(static_cast<double>(power)) + ")");
+    set(nodes::FightPowerLayer::labPower,
+        std::to_string(power) + "(" + UtilTools::resFormat(static_cast<double>(power)) + ")");
     if (auto a = child(nodes::FightPowerLayer::textPower), b = child(nodes::FightPowerLayer::labPower); a && b)
         UtilTools::resetLabelPos(a, b);
     if (auto a = child(nodes::FightPowerLayer::textRank), b = child(nodes::FightPowerLayer::labRank); a && b)
@@ -91,8 +92,9 @@ FightPowerLayer::FightPowerLayer(const engine::Value&) : ViewClass("FightPowerLa
     for (int k = 1; k <= commander::kFightPowerRows; ++k) {
         auto row = rowNode(k);
         if (!row) continue;
-        if (auto t = under<engine::ui::Text>(*row, "labName")) t->setString(TT(kNameTexts[k - 1]).text());
-        if (auto go = under<engine::ui::Button>(*row, "btnGo")) {
+        if (auto t = under<engine::ui::Text>(*row, nodes::FightPowerLayer::labName))
+            t->setString(TT(kNameTexts[k - 1]).text());
+        if (auto go = under<engine::ui::Button>(*row, nodes::FightPowerLayer::btnGo)) {
             go->setTitleText(TT(kGoText).text());
             go->addTouchEventListener([this, k](engine::ui::Widget*, engine::ui::TouchEventType type) {
                 if (type == engine::ui::TouchEventType::Began) goPressed_ = true;
@@ -141,11 +143,11 @@ void FightPowerLayer::drawRow(int k) {
     auto row = rowNode(k);
     if (!row) return;
     const auto& r = rows_[static_cast<std::size_t>(k - 1)];
-    auto status = under<engine::ui::Text>(*row, "labStatus");
-    auto count = under<engine::ui::Text>(*row, "labCount");
-    auto tank = under<engine::ui::Text>(*row, "labTankName");
-    auto unit1 = under<engine::ui::Text>(*row, "labUnit1");
-    auto unit2 = under<engine::ui::Text>(*row, "labUnit2");
+    auto status = under<engine::ui::Text>(*row, nodes::FightPowerLayer::labStatus);
+    auto count = under<engine::ui::Text>(*row, nodes::FightPowerLayer::labCount);
+    auto tank = under<engine::ui::Text>(*row, nodes::FightPowerLayer::labTankName);
+    auto unit1 = under<engine::ui::Text>(*row, nodes::FightPowerLayer::labUnit1);
+    auto unit2 = under<engine::ui::Text>(*row, nodes::FightPowerLayer::labUnit2);
     for (const auto& n : {count, tank, unit1, unit2})
         if (n) n->setVisible(false);
     if (r.count && status) {
@@ -173,8 +175,10 @@ void FightPowerLayer::drawRow(int k) {
         status->setString(TT(*r.statusText).text());
         status->setTextColor(c4(r.colour));
     }
-    if (auto t = under<engine::ui::Text>(*row, "labPercent")) t->setString(commander::percentText(r.progress));
-    if (auto b = under(*row, "imgBar")) b->setScaleX(static_cast<float>(commander::barScale(r.progress)));
+    if (auto t = under<engine::ui::Text>(*row, nodes::FightPowerLayer::labPercent))
+        t->setString(commander::percentText(r.progress));
+    if (auto b = under(*row, nodes::FightPowerLayer::imgBar))
+        b->setScaleX(static_cast<float>(commander::barScale(r.progress)));
 }
 
 std::vector<std::string> FightPowerLayer::statusLine(int row) const {
@@ -191,13 +195,13 @@ std::vector<std::string> FightPowerLayer::statusLine(int row) const {
 
 std::string FightPowerLayer::percent(int row) const {
     auto node = rowNode(row);
-    auto t = node ? under<engine::ui::Text>(*node, "labPercent") : nullptr;
+    auto t = node ? under<engine::ui::Text>(*node, nodes::FightPowerLayer::labPercent) : nullptr;
     return t ? t->getString() : std::string();
 }
 
 float FightPowerLayer::bar(int row) const {
     auto node = rowNode(row);
-    auto b = node ? under(*node, "imgBar") : nullptr;
+    auto b = node ? under(*node, nodes::FightPowerLayer::imgBar) : nullptr;
     return b ? b->getScaleX() : 0;
 }
 

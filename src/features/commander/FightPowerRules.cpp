@@ -9,7 +9,7 @@
 #include "src/features/parts/PartsRules.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
-#include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::commander {
 namespace {
@@ -25,15 +25,28 @@ int level(const Player& p) { return p.charInfo ? p.charInfo->lv() : 0; }
 
 double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-void countForm(FightPowerRow& row, int count) {
+FightPowerRow countForm(int count) {
+    FightPowerRow row;
     row.count = count;
     row.colour = count == 0 ? CLR::RED : CLR::GREEN;
+    return row;
 }
 
-void textForm(FightPowerRow& row, int text, Rgb colour, double progress) {
+FightPowerRow textForm(int text, Rgb colour, double progress) {
+    FightPowerRow row;
     row.statusText = text;
     row.colour = colour;
     row.progress = progress;
+    return row;
+}
+
+// A shortfall of `wanted - have` in red.
+FightPowerRow shortfallForm(double have, double wanted) {
+    FightPowerRow row;
+    row.count = static_cast<int>(wanted - have);
+    row.colour = CLR::RED;
+    row.progress = ratio(have, wanted);
+    return row;
 }
 
 // The building records of a type, in list order.
@@ -52,159 +65,192 @@ engine::Value buildingArgs(const proto::BuildingProto& b, int type) {
                                   {"id", engine::Value(type)}});
 }
 
+// What the equipment and part rows share, counted once a call.
+struct EquipPowerTally {
+    double quality = 0, levels = 0;  // of the worn pieces
+    int stored = 0, owned = 0;       // pieces not worn (experience cards aside), and all
+};
+struct PartPowerTally {
+    double quality = 0, levels = 0, stars = 0;  // of the equipped parts
+    int free = 0;
+};
+
+struct PowerSources {
+    const Player& p;
+    const proto::CharInfoProto* c;
+    int lv;
+    int troop;  // fullTroop
+    EquipPowerTally equips;
+    PartPowerTally parts;
+};
+
+EquipPowerTally tallyEquipPower(const proto::CharInfoProto* c) {
+    EquipPowerTally t;
+    const auto& equipRows = tableRows<EquipsDataConfigRow>();
+    if (!c) return t;
+    auto equipRow = [&](int id) -> const EquipsDataConfigRow* {
+        for (const auto& r : equipRows)
+            if (r.id == id) return &r;
+        return nullptr;
+    };
+    for (const auto& e : c->equips().equips()) {
+        ++t.owned;
+        const auto* row = equipRow(e.id());
+        if (e.ownerpositionid() != 0) {
+            if (row) t.quality += static_cast<double>(row->ColorLvl);
+            t.levels += e.level();
+        } else if (row && row->equipBuffType != kExpCard) {
+            ++t.stored;
+        }
+    }
+    return t;
+}
+
+PartPowerTally tallyPartPower(const Player& p, const proto::CharInfoProto* c) {
+    PartPowerTally t;
+    for (const auto& part : parts::InfoHelper::getEquippedParts(p))
+        t.quality += part.quality, t.levels += part.level, t.stars += part.star;
+    if (c)
+        for (const auto& part : c->parts().parts()) t.free += part.equippedpositionid() == 0;
+    return t;
+}
+
+FightPowerRow leadershipPower(const PowerSources& s) {
+    FightPowerRow row = countForm(PlayerRules::getItemNum(s.p, kLeadershipBook));
+    row.progress = ratio(s.c ? s.c->leadershiplevel() : 0, s.lv);
+    return row;
+}
+
+FightPowerRow skillsPower(const PowerSources& s) {
+    int skillLevels = 0, skills = 0;
+    if (s.c)
+        for (const auto& k : s.c->playerskills().skills()) skillLevels += k.level(), ++skills;
+    FightPowerRow row = countForm(PlayerRules::getItemNum(s.p, kFightPowerRulesSkillBook));
+    row.progress = ratio(skillLevels, static_cast<double>(skills) * s.lv);  // no skill records: 0
+    return row;
+}
+
+FightPowerRow equipQualityPower(const PowerSources& s) {
+    FightPowerRow row = countForm(s.equips.stored);
+    row.progress = std::min(s.equips.quality / kEquipQualityFull, 1.0);
+    return row;
+}
+
+FightPowerRow equipLevelsPower(const PowerSources& s) {
+    const double progress = std::min(ratio(s.equips.levels, 36.0 * s.lv), 1.0);
+    if (progress < 1 && s.equips.owned > 0)
+        return textForm(txt::fightpower::EquipmentStillStrengthened, CLR::GREEN, progress);
+    return textForm(txt::fightpower::NoEquipmentStrengthen, CLR::RED, progress);
+}
+
+FightPowerRow partQualityPower(const PowerSources& s) {
+    FightPowerRow row = countForm(s.parts.free);
+    row.progress = std::min(s.parts.quality / kPartQualityFull, 1.0);
+    return row;
+}
+
+FightPowerRow partLevelsPower(const PowerSources& s) {
+    if (s.parts.levels < 32.0 * s.lv)
+        return textForm(txt::fightpower::PartsStillReinforced, CLR::GREEN, ratio(s.parts.levels, 32.0 * s.lv));
+    return textForm(txt::fightpower::PartsFullyReinforced, CLR::RED, 1);
+}
+
+FightPowerRow partStarsPower(const PowerSources& s) {
+    if (s.parts.stars < kPartStarsFull)
+        return textForm(txt::fightpower::PartsStillTransformed, CLR::GREEN, s.parts.stars / kPartStarsFull);
+    return textForm(txt::fightpower::PartsFullyTransformed, CLR::RED, 1);
+}
+
+FightPowerRow technologyPower(const PowerSources& s) {
+    const auto centres = buildingsOf(s.p, kScienceCentre);
+    const int centre = centres.empty() ? 0 : centres.front()->level();
+    bool below = false;
+    double tankTechs = 0;
+    if (s.c)
+        for (const auto& t : s.c->technologies().techs()) {
+            below = below || t.level() < centre;
+            if (std::find(std::begin(kTankTechs), std::end(kTankTechs), t.id()) != std::end(kTankTechs))
+                tankTechs += t.level();
+        }
+    return textForm(below ? txt::fightpower::TechnologiesStillResearched : txt::fightpower::EveryTechnologyCentreLevel,
+                    below ? CLR::GREEN : CLR::RED, std::min(ratio(tankTechs, 8.0 * s.lv), 1.0));
+}
+
+// A legion whose full record has not come yet counts as nothing learnt.
+FightPowerRow legionTechnologyPower(const PowerSources& s) {
+    if (!s.c || s.c->guildid() == 0) return textForm(txt::fightpower::NotInLegion, CLR::RED, 0);
+    const auto& full = s.p.guildInfo.fullInfo();
+    const double g = full ? full->level() : 0;
+    double t = 0;
+    if (full)
+        for (const auto& tech : full->detail().techs())
+            if (std::find(std::begin(kLegionCombatTechs), std::end(kLegionCombatTechs), tech.techid()) !=
+                std::end(kLegionCombatTechs))
+                t += tech.level();
+    if (!full || t < 4 * g) return textForm(txt::fightpower::LegionTechnologiesStillGrow, CLR::GREEN, ratio(t, 4 * g));
+    return textForm(txt::fightpower::LegionTechnologiesLegionLevel, CLR::RED, 1);
+}
+
+// Tanks of the best type: the last build row the best factory reaches (the first row below them all).
+FightPowerRow bestTankPower(const PowerSources& s) {
+    int factory = 0;
+    for (const auto* b : buildingsOf(s.p, kTankFactory)) factory = std::max(factory, b->level());
+    const auto& build = tableRows<TankBuildConfigRow>();
+    const TankBuildConfigRow* chosen = nullptr;
+    for (const auto& r : build) {
+        if (r.reqFactLevel > factory) break;
+        chosen = &r;
+    }
+    if (!chosen && !build.empty()) chosen = &build.rows().front();
+    const int tankId = chosen ? static_cast<int>(chosen->tankId) : 0;
+    int have = 0;
+    if (s.c)
+        for (const auto& t : s.c->tanksatbase().tanks())
+            if (t.id() == tankId) {
+                have = t.count();
+                break;
+            }
+    if (!chosen || s.troop - have <= 0) return textForm(txt::fightpower::EnoughTanksBestType, CLR::WHITE, 1);
+    FightPowerRow row = shortfallForm(have, s.troop);
+    for (const auto& r : tableRows<TankPropertyConfigRow>())
+        if (r.id == tankId) {
+            row.tankName = r.name;
+            row.tankQuality = static_cast<int>(r.color);
+            break;
+        }
+    return row;
+}
+
+FightPowerRow tankNumberPower(const PowerSources& s) {
+    double all = 0;
+    if (s.c)
+        for (const auto& t : s.c->tanksatbase().tanks()) all += t.count();
+    const int v = UtilTools::VIP::row(s.c && s.c->has_vip() ? s.c->vip().level() : 0).troopCount;
+    const double wanted = static_cast<double>(s.troop) * v;
+    if (all < wanted) return shortfallForm(all, wanted);
+    return textForm(txt::fightpower::EveryTroopFull, CLR::WHITE, 1);
+}
+
+FightPowerRow prosperityPower(const PowerSources& s) {
+    const int steps = std::min(kProsperitySteps, (s.c ? s.c->curprosperity() : 0) / kProsperityStep);
+    return textForm(txt::fightpower::RaiseProsperityHoldTanks, CLR::WHITE,
+                    steps / static_cast<double>(kProsperitySteps));
+}
+
+// The sources of combat power in the advisor's row order.
+constexpr FightPowerRow (*kPowerSources[kFightPowerRows])(const PowerSources&) = {
+    leadershipPower, skillsPower,     equipQualityPower,     equipLevelsPower, partQualityPower, partLevelsPower,
+    partStarsPower,  technologyPower, legionTechnologyPower, bestTankPower,    tankNumberPower,  prosperityPower};
+
 }  // namespace
 
 int fullTroop(const Player& p) { return 6 * PlayerRules::getMaxUnitCountPerSlot(p); }
 
 std::array<FightPowerRow, kFightPowerRows> collectFightPower(const Player& p) {
-    std::array<FightPowerRow, kFightPowerRows> rows{};
-    const int lv = level(p);
     const auto* c = p.charInfo.get();
-    const int n = fullTroop(p);
-
-    // 1 leadership, 2 skills
-    rows[0].progress = ratio(c ? c->leadershiplevel() : 0, lv);
-    countForm(rows[0], PlayerRules::getItemNum(p, kLeadershipBook));
-    int skillLevels = 0, skills = 0;
-    if (c)
-        for (const auto& s : c->playerskills().skills()) skillLevels += s.level(), ++skills;
-    rows[1].progress = ratio(skillLevels, static_cast<double>(skills) * lv);  // no skill records: 0
-    countForm(rows[1], PlayerRules::getItemNum(p, kFightPowerRulesSkillBook));
-
-    // 3 equipment quality, 4 equipment levels
-    const auto& equipRows = GConfig::getConfig("equipsDataConfig").rows();
-    auto equipRow = [&](int id) -> const nlohmann::json* {
-        for (const auto& r : equipRows)
-            if (static_cast<int>(parts::number(r, "id")) == id) return &r;
-        return nullptr;
-    };
-    double quality = 0, levels = 0;
-    int stored = 0, owned = 0;
-    if (c)
-        for (const auto& e : c->equips().equips()) {
-            ++owned;
-            const auto* row = equipRow(e.id());
-            if (e.ownerpositionid() != 0) {
-                if (row) quality += parts::number(*row, "ColorLvl");
-                levels += e.level();
-            } else if (row && static_cast<int>(parts::number(*row, "equipBuffType")) != kExpCard) {
-                ++stored;
-            }
-        }
-    rows[2].progress = std::min(quality / kEquipQualityFull, 1.0);
-    countForm(rows[2], stored);
-    rows[3].progress = std::min(ratio(levels, 36.0 * lv), 1.0);
-    if (rows[3].progress < 1 && owned > 0) {
-        textForm(rows[3], txt::fightpower::EquipmentStillStrengthened, CLR::GREEN, rows[3].progress);
-    } else {
-        textForm(rows[3], txt::fightpower::NoEquipmentStrengthen, CLR::RED, rows[3].progress);
-    }
-
-    // 5 part quality, 6 part levels, 7 part stars
-    double pq = 0, pl = 0, ps = 0;
-    for (const auto& part : parts::InfoHelper::getEquippedParts(p))
-        pq += part.quality, pl += part.level, ps += part.star;
-    rows[4].progress = std::min(pq / kPartQualityFull, 1.0);
-    int free = 0;
-    if (c)
-        for (const auto& part : c->parts().parts()) free += part.equippedpositionid() == 0;
-    countForm(rows[4], free);
-    if (pl < 32.0 * lv) {
-        textForm(rows[5], txt::fightpower::PartsStillReinforced, CLR::GREEN, ratio(pl, 32.0 * lv));
-    } else {
-        textForm(rows[5], txt::fightpower::PartsFullyReinforced, CLR::RED, 1);
-    }
-    if (ps < kPartStarsFull) {
-        textForm(rows[6], txt::fightpower::PartsStillTransformed, CLR::GREEN, ps / kPartStarsFull);
-    } else {
-        textForm(rows[6], txt::fightpower::PartsFullyTransformed, CLR::RED, 1);
-    }
-
-    // 8 technologies
-    const auto centres = buildingsOf(p, kScienceCentre);
-    const int centre = centres.empty() ? 0 : centres.front()->level();
-    bool below = false;
-    double tankTechs = 0;
-    if (c)
-        for (const auto& t : c->technologies().techs()) {
-            below = below || t.level() < centre;
-            if (std::find(std::begin(kTankTechs), std::end(kTankTechs), t.id()) != std::end(kTankTechs))
-                tankTechs += t.level();
-        }
-    rows[7].statusText = below ? txt::fightpower::TechnologiesStillResearched
-                               : txt::fightpower::EveryTechnologyCentreLevel;
-    rows[7].colour = below ? CLR::GREEN : CLR::RED;
-    rows[7].progress = std::min(ratio(tankTechs, 8.0 * lv), 1.0);
-
-    // 9 legion technologies; a legion whose full record has not come yet counts as nothing learnt
-    if (!c || c->guildid() == 0) {
-        textForm(rows[8], txt::fightpower::NotInLegion, CLR::RED, 0);
-    } else {
-        const auto& full = p.guildInfo.fullInfo();
-        const double g = full ? full->level() : 0;
-        double t = 0;
-        if (full)
-            for (const auto& tech : full->detail().techs())
-                if (std::find(std::begin(kLegionCombatTechs), std::end(kLegionCombatTechs), tech.techid()) !=
-                    std::end(kLegionCombatTechs))
-                    t += tech.level();
-        if (!full || t < 4 * g) {
-            textForm(rows[8], txt::fightpower::LegionTechnologiesStillGrow, CLR::GREEN, ratio(t, 4 * g));
-        } else {
-            textForm(rows[8], txt::fightpower::LegionTechnologiesLegionLevel, CLR::RED, 1);
-        }
-    }
-
-    // 10 tanks of the best type: the last build row the best factory reaches (the first row below them all)
-    int factory = 0;
-    for (const auto* b : buildingsOf(p, kTankFactory)) factory = std::max(factory, b->level());
-    const auto& build = GConfig::getConfig("TankBuildConfig").rows();
-    const nlohmann::json* chosen = nullptr;
-    for (const auto& r : build) {
-        if (parts::number(r, "reqFactLevel") > factory) break;
-        chosen = &r;
-    }
-    if (!chosen && !build.empty()) chosen = &build.front();
-    const int tankId = chosen ? static_cast<int>(parts::number(*chosen, "tankId")) : 0;
-    int have = 0;
-    if (c)
-        for (const auto& t : c->tanksatbase().tanks())
-            if (t.id() == tankId) {
-                have = t.count();
-                break;
-            }
-    if (chosen && n - have > 0) {
-        rows[9].count = n - have;
-        rows[9].colour = CLR::RED;
-        rows[9].progress = ratio(have, n);
-        for (const auto& r : GConfig::getConfig("TankPropertyConfig").rows())
-            if (static_cast<int>(parts::number(r, "id")) == tankId) {
-                rows[9].tankName = parts::text(r, "name");
-                rows[9].tankQuality = static_cast<int>(parts::number(r, "color"));
-                break;
-            }
-    } else {
-        textForm(rows[9], txt::fightpower::EnoughTanksBestType, CLR::WHITE, 1);
-    }
-
-    // 11 tank numbers
-    double all = 0;
-    if (c)
-        for (const auto& t : c->tanksatbase().tanks()) all += t.count();
-    const int v = UtilTools::VIP::row(c && c->has_vip() ? c->vip().level() : 0).troopCount;
-    const double wanted = static_cast<double>(n) * v;
-    if (all < wanted) {
-        rows[10].count = static_cast<int>(wanted - all);
-        rows[10].colour = CLR::RED;
-        rows[10].progress = ratio(all, wanted);
-    } else {
-        textForm(rows[10], txt::fightpower::EveryTroopFull, CLR::WHITE, 1);
-    }
-
-    // 12 prosperity
-    const int steps = std::min(kProsperitySteps, (c ? c->curprosperity() : 0) / kProsperityStep);
-    textForm(rows[11], txt::fightpower::RaiseProsperityHoldTanks, CLR::WHITE,
-             steps / static_cast<double>(kProsperitySteps));
+    const PowerSources sources{p, c, level(p), fullTroop(p), tallyEquipPower(c), tallyPartPower(p, c)};
+    std::array<FightPowerRow, kFightPowerRows> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = kPowerSources[i](sources);
     return rows;
 }
 

@@ -46,7 +46,7 @@ constexpr const char* kFemalePic = "Female_V2.png";
 constexpr const char* kPersonalInfoRows[5] = {"itemCommander", "itemRank", "itemProsperity", "itemLeadership",
                                               "itemRankExp"};
 
-using commander::num;
+namespace personalNodes = nodes::PersonalInfoLayer;
 using commander::record;
 using commander::seg;
 
@@ -59,20 +59,12 @@ const LeadershipConfigRow* leadershipRow(int level) {
 // The rank's name; empty without its row.
 std::string rankName(const MilitaryRankConfigRow* row) { return row ? row->rankName : std::string(); }
 
-void setTextPersonalInfo(const engine::NodePtr& node, const std::string& text) {
-    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
-}
 using viewnodes::setColour;
+using viewnodes::setText;
+using viewnodes::under;
 void setPercent(const engine::NodePtr& node, double fraction) {
     if (auto b = std::dynamic_pointer_cast<ui::LoadingBar>(node))
         b->setPercent(static_cast<float>(std::clamp(fraction, 0.0, 1.0) * 100));
-}
-engine::NodePtr underPersonalInfo(const engine::NodePtr& node, const std::string& name) {
-    return node ? node->findChildByName(name) : nullptr;
-}
-template <class T>
-std::shared_ptr<T> underPersonalInfo(const engine::NodePtr& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(underPersonalInfo(node, name));
 }
 
 // "+0.2" prints as "20" (no trailing zeros).
@@ -182,7 +174,7 @@ RichList getLeadershipDesc() {
 // ---- the page -------------------------------------------------------------------------------------------
 
 PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLayer") {
-    setTextPersonalInfo(child(nodes::PersonalInfoLayer::labPageTitle), TT(kPersonalInfoTitle).text());
+    setText(child(nodes::PersonalInfoLayer::labPageTitle).get(), TT(kPersonalInfoTitle).text());
     if (auto close = child<ui::Widget>(nodes::PersonalInfoLayer::btnClose))
         korvane::onTap(*close, [] { LayerManager::removeLayer("PersonalInfoLayer"); });
     if (auto title = child<ui::Widget>(nodes::PersonalInfoLayer::btnTitle)) {
@@ -222,8 +214,8 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
         korvane::onTap(*back, [this] { slideBottom(false); });
     if (auto box = child<ui::CheckBox>(nodes::PersonalInfoLayer::chkSwitch)) {
         const auto show = [this](bool on) {
-            setTextPersonalInfo(child(nodes::PersonalInfoLayer::labSwitch),
-                                TT(on ? txt::settings::Off : txt::settings::On).text());
+            setText(child(nodes::PersonalInfoLayer::labSwitch).get(),
+                    TT(on ? txt::settings::Off : txt::settings::On).text());
             setColour(child(nodes::PersonalInfoLayer::labSwitch), on ? Rgb{0, 255, 0} : Rgb{255, 0, 0});
         };
         show(box->isSelected());
@@ -234,25 +226,25 @@ PersonalInfoLayer::PersonalInfoLayer(const Value&) : ViewClass("PersonalInfoLaye
 
 void PersonalInfoLayer::bindInfoTab() {
     const auto commander = infoRow(0);
-    setTextPersonalInfo(underPersonalInfo(commander, "labGuildCap"), TT(txt::personalinfo::Legion).text());
-    setTextPersonalInfo(underPersonalInfo(commander, "labProspCap"), TT(txt::personalinfo::Prosperity4).text());
-    setTextPersonalInfo(underPersonalInfo(commander, "labPowerCap"), TT(txt::personalinfo::Power).text());
+    setText(under(commander, personalNodes::labGuildCap).get(), TT(txt::personalinfo::Legion).text());
+    setText(under(commander, personalNodes::labProspCap).get(), TT(txt::personalinfo::Prosperity4).text());
+    setText(under(commander, personalNodes::labPowerCap).get(), TT(txt::personalinfo::Power).text());
     // The two bars say what they count.
-    setTextPersonalInfo(underPersonalInfo(commander, "labExpCap"), TT(txt::personalinfo::Experience).text());
-    setTextPersonalInfo(underPersonalInfo(commander, "labEnergyCap"), TT(txt::personalinfo::Energy).text());
-    if (auto head = underPersonalInfo<ui::Widget>(commander, "btnHead"))
+    setText(under(commander, personalNodes::labExpCap).get(), TT(txt::personalinfo::Experience).text());
+    setText(under(commander, personalNodes::labEnergyCap).get(), TT(txt::personalinfo::Energy).text());
+    if (auto head = under<ui::Widget>(commander, personalNodes::btnHead))
         korvane::onTap(*head, [this] {
             LayerManager::createLayer("SettingLayer", shared_from_this(),
                                       Value::record({{"portraitsFrom", std::string("personal")}}));
         });
-    if (auto rename = underPersonalInfo<ui::Text>(commander, "labRename")) {
+    if (auto rename = under<ui::Text>(commander, personalNodes::labRename)) {
         rename->setString(TT(txt::personalinfo::Rename).text());
         auto line = UtilTools::getUnderLine(CLR::GREEN, rename->getContentSize().width, 2);
         line->setPosition(rename->getContentSize().width / 2, 0);
         rename->addChild(line);
         korvane::onTap(*rename, [this] { openRename(); });
     }
-    if (auto energy = underPersonalInfo<ui::Button>(commander, "btnEnergy")) {
+    if (auto energy = under<ui::Button>(commander, personalNodes::btnEnergy)) {
         energy->setTitleText(TT(kPersonalInfoBuy).text());
         korvane::onTap(*energy, [this] { buyEnergy(); });
     }
@@ -263,12 +255,12 @@ void PersonalInfoLayer::bindInfoTab() {
     for (int k = 1; k <= 4; ++k) {
         const auto r = infoRow(k);
         if (!r) continue;
-        if (captions[k - 1]) setTextPersonalInfo(underPersonalInfo(r, "labCaption"), TT(captions[k - 1]).text());
-        if (auto b = underPersonalInfo<ui::Button>(r, "btnAction")) {
+        if (captions[k - 1]) setText(under(r, personalNodes::labCaption).get(), TT(captions[k - 1]).text());
+        if (auto b = under<ui::Button>(r, personalNodes::btnAction)) {
             b->setTitleText(TT(titles[k - 1]).text());
             korvane::onTap(*b, actions[k - 1]);
         }
-        if (auto b = underPersonalInfo<ui::Widget>(r, "btnInfo")) korvane::onTap(*b, [this, k] { explain(k); });
+        if (auto b = under<ui::Widget>(r, personalNodes::btnInfo)) korvane::onTap(*b, [this, k] { explain(k); });
         if (auto w = std::dynamic_pointer_cast<ui::Widget>(r))
             korvane::onTap(*w, actions[k - 1], {.pressedRow = true, .scrollThrough = true});
     }
@@ -369,7 +361,7 @@ void PersonalInfoLayer::updatePersonanDetailLay() {
 void PersonalInfoLayer::drawPortrait() {
     const auto& c = record();
     const auto r = infoRow(0);
-    auto head = underPersonalInfo<ui::ImageView>(r, "imgHead");
+    auto head = under<ui::ImageView>(r, personalNodes::imgHead);
     if (!c || !head) return;
     const int photo = UtilTools::getRealPhotoId(c->photo());
     head->loadTexture(fmt::format("big_{}.png", photo), ui::ImageSource::Frame);
@@ -392,10 +384,10 @@ void PersonalInfoLayer::drawPortrait() {
     } else if (frame) {
         frame->removeFromParent(true);
     }
-    if (auto sex = underPersonalInfo<ui::ImageView>(r, "imgSex"))
+    if (auto sex = under<ui::ImageView>(r, personalNodes::imgSex))
         sex->loadTexture(photo == 0 || photo == 1 || photo == 4 ? kFemalePic : kMalePic, ui::ImageSource::Frame);
-    UtilTools::resetLabelPos(underPersonalInfo(r, "labName"), underPersonalInfo(r, "imgSex"));
-    UtilTools::resetLabelPos(underPersonalInfo(r, "imgSex"), underPersonalInfo(r, "labPos"));
+    UtilTools::resetLabelPos(under(r, personalNodes::labName), under(r, personalNodes::imgSex));
+    UtilTools::resetLabelPos(under(r, personalNodes::imgSex), under(r, personalNodes::labPos));
 }
 
 void PersonalInfoLayer::drawCommander() {
@@ -403,31 +395,31 @@ void PersonalInfoLayer::drawCommander() {
     const auto& c = record();
     const auto r = infoRow(0);
     if (!c || !r) return;
-    setTextPersonalInfo(underPersonalInfo(r, "labName"), c->name());
-    setTextPersonalInfo(underPersonalInfo(r, "labId"), "(ID:" + std::to_string(c->cid()) + ")");
-    setTextPersonalInfo(underPersonalInfo(r, "labPos"), UtilTools::tileText(c->basex(), c->basey()));
+    setText(under(r, personalNodes::labName).get(), c->name());
+    setText(under(r, personalNodes::labId).get(), "(ID:" + std::to_string(c->cid()) + ")");
+    setText(under(r, personalNodes::labPos).get(), UtilTools::tileText(c->basex(), c->basey()));
     drawPortrait();
     std::string guild = TT(txt::homeboards::NoneText).text();
     if (c->guildid() > 0) {
         const auto& full = p.guildInfo.fullInfo();
         guild = full ? full->name() : std::string();
     }
-    setTextPersonalInfo(underPersonalInfo(r, "labGuild"), guild);
-    setTextPersonalInfo(underPersonalInfo(r, "labProsp"), std::to_string(c->curprosperity()));
-    setTextPersonalInfo(underPersonalInfo(r, "labLevel"), UtilTools::levelText(c->lv()));
-    setTextPersonalInfo(underPersonalInfo(r, "labPower"),
-                        TT(txt::personalinfo::CP).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
-    setTextPersonalInfo(underPersonalInfo(r, "labVip"), "v" + std::to_string(c->vip().level()));
+    setText(under(r, personalNodes::labGuild).get(), guild);
+    setText(under(r, personalNodes::labProsp).get(), std::to_string(c->curprosperity()));
+    setText(under(r, personalNodes::labLevel).get(), UtilTools::levelText(c->lv()));
+    setText(under(r, personalNodes::labPower).get(),
+            TT(txt::personalinfo::CP).text() + UtilTools::resFormat(static_cast<double>(c->maxpower())));
+    setText(under(r, personalNodes::labVip).get(), "v" + std::to_string(c->vip().level()));
     const std::int64_t cap = GConfig::getPlayerLvLmt();
     if (c->lv() < cap) {
         const auto* level = tableRows<LevelConfigsRow>().byPosition(static_cast<std::size_t>(c->lv()));
         const std::int64_t need = level ? level->experience : 0;
-        setPercent(underPersonalInfo(r, "barExp"),
+        setPercent(under(r, personalNodes::barExp),
                    need > 0 ? static_cast<double>(c->exp()) / static_cast<double>(need) : 1.0);
-        setTextPersonalInfo(underPersonalInfo(r, "labExp"), std::to_string(c->exp()) + "/" + std::to_string(need));
+        setText(under(r, personalNodes::labExp).get(), std::to_string(c->exp()) + "/" + std::to_string(need));
     } else {
-        setPercent(underPersonalInfo(r, "barExp"), 0.01);
-        setTextPersonalInfo(underPersonalInfo(r, "labExp"), "--/--");
+        setPercent(under(r, personalNodes::barExp), 0.01);
+        setText(under(r, personalNodes::labExp).get(), "--/--");
     }
     drawEnergy();
 }
@@ -436,9 +428,9 @@ void PersonalInfoLayer::drawEnergy() {
     const auto& c = record();
     const auto r = infoRow(0);
     if (!c || !r) return;
-    setPercent(underPersonalInfo(r, "barEnergy"), c->energy() / static_cast<double>(PI::kEnergyMax));
-    setTextPersonalInfo(underPersonalInfo(r, "labEnergy"),
-                        std::to_string(c->energy()) + "/" + std::to_string(PI::kEnergyMax));
+    setPercent(under(r, personalNodes::barEnergy), c->energy() / static_cast<double>(PI::kEnergyMax));
+    setText(under(r, personalNodes::labEnergy).get(),
+            std::to_string(c->energy()) + "/" + std::to_string(PI::kEnergyMax));
 }
 
 void PersonalInfoLayer::drawRank() {
@@ -447,11 +439,11 @@ void PersonalInfoLayer::drawRank() {
     if (!c || !r) return;
     const auto* row = rankRow(c->militaryrank());
     if (!row) engine::log().warn("PersonalInfoLayer: no MilitaryRankConfig row for rank {}", c->militaryrank());
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"), TT(txt::personalinfo::Rank).text() + rankName(row));
-    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"); icon && row)
+    setText(under(r, personalNodes::labTitle).get(), TT(txt::personalinfo::Rank).text() + rankName(row));
+    if (auto icon = under<ui::ImageView>(r, personalNodes::imgIcon); icon && row)
         icon->loadTexture(row ? row->rankIcon : std::string(), ui::ImageSource::Frame);
-    setTextPersonalInfo(underPersonalInfo(r, "labLine"),
-                        TF(txt::personalinfo::DailyRankExperience, {row ? row->dailyRankExp : -1}).text());
+    setText(under(r, personalNodes::labLine).get(),
+            TF(txt::personalinfo::DailyRankExperience, {row ? row->dailyRankExp : -1}).text());
 }
 
 void PersonalInfoLayer::drawProsperity() {
@@ -459,16 +451,16 @@ void PersonalInfoLayer::drawProsperity() {
     const auto r = infoRow(2);
     if (!c || !r) return;
     const int level = PI::prosperityLevel(c->totalprosperity());
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"),
-                        TT(txt::personalinfo::Prosperity3).text() + " Lv." + std::to_string(level));
-    setTextPersonalInfo(underPersonalInfo(r, "labLine"),
-                        TT(txt::personalinfo::TanksPerSlot).text() + std::to_string(PI::prosperityTanks(level)));
-    setTextPersonalInfo(underPersonalInfo(r, "labValue"),
-                        std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
-    UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
-    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"))
+    setText(under(r, personalNodes::labTitle).get(),
+            TT(txt::personalinfo::Prosperity3).text() + " Lv." + std::to_string(level));
+    setText(under(r, personalNodes::labLine).get(),
+            TT(txt::personalinfo::TanksPerSlot).text() + std::to_string(PI::prosperityTanks(level)));
+    setText(under(r, personalNodes::labValue).get(),
+            std::to_string(c->curprosperity()) + "/" + std::to_string(c->totalprosperity()));
+    UtilTools::resetLabelPos(under(r, personalNodes::labCaption), under(r, personalNodes::labValue));
+    if (auto icon = under<ui::ImageView>(r, personalNodes::imgIcon))
         icon->loadTexture("prosperity.png", ui::ImageSource::Frame);
-    setTextPersonalInfo(underPersonalInfo(infoRow(0), "labProsp"), std::to_string(c->curprosperity()));
+    setText(under(infoRow(0), personalNodes::labProsp).get(), std::to_string(c->curprosperity()));
 }
 
 void PersonalInfoLayer::drawLeadership() {
@@ -476,12 +468,12 @@ void PersonalInfoLayer::drawLeadership() {
     const auto r = infoRow(3);
     if (!c || !r) return;
     const int l = c->leadershiplevel();
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"),
-                        TT(txt::personalinfo::Leadership).text() + " Lv." + std::to_string(l));
-    setTextPersonalInfo(underPersonalInfo(r, "labValue"),
-                        std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
-    UtilTools::resetLabelPos(underPersonalInfo(r, "labCaption"), underPersonalInfo(r, "labValue"));
-    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"))
+    setText(under(r, personalNodes::labTitle).get(),
+            TT(txt::personalinfo::Leadership).text() + " Lv." + std::to_string(l));
+    setText(under(r, personalNodes::labValue).get(),
+            std::to_string(PI::baseTanks(c->lv())) + "+" + std::to_string(PI::leadershipBonus(l)));
+    UtilTools::resetLabelPos(under(r, personalNodes::labCaption), under(r, personalNodes::labValue));
+    if (auto icon = under<ui::ImageView>(r, personalNodes::imgIcon))
         icon->loadTexture("leadership.png", ui::ImageSource::Frame);
 }
 
@@ -489,14 +481,14 @@ void PersonalInfoLayer::drawRankExp() {
     const auto& c = record();
     const auto r = infoRow(4);
     if (!c || !r) return;
-    setTextPersonalInfo(underPersonalInfo(r, "labTitle"),
-                        TT(txt::things::RankExperience).text() + " Lv." + std::to_string(c->ranklv()));
+    setText(under(r, personalNodes::labTitle).get(),
+            TT(txt::things::RankExperience).text() + " Lv." + std::to_string(c->ranklv()));
     const auto* rank = tableRows<RanksConfigsRow>().byPosition(static_cast<std::size_t>(std::max(0, c->ranklv())));
     const std::int64_t need = rank ? rank->experience : 0;
-    setTextPersonalInfo(underPersonalInfo(r, "labValue"), std::to_string(c->rankexp()) + "/" + std::to_string(need));
-    setPercent(underPersonalInfo(r, "barRank"),
+    setText(under(r, personalNodes::labValue).get(), std::to_string(c->rankexp()) + "/" + std::to_string(need));
+    setPercent(under(r, personalNodes::barRank),
                need > 0 ? static_cast<double>(c->rankexp()) / static_cast<double>(need) : 1.0);
-    if (auto icon = underPersonalInfo<ui::ImageView>(r, "imgIcon"))
+    if (auto icon = under<ui::ImageView>(r, personalNodes::imgIcon))
         icon->loadTexture("rank_exp.png", ui::ImageSource::Frame);
 }
 

@@ -28,6 +28,7 @@
 #include "src/net/requests/BuildingRequests.h"
 #include "src/net/requests/EquipmentRequests.h"
 #include "src/ui/ViewNodes.h"
+#include "src/ui/layout_nodes/PersonalInfoLayer.h"
 
 namespace korvane {
 namespace {
@@ -77,21 +78,16 @@ constexpr std::array<PI::SkillEntry, 17> kSkills{{
      txt::things::DiamondMine, txt::personalinfo::Output2},
 }};
 
-using commander::num;
+namespace personalTabNodes = nodes::PersonalInfoLayer;
 using commander::record;
 using commander::seg;
 
 const BuildingUpgradeConfigRow* upgradeRow(const proto::BuildingProto& b) {
     return tableRows<BuildingUpgradeConfigRow>().of(GConfig::getBuildingUpgradeConfig(b.id(), b.level()));
 }
-template <class T = engine::Node>
-std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(node ? node->findChildByName(name) : nullptr);
-}
-void setTextPersonalInfoTabs(const engine::NodePtr& node, const std::string& text) {
-    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
-}
 using viewnodes::setColour;
+using viewnodes::setText;
+using viewnodes::under;
 
 const proto::BuildingProto* building(int instId) { return Player::instance().findBuildingWithInstId(instId); }
 
@@ -175,11 +171,11 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
         };
         row->setSwallowTouches(false);
         korvane::onTap(*row, tap);
-        if (auto b = under<ui::Button>(row, "btnUpgrade")) {
+        if (auto b = under<ui::Button>(row, personalTabNodes::btnUpgrade)) {
             b->setTitleText(TT(kUpgradeTitle).text());
             korvane::onTap(*b, tap);
         }
-        if (auto info = under<ui::Widget>(row, "btnInfo"))
+        if (auto info = under<ui::Widget>(row, personalTabNodes::btnInfo))
             korvane::onTap(*info, [this, index] {
                 const auto& rec = record();
                 if (!rec || index >= static_cast<std::size_t>(rec->playerskills().skills_size())) return;
@@ -197,14 +193,15 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
             engine::log().warn("PersonalInfoLayer: no skill {} in the catalogue", s.id());
             continue;
         }
-        setTextPersonalInfoTabs(under(row, "labName"), TT(e->name).text());
-        setColour(under(row, "labName"), kSkillTitle);
-        setTextPersonalInfoTabs(under(row, "labLevel"), " Lv." + std::to_string(s.level()));
-        setColour(under(row, "labLevel"), kSkillTitle);
-        UtilTools::resetLabelPos(under(row, "labName"), under(row, "labLevel"));
-        if (auto icon = under<ui::ImageView>(row, "imgIcon")) icon->loadTexture(e->icon, ui::ImageSource::Frame);
-        setTextPersonalInfoTabs(under(row, "labEffect"), PI::skillEffect(s.id(), s.level()));
-        if (auto b = under<ui::Button>(row, "btnUpgrade")) {
+        setText(under(row, personalTabNodes::labName).get(), TT(e->name).text());
+        setColour(under(row, personalTabNodes::labName), kSkillTitle);
+        setText(under(row, personalTabNodes::labLevel).get(), " Lv." + std::to_string(s.level()));
+        setColour(under(row, personalTabNodes::labLevel), kSkillTitle);
+        UtilTools::resetLabelPos(under(row, personalTabNodes::labName), under(row, personalTabNodes::labLevel));
+        if (auto icon = under<ui::ImageView>(row, personalTabNodes::imgIcon))
+            icon->loadTexture(e->icon, ui::ImageSource::Frame);
+        setText(under(row, personalTabNodes::labEffect).get(), PI::skillEffect(s.id(), s.level()));
+        if (auto b = under<ui::Button>(row, personalTabNodes::btnUpgrade)) {
             const bool open = s.level() < c->lv();
             b->setEnabled(open);
             b->setBright(open);
@@ -228,9 +225,9 @@ void PersonalInfoLayer::updateSkillLay(bool answered) {
 }
 
 void PersonalInfoLayer::updateSkillBookNum() {
-    setTextPersonalInfoTabs(child("labBooks"), TT(txt::personalinfo::SkillBooks).text() +
-                                                   std::to_string(PlayerRules::getSkillBookNum(Player::instance())) +
-                                                   TT(txt::personalinfo::Held).text());
+    setText(child(personalTabNodes::labBooks).get(),
+            TT(txt::personalinfo::SkillBooks).text() +
+                std::to_string(PlayerRules::getSkillBookNum(Player::instance())) + TT(txt::personalinfo::Held).text());
 }
 
 void PersonalInfoLayer::upgradeSkill(int skillId) {
@@ -314,41 +311,40 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
     row->setTag(instId);
     if (!b) return;
     const auto* cfg = tableRows<BuildingConfigRow>().byKey(std::int64_t{b->id()});
-    if (auto icon = under<ui::ImageView>(row, "imgIcon")) {
+    if (auto icon = under<ui::ImageView>(row, personalTabNodes::imgIcon)) {
         icon->loadTexture(cfg ? cfg->icon : std::string(), ui::ImageSource::Frame);
         icon->setScale(iconScale(b->id()));
     }
-    auto title = under(row, "labTitle");
-    auto time = under<ui::Text>(row, "labTime");
-    setTextPersonalInfoTabs(title, (cfg ? cfg->name : std::string()) + " Lv." + std::to_string(b->level()));
-    auto bar = under(row, "bar");
-    auto frame = under(row, "barFrame");
-    auto speed = under<ui::Button>(row, "btnSpeed");
+    auto title = under(row, personalTabNodes::labTitle);
+    auto time = under<ui::Text>(row, personalTabNodes::labTime);
+    setText(title.get(), (cfg ? cfg->name : std::string()) + " Lv." + std::to_string(b->level()));
+    auto bar = under(row, personalTabNodes::bar);
+    auto frame = under(row, personalTabNodes::barFrame);
+    auto speed = under<ui::Button>(row, personalTabNodes::btnSpeed);
     // Every redraw stops the row's count-downs; upgrade mode starts them again.
     if (time) time->stopAllActions();
     if (bar) bar->stopAllActions();
     if (speed) speed->unschedule(kSpeedKey);
     const bool running = b->upgradestarttime() != 0 || b->upgradeendtime() != 0;
-    if (auto p = under(row, "pnlUpgrade")) p->setVisible(!running);
-    if (auto p = under(row, "pnlRunning")) p->setVisible(running);
-    if (auto clock = under(row, "imgClock")) clock->setVisible(!running);
+    if (auto p = under(row, personalTabNodes::pnlUpgrade)) p->setVisible(!running);
+    if (auto p = under(row, personalTabNodes::pnlRunning)) p->setVisible(running);
+    if (auto clock = under(row, personalTabNodes::imgClock)) clock->setVisible(!running);
     if (bar) bar->setVisible(running);
     if (frame) frame->setVisible(running);
     if (!running) {
         const auto* u = upgradeRow(*b);
-        setTextPersonalInfoTabs(time,
-                                u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(u->reqTime)))
-                                  : std::string(kNoUpgradeTime));
+        setText(time.get(), u ? UtilTools::formatTime(UtilTools::getRealNeedTime(static_cast<double>(u->reqTime)))
+                              : std::string(kNoUpgradeTime));
         const bool can = canUpGrade(*b);
         const Rgb colour = can ? CLR::GOLDEN : CLR::RED;
         setColour(title, colour);
         setColour(time, colour);
-        if (auto up = under<ui::Button>(row, "btnUpgrade")) {
+        if (auto up = under<ui::Button>(row, personalTabNodes::btnUpgrade)) {
             up->setTitleText(TT(kUpgradeTitle).text());
             up->setEnabled(true);
             up->setBright(can);
         }
-        if (auto info = under(row, "btnInfo")) info->setVisible(true);
+        if (auto info = under(row, personalTabNodes::btnInfo)) info->setVisible(true);
         return;
     }
     setColour(title, CLR::GOLDEN);
@@ -356,7 +352,8 @@ void PersonalInfoLayer::refreshRow(ui::Widget& rowWidget, int instId) {
     const double end = static_cast<double>(b->upgradeendtime()) / 1000.0;
     if (time) CustomAction::TimeChange(time, end);
     if (bar) CustomAction::BarProgress(bar, static_cast<double>(b->upgradestarttime()) / 1000.0, end);
-    if (auto cancel = under<ui::Button>(row, "btnCancel")) cancel->setTitleText(TT(kCancelTitle).text());
+    if (auto cancel = under<ui::Button>(row, personalTabNodes::btnCancel))
+        cancel->setTitleText(TT(kCancelTitle).text());
     if (speed) {
         speed->setEnabled(true);
         speed->setBright(true);
@@ -396,7 +393,7 @@ void PersonalInfoLayer::buildingButton(int instId, const std::string& button) {
         if (PlayerRules::getFreeBuildingWorkerCount(p) <= 0) return UtilTools::buildCountTips(shared_from_this());
         LayerManager::showLoading();
         ProtoBuilder::sendC2SStartUpgradeBuilding(instId, false);
-        if (auto up = under<ui::Widget>(row, "btnUpgrade")) up->setEnabled(false);
+        if (auto up = under<ui::Widget>(row, personalTabNodes::btnUpgrade)) up->setEnabled(false);
         return;
     }
     if (button == "btnSpeed") {
@@ -406,7 +403,7 @@ void PersonalInfoLayer::buildingButton(int instId, const std::string& button) {
         if (PI::freeSpeedup(remaining, PlayerRules::getFreeSpeedupTime(p))) {
             LayerManager::showLoading();
             ProtoBuilder::sendC2SSpeedUpUpgradeBuilding(instId);
-            if (auto s = under<ui::Widget>(row, "btnSpeed")) s->setEnabled(false);
+            if (auto s = under<ui::Widget>(row, personalTabNodes::btnSpeed)) s->setEnabled(false);
             return;
         }
         LayerManager::createModal("Popup02", Value::list({Value(mdl::SpeedupType::Building), Value(instId)}));

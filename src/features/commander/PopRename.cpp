@@ -11,6 +11,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/ItemRequests.h"
+#include "src/core/data/Rows.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/PopRename.h"
 
@@ -22,9 +23,7 @@ namespace PI = commander;
 constexpr TextId kSure = txt::common::OK, kCancel = txt::common::Cancel, kInputTitle = txt::personalinfo::EnterNewName,
                  kConfirmTitle = txt::personalinfo::ConfirmNewName;
 
-void setTextPopRename(const engine::NodePtr& node, const std::string& text) {
-    if (auto t = std::dynamic_pointer_cast<ui::Text>(node)) t->setString(text);
-}
+using viewnodes::setText;
 using viewnodes::show;
 
 }  // namespace
@@ -36,8 +35,9 @@ PopRename::PopRename(const engine::Value&) : ViewClass("PopRename") {
     show(child(nodes::PopRename::btnConfirm), false);
     show(child(nodes::PopRename::btnCancel), false);
     show(child(nodes::PopRename::labConfirm), false);
-    const std::pair<const char*, void (PopRename::*)()> taps[] = {
-        {"btnSure", &PopRename::sure}, {"btnConfirm", &PopRename::confirmName}, {"btnCancel", &PopRename::cancel}};
+    const std::pair<NodeName, void (PopRename::*)()> taps[] = {{nodes::PopRename::btnSure, &PopRename::sure},
+                                                               {nodes::PopRename::btnConfirm, &PopRename::confirmName},
+                                                               {nodes::PopRename::btnCancel, &PopRename::cancel}};
     for (const auto& [name, action] : taps)
         if (auto b = child<ui::Widget>(name)) korvane::onTap(*b, [this, action = action] { (this->*action)(); });
     if (auto b = child<ui::Widget>(nodes::PopRename::btnClose)) korvane::onTap(*b, [this] { removeFromParent(true); });
@@ -46,23 +46,18 @@ PopRename::PopRename(const engine::Value&) : ViewClass("PopRename") {
 }
 
 void PopRename::initNeedItemInfo() {
-    const auto* row = GCfg("ItemConfig").byKey(std::int64_t{PI::kRenameItem});
+    const auto* row = tableRows<ItemConfigRow>().byKey(std::int64_t{PI::kRenameItem});
     auto card = child(nodes::PopRename::pnlItem);
     if (!row) {
         show(card, false);
         return;
     }
-    const auto field = [row](const char* key) {
-        const auto it = row->find(key);
-        return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
     if (auto icon = child<ui::ImageView>(nodes::PopRename::imgIcon))
-        icon->loadTexture(field("icon"), ui::ImageSource::Frame);
-    const auto bgIt = row->find("iconbg");
-    const std::int64_t quality = bgIt != row->end() && bgIt->is_number() ? bgIt->get<std::int64_t>() : 1;
+        icon->loadTexture(row->icon, ui::ImageSource::Frame);
+    const std::int64_t quality = row->iconbg;
     if (auto frame = child<ui::ImageView>(nodes::PopRename::imgFrame))
         if (auto bg = UtilTools::ItemBg(quality)) frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
-    setTextPopRename(child(nodes::PopRename::labItemName), field("name"));
+    setText(child(nodes::PopRename::labItemName).get(), row->name);
     const int owned = PlayerRules::getItemNum(Player::instance(), PI::kRenameItem);
     if (auto need = child<ui::Text>(nodes::PopRename::labNeed)) {
         need->setString("1/" + std::to_string(owned));
@@ -73,13 +68,13 @@ void PopRename::initNeedItemInfo() {
 
 void PopRename::showInputMode() {
     confirming_ = false;
-    setTextPopRename(child(nodes::PopRename::labTitle), TT(kInputTitle).text());
+    setText(child(nodes::PopRename::labTitle).get(), TT(kInputTitle).text());
     if (auto f = child<ui::TextField>(nodes::PopRename::inputName)) {
         f->setString("");
         f->setPlaceHolder(TT(kInputTitle).text());
     }
     show(child(nodes::PopRename::inputBg), true);
-    setTextPopRename(child(nodes::PopRename::labConfirm), "");
+    setText(child(nodes::PopRename::labConfirm).get(), "");
     show(child(nodes::PopRename::labConfirm), false);
     show(child(nodes::PopRename::btnConfirm), false);
     show(child(nodes::PopRename::btnCancel), false);
@@ -88,9 +83,9 @@ void PopRename::showInputMode() {
 
 void PopRename::showConfirmMode(const std::string& name) {
     confirming_ = true;
-    setTextPopRename(child(nodes::PopRename::labTitle), TT(kConfirmTitle).text());
+    setText(child(nodes::PopRename::labTitle).get(), TT(kConfirmTitle).text());
     show(child(nodes::PopRename::inputBg), false);
-    setTextPopRename(child(nodes::PopRename::labConfirm), name);
+    setText(child(nodes::PopRename::labConfirm).get(), name);
     show(child(nodes::PopRename::labConfirm), true);
     show(child(nodes::PopRename::btnConfirm), true);
     show(child(nodes::PopRename::btnCancel), true);

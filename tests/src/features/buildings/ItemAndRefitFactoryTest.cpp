@@ -22,6 +22,7 @@
 #include "src/features/buildings/TankFactoryLayer.h"
 #include "src/features/home_boards/PagedScreen.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/NodeName.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
 #include "src/core/model/Player.h"
@@ -607,6 +608,66 @@ TEST_F(FactoryScreensTest, ItemFactoryRowWithoutABuildTime) {
     EXPECT_TRUE(other->child("imgNeedBg")->isVisible());
     EXPECT_TRUE(other->child("btnLevelup")->isVisible());
     EXPECT_EQ(other->findChildByName("labNoBuild"), nullptr);
+}
+
+// Each page binds the buttons of the layout it loaded, whichever of its layouts that is and whatever the layout
+// calls them: the resource button offers resources, the close button closes, and no bound node is missing.
+TEST_F(FactoryScreensTest, EveryUpgradePageBindsTheButtonsOfTheLayoutItLoaded) {
+    charInfo().set_ironres(0);  // so that the iron row's add button shows
+    add(1, 21, 3, 7);           // an iron field
+    add(9, 42, 0, 8);           // a refit factory to build
+    add(7, 43, 2, 9);           // a science centre
+    add(7, 44, 0, 10);          // and one to build
+    add(10, 45, 0, 11);         // an item factory to build
+    add(8, 46, 3, 12);          // a tank factory
+    add(8, 47, 0, 13);          // and one to build
+    struct Case {
+        const char* screen;
+        int instId, type, level;
+        bool offersIron;  // the layout has an iron row with an add button
+    };
+    const Case cases[] = {
+        {"FactoryLayer", 21, 1, 3, true},       {"CommandLayer", 6, 6, 10, true},
+        {"RefitLayer", 4, 9, 10, true},         {"RefitLayer", 42, 9, 0, true},
+        {"TechnologyLayer", 43, 7, 2, true},    {"TechnologyLayer", 44, 7, 0, true},
+        {"ManuFactoryLayer", 10, 10, 1, false}, {"ManuFactoryLayer", 45, 10, 0, true},
+        {"TankFactoryLayer", 46, 8, 3, true},   {"TankFactoryLayer", 47, 8, 0, true},
+    };
+    // The shown one of the nodes of that name (a screen may hold a hidden layout beside the shown one).
+    const auto shown = [](const engine::Node& root, const std::string& name) {
+        engine::Node* found = nullptr;
+        root.enumerateChildren([&](engine::Node& n) {
+            if (n.getName() == name && n.isVisibleInTree()) found = &n;
+            return found == nullptr;
+        });
+        return found;
+    };
+    for (const auto& c : cases) {
+        for (const bool close : {false, true}) {
+            SCOPED_TRACE(std::string(c.screen) + " level " + std::to_string(c.level) + (close ? " close" : " iron"));
+            korvane::clearNodeMisses();
+            auto page = LayerManager::createLayer(
+                c.screen, nullptr,
+                engine::Value::record({{"level", c.level}, {"instId", c.instId}, {"posId", 1}, {"id", c.type}}));
+            ASSERT_NE(page, nullptr);
+            step(0);
+            for (const auto& miss : korvane::nodeMisses()) ADD_FAILURE() << miss.layout << "::" << miss.name;
+            if (close) {
+                auto* button = shown(*page, "btnClose");
+                ASSERT_NE(button, nullptr);
+                tap(*button);
+                EXPECT_FALSE(LayerManager::isShowing(c.screen));
+            } else {
+                auto* add = shown(*page, "btnAddResI");
+                EXPECT_EQ(add != nullptr, c.offersIron);
+                if (add) tap(*add);
+                auto offer = LayerManager::getModal("UseResLayer");
+                EXPECT_EQ(offer != nullptr, c.offersIron);
+                if (offer) offer->removeFromParent(true);  // popups outlive the screens
+            }
+            LayerManager::removeAllLayers();
+        }
+    }
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ void setText(const N& node, const std::string& text, Rgb colour) {
     setColour(node, colour);
 }
 
+// The same with a colour that may be absent (the label keeps its own then).
+template <class N>
+void setText(const N& node, const std::string& text, const std::optional<Rgb>& colour) {
+    setText(node, text);
+    if (colour) setColour(node, *colour);
+}
+
 // The named node anywhere below `node` (depth first), as a T; null when there is none or it is another kind.
 template <class T = engine::Node>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {

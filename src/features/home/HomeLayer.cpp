@@ -54,16 +54,16 @@ constexpr HomeLayer::WordImage kRow[] = {
 
 // Scene buttons: the word image's child and its pictures for "cn", "en", "tw".
 struct SceneButton {
-    const char* name;
+    NodeName name;
     const char* child;
     const char* cn;
     const char* en;
 };
 constexpr SceneButton kSceneButtons[] = {
-    {"btnBase", "Image_27", "word_base.png", "word_base_en.png"},
-    {"btnOutSide", "Image_3", "word_outside.png", "word_outside_en.png"},
-    {"btnWorld", "Image_2", "word_world.png", "word_world_en.png"},
-    {"btnLeaveLegoin", "Image_3", "word_back.png", "word_back_en.png"},
+    {nodes::MainMenu::btnBase, "Image_27", "word_base.png", "word_base_en.png"},
+    {nodes::MainMenu::btnOutSide, "Image_3", "word_outside.png", "word_outside_en.png"},
+    {nodes::MainMenu::btnWorld, "Image_2", "word_world.png", "word_world_en.png"},
+    {nodes::MainMenu::btnLeaveLegoin, "Image_3", "word_back.png", "word_back_en.png"},
 };
 
 // Every event the HUD follows; one listener each, all under one token.
@@ -237,7 +237,7 @@ void HomeLayer::keepLayoutFields() {
 void HomeLayer::loadWordImages() {
     setBtnLanguage(child(nodes::MainMenu::btnShop), "market.png", "market_en.png", "market.png");
     for (const auto& s : kSceneButtons)
-        if (auto b = node(s.name)) setImgLanguage(b->getChildByName(s.child), s.cn, s.en, s.cn);
+        if (auto b = child(s.name)) setImgLanguage(b->getChildByName(s.child), s.cn, s.en, s.cn);
     setImgLanguage(child(nodes::MainMenu::imgFighting), "fighting.png", "fighting_en.png", "fighting_tw.png");
     setImgLanguage(child(nodes::MainMenu::imgCoins), "getCoin.png", "getCoin_en.png", "getCoin_tw.png");
     if (auto w = child(nodes::MainMenu::imgHelperWord))
@@ -327,7 +327,7 @@ void HomeLayer::refreshScrollArrows() {
 void HomeLayer::buildDecorations() {
     // Two dots on each scene button that swap pictures every half second.
     for (const auto& s : kSceneButtons) {
-        auto b = node(s.name);
+        auto b = child(s.name);
         if (!b) continue;
         for (int i = 0; i < 2; ++i) {
             auto dot = decoration(i == 0 ? "dotLight2.png" : "dotDark2.png");
@@ -732,16 +732,17 @@ void HomeLayer::setBtnLanguage(const engine::NodePtr& button, const std::string&
 }
 
 void HomeLayer::onLanguageChanged() {
-    auto load = [this](const char* parent, const char* image, const char* tex) {
-        auto p = node(parent);
+    auto load = [this](NodeName parent, const char* image, const char* tex) {
+        auto p = child(parent);
         auto img = p ? std::dynamic_pointer_cast<ImageView>(p->getChildByName(image)) : nullptr;
         if (img) img->loadTexture(ViewLang::getTex(tex));
     };
-    load("btnCurPos", "imgcur", "w_curpos.png");
-    load("btnCollect", "imgColl", "w_collect.png");
-    load("btnSeek", "imgtele", "w_tele.png");
-    load("btnFind", "imgglass", "w_glasses.png");
-    load("btnDominionArea", "icon", "dominionVisible.png");
+    namespace n = nodes::MainMenu;
+    load(n::btnCurPos, "imgcur", "w_curpos.png");
+    load(n::btnCollect, "imgColl", "w_collect.png");
+    load(n::btnSeek, "imgtele", "w_tele.png");
+    load(n::btnFind, "imgglass", "w_glasses.png");
+    load(n::btnDominionArea, "icon", "dominionVisible.png");
 }
 
 void HomeLayer::onEnterForeground(double) { onOnlineActivity(); }

@@ -39,16 +39,16 @@ const CharInfoProto* recordHomeLayerBars() { return Player::instance().charInfo.
 using viewnodes::c4;
 
 struct HomeLayerBarsResourceRow {
-    const char* bar;
-    const char* label;
+    NodeName bar;
+    NodeName label;
     int buildingType;
 };
 constexpr HomeLayerBarsResourceRow kResources[] = {
-    {"imgJewelBg", "labJewelCount", BT::DiamondFactory},
-    {"imgIronBg", "labIronCount", BT::IronFactory},
-    {"imgOilBg", "labOilCount", BT::OilFactory},
-    {"imgCopperBg", "labCopperCount", BT::CopperFactory},
-    {"imgSiBg", "labSiCount", BT::SiFactory},
+    {nodes::MainMenu::imgJewelBg, nodes::MainMenu::labJewelCount, BT::DiamondFactory},
+    {nodes::MainMenu::imgIronBg, nodes::MainMenu::labIronCount, BT::IronFactory},
+    {nodes::MainMenu::imgOilBg, nodes::MainMenu::labOilCount, BT::OilFactory},
+    {nodes::MainMenu::imgCopperBg, nodes::MainMenu::labCopperCount, BT::CopperFactory},
+    {nodes::MainMenu::imgSiBg, nodes::MainMenu::labSiCount, BT::SiFactory},
 };
 
 std::int64_t amountOf(const CharInfoProto& c, int buildingType) {
@@ -169,7 +169,7 @@ void HomeLayer::updateResource() {
             label->setString(UtilTools::resFormat(static_cast<double>(amount)));
             label->setTextColor(c4(HomeRules::resourceColour(amount, protectRes)));
         }
-        if (auto bar = node(r.bar)) bar->setScaleX(HomeRules::resourceBarScale(static_cast<double>(amount), capacity));
+        if (auto bar = child(r.bar)) bar->setScaleX(HomeRules::resourceBarScale(static_cast<double>(amount), capacity));
     }
 }
 
@@ -200,12 +200,13 @@ void HomeLayer::prosperityChange() {
 void HomeLayer::buildQueueButtons() {
     const TextId labels[4] = {txt::homelayer::Items, txt::homelayer::Research, txt::homelayer::Tanks,
                               txt::homelayer::Build};
-    const char* names[5] = {"btnTools", "btnTeach", "btnTanks", "btnNormalBuilding", "btnVipBuilding"};
+    namespace n = nodes::MainMenu;
+    const NodeName names[5] = {n::btnTools, n::btnTeach, n::btnTanks, n::btnNormalBuilding, n::btnVipBuilding};
     for (int i = 0; i < 5; ++i) {
-        auto b = node(names[i]);
+        auto b = child(names[i]);
         if (!b) {
             b = engine::ui::Button::create();
-            b->setName(names[i]);
+            b->setName(std::string(names[i].name));
             R->addChild(b);
         }
         btnArray.push_back(b);

@@ -84,7 +84,6 @@ std::shared_ptr<T> under(const engine::NodePtr& node, NodeName name) {
     return node ? under<T>(*node, std::string(name.name)) : nullptr;
 }
 
-inline void setText(const engine::NodePtr& node, const std::string& text) { setText(node.get(), text); }
 // A label's text and colour; anything but a label is left alone.
 inline void setText(engine::Node* node, const std::string& text, Rgb colour) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) {

@@ -17,6 +17,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/ActivityLayer.h"
 #include "src/net/requests/ItemRequests.h"
 
@@ -45,18 +46,15 @@ constexpr Fixed kFixed[] = {{loginGift, "lianxudenglu.png"}, {monthlyGift, "leij
                             {growthFund, "fazhanjijin.png"}, {drawEquipment, "chouzhuangbei.png"},
                             {luckDrawBox, "tanbao.png"},     {redeemReward, "duihuanma.png"}};
 
-template <class T>
-std::shared_ptr<T> part(const ui::Widget& entry, const char* name) {
-    return std::dynamic_pointer_cast<T>(entry.findChildByName(name));
-}
+using viewnodes::under;
 
-void hide(const ui::Widget& entry, const char* name) {
-    if (auto n = entry.findChildByName(name)) n->setVisible(false);
+void hide(const ui::Widget& entry, NodeName name) {
+    if (auto n = under(entry, name)) n->setVisible(false);
 }
 
 // The image fills the entry: the background takes it at the entry's size from its origin.
 void fillWith(ui::Widget& entry, const std::string& image, ui::ImageSource source) {
-    auto bg = part<ui::ImageView>(entry, "imgBg");
+    auto bg = under<ui::ImageView>(entry, nodes::ActivityLayer::imgBg);
     if (!bg) return;
     bg->loadTexture(image, source);
     bg->setScale9Enabled(false);
@@ -147,7 +145,10 @@ void ActivityLayer::addStableItemToList() {
         auto node = newEntryNode();
         if (!node) return;
         fillWith(*node, ViewLang::getTex(f.image), ui::ImageSource::File);
-        for (const char* n : {"imgIcon", "labTitle", "labTime", "imgTimeBg", "labDesc", "imgBadge"}) hide(*node, n);
+        for (NodeName n :
+             {nodes::ActivityLayer::imgIcon, nodes::ActivityLayer::labTitle, nodes::ActivityLayer::labTime,
+              nodes::ActivityLayer::imgTimeBg, nodes::ActivityLayer::labDesc, nodes::ActivityLayer::imgBadge})
+            hide(*node, n);
         node->setName(std::string("entry") + std::to_string(f.id));
         list_->pushBackCustomItem(node);
         entries_.push_back({f.id, std::nullopt, node});
@@ -156,10 +157,10 @@ void ActivityLayer::addStableItemToList() {
 }
 
 void ActivityLayer::showBadge(ui::Widget& entry, std::int64_t count) {
-    auto badge = part<ui::Widget>(entry, "imgBadge");
+    auto badge = under<ui::Widget>(entry, nodes::ActivityLayer::imgBadge);
     if (!badge) return;
     badge->setVisible(count > 0);
-    if (auto label = part<ui::Text>(entry, "labBadge")) label->setString(std::to_string(count));
+    if (auto label = under<ui::Text>(entry, nodes::ActivityLayer::labBadge)) label->setString(std::to_string(count));
 }
 
 void ActivityLayer::showFixedBadge(std::size_t position) {
@@ -195,9 +196,9 @@ void ActivityLayer::updateEntry(std::size_t position, const proto::NormalActivit
     ui::Widget& node = *entry.node;
     const int k = activities::kindCode(brief.id());
     const std::string icon = brief.icon().empty() ? std::string() : ViewLang::getTex(brief.icon());
-    auto bg = part<ui::ImageView>(node, "imgBg");
-    auto iconView = part<ui::ImageView>(node, "imgIcon");
-    auto desc = part<ui::Text>(node, "labDesc");
+    auto bg = under<ui::ImageView>(node, nodes::ActivityLayer::imgBg);
+    auto iconView = under<ui::ImageView>(node, nodes::ActivityLayer::imgIcon);
+    auto desc = under<ui::Text>(node, nodes::ActivityLayer::labDesc);
     if (frameCached(icon)) {
         fillWith(node, icon, ui::ImageSource::Frame);
         if (iconView) iconView->setVisible(false);
@@ -217,9 +218,9 @@ void ActivityLayer::updateEntry(std::size_t position, const proto::NormalActivit
         if (iconView) iconView->setVisible(true);
         if (desc) desc->setVisible(false);
     }
-    hide(node, "labTitle");  // the image carries the activity's name
-    auto time = part<ui::Text>(node, "labTime");
-    auto timeBg = part<ui::Widget>(node, "imgTimeBg");
+    hide(node, nodes::ActivityLayer::labTitle);  // the image carries the activity's name
+    auto time = under<ui::Text>(node, nodes::ActivityLayer::labTime);
+    auto timeBg = under<ui::Widget>(node, nodes::ActivityLayer::imgTimeBg);
     const bool windowed = brief.has_endtime();
     if (time) {
         time->setVisible(windowed);

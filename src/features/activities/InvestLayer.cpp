@@ -15,6 +15,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/InvestLayer.h"
 #include "src/net/requests/ItemRequests.h"
 
@@ -81,9 +82,10 @@ void InvestLayer::onExit() {
 void InvestLayer::onLanguageChanged() { setLanguageImages(); }
 
 void InvestLayer::setLanguageImages() {
-    const std::pair<const char*, const char*> images[] = {{"imgBg", "underBg.png"},  {"imgCommand", "commandTop.png"},
-                                                          {"imgFund", "fund.png"},   {"imgCoin", "thrCoin.png"},
-                                                          {"imgTip", "develop.png"}, {"imgVIP", "VIP2.png"}};
+    const std::pair<NodeName, const char*> images[] = {
+        {nodes::InvestLayer::imgBg, "underBg.png"},  {nodes::InvestLayer::imgCommand, "commandTop.png"},
+        {nodes::InvestLayer::imgFund, "fund.png"},   {nodes::InvestLayer::imgCoin, "thrCoin.png"},
+        {nodes::InvestLayer::imgTip, "develop.png"}, {nodes::InvestLayer::imgVIP, "VIP2.png"}};
     for (const auto& [node, image] : images)
         if (auto img = child<ui::ImageView>(node)) img->loadTexture(ViewLang::getTex(image));
 }
@@ -102,15 +104,15 @@ void InvestLayer::initRewardView() {
         const int level = static_cast<int>(shop::number(data, "buildLevel"));
         auto row = model->cloneWidget();
         row->setTag(level);
-        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labLevel")))
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(viewnodes::under(*row, nodes::InvestLayer::labLevel)))
             t->setString(formatText(TT(kLevelLine).text(), {Value(level)}));
-        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labNeed")))
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(viewnodes::under(*row, nodes::InvestLayer::labNeed)))
             t->setString(formatText(TT(kNeedLine).text(), {Value(level)}));
-        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labReward"))) {
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(viewnodes::under(*row, nodes::InvestLayer::labReward))) {
             t->setString(TT(kGoldName).text());
             t->setTextColor({CLR::GOLDEN.r, CLR::GOLDEN.g, CLR::GOLDEN.b, 255});
         }
-        if (auto award = std::dynamic_pointer_cast<ui::Widget>(row->findChildByName("btnAward"))) {
+        if (auto award = std::dynamic_pointer_cast<ui::Widget>(viewnodes::under(*row, nodes::InvestLayer::btnAward))) {
             const std::int64_t gold = shop::number(data, "gold");
             UtilTools::createSpecsNode(std::to_string(gold), CLR::GOLDEN, award);
             const Rgb white = UtilTools::TankQuality(1).value_or(CLR::WHITE);
@@ -126,7 +128,7 @@ void InvestLayer::initRewardView() {
                 LayerManager::createModal("NoticeLayer", Value::record({{"Info", card}}));
             });
         }
-        if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"))) {
+        if (auto get = std::dynamic_pointer_cast<ui::Button>(viewnodes::under(*row, nodes::InvestLayer::btnGet))) {
             showState(*get, sign_in::fundRow(level, fund, centre));
             korvane::onTap(*get, [this, level] { claim(level); });
         }
@@ -142,7 +144,7 @@ void InvestLayer::refreshList(const proto::GrowthFundProto* given) {
     if (!list_) return;
     const int centre = PlayerRules::getCommandCenterLevel(Player::instance());
     for (const auto& row : list_->getItems())
-        if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet")))
+        if (auto get = std::dynamic_pointer_cast<ui::Button>(viewnodes::under(*row, nodes::InvestLayer::btnGet)))
             showState(*get, sign_in::fundRow(row->getTag(), record(), centre));
 }
 
@@ -174,7 +176,7 @@ void InvestLayer::successReward(EventDispatcher&, const EventDispatcher::Args& a
     if (!list_) return;
     for (const auto& row : list_->getItems())
         if (row->getTag() == level) {
-            if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet")))
+            if (auto get = std::dynamic_pointer_cast<ui::Button>(viewnodes::under(*row, nodes::InvestLayer::btnGet)))
                 showState(*get, {sign_in::kClaimed, false});
             return;
         }

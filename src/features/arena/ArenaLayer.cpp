@@ -77,9 +77,9 @@ ArenaLayer::ArenaLayer(const engine::Value&) : ViewClass("ArenaLayer") {
     onTap(nodes::ArenaLayer::btnParts, &ArenaLayer::openParts);
     onTap(nodes::ArenaLayer::btnMaxFight, [this] { fillMaxPower(); });
     onTap(nodes::ArenaLayer::btnSave, [this] { save(); });
-    setText(findIn(this, "labTitle"), TT(txt::battle::Arena).text());
-    setText(findIn(this, "btnChallenge"), TT(txt::battle::Challenge).text());
-    setText(findIn(this, "btnFormation"), TT(txt::army::Template).text());
+    setText(findIn(this, nodes::ArenaLayer::labTitle), TT(txt::battle::Arena).text());
+    setText(findIn(this, nodes::ArenaLayer::btnChallenge), TT(txt::battle::Challenge).text());
+    setText(findIn(this, nodes::ArenaLayer::btnFormation), TT(txt::army::Template).text());
     preparePage1();
     preparePage2();
     showHelpButton();
@@ -88,19 +88,19 @@ ArenaLayer::ArenaLayer(const engine::Value&) : ViewClass("ArenaLayer") {
 ArenaLayer::~ArenaLayer() = default;
 
 void ArenaLayer::preparePage1() {
-    engine::Node* page = findIn(this, "pChallenge");
-    const std::pair<const char*, int> captions[] = {{"labTimes", txt::battle::Challenges},
-                                                    {"labRank", txt::battle::Rank},
-                                                    {"labName", txt::battle::Name},
-                                                    {"labLevel", txt::dialogs::Level},
-                                                    {"labFight", txt::battle::Points},
-                                                    {"labScore", txt::battle::ArenaPoints},
-                                                    {"labLastRank", txt::battle::YesterdayRank},
-                                                    {"btnVCR", txt::battle::Reports},
-                                                    {"btnExchange", txt::battle::PointsShop},
-                                                    {"btnGetReward", txt::dialogs::Claim}};
+    engine::Node* page = findIn(this, nodes::ArenaLayer::pChallenge);
+    const std::pair<NodeName, int> captions[] = {{nodes::ArenaLayer::labTimes, txt::battle::Challenges},
+                                                 {nodes::ArenaLayer::labRank, txt::battle::Rank},
+                                                 {nodes::ArenaLayer::labName, txt::battle::Name},
+                                                 {nodes::ArenaLayer::labLevel, txt::dialogs::Level},
+                                                 {nodes::ArenaLayer::labFight, txt::battle::Points},
+                                                 {nodes::ArenaLayer::labScore, txt::battle::ArenaPoints},
+                                                 {nodes::ArenaLayer::labLastRank, txt::battle::YesterdayRank},
+                                                 {nodes::ArenaLayer::btnVCR, txt::battle::Reports},
+                                                 {nodes::ArenaLayer::btnExchange, txt::battle::PointsShop},
+                                                 {nodes::ArenaLayer::btnGetReward, txt::dialogs::Claim}};
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
-    setText(findIn(page, "labLastRanking"), TT(txt::battle::NotRanked).text());
+    setText(findIn(page, nodes::ArenaLayer::labLastRanking), TT(txt::battle::NotRanked).text());
     showTokens();
     rankList_ = std::dynamic_pointer_cast<engine::ui::ListView>(child(nodes::ArenaLayer::lvRank));
     if (rankList_ && !rankList_->getItems().empty()) {
@@ -133,25 +133,26 @@ void ArenaLayer::preparePage1() {
 }
 
 void ArenaLayer::preparePage2() {
-    engine::Node* page = findIn(this, "lay2");
-    const std::pair<const char*, int> captions[] = {{"labTarget", txt::army::Target2},
-                                                    {"labTargetName", txt::battle::ArenaTroop},
-                                                    {"labBaseFight", txt::army::BasePower},
-                                                    {"labEquipFight", txt::army::Equipment},
-                                                    {"labArmyCount", txt::army::Tanks},
-                                                    {"labSkillS", txt::army::TechSkills},
-                                                    {"labPartsFight", txt::army::Parts},
-                                                    {"labSirFight", txt::army::General},
-                                                    {"btnEquip", txt::army::Equip},
-                                                    {"btnParts", txt::army::Parts2},
-                                                    {"btnRecord", txt::battle::Reports},
-                                                    {"btnMaxFight", txt::army::AutoFill},
-                                                    {"btnSave", txt::army::Save}};
+    engine::Node* page = findIn(this, nodes::ArenaLayer::lay2);
+    const std::pair<NodeName, int> captions[] = {{nodes::ArenaLayer::labTarget, txt::army::Target2},
+                                                 {nodes::ArenaLayer::labTargetName, txt::battle::ArenaTroop},
+                                                 {nodes::ArenaLayer::labBaseFight, txt::army::BasePower},
+                                                 {nodes::ArenaLayer::labEquipFight, txt::army::Equipment},
+                                                 {nodes::ArenaLayer::labArmyCount, txt::army::Tanks},
+                                                 {nodes::ArenaLayer::labSkillS, txt::army::TechSkills},
+                                                 {nodes::ArenaLayer::labPartsFight, txt::army::Parts},
+                                                 {nodes::ArenaLayer::labSirFight, txt::army::General},
+                                                 {nodes::ArenaLayer::btnEquip, txt::army::Equip},
+                                                 {nodes::ArenaLayer::btnParts, txt::army::Parts2},
+                                                 {nodes::ArenaLayer::btnRecord, txt::battle::Reports},
+                                                 {nodes::ArenaLayer::btnMaxFight, txt::army::AutoFill},
+                                                 {nodes::ArenaLayer::btnSave, txt::army::Save}};
     for (const auto& [name, id] : captions) setText(findIn(page, name), TT(id).text());
-    setText(findIn(page, "LabTips"), stringAutoWrap(TT(txt::battle::ArenaFightsTroopNever).text(), 330));
+    setText(findIn(page, nodes::ArenaLayer::LabTips),
+            stringAutoWrap(TT(txt::battle::ArenaFightsTroopNever).text(), 330));
     troops_ = createTroopsView();
     troops_->setName("troopsView");
-    engine::Node* place = findIn(page, "troopsPlace");
+    engine::Node* place = findIn(page, nodes::ArenaLayer::troopsPlace);
     troops_->setPosition(place ? place->getPosition() : engine::Vec2{320, 560});
     if (page) page->addChild(troops_);
     troops_->setHitCallback([this](engine::Node& slot, TouchEventType type) {
@@ -211,7 +212,7 @@ void ArenaLayer::switchToPage(int n) {
 
 void ArenaLayer::showTokens() {
     const auto& p = Player::instance();
-    setText(findIn(this, "labLeftTimes"), std::to_string(p.charInfo ? p.charInfo->token() : 0));
+    setText(findIn(this, nodes::ArenaLayer::labLeftTimes), std::to_string(p.charInfo ? p.charInfo->token() : 0));
 }
 
 // ---- page 1 -------------------------------------------------------------------------------------------
@@ -239,12 +240,12 @@ void ArenaLayer::onOpponents(const EventDispatcher::Args& args) {
 
 void ArenaLayer::fillRow(engine::ui::Widget& row, const proto::RankEntryProto& entry) {
     ++rowFills_;
-    setText(findIn(&row, "labRank"), std::to_string(entry.rank() + 1));
-    setText(findIn(&row, "labName"), entry.name());
-    setText(findIn(&row, "labLevel"), std::to_string(entry.level()));
-    setText(findIn(&row, "labFight"), UtilTools::resFormat(static_cast<double>(entry.rankvalue())));
+    setText(findIn(&row, nodes::ArenaLayer::labRank), std::to_string(entry.rank() + 1));
+    setText(findIn(&row, nodes::ArenaLayer::labName), entry.name());
+    setText(findIn(&row, nodes::ArenaLayer::labLevel), std::to_string(entry.level()));
+    setText(findIn(&row, nodes::ArenaLayer::labFight), UtilTools::resFormat(static_cast<double>(entry.rankvalue())));
     const bool own = data_.has_playerentry() && entry.playerid() == data_.playerentry().playerid();
-    if (auto* box = findIn(&row, "imgAttBg")) box->setVisible(!own);
+    if (auto* box = findIn(&row, nodes::ArenaLayer::imgAttBg)) box->setVisible(!own);
     const proto::RankEntryProto copy = entry;
     if (auto* bg = dynamic_cast<engine::ui::Layout*>(&row)) bg->setBackgroundColor({60, 90, 130, 0});
     row.setTouchEnabled(true);
@@ -253,7 +254,7 @@ void ArenaLayer::fillRow(engine::ui::Widget& row, const proto::RankEntryProto& e
         if (auto* bg = dynamic_cast<engine::ui::Layout*>(w))
             bg->setBackgroundColor({60, 90, 130, static_cast<std::uint8_t>(type == TouchEventType::Began ? 255 : 0)});
     });
-    if (auto* attack = dynamic_cast<Button*>(findIn(&row, "btnAttack"))) {
+    if (auto* attack = dynamic_cast<Button*>(findIn(&row, nodes::ArenaLayer::btnAttack))) {
         attack->setTitleText(TT(txt::battle::Challenge).text());
         attack->addTouchEventListener([this, copy](engine::ui::Widget*, TouchEventType type) {
             attackHeld_ = type == TouchEventType::Began || type == TouchEventType::Moved;
@@ -293,10 +294,10 @@ void ArenaLayer::onSelfInfo(const EventDispatcher::Args& args) {
     pvpdata_.pvpPoints = args[0].asInt();
     pvpdata_.yesterdayRanking = args[1].asInt() + 1;
     pvpdata_.canClaimYesterdayReward = args[2].asInt();
-    setText(findIn(this, "labCurrentScore"), std::to_string(pvpdata_.pvpPoints));
-    setText(findIn(this, "labLastRanking"), pvpdata_.yesterdayRanking >= kNotRanked
-                                                ? TT(txt::battle::NotRanked).text()
-                                                : std::to_string(pvpdata_.yesterdayRanking));
+    setText(findIn(this, nodes::ArenaLayer::labCurrentScore), std::to_string(pvpdata_.pvpPoints));
+    setText(findIn(this, nodes::ArenaLayer::labLastRanking), pvpdata_.yesterdayRanking >= kNotRanked
+                                                                 ? TT(txt::battle::NotRanked).text()
+                                                                 : std::to_string(pvpdata_.yesterdayRanking));
 }
 
 void ArenaLayer::onBattleFinished(const EventDispatcher::Args& args) {
@@ -373,14 +374,14 @@ void ArenaLayer::onTroopsInSlotChange() {
     const auto power = PowerHelper(Player::instance())
                            .getTroopsPower(slots, shownGeneral ? std::optional<int>(static_cast<int>(*shownGeneral))
                                                                : std::nullopt);
-    engine::Node* page = findIn(this, "lay2");
-    setText(findIn(page, "bmFPower"), TT(txt::army::TroopPower).text() + compact(power.fullPower));
-    setText(findIn(page, "labBFCount"), compact(power.basePower));
-    setText(findIn(page, "labEFCount"), compact(power.equipPower));
-    setText(findIn(page, "labACount"), std::to_string(power.unitNum));
-    setText(findIn(page, "labSSCount"), compact(power.techSkillPower));
-    setText(findIn(page, "labPFCount"), compact(power.partPower));
-    setText(findIn(page, "labSFCount"), compact(power.generalPower));
+    engine::Node* page = findIn(this, nodes::ArenaLayer::lay2);
+    setText(findIn(page, nodes::ArenaLayer::bmFPower), TT(txt::army::TroopPower).text() + compact(power.fullPower));
+    setText(findIn(page, nodes::ArenaLayer::labBFCount), compact(power.basePower));
+    setText(findIn(page, nodes::ArenaLayer::labEFCount), compact(power.equipPower));
+    setText(findIn(page, nodes::ArenaLayer::labACount), std::to_string(power.unitNum));
+    setText(findIn(page, nodes::ArenaLayer::labSSCount), compact(power.techSkillPower));
+    setText(findIn(page, nodes::ArenaLayer::labPFCount), compact(power.partPower));
+    setText(findIn(page, nodes::ArenaLayer::labSFCount), compact(power.generalPower));
 }
 
 std::map<int, int> ArenaLayer::getUnitsInFree() const {

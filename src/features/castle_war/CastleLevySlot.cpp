@@ -15,6 +15,7 @@
 #include "src/core/model/Player.h"
 #include "src/ui/Taps.h"
 #include "src/net/requests/TroopRequests.h"
+#include "src/ui/layout_nodes/SuperCastleLayer.h"
 
 namespace korvane {
 
@@ -31,9 +32,8 @@ constexpr float kLevyLineWidth = 270;
 
 double nowSec() { return static_cast<double>(Player::instance().getServerTime()); }
 
-void showCastleLevySlot(engine::Node* n, bool on) {
-    if (n) n->setVisible(on);
-}
+using viewnodes::show;
+namespace LevyNodes = nodes::SuperCastleLayer;
 
 // Sets a line's text, scaled down when it would run under the slot's buttons.
 void setLevyLine(engine::Node* n, const std::string& text) {
@@ -52,27 +52,28 @@ void BarFill::update(float t) {
 
 CastleLevySlot::CastleLevySlot(int index, engine::ui::WidgetPtr root, Panel panel)
     : index_(index), root_(std::move(root)), panel_(std::move(panel)) {
-    if (auto* b = dynamic_cast<engine::ui::Button*>(part("btnattack"))) b->setTitleText(TT(kLevyTitle).text());
-    if (auto* b = dynamic_cast<engine::ui::Button*>(part("btnback"))) b->setTitleText(TT(kRecallTitle).text());
-    const auto bind = [this](const char* name, void (CastleLevySlot::*act)()) {
+    if (auto* b = dynamic_cast<engine::ui::Button*>(part(LevyNodes::btnattack))) b->setTitleText(TT(kLevyTitle).text());
+    if (auto* b = dynamic_cast<engine::ui::Button*>(part(LevyNodes::btnback))) b->setTitleText(TT(kRecallTitle).text());
+    const auto bind = [this](NodeName name, void (CastleLevySlot::*act)()) {
         auto* b = dynamic_cast<engine::ui::Button*>(part(name));
         if (b) korvane::onTap(*b, [this, act] { (this->*act)(); });
     };
-    bind("btnattack", &CastleLevySlot::onLevy);
-    bind("btnback", &CastleLevySlot::onSendHome);
-    bind("btnInfo", &CastleLevySlot::onInfo);
+    bind(LevyNodes::btnattack, &CastleLevySlot::onLevy);
+    bind(LevyNodes::btnback, &CastleLevySlot::onSendHome);
+    bind(LevyNodes::btnInfo, &CastleLevySlot::onInfo);
 }
 
-engine::Node* CastleLevySlot::part(const char* name) const { return viewnodes::findIn(root_.get(), name); }
+engine::Node* CastleLevySlot::part(NodeName name) const { return viewnodes::findIn(root_.get(), name); }
 
 int CastleLevySlot::stage() const { return panel_.detail().specialnodeinfo().attackstage(); }
 
 void CastleLevySlot::prepare(const nlohmann::json* row) {
     row_ = row;
-    for (const char* name : {"pnlOwn", "pnlOther", "btnattack", "btnback", "btnInfo", "imgIcon"})
-        showCastleLevySlot(part(name), true);
+    for (NodeName name : {LevyNodes::pnlOwn, LevyNodes::pnlOther, LevyNodes::btnattack, LevyNodes::btnback,
+                          LevyNodes::btnInfo, LevyNodes::imgIcon})
+        show(part(name), true);
     const std::string icon = row ? row->value("PayTaxesIcon", std::string()) : std::string();
-    if (auto* img = dynamic_cast<engine::ui::ImageView*>(part("imgIcon")); img && !icon.empty())
+    if (auto* img = dynamic_cast<engine::ui::ImageView*>(part(LevyNodes::imgIcon)); img && !icon.empty())
         img->loadTexture(icon, engine::ui::ImageSource::Frame);
 }
 
@@ -81,14 +82,14 @@ void CastleLevySlot::setEmpty() {
     troop_.reset();
     hasLevy_ = 0;
     ticking_ = false;
-    if (auto* t = part("labTime")) t->stopAllActions();
-    if (auto* b = part("barLevy")) b->stopAllActions();
-    showCastleLevySlot(part("pnlOwn"), false);
-    showCastleLevySlot(part("btnInfo"), false);
-    showCastleLevySlot(part("btnback"), false);
-    showCastleLevySlot(part("pnlOther"), true);
-    setLevyLine(part("labName"), TT(kNameLine).text() + TT(kNobody).text());
-    showCastleLevySlot(part("btnattack"), true);
+    if (auto* t = part(LevyNodes::labTime)) t->stopAllActions();
+    if (auto* b = part(LevyNodes::barLevy)) b->stopAllActions();
+    show(part(LevyNodes::pnlOwn), false);
+    show(part(LevyNodes::btnInfo), false);
+    show(part(LevyNodes::btnback), false);
+    show(part(LevyNodes::pnlOther), true);
+    setLevyLine(part(LevyNodes::labName), TT(kNameLine).text() + TT(kNobody).text());
+    show(part(LevyNodes::btnattack), true);
 }
 
 void CastleLevySlot::setTroop(std::int64_t uniqid) {
@@ -97,24 +98,24 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
         engine::log().warn("CastleLevySlot: slot {} names troop {} that the castle does not hold", index_, uniqid);
         return setEmpty();
     }
-    showCastleLevySlot(part("btnattack"), false);
+    show(part(LevyNodes::btnattack), false);
     troop_ = *troop;
     const auto& p = Player::instance();
     const bool own = p.charInfo && troop->ownerid() == p.charInfo->cid();
     if (own) {
         state_ = State::Own;
-        showCastleLevySlot(part("pnlOther"), false);
-        showCastleLevySlot(part("pnlOwn"), true);
-        showCastleLevySlot(part("btnInfo"), true);
-        showCastleLevySlot(part("btnback"), true);
-        if (auto* info = part("btnInfo")) info->setPositionX(kInfoWithRecall);
+        show(part(LevyNodes::pnlOther), false);
+        show(part(LevyNodes::pnlOwn), true);
+        show(part(LevyNodes::btnInfo), true);
+        show(part(LevyNodes::btnback), true);
+        if (auto* info = part(LevyNodes::btnInfo)) info->setPositionX(kInfoWithRecall);
         const int resource = castle_war::levyResource(row_);
         hasLevy_ = castle_war::resourceOf(*troop, resource);
         showLoad(hasLevy_);
         ticking_ = true;
-        viewnodes::setText(part("labTimeTitle"), TT(kTimeLeft).text());
+        viewnodes::setText(part(LevyNodes::labTimeTitle), TT(kTimeLeft).text());
         const double left = static_cast<double>(troop->endtime()) / 1000 - nowSec();
-        if (auto* lab = part("labTime")) {
+        if (auto* lab = part(LevyNodes::labTime)) {
             lab->stopAllActions();
             if (left > 0) {
                 viewnodes::setText(lab, UtilTools::formatTime(left));
@@ -126,7 +127,7 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
                 viewnodes::setText(lab, "--:--");
             }
         }
-        if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(part("barLevy"))) {
+        if (auto* bar = dynamic_cast<engine::ui::LoadingBar*>(part(LevyNodes::barLevy))) {
             bar->stopAllActions();
             const float start = castle_war::levyBarStart(hasLevy_, troop->collectcapacity());
             bar->setPercent(start * 100);
@@ -137,19 +138,19 @@ void CastleLevySlot::setTroop(std::int64_t uniqid) {
         state_ = State::Other;
         hasLevy_ = 0;
         ticking_ = false;
-        showCastleLevySlot(part("pnlOwn"), false);
-        showCastleLevySlot(part("pnlOther"), true);
-        showCastleLevySlot(part("btnInfo"), true);
-        setLevyLine(part("labName"), TT(kNameLine).text() + troop->sendername());
+        show(part(LevyNodes::pnlOwn), false);
+        show(part(LevyNodes::pnlOther), true);
+        show(part(LevyNodes::btnInfo), true);
+        setLevyLine(part(LevyNodes::labName), TT(kNameLine).text() + troop->sendername());
         const bool leader = panel_.ownLegionHolds() && panel_.playerLeadsLegion();
-        showCastleLevySlot(part("btnback"), leader);
-        if (auto* info = part("btnInfo")) info->setPositionX(leader ? kInfoWithRecall : kInfoAlone);
+        show(part(LevyNodes::btnback), leader);
+        if (auto* info = part(LevyNodes::btnInfo)) info->setPositionX(leader ? kInfoWithRecall : kInfoAlone);
     }
 }
 
 void CastleLevySlot::showLoad(std::int64_t load) {
     const std::int64_t cap = troop_ ? troop_->collectcapacity() : 0;
-    setLevyLine(part("labLoad"),
+    setLevyLine(part(LevyNodes::labLoad),
                 UtilTools::resFormat(static_cast<double>(load)) + "/" + UtilTools::resFormat(static_cast<double>(cap)));
 }
 
@@ -158,11 +159,11 @@ void CastleLevySlot::updateStageLines() {
     const std::string rate = UtilTools::resFormat(3600 * castle_war::yieldPerSecond(row_, index_, s));
     const int nameText = castle_war::resourceNameText(castle_war::levyResource(row_));
     const std::string resource = nameText ? TT(nameText).text() : std::string();
-    setLevyLine(part("labStageLine"), TT(kStageText).text() + " " + std::to_string(s) + TT(kStageTail).text());
-    setLevyLine(part("labYieldLine"), TT(kYieldLine).text() + rate + " " + resource);
-    setLevyLine(part("labOwnRate"), TT(kOwnRate).text() + rate + "/h(" + resource + ")");
-    for (const char* name : {"labStageLine", "labYieldLine", "labOwnRate"})
-        showCastleLevySlot(part(name), s > castle_war::kSafeStage);
+    setLevyLine(part(LevyNodes::labStageLine), TT(kStageText).text() + " " + std::to_string(s) + TT(kStageTail).text());
+    setLevyLine(part(LevyNodes::labYieldLine), TT(kYieldLine).text() + rate + " " + resource);
+    setLevyLine(part(LevyNodes::labOwnRate), TT(kOwnRate).text() + rate + "/h(" + resource + ")");
+    for (NodeName name : {LevyNodes::labStageLine, LevyNodes::labYieldLine, LevyNodes::labOwnRate})
+        show(part(name), s > castle_war::kSafeStage);
 }
 
 void CastleLevySlot::tick(double now) {

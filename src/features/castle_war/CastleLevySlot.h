@@ -10,6 +10,7 @@
 #include "engine/scene/Action.h"
 #include "engine/ui/Widget.h"
 #include "proto/ExternalCommonProtocol.pb.h"
+#include "src/ui/NodeName.h"
 
 namespace korvane {
 
@@ -64,7 +65,7 @@ public:
     void onInfo();
 
 private:
-    engine::Node* part(const char* name) const;
+    engine::Node* part(NodeName name) const;
     void showLoad(std::int64_t load);
     int stage() const;
 

@@ -43,7 +43,7 @@ SuperCastleReportLayer::SuperCastleReportLayer(const engine::Value& args) : View
                                               {nodes::SuperCastleReportLayer::subTitle3, txt::worldview::Garrison},
                                               {nodes::SuperCastleReportLayer::txLevel, txt::worldview::Level},
                                               {nodes::SuperCastleReportLayer::txGuild, txt::personalinfo::Legion}};
-    for (const auto& [name, id] : fixed) setText(child(name), TT(id).text());
+    for (const auto& [name, id] : fixed) setText(child(name).get(), TT(id).text());
     if (auto info = child<engine::ui::Button>(nodes::SuperCastleReportLayer::btnInfo))
         info->setTitleText(TT(txt::personalinfo::Commander).text());
     for (const char* hidden : {"rank", "imgRank", "imgSex"})
@@ -93,20 +93,20 @@ void SuperCastleReportLayer::refreshView() {
     }
     std::string name = showName_.value_or(t.sendername());
     if (name.empty()) name = TT(txt::castlereports::UnknownCommander).text();
-    setText(child(nodes::SuperCastleReportLayer::labName), name, CLR::GOLDEN);
-    setText(child(nodes::SuperCastleReportLayer::labLevel),
+    setText(child(nodes::SuperCastleReportLayer::labName).get(), name, CLR::GOLDEN);
+    setText(child(nodes::SuperCastleReportLayer::labLevel).get(),
             t.has_senderlevel() ? std::to_string(t.senderlevel()) : std::string(), CLR::GREEN);
     if (t.senderguildid() > 0) {
-        setText(child(nodes::SuperCastleReportLayer::labGuild), "----");
+        setText(child(nodes::SuperCastleReportLayer::labGuild).get(), "----");
         ProtoBuilder::sendC2SGetGuildBriefInfo(t.senderguildid());
     } else {
-        setText(child(nodes::SuperCastleReportLayer::labGuild),
+        setText(child(nodes::SuperCastleReportLayer::labGuild).get(),
                 TT(t.ownerid() == 0 ? txt::attackfortress::NoneText : txt::castlereports::NoneText).text());
     }
 
     const bool levy = t.status() == mdl::TroopStatus::CastleCollecting;
-    setText(child(nodes::SuperCastleReportLayer::labload), levy ? loadText(t) : std::string());
-    setText(child(nodes::SuperCastleReportLayer::labhasLevy), levy ? levyText(t) : std::string());
+    setText(child(nodes::SuperCastleReportLayer::labload).get(), levy ? loadText(t) : std::string());
+    setText(child(nodes::SuperCastleReportLayer::labhasLevy).get(), levy ? levyText(t) : std::string());
     for (NodeName name : {nodes::SuperCastleReportLayer::labload, nodes::SuperCastleReportLayer::labhasLevy,
                           nodes::SuperCastleReportLayer::subTitle2, nodes::SuperCastleReportLayer::subTitleBg2})
         if (auto n = child(name)) n->setVisible(levy);
@@ -157,7 +157,7 @@ void SuperCastleReportLayer::onGuildBrief(EventDispatcher&, const EventDispatche
     auto brief = a.empty() ? nullptr : a[0].messageAs<proto::GuildBriefInfoProto>();
     // The panel beneath asks for other legions' briefs too.
     if (!brief || troop_.senderguildid() <= 0 || brief->guildid() != troop_.senderguildid()) return;
-    setText(child(nodes::SuperCastleReportLayer::labGuild), brief->name());
+    setText(child(nodes::SuperCastleReportLayer::labGuild).get(), brief->name());
 }
 
 void SuperCastleReportLayer::locate() {

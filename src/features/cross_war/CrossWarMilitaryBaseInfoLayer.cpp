@@ -84,7 +84,7 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
         engine::log().warn("{}: no LegionBattleConfig row for fort {}", kCrossWarMilitaryBaseInfoName, fortId_);
     }
     if (auto title = child(nodes::CrossWarMilitaryBaseInfoLayer::btnTitle))
-        setText(under<ui::Text>(*title, "labTitle"), fortName_);
+        setText(under<ui::Text>(*title, nodes::CrossWarMilitaryBaseInfoLayer::labTitle), fortName_);
     list_ = child<ui::ListView>(nodes::CrossWarMilitaryBaseInfoLayer::ListView);
     if (list_) {
         for (const auto& item : list_->getItems())
@@ -92,7 +92,7 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
         list_->removeAllItems();
     }
     if (rowModel_) {
-        if (auto move = under<ui::Button>(*rowModel_, "btnMove"))
+        if (auto move = under<ui::Button>(*rowModel_, nodes::CrossWarMilitaryBaseInfoLayer::btnMove))
             move->setTitleText(TT(txt::crosswarscreens::Move).text());
     } else {
         engine::log().error("{}.csb: the list has no row template \"troopItem\"", kCrossWarMilitaryBaseInfoName);
@@ -101,9 +101,11 @@ CrossWarMilitaryBaseInfoLayer::CrossWarMilitaryBaseInfoLayer(const engine::Value
     setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::txTroopNum),
             TT(txt::castlepanel::Garrison).text() + "：");
     setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::labTroopNum), "0");
-    for (const char* name : {"labCurGuild", "labTroopNum"})
+    for (NodeName name :
+         {nodes::CrossWarMilitaryBaseInfoLayer::labCurGuild, nodes::CrossWarMilitaryBaseInfoLayer::labTroopNum})
         if (auto label = child<ui::Text>(name)) label->setTextColor(c4(CLR::GREEN));
-    for (const char* name : {"txGuildLv", "labGuildLv"})
+    for (NodeName name :
+         {nodes::CrossWarMilitaryBaseInfoLayer::txGuildLv, nodes::CrossWarMilitaryBaseInfoLayer::labGuildLv})
         if (auto label = child(name)) label->setVisible(false);
     if (auto attack = child<ui::Button>(nodes::CrossWarMilitaryBaseInfoLayer::btnAttack)) {
         attack->setTitleText(TT(txt::crosswarscreens::Attack).text());
@@ -152,26 +154,28 @@ void CrossWarMilitaryBaseInfoLayer::onNodeInfo(EventDispatcher&, const EventDisp
         total += tanks;
         if (!list_ || !rowModel_) continue;
         auto row = rowModel_->cloneWidget();
-        setText(under<ui::Text>(*row, "name"), player ? troop.sendername() : fortName_);
-        auto guild = under<ui::Text>(*row, "guildName");
+        setText(under<ui::Text>(*row, nodes::CrossWarMilitaryBaseInfoLayer::name),
+                player ? troop.sendername() : fortName_);
+        auto guild = under<ui::Text>(*row, nodes::CrossWarMilitaryBaseInfoLayer::guildName);
         setText(guild, player ? TF(txt::castlereports::Server, {troop.senderguildname(), troop.si()}).text()
                               : std::string("(NPC)"));
         if (guild) UtilTools::scaleInWidth(guild, kGuildLabelWidth);
-        if (auto label = under<ui::Text>(*row, "txPower")) {
+        if (auto label = under<ui::Text>(*row, nodes::CrossWarMilitaryBaseInfoLayer::txPower)) {
             label->setString(TT(txt::crosswarscreens::Tanks).text());
             label->setTextColor(c4(CLR::GOLDEN));
         }
-        setText(under<ui::Text>(*row, "power"), std::to_string(tanks));
-        if (auto icon = under<ui::ImageView>(*row, "icon"))
+        setText(under<ui::Text>(*row, nodes::CrossWarMilitaryBaseInfoLayer::power), std::to_string(tanks));
+        if (auto icon = under<ui::ImageView>(*row, nodes::CrossWarMilitaryBaseInfoLayer::icon))
             icon->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(troop.senderphoto())) + ".png");
         auto bindRow = [this, index](const std::shared_ptr<ui::Button>& b,
                                      void (CrossWarMilitaryBaseInfoLayer::*fn)(std::size_t)) {
             if (b) korvane::onTap(*b, [this, index, fn] { (this->*fn)(index); });
         };
-        auto move = under<ui::Button>(*row, "btnMove");
+        auto move = under<ui::Button>(*row, nodes::CrossWarMilitaryBaseInfoLayer::btnMove);
         if (move) move->setVisible(troop.ownerid() == me);
         bindRow(move, &CrossWarMilitaryBaseInfoLayer::moveTroop);
-        bindRow(under<ui::Button>(*row, "btnInfo"), &CrossWarMilitaryBaseInfoLayer::showDetails);
+        bindRow(under<ui::Button>(*row, nodes::CrossWarMilitaryBaseInfoLayer::btnInfo),
+                &CrossWarMilitaryBaseInfoLayer::showDetails);
         list_->pushBackCustomItem(row);
     }
     setText(child<ui::Text>(nodes::CrossWarMilitaryBaseInfoLayer::labTroopNum), std::to_string(total));

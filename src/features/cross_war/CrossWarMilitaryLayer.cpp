@@ -54,7 +54,7 @@ std::string newsTime(std::int64_t ms) {
 }
 
 void setIcon(engine::Node& row, bool opened) {
-    if (auto icon = under<ui::ImageView>(row, "imgEnvelope"))
+    if (auto icon = under<ui::ImageView>(row, nodes::CrossWarMilitaryLayer::imgEnvelope))
         icon->loadTexture(opened ? "envelope_unfold.png" : "envelope_fold.png", ui::ImageSource::Frame);
 }
 
@@ -122,7 +122,8 @@ CrossWarMilitaryLayer::~CrossWarMilitaryLayer() = default;
 CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewClass(kCrossWarMilitaryName) {
     roomId_ = static_cast<int>(args["roomid"].asInt());
     if (auto title = child(nodes::CrossWarMilitaryLayer::gTitle))
-        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(txt::crosswarmap::News).text());
+        if (auto label = under<ui::Text>(*title, nodes::CrossWarMilitaryLayer::labTitle))
+            label->setString(TT(txt::crosswarmap::News).text());
     const TextId tabTexts[2] = {txt::legion::News, txt::crosswarscreens::BattleMails};
     for (int k = 1; k <= 2; ++k)
         if (auto b = child<ui::Button>("btnTab" + std::to_string(k))) {
@@ -151,7 +152,8 @@ CrossWarMilitaryLayer::CrossWarMilitaryLayer(const engine::Value& args) : ViewCl
             [this](ui::Widget& row, std::size_t i) {
                 auto open = [this, i] { openMail(i); };
                 korvane::onTap(row, open);
-                if (auto details = under<ui::Button>(row, "btnDetails")) korvane::onTap(*details, open);
+                if (auto details = under<ui::Button>(row, nodes::CrossWarMilitaryLayer::btnDetails))
+                    korvane::onTap(*details, open);
                 fillMailRow(row, i);
             },
             nullptr);
@@ -213,7 +215,8 @@ void CrossWarMilitaryLayer::onNews(EventDispatcher&, const EventDispatcher::Args
 void CrossWarMilitaryLayer::fillNewsRow(engine::ui::Widget& row, std::size_t index) {
     ++newsFilled_;
     const auto& record = *news_[index];
-    if (auto time = under<ui::Text>(row, "labTime")) time->setString(newsTime(record.time()));
+    if (auto time = under<ui::Text>(row, nodes::CrossWarMilitaryLayer::labTime))
+        time->setString(newsTime(record.time()));
     row.removeChildByName("richLine");
     const std::string markup = newsMarkup(record);
     if (markup.empty()) return;
@@ -260,18 +263,18 @@ void CrossWarMilitaryLayer::fillMailRow(engine::ui::Widget& row, std::size_t ind
     const auto place = placeOf(brief);
     const std::string fort = place ? fortName(place->fort) : std::string();
     const bool attack = brief.type() == mdl::MailType::AttackCrossRoomNodeReport;
-    if (auto title = under<ui::Text>(row, "labTitle")) {
+    if (auto title = under<ui::Text>(row, nodes::CrossWarMilitaryLayer::labTitle)) {
         title->setString(TF(attack ? txt::crosswarscreens::AttackOn : txt::crosswarscreens::Defence, {fort}).text());
         title->setTextColor(c4(CLR::GOLDEN));
     }
-    if (auto result = under<ui::Text>(row, "labResult")) {
+    if (auto result = under<ui::Text>(row, nodes::CrossWarMilitaryLayer::labResult)) {
         const bool won = brief.result() == 0;
         const int text = attack ? (won ? txt::mail::AttackWon : txt::mail::AttackFailed)
                                 : (won ? txt::mail::DefenceHeld : txt::mail::DefenceFailed);
         result->setString("(" + TT(text).text() + ")");
         result->setTextColor(c4(won ? CLR::GREEN : CLR::RED));
     }
-    if (auto time = under<ui::Text>(row, "labTime"))
+    if (auto time = under<ui::Text>(row, nodes::CrossWarMilitaryLayer::labTime))
         time->setString(TT(txt::homelayer::System).text() + kTab + UtilTools::formatDate(brief.time() / 1000));
 }
 

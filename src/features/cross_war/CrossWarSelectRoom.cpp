@@ -67,7 +67,8 @@ CrossWarSelectRoom::CrossWarSelectRoom(const engine::Value& args) : ViewClass(kC
     fastEntry_ = args.isBool() && args.asBool();
     if (auto title = child<ui::Button>(nodes::CrossWarSelectRoom::btnTitle)) {
         title->setTitleText("");
-        if (auto label = under<ui::Text>(*title, "labTitle")) label->setString(TT(kCrossWarSelectRoomTitleText).text());
+        if (auto label = under<ui::Text>(*title, nodes::CrossWarSelectRoom::labTitle))
+            label->setString(TT(kCrossWarSelectRoomTitleText).text());
     }
     list_ = child<ui::ListView>(nodes::CrossWarSelectRoom::list);
     if (list_) {
@@ -139,7 +140,7 @@ void CrossWarSelectRoom::onRoomList(EventDispatcher&, const EventDispatcher::Arg
     if (rooms_.empty()) {
         if (list_ && emptyModel_) {
             emptyRow_ = emptyModel_->cloneWidget();
-            if (auto label = under<ui::Text>(*emptyRow_, "labEmpty")) {
+            if (auto label = under<ui::Text>(*emptyRow_, nodes::CrossWarSelectRoom::labEmpty)) {
                 label->setString(TT(kNoRoomText).text());
                 label->setTextColor(c4(CLR::GRAY));
             }
@@ -164,7 +165,8 @@ void CrossWarSelectRoom::onStatusChanged(EventDispatcher&, const EventDispatcher
 
 void CrossWarSelectRoom::fill(engine::ui::Widget& row, std::size_t index) {
     ++filled_;
-    if (auto bg = under<ui::ImageView>(row, "imgBg")) bg->loadTexture(ViewLang::getTex("SectionBar_08_V2.png"));
+    if (auto bg = under<ui::ImageView>(row, nodes::CrossWarSelectRoom::imgBg))
+        bg->loadTexture(ViewLang::getTex("SectionBar_08_V2.png"));
     korvane::onTap(row, [this, index] { enterRoom(index); });
     redraw(row, index);
 }
@@ -174,11 +176,11 @@ void CrossWarSelectRoom::redraw(engine::ui::Widget& row, std::size_t index) {
     ++drawn_;
     const auto& room = *rooms_[index];
     const auto line = statusLine(room, Player::instance().getServerTime());
-    if (auto status = under<ui::Text>(row, "labStatus")) {
+    if (auto status = under<ui::Text>(row, nodes::CrossWarSelectRoom::labStatus)) {
         status->setString(line.text);
         status->setTextColor(c4(line.color));
     }
-    if (auto time = under<ui::Text>(row, "labTime")) {
+    if (auto time = under<ui::Text>(row, nodes::CrossWarSelectRoom::labTime)) {
         time->setString(timeLine(room));
         time->setTextColor(c4(CLR::GREEN));
     }

@@ -46,8 +46,8 @@ bool holding(const proto::MovingTroopProto& troop) {
 
 // The fort and legion line: the fort's name, then the legion and server right after it.
 void showFortLine(engine::Node& row, const proto::MovingTroopProto& troop) {
-    auto fort = under<ui::Text>(row, "labFort");
-    auto guild = under<ui::Text>(row, "labGuild");
+    auto fort = under<ui::Text>(row, nodes::CrossWarTroopList::labFort);
+    auto guild = under<ui::Text>(row, nodes::CrossWarTroopList::labGuild);
     if (fort) {
         fort->setString(fortNameCrossWarTroopList(troop.targetx()));
         fort->setTextColor(c4(CLR::GREEN));
@@ -60,7 +60,7 @@ void showFortLine(engine::Node& row, const proto::MovingTroopProto& troop) {
 }
 
 void showHolding(engine::Node& row) {
-    if (auto time = under<ui::Text>(row, "labTime")) {
+    if (auto time = under<ui::Text>(row, nodes::CrossWarTroopList::labTime)) {
         time->setString(TT(txt::crosswarscreens::Holding).text());
         time->setTextColor(c4(CLR::GOLDEN));
         time->setFontSize(kHoldFontSize);
@@ -68,11 +68,11 @@ void showHolding(engine::Node& row) {
 }
 
 void setBar(engine::Node& row, double progress) {
-    if (auto bar = row.findChildByName("imgBar")) bar->setScaleX(static_cast<float>(progress));
+    if (auto bar = under(row, nodes::CrossWarTroopList::imgBar)) bar->setScaleX(static_cast<float>(progress));
 }
 
 void setTarget(engine::Node& row, bool holds) {
-    if (auto icon = under<ui::ImageView>(row, "imgTarget"))
+    if (auto icon = under<ui::ImageView>(row, nodes::CrossWarTroopList::imgTarget))
         icon->loadTexture(holds ? "l_hold_gold.png" : "goldenAim.png", ui::ImageSource::Frame);
 }
 
@@ -93,14 +93,15 @@ std::optional<double> CrossWarTroopList::progress(const proto::MovingTroopProto&
 CrossWarTroopList::CrossWarTroopList(const engine::Value& args) : ViewClass(kCrossWarTroopListName) {
     roomId_ = static_cast<int>(args.asInt());
     if (auto title = child(nodes::CrossWarTroopList::gTitle))
-        if (auto label = under<ui::Text>(*title, "labTitle"))
+        if (auto label = under<ui::Text>(*title, nodes::CrossWarTroopList::labTitle))
             label->setString(TT(txt::crosswarscreens::MyTroops).text());
     auto model = child<ui::Widget>(nodes::CrossWarTroopList::troopRow);
     auto place = child(nodes::CrossWarTroopList::listNode);
     if (model && place) {
         model->removeFromParent();
         model->setVisible(true);
-        if (auto move = under<ui::Button>(*model, "btnMove")) move->setTitleText(TT(txt::crosswarscreens::Move).text());
+        if (auto move = under<ui::Button>(*model, nodes::CrossWarTroopList::btnMove))
+            move->setTitleText(TT(txt::crosswarscreens::Move).text());
         list_ = CustomListView::create();
         list_->setAnchorPoint({0, 0});
         list_->setContentSize(place->getContentSize());
@@ -162,7 +163,7 @@ void CrossWarTroopList::initRow(engine::ui::Widget& row, std::size_t index) {
     const std::int64_t now = Player::instance().getServerTime();
     const std::int64_t end = endOf(troop);
     // A row starts as a new one: it may be a reused row of another troop.
-    auto time = under<ui::Text>(row, "labTime");
+    auto time = under<ui::Text>(row, nodes::CrossWarTroopList::labTime);
     if (time) {
         time->setString("00m00s");
         time->setTextColor(c4(CLR::WHITE));
@@ -176,16 +177,16 @@ void CrossWarTroopList::initRow(engine::ui::Widget& row, std::size_t index) {
     } else if (holding(troop)) {
         showHolding(row);
     }
-    if (auto move = row.findChildByName("btnMove")) move->setVisible(end < now);
+    if (auto move = under(row, nodes::CrossWarTroopList::btnMove)) move->setVisible(end < now);
     if (p) setBar(row, *p);
     showFortLine(row, troop);
     setTarget(row, troop.status() == mdl::TroopStatus::OnHoldInNodeWait4Battle);
     auto bind = [this, index](const std::shared_ptr<ui::Widget>& w, void (CrossWarTroopList::*fn)(std::size_t)) {
         if (w) korvane::onTap(*w, [this, index, fn] { (this->*fn)(index); });
     };
-    bind(under<ui::Widget>(row, "btnInfo"), &CrossWarTroopList::openDetails);
-    bind(under<ui::Widget>(row, "labFort"), &CrossWarTroopList::gotoFort);
-    bind(under<ui::Widget>(row, "btnMove"), &CrossWarTroopList::moveTroop);
+    bind(under<ui::Widget>(row, nodes::CrossWarTroopList::btnInfo), &CrossWarTroopList::openDetails);
+    bind(under<ui::Widget>(row, nodes::CrossWarTroopList::labFort), &CrossWarTroopList::gotoFort);
+    bind(under<ui::Widget>(row, nodes::CrossWarTroopList::btnMove), &CrossWarTroopList::moveTroop);
 }
 
 void CrossWarTroopList::tick() {
@@ -197,10 +198,10 @@ void CrossWarTroopList::tick() {
         const auto& troop = troops_[index];
         const std::int64_t remaining = endOf(troop) - now;
         if (remaining <= 0) continue;
-        if (auto time = under<ui::Text>(*row, "labTime"))
+        if (auto time = under<ui::Text>(*row, nodes::CrossWarTroopList::labTime))
             time->setString(UtilTools::formatTime(static_cast<double>(remaining)));
         if (const auto p = progress(troop, now)) setBar(*row, *p);
-        if (auto move = row->findChildByName("btnMove")) move->setVisible(false);
+        if (auto move = under(*row, nodes::CrossWarTroopList::btnMove)) move->setVisible(false);
     }
 }
 
@@ -213,7 +214,7 @@ void CrossWarTroopList::onTroopsChanged(EventDispatcher&, const EventDispatcher:
         const auto index = static_cast<std::size_t>(row->getTag());
         if (row->getTag() < 0 || index >= troops_.size() || troops_[index].uniqid() != troop.uniqid()) continue;
         showHolding(*row);
-        if (auto move = row->findChildByName("btnMove")) move->setVisible(true);
+        if (auto move = under(*row, nodes::CrossWarTroopList::btnMove)) move->setVisible(true);
         setBar(*row, 0);
         showFortLine(*row, troop);
         setTarget(*row, true);

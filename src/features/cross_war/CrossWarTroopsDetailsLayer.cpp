@@ -11,6 +11,7 @@
 #include "src/features/cross_war/CrossWarMilitaryBaseInfoLayer.h"
 #include "src/ui/widgets/TroopsView.h"
 #include "src/core/model/Player.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/CrossWarTroopsDetailsLayer.h"
 
 namespace korvane {
@@ -35,7 +36,8 @@ engine::Value CrossWarTroopsDetailsLayer::openArgs(const proto::MovingTroopProto
 CrossWarTroopsDetailsLayer::CrossWarTroopsDetailsLayer(const engine::Value& args)
     : ViewClass(kCrossWarTroopsDetailsName) {
     if (auto title = child(nodes::CrossWarTroopsDetailsLayer::gTitle))
-        if (auto label = std::dynamic_pointer_cast<ui::Text>(title->findChildByName("labTitle")))
+        if (auto label = std::dynamic_pointer_cast<ui::Text>(
+                viewnodes::under(*title, nodes::CrossWarTroopsDetailsLayer::labTitle)))
             label->setString(TT(txt::crosswarscreens::TroopDetails).text());
     for (int i = 0; i < 5; ++i)
         if (auto label = child<ui::Text>("txLine" + std::to_string(i + 1))) label->setString(TT(kLabels[i]).text());

@@ -9,26 +9,13 @@
 #include "src/core/app/TextIds.h"
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::dominion {
 
 namespace {
 
 using nlohmann::json;
-
-int num(const json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<int>();
-    if (it->is_string()) {
-        try {
-            return std::stoi(it->get<std::string>());
-        } catch (const std::exception&) {
-            return 0;
-        }
-    }
-    return 0;
-}
 
 std::string text(const json& row, const char* key) {
     const auto it = row.find(key);
@@ -80,16 +67,16 @@ const District* district(int id) {
 
 std::vector<Castle> castles() {
     std::vector<Castle> out;
-    for (const json& row : GCfg("castleConfig")) {
+    for (const CastleConfigRow& row : tableRows<CastleConfigRow>()) {
         Castle c;
-        c.id = num(row, "castleId");
-        c.district = num(row, "areaID");
-        c.place = num(row, "castleLocationID");
-        c.type = std::clamp(num(row, "castleType"), 1, 4);
-        c.openLevel = num(row, "openLevel");
-        c.x = num(row, "castleX");
-        c.y = num(row, "castleY");
-        c.name = text(row, "castleName");
+        c.id = static_cast<int>(row.castleId);
+        c.district = static_cast<int>(row.areaID);
+        c.place = static_cast<int>(row.castleLocationID);
+        c.type = static_cast<int>(std::clamp<std::int64_t>(row.castleType, 1, 4));
+        c.openLevel = static_cast<int>(row.openLevel);
+        c.x = static_cast<int>(row.castleX);
+        c.y = static_cast<int>(row.castleY);
+        c.name = row.castleName;
         out.push_back(std::move(c));
     }
     return out;
@@ -116,8 +103,8 @@ std::vector<Castle> castlesOfDistrict(int districtId) {
 }
 
 std::string districtName(int districtId) {
-    for (const json& row : GCfg("castleConfig"))
-        if (num(row, "areaID") == districtId) return text(row, "areaIDName");
+    for (const CastleConfigRow& row : tableRows<CastleConfigRow>())
+        if (row.areaID == districtId) return row.areaIDName;
     return {};
 }
 
@@ -264,14 +251,15 @@ LineKey lineKey(const proto::TroopLineProto& l, int districtId) {
 
 bool drawnIn(const proto::TroopLineProto& l, int districtId) {
     if (l.status() != mdl::TroopStatus::OnWay2Target && l.status() != mdl::TroopStatus::OnWayBackBase) return false;
-    const json* castle = GCfg("castleConfig").byKey(static_cast<std::int64_t>(l.targetx()) * 1000 + l.targety());
+    const auto* castle = tableRows<CastleConfigRow>().byKey(static_cast<std::int64_t>(l.targetx()) * 1000 +
+                                                            l.targety());
     if (!castle) return false;
     const auto start = [&]() -> int {
         if (l.startx() < 0 || l.starty() < 0 || l.startx() >= 600 || l.starty() >= 600) return 0;
         static constexpr int kIds[3][3] = {{1, 5, 2}, {6, 9, 7}, {3, 8, 4}};
         return kIds[l.starty() / 200][l.startx() / 200];
     }();
-    return num(*castle, "areaID") == districtId || start == districtId;
+    return castle->areaID == districtId || start == districtId;
 }
 
 std::optional<LinePlan> planLine(const proto::TroopLineProto& l, int districtId, std::int64_t cid, int ownGuild) {
@@ -390,14 +378,14 @@ std::string writeColours(const std::map<int, int>& colours) {
 // ---- move-base offer ----
 
 std::vector<int> suitedDistricts(int level) {
-    const ConfigTable& table = GCfg("playerReviveConfig");
-    const json* row = level >= 1 ? table.byPosition(static_cast<std::size_t>(level)) : nullptr;
+    const auto& table = tableRows<PlayerReviveConfigRow>();
+    const PlayerReviveConfigRow* row = level >= 1 ? table.byPosition(static_cast<std::size_t>(level)) : nullptr;
     if (!row) row = table.byPosition(70);
     if (!row) {
         engine::log().warn("dominion: playerReviveConfig has neither row {} nor row 70", level);
         return {};
     }
-    return numbersOfList(text(*row, "scatterAreaID"));
+    return numbersOfList(row->scatterAreaID);
 }
 
 std::optional<int> moveBaseText(int level, int districtId) {

@@ -440,9 +440,9 @@ void DominionWar::gotoNineDistrict() {
     if (animation_ || !subArea_) return;
     dim_->setVisible(false);
     for (auto& b : memberBubbles_) b->setVisible(true);
-    for (const char* name : {"buttonBack", "btnBuildingHide"})
+    for (NodeName name : {nodes::DominionWar::buttonBack, nodes::DominionWar::btnBuildingHide})
         if (auto n = child(name)) n->setVisible(false);
-    for (const char* name : {"btnDominionHide", "btnDistrictLineHide"})
+    for (NodeName name : {nodes::DominionWar::btnDominionHide, nodes::DominionWar::btnDistrictLineHide})
         if (auto n = child(name)) n->setVisible(true);
     district_ = 0;
     scroll2_->setVisible(false);
@@ -466,9 +466,9 @@ void DominionWar::showDistrict(int id) {
     if (animation_ || !subArea_ || !district) return;
     if (!updating_) scheduleUpdate();
     updating_ = true;
-    for (const char* name : {"buttonBack", "btnBuildingHide"})
+    for (NodeName name : {nodes::DominionWar::buttonBack, nodes::DominionWar::btnBuildingHide})
         if (auto n = child(name)) n->setVisible(true);
-    for (const char* name : {"btnDominionHide", "btnDistrictLineHide"})
+    for (NodeName name : {nodes::DominionWar::btnDominionHide, nodes::DominionWar::btnDistrictLineHide})
         if (auto n = child(name)) n->setVisible(false);
     scroll_->jumpToPercentHorizontal(district->scrollPercent);
     dim_->setVisible(true);

@@ -46,10 +46,10 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
     if (!row) engine::log().warn("GeneralPropertyLayer: no GeneralConfig row for general {}", staticId_);
     if (auto t = child<engine::ui::Text>(nodes::GeneralPropertyLayer::labTitle))
         t->setString(TT(kGeneralPropertyTitleText).text());
-    const std::pair<const char*, int> titles[] = {{"btnLevelUp", kGeneralPropertyLevelUpText},
-                                                  {"btnDecompose", kDecomposeText},
-                                                  {"btnBattle", kBattleText},
-                                                  {"btnShare", kShareText}};
+    const std::pair<NodeName, int> titles[] = {{nodes::GeneralPropertyLayer::btnLevelUp, kGeneralPropertyLevelUpText},
+                                               {nodes::GeneralPropertyLayer::btnDecompose, kDecomposeText},
+                                               {nodes::GeneralPropertyLayer::btnBattle, kBattleText},
+                                               {nodes::GeneralPropertyLayer::btnShare, kShareText}};
     for (const auto& [name, id] : titles)
         if (auto b = child<engine::ui::Button>(name)) {
             b->setTitleText(TT(id).text());
@@ -105,7 +105,8 @@ GeneralPropertyLayer::GeneralPropertyLayer(const engine::Value& args)
 }
 
 void GeneralPropertyLayer::setCannotOperate() {
-    for (const char* name : {"btnLevelUp", "btnDecompose", "btnBattle", "btnShare"})
+    for (NodeName name : {nodes::GeneralPropertyLayer::btnLevelUp, nodes::GeneralPropertyLayer::btnDecompose,
+                          nodes::GeneralPropertyLayer::btnBattle, nodes::GeneralPropertyLayer::btnShare})
         if (auto b = child(name)) b->setVisible(false);
 }
 
@@ -118,7 +119,8 @@ void GeneralPropertyLayer::setEnableBatchDecompose() {
 }
 
 void GeneralPropertyLayer::setStateInChoosingGeneral() {
-    for (const char* name : {"btnLevelUp", "btnDecompose", "btnShare"})
+    for (NodeName name : {nodes::GeneralPropertyLayer::btnLevelUp, nodes::GeneralPropertyLayer::btnDecompose,
+                          nodes::GeneralPropertyLayer::btnShare})
         if (auto b = child(name)) b->setVisible(false);
     if (auto b = child(nodes::GeneralPropertyLayer::btnBattle)) b->setPositionX(kMiddleX);
 }

@@ -182,7 +182,8 @@ GeneralRecruitLayer::GeneralRecruitLayer(const engine::Value&) : ViewClass("Gene
     onTap(nodes::GeneralRecruitLayer::btnRecruit1, [this] { recruit(1); });
     onTap(nodes::GeneralRecruitLayer::btnRecruit5, [this] { recruit(5); });
     // The parade passes under the title, the close button and the price box.
-    for (const char* name : {"btnTitle", "btnClose", "proBox"})
+    for (NodeName name : {nodes::GeneralRecruitLayer::btnTitle, nodes::GeneralRecruitLayer::btnClose,
+                          nodes::GeneralRecruitLayer::proBox})
         if (auto n = child(name)) n->setLocalZOrder(10);
     result_ = std::make_shared<DrawGeneralsShowLayer>(*this);
     result_->build();
@@ -239,8 +240,10 @@ void GeneralRecruitLayer::refreshDiamondMarks() {
 }
 
 void GeneralRecruitLayer::colourMarks() {
-    const std::pair<const char*, std::size_t> labels[] = {
-        {"labGold1", 0}, {"labGold5", 1}, {"labDiamond1", 2}, {"labDiamond5", 3}};
+    const std::pair<NodeName, std::size_t> labels[] = {{nodes::GeneralRecruitLayer::labGold1, 0},
+                                                       {nodes::GeneralRecruitLayer::labGold5, 1},
+                                                       {nodes::GeneralRecruitLayer::labDiamond1, 2},
+                                                       {nodes::GeneralRecruitLayer::labDiamond5, 3}};
     for (const auto& [name, mark] : labels)
         if (auto t = child<engine::ui::Text>(name))
             t->setTextColor(marks_[mark] ? kGeneralRecruitGreen : kGeneralRecruitRed);

@@ -66,11 +66,11 @@ MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass(
     // The empty list's picture carries words: the run's language's own.
     if (auto e = child<engine::ui::ImageView>(nodes::MilitarySchoolLayer::imgEmpty))
         e->loadTexture(ViewLang::getTex("generalListEmpty.png"), e->getImageSource());
-    const std::pair<const char*, int> titles[] = {{"btnBook", kBookText},
-                                                  {"btnRecruit", kRecruitText},
-                                                  {"btnAdvance", kMilitarySchoolAdvanceText},
-                                                  {"btnDecompose", kSchoolDecomposeText},
-                                                  {"btnFilter0", kMilitarySchoolAllText}};
+    const std::pair<NodeName, int> titles[] = {{nodes::MilitarySchoolLayer::btnBook, kBookText},
+                                               {nodes::MilitarySchoolLayer::btnRecruit, kRecruitText},
+                                               {nodes::MilitarySchoolLayer::btnAdvance, kMilitarySchoolAdvanceText},
+                                               {nodes::MilitarySchoolLayer::btnDecompose, kSchoolDecomposeText},
+                                               {nodes::MilitarySchoolLayer::btnFilter0, kMilitarySchoolAllText}};
     for (const auto& [name, id] : titles)
         if (auto b = child<engine::ui::Button>(name)) {
             b->setTitleText(TT(id).text());

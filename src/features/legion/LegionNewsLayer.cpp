@@ -133,7 +133,7 @@ std::size_t LegionNewsLayer::rowFills() const { return rows_ ? rows_->fills() : 
 void LegionNewsLayer::fillRow(ui::Widget& row, std::size_t index) {
     if (index >= shown_.size()) return;
     const auto& record = shown_[index];
-    setText(under<ui::Text>(row, "labTime"), legion::newsTime(record.time()));
+    setText(under<ui::Text>(row, nodes::LegionNewsLayer::labTime), legion::newsTime(record.time()));
     // A row carried from another record drops that record's line.
     row.removeChildByName("richLine");
     auto text = StyledRichText::create({{kLineWidth, 40}, false, 22});
@@ -150,8 +150,8 @@ void LegionNewsLayer::fillRow(ui::Widget& row, std::size_t index) {
     text->setAnchorPoint({0, 1});
     text->setPosition(kLineX, height - kRowPadding / 2);
     row.addChild(text);
-    if (auto time = row.findChildByName("labTime")) time->setPosition(time->getPosition().x, height / 2);
-    if (auto bg = std::dynamic_pointer_cast<ui::ImageView>(row.findChildByName("imgRowBg"))) {
+    if (auto time = under(row, nodes::LegionNewsLayer::labTime)) time->setPosition(time->getPosition().x, height / 2);
+    if (auto bg = std::dynamic_pointer_cast<ui::ImageView>(under(row, nodes::LegionNewsLayer::imgRowBg))) {
         bg->setContentSize({bg->getContentSize().width, height - 2});
         bg->setPosition(bg->getPosition().x, height / 2);
     }

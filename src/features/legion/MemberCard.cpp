@@ -51,10 +51,12 @@ void confirmOn(engine::Node& parent, int textId, std::function<void()> onSure) {
 LegionMemberCheck::LegionMemberCheck(legion::MemberRowPtr row) : ViewClass("GuildMemberCheck"), row_(std::move(row)) {
     const auto& m = row_->member;
     setText(child<ui::Text>(nodes::GuildMemberCheck::labTitle), TT(txt::legioninfo::Member).text());
-    const std::pair<const char*, int> titles[] = {
-        {"labNameTitle", txt::legioninfo::Name},   {"labRankNameTitle", txt::legioninfo::Title},
-        {"labSexTitle", txt::legioninfo::Sex},     {"labRankTitle", txt::legioninfo::Rank},
-        {"labLevelTitle", txt::legioninfo::Level}, {"labPowerTitle", txt::legioninfo::Power}};
+    const std::pair<NodeName, int> titles[] = {{nodes::GuildMemberCheck::labNameTitle, txt::legioninfo::Name},
+                                               {nodes::GuildMemberCheck::labRankNameTitle, txt::legioninfo::Title},
+                                               {nodes::GuildMemberCheck::labSexTitle, txt::legioninfo::Sex},
+                                               {nodes::GuildMemberCheck::labRankTitle, txt::legioninfo::Rank},
+                                               {nodes::GuildMemberCheck::labLevelTitle, txt::legioninfo::Level},
+                                               {nodes::GuildMemberCheck::labPowerTitle, txt::legioninfo::Power}};
     for (const auto& [name, id] : titles) setText(child<ui::Text>(name), TT(id).text() + ":");
     setText(child<ui::Text>(nodes::GuildMemberCheck::labContributionTitle), TT(txt::legioninfo::Contribution).text());
     setText(child<ui::Text>(nodes::GuildMemberCheck::labOnlineTitle), TT(txt::legioninfo::State).text());

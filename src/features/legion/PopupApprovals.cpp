@@ -79,18 +79,20 @@ std::size_t PopupApprovals::rowFills() const { return rows_ ? rows_->fills() : 0
 void PopupApprovals::fillRow(ui::Widget& row, std::size_t index) {
     const auto& e = entries_[index];
     // The buttons answer for the request the row shows now (a row is carried along as the list scrolls).
-    for (const auto& [name, value] : {std::pair{"btnAccept", 1}, std::pair{"btnDeny", 0}})
+    for (const auto& [name, value] :
+         {std::pair{nodes::PopupApprovals::btnAccept, 1}, std::pair{nodes::PopupApprovals::btnDeny, 0}})
         if (auto b = under<ui::Button>(row, name)) {
             b->setTitleText(TT(value ? txt::legioninfo::Accept : txt::legioninfo::Deny).text());
             korvane::onTap(*b, [this, index, value = value] { answer(index, value); });
         }
-    setText(under<ui::Text>(row, "labName"), e.request.playername());
-    setText(under<ui::Text>(row, "labLevel"), UtilTools::levelText(e.request.playerlevel()));
-    setText(under<ui::Text>(row, "labPower"), UtilTools::resFormat(static_cast<double>(e.request.playerpower())));
+    setText(under<ui::Text>(row, nodes::PopupApprovals::labName), e.request.playername());
+    setText(under<ui::Text>(row, nodes::PopupApprovals::labLevel), UtilTools::levelText(e.request.playerlevel()));
+    setText(under<ui::Text>(row, nodes::PopupApprovals::labPower),
+            UtilTools::resFormat(static_cast<double>(e.request.playerpower())));
     const bool settled = e.mark == legion::ApprovalMark::Accepted || e.mark == legion::ApprovalMark::Denied;
-    for (const char* name : {"btnAccept", "btnDeny"})
-        if (auto b = row.findChildByName(name)) b->setVisible(!settled);
-    if (auto result = under<ui::Text>(row, "labResult")) {
+    for (NodeName name : {nodes::PopupApprovals::btnAccept, nodes::PopupApprovals::btnDeny})
+        if (auto b = viewnodes::under(row, name)) b->setVisible(!settled);
+    if (auto result = under<ui::Text>(row, nodes::PopupApprovals::labResult)) {
         result->setVisible(settled);
         if (settled) {
             const bool accepted = e.mark == legion::ApprovalMark::Accepted;

@@ -31,14 +31,15 @@ std::string textOfPopupLegionEdit(const std::shared_ptr<ui::TextField>& f) {
 }  // namespace
 
 PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEdit") {
-    const std::pair<const char*, int> texts[] = {{"labTitle", txt::legioninfo::EditRules},
-                                                 {"labJoinWayTitle", txt::legion::JoinWay},
-                                                 {"labConditionTitle", txt::legioninfo::JoinCondition},
-                                                 {"labJoinFree", txt::legion::FreeJoin2},
-                                                 {"labJoinHard", txt::legion::ApprovalNeeded2},
-                                                 {"labLv", txt::social::Level2},
-                                                 {"labMaxPower", txt::social::Power},
-                                                 {"labNoticeTitle", txt::settings::Announcement}};
+    const std::pair<NodeName, int> texts[] = {
+        {nodes::PopupGuildEdit::labTitle, txt::legioninfo::EditRules},
+        {nodes::PopupGuildEdit::labJoinWayTitle, txt::legion::JoinWay},
+        {nodes::PopupGuildEdit::labConditionTitle, txt::legioninfo::JoinCondition},
+        {nodes::PopupGuildEdit::labJoinFree, txt::legion::FreeJoin2},
+        {nodes::PopupGuildEdit::labJoinHard, txt::legion::ApprovalNeeded2},
+        {nodes::PopupGuildEdit::labLv, txt::social::Level2},
+        {nodes::PopupGuildEdit::labMaxPower, txt::social::Power},
+        {nodes::PopupGuildEdit::labNoticeTitle, txt::settings::Announcement}};
     for (const auto& [name, id] : texts) setText(child<ui::Text>(name), TT(id).text());
     if (auto save = child<ui::Button>(nodes::PopupGuildEdit::btnSave))
         save->setTitleText(TT(txt::worldview::Save).text());
@@ -61,22 +62,26 @@ PopupLegionEdit::PopupLegionEdit(const engine::Value&) : ViewClass("PopupGuildEd
         f->setPlaceHolder(info && !info->announce().empty() ? info->announce()
                                                             : TT(txt::legioninfo::WriteLegionNotice).text());
     }
-    for (const auto& [name, isFree] : {std::pair{"checkJoinFree", true}, std::pair{"checkJoinHard", false}})
+    for (const auto& [name, isFree] : {std::pair{nodes::PopupGuildEdit::checkJoinFree, true},
+                                       std::pair{nodes::PopupGuildEdit::checkJoinHard, false}})
         if (auto b = child<ui::CheckBox>(name))
             b->addEventListener([this, isFree = isFree](ui::CheckBox*, ui::CheckBox::EventType t) {
                 UtilTools::playSoundByName("click");
                 tickJoinWay(isFree, t == ui::CheckBox::EventType::Selected);
             });
-    for (const auto& [name, isLevel] : {std::pair{"checkLv", true}, std::pair{"checkMaxPower", false}})
+    for (const auto& [name, isLevel] :
+         {std::pair{nodes::PopupGuildEdit::checkLv, true}, std::pair{nodes::PopupGuildEdit::checkMaxPower, false}})
         if (auto b = child<ui::CheckBox>(name))
             b->addEventListener([this, isLevel = isLevel](ui::CheckBox*, ui::CheckBox::EventType t) {
                 UtilTools::playSoundByName("click");
                 tickCondition(isLevel, t == ui::CheckBox::EventType::Selected);
             });
     // A field being typed into shows its text in orange.
-    for (const char* name : {"inputLv", "inputPower", "inputNotice"})
+    for (NodeName name :
+         {nodes::PopupGuildEdit::inputLv, nodes::PopupGuildEdit::inputPower, nodes::PopupGuildEdit::inputNotice})
         if (auto f = child<ui::TextField>(name)) {
-            if (std::string(name) != "inputNotice") f->setTextHorizontalAlignment(engine::TextHAlign::Center);
+            if (name.name != nodes::PopupGuildEdit::inputNotice.name)
+                f->setTextHorizontalAlignment(engine::TextHAlign::Center);
             f->addEventListener([](ui::TextField* field, ui::TextField::EventType t) {
                 if (t == ui::TextField::EventType::AttachWithIME) field->setTextColor(kOrange);
                 if (t == ui::TextField::EventType::DetachWithIME) field->setTextColor(kPopupLegionEditWhite);

@@ -32,11 +32,12 @@ std::shared_ptr<engine::Node> rowNode(const ViewBase& view, std::size_t row) {
 }  // namespace
 
 LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("LegoinHallLayer.csb") {
-    const std::pair<const char*, int> captions[] = {{"labNameTitle", txt::legion::Name2},
-                                                    {"labLevelTitle", txt::legioneconomy::Level},
-                                                    {"labNeedTitle", txt::legioneconomy::NeededExp},
-                                                    {"labExpTitle", txt::legioneconomy::LegionExp},
-                                                    {"labDonateTitle", txt::legioneconomy::DailyDonations}};
+    const std::pair<NodeName, int> captions[] = {
+        {nodes::LegionHallLayer::labNameTitle, txt::legion::Name2},
+        {nodes::LegionHallLayer::labLevelTitle, txt::legioneconomy::Level},
+        {nodes::LegionHallLayer::labNeedTitle, txt::legioneconomy::NeededExp},
+        {nodes::LegionHallLayer::labExpTitle, txt::legioneconomy::LegionExp},
+        {nodes::LegionHallLayer::labDonateTitle, txt::legioneconomy::DailyDonations}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
     const int heads[] = {txt::buildings::Kind,
                          txt::buildings::Needed,
@@ -55,10 +56,11 @@ LegionHallLayer::LegionHallLayer(const engine::Value&) : FullScreenPageBase("Leg
     for (std::size_t i = 0; i < legion::kDonationRows; ++i)
         if (auto row = rowNode(*this, i)) {
             const auto& kind = legion::donationKinds()[i];
-            setText(under<ui::Text>(*row, "labName"), TT(kind.nameText).text());
-            if (auto icon = under<ui::ImageView>(*row, "imgIcon")) icon->loadTexture(kind.icon, ui::ImageSource::Frame);
-            legion::setTitle(under<ui::Button>(*row, "btnDonate"), legion::kDonateText);
-            if (auto b = under<ui::Button>(*row, "btnDonate")) {
+            setText(under<ui::Text>(*row, nodes::LegionHallLayer::labName), TT(kind.nameText).text());
+            if (auto icon = under<ui::ImageView>(*row, nodes::LegionHallLayer::imgIcon))
+                icon->loadTexture(kind.icon, ui::ImageSource::Frame);
+            legion::setTitle(under<ui::Button>(*row, nodes::LegionHallLayer::btnDonate), legion::kDonateText);
+            if (auto b = under<ui::Button>(*row, nodes::LegionHallLayer::btnDonate)) {
                 b->setName("btnDonate" + std::to_string(i + 1));
                 korvane::onTap(*b, [this, i] { donate(i); });
             }
@@ -113,14 +115,17 @@ void LegionHallLayer::showDonations() {
         auto row = rowNode(*this, i);
         if (!row) continue;
         const auto& r = rows_[i];
-        setText(under<ui::Text>(*row, "labPrice"),
+        setText(under<ui::Text>(*row, nodes::LegionHallLayer::labPrice),
                 r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : kNoValue);
-        setText(under<ui::Text>(*row, "labOwned"), UtilTools::resFormat(static_cast<double>(r.owned)));
-        setText(under<ui::Text>(*row, "labScore"), r.priced ? legion::plusNumber(r.score) : kNoValue);
-        setText(under<ui::Text>(*row, "labContribute"), r.priced ? legion::plusNumber(r.contribute) : kNoValue);
+        setText(under<ui::Text>(*row, nodes::LegionHallLayer::labOwned),
+                UtilTools::resFormat(static_cast<double>(r.owned)));
+        setText(under<ui::Text>(*row, nodes::LegionHallLayer::labScore),
+                r.priced ? legion::plusNumber(r.score) : kNoValue);
+        setText(under<ui::Text>(*row, nodes::LegionHallLayer::labContribute),
+                r.priced ? legion::plusNumber(r.contribute) : kNoValue);
         const bool tick = r.affordable();
-        if (auto n = row->findChildByName("imgTick")) n->setVisible(tick);
-        if (auto n = row->findChildByName("imgCross")) n->setVisible(!tick);
+        if (auto n = under(*row, nodes::LegionHallLayer::imgTick)) n->setVisible(tick);
+        if (auto n = under(*row, nodes::LegionHallLayer::imgCross)) n->setVisible(!tick);
         legion::setActive(under<ui::Button>(*row, "btnDonate" + std::to_string(i + 1)), tick);
     }
 }

@@ -46,17 +46,19 @@ const proto::GuildTechProto* techRecord(std::int64_t tech) {
 }
 
 void setDonatable(ui::Widget& row, bool on) {
-    legion::setActive(legion::under<ui::Button>(row, "btnDonate"), on);
-    if (auto icon = row.findChildByName("imgIcon")) icon->setColor(on ? kLegionScienceWhite : kGrey);
+    legion::setActive(legion::under<ui::Button>(row, nodes::LegionScienceLayer::btnDonate), on);
+    if (auto icon = viewnodes::under(row, nodes::LegionScienceLayer::imgIcon))
+        icon->setColor(on ? kLegionScienceWhite : kGrey);
 }
 
 }  // namespace
 
 LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBase("LegoinScienceLayer.csb") {
-    const std::pair<const char*, int> captions[] = {{"labLevelTitle", txt::legioneconomy::ResearchLevel},
-                                                    {"labNeedTitle", txt::legioneconomy::NeededExp},
-                                                    {"labExpTitle", txt::legioneconomy::LegionExp},
-                                                    {"labContributionTitle", txt::legioneconomy::MyContribution}};
+    const std::pair<NodeName, int> captions[] = {
+        {nodes::LegionScienceLayer::labLevelTitle, txt::legioneconomy::ResearchLevel},
+        {nodes::LegionScienceLayer::labNeedTitle, txt::legioneconomy::NeededExp},
+        {nodes::LegionScienceLayer::labExpTitle, txt::legioneconomy::LegionExp},
+        {nodes::LegionScienceLayer::labContributionTitle, txt::legioneconomy::MyContribution}};
     for (const auto& [name, id] : captions) setText(child<ui::Text>(name), TT(id).text());
     legion::setTitle(child<ui::Button>(nodes::LegionScienceLayer::btnUpgrade), txt::legioneconomy::Upgrade);
     list_ = child<ui::ListView>(nodes::LegionScienceLayer::list);
@@ -72,21 +74,22 @@ LegionScienceLayer::LegionScienceLayer(const engine::Value&) : FullScreenPageBas
         const json& type = *types.byPosition(n);
         list_->pushBackDefaultItem();
         ui::Widget* row = list_->getItem(list_->getItems().size() - 1);
-        if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
+        if (auto icon = under<ui::ImageView>(*row, nodes::LegionScienceLayer::imgIcon))
             icon->loadTexture(legion::textOf(type, "icon"), ui::ImageSource::Frame);
-        auto title = under<ui::Text>(*row, "labTitle");
+        auto title = under<ui::Text>(*row, nodes::LegionScienceLayer::labTitle);
         setText(title, legion::textOf(type, "name") + "Lv.0");
         legion::setColour(title, legion::kBrightRed);
-        setText(under<ui::Text>(*row, "labProgress"),
+        setText(under<ui::Text>(*row, nodes::LegionScienceLayer::labProgress),
                 "0/" + std::to_string(legion::techNeedExp(static_cast<std::int64_t>(n), 0)));
-        if (auto bar = under<ui::LoadingBar>(*row, "barExp")) bar->setPercent(0);
-        legion::setTitle(under<ui::Button>(*row, "btnInfo"), kInfoButtonText);
-        legion::setTitle(under<ui::Button>(*row, "btnDonate"), legion::kDonateText);
+        if (auto bar = under<ui::LoadingBar>(*row, nodes::LegionScienceLayer::barExp)) bar->setPercent(0);
+        legion::setTitle(under<ui::Button>(*row, nodes::LegionScienceLayer::btnInfo), kInfoButtonText);
+        legion::setTitle(under<ui::Button>(*row, nodes::LegionScienceLayer::btnDonate), legion::kDonateText);
         setDonatable(*row, false);
-        for (const char* name : {"btnInfo", "btnDonate"})
+        for (NodeName name : {nodes::LegionScienceLayer::btnInfo, nodes::LegionScienceLayer::btnDonate})
             if (auto b = under<ui::Button>(*row, name))
-                korvane::onTap(
-                    *b, [this, n, info = std::string(name) == "btnInfo"] { info ? showInfo(n) : openDonation(n); });
+                korvane::onTap(*b, [this, n, info = name.name == nodes::LegionScienceLayer::btnInfo.name] {
+                    info ? showInfo(n) : openDonation(n);
+                });
     }
     showHelpButton();
 }
@@ -153,11 +156,13 @@ void LegionScienceLayer::updateTechnologyList() {
             engine::log().warn("LegoinScienceLayer: technology {} has no LegionScienceTypeRef row", t.techid());
             continue;
         }
-        auto title = under<ui::Text>(*r, "labTitle");
+        auto title = under<ui::Text>(*r, nodes::LegionScienceLayer::labTitle);
         setText(title, legion::textOf(*type, "name") + "   Lv." + std::to_string(t.level()));
         const std::int64_t need = legion::techNeedExp(t.techid(), t.level());
-        setText(under<ui::Text>(*r, "labProgress"), std::to_string(t.exp()) + "/" + std::to_string(need));
-        if (auto bar = under<ui::LoadingBar>(*r, "barExp")) bar->setPercent(100.0f * legion::techBar(t.exp(), need));
+        setText(under<ui::Text>(*r, nodes::LegionScienceLayer::labProgress),
+                std::to_string(t.exp()) + "/" + std::to_string(need));
+        if (auto bar = under<ui::LoadingBar>(*r, nodes::LegionScienceLayer::barExp))
+            bar->setPercent(100.0f * legion::techBar(t.exp(), need));
         const bool open = centre >= legion::whole(*type, "MuseumNeedLevel");
         legion::setColour(title, open ? legion::kYellow : legion::kBrightRed);
         setDonatable(*r, open);

@@ -166,24 +166,25 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
     fill.drawn[k] = lookOf(page, e);
     if (l->getItems().size() <= k) {
         l->pushBackDefaultItem();
-        if (auto b = under<ui::Button>(*l->getItem(k), "btnBuy")) korvane::onTap(*b, [this, k] { buy(k); });
+        if (auto b = under<ui::Button>(*l->getItem(k), nodes::LegionStoreLayer::btnBuy))
+            korvane::onTap(*b, [this, k] { buy(k); });
     }
     ui::Widget* row = l->getItem(k);
     const std::int64_t quality = legion::whole(e, "iconbg");
-    if (auto frame = under<ui::ImageView>(*row, "imgFrame")) {
+    if (auto frame = under<ui::ImageView>(*row, nodes::LegionStoreLayer::imgFrame)) {
         frame->loadTexture(std::string(UtilTools::ItemBg(quality).value_or("gWhite.png")), ui::ImageSource::Frame);
-        if (auto icon = under<ui::ImageView>(*frame, "imgIcon")) {
+        if (auto icon = under<ui::ImageView>(*frame, nodes::LegionStoreLayer::imgIcon)) {
             icon->loadTexture(legion::textOf(e, "icon"), ui::ImageSource::Frame);
             UtilTools::addEffectByType(
                 legion::whole(e, "isEffect") == 1 ? std::optional<int>(static_cast<int>(quality)) : std::nullopt,
                 icon->shared_from_this());
         }
     }
-    auto title = under<ui::Text>(*row, "labTitle");
+    auto title = under<ui::Text>(*row, nodes::LegionStoreLayer::labTitle);
     setText(title, legion::textOf(e, "name") + " x" + std::to_string(legion::whole(e, "rewardCount")));
     const Rgb c = UtilTools::TankQuality(quality).value_or(CLR::WHITE);
     legion::setColour(title, {c.r, c.g, c.b});
-    auto desc = under<ui::Text>(*row, "labDesc");
+    auto desc = under<ui::Text>(*row, nodes::LegionStoreLayer::labDesc);
     float height = row->getContentSize().height;
     if (desc) {
         desc->setWrapWidth(kLegionStoreDescWidth);
@@ -196,7 +197,7 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
             for (const auto& node : row->getChildren())
                 node->setPosition(node->getPosition().x, node->getPosition().y + dy);
             row->setContentSize({row->getContentSize().width, want});
-            if (auto bg = under<ui::ImageView>(*row, "imgRowBg")) {
+            if (auto bg = under<ui::ImageView>(*row, nodes::LegionStoreLayer::imgRowBg)) {
                 bg->setContentSize({bg->getContentSize().width, want - 2});
                 bg->setPosition(bg->getPosition().x, want / 2);
             }
@@ -206,22 +207,23 @@ void LegionStoreLayer::drawRow(int page, std::size_t k) {
     const auto& me = Player::instance().charInfo;
     const std::int64_t have = me ? legion::pageCurrency(page, *me) : 0;
     const std::int64_t price = legion::whole(e, "price");
-    setText(under<ui::Text>(*row, "labPriceTitle"),
+    setText(under<ui::Text>(*row, nodes::LegionStoreLayer::labPriceTitle),
             TT(page == 3 ? txt::legioneconomy::WarContribution2 : txt::legioneconomy::Contribution).text() + ":");
-    auto priceLabel = under<ui::Text>(*row, "labPrice");
+    auto priceLabel = under<ui::Text>(*row, nodes::LegionStoreLayer::labPrice);
     setText(priceLabel, std::to_string(price));
     legion::setColour(priceLabel, have >= price ? kLegionStoreGreen : kLegionStoreRed);
-    auto buyButton = under<ui::Button>(*row, "btnBuy");
+    auto buyButton = under<ui::Button>(*row, nodes::LegionStoreLayer::btnBuy);
     legion::setTitle(buyButton, txt::battle::Exchange);
     const std::int64_t open = legion::whole(e, "legionLevelOpen");
     const bool locked = legionLevel() < open;
-    for (const char* name : {"labPriceTitle", "labPrice", "btnBuy"})
-        if (auto n = row->findChildByName(name)) n->setVisible(!locked);
-    setText(under<ui::Text>(*row, "labNote"),
+    for (NodeName name :
+         {nodes::LegionStoreLayer::labPriceTitle, nodes::LegionStoreLayer::labPrice, nodes::LegionStoreLayer::btnBuy})
+        if (auto n = viewnodes::under(*row, name)) n->setVisible(!locked);
+    setText(under<ui::Text>(*row, nodes::LegionStoreLayer::labNote),
             locked ? stringAutoWrap(TT(txt::legioneconomy::OpensLegionLevel).text() + std::to_string(open), kNoteWidth)
                    : std::string());
     // A long name shrinks to the room left of the price line, which shares its line.
-    if (auto priceTitle = under<ui::Text>(*row, "labPriceTitle"); title && priceTitle) {
+    if (auto priceTitle = under<ui::Text>(*row, nodes::LegionStoreLayer::labPriceTitle); title && priceTitle) {
         const float end = locked ? row->getContentSize().width - 10
                                  : priceTitle->getPosition().x - priceTitle->getContentSize().width - 12;
         UtilTools::scaleInWidth(title, end - title->getPosition().x);

@@ -48,9 +48,9 @@ ScienceDonationPopup::ScienceDonationPopup(const engine::Value& args) : ViewBase
         fitColumnHeads(row, row.front()->getParent()->getContentSize().width);
     for (std::size_t i = 0; i < legion::kDonationRows; ++i)
         if (auto row = child("row" + std::to_string(i + 1))) {
-            if (auto icon = under<ui::ImageView>(*row, "imgIcon"))
+            if (auto icon = under<ui::ImageView>(*row, nodes::Popup04::imgIcon))
                 icon->loadTexture(legion::donationKinds()[i].icon, ui::ImageSource::Frame);
-            if (auto b = under<ui::Button>(*row, "btnDonate")) {
+            if (auto b = under<ui::Button>(*row, nodes::Popup04::btnDonate)) {
                 b->setTitleText(TT(legion::kDonateText).text());
                 b->setName("btnDonate" + std::to_string(i + 1));
                 korvane::onTap(*b, [this, i] { donate(i); });
@@ -88,15 +88,15 @@ void ScienceDonationPopup::getDataByRecords() {
         auto row = child("row" + std::to_string(i + 1));
         if (!row) continue;
         const auto& r = rows_[i];
-        setText(under<ui::Text>(*row, "labPrice"),
+        setText(under<ui::Text>(*row, nodes::Popup04::labPrice),
                 r.priced ? UtilTools::resFormat(static_cast<double>(r.price)) : "--");
-        auto owned = under<ui::Text>(*row, "labOwned");
+        auto owned = under<ui::Text>(*row, nodes::Popup04::labOwned);
         setText(owned, UtilTools::resFormat(static_cast<double>(r.owned)));
-        setText(under<ui::Text>(*row, "labContribute"), "+" + std::to_string(r.contribute));
+        setText(under<ui::Text>(*row, nodes::Popup04::labContribute), "+" + std::to_string(r.contribute));
         const bool can = r.affordable();
         legion::setColour(owned, can ? legion::kBrightGreen : legion::kBrightRed);
-        if (auto n = row->findChildByName("imgTick")) n->setVisible(can);
-        if (auto n = row->findChildByName("imgCross")) n->setVisible(!can);
+        if (auto n = under(*row, nodes::Popup04::imgTick)) n->setVisible(can);
+        if (auto n = under(*row, nodes::Popup04::imgCross)) n->setVisible(!can);
     }
 }
 

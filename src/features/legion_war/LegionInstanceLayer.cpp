@@ -42,7 +42,8 @@ constexpr TextId kLegionInstanceTitleText = txt::legionwar::LegionWar, kDeleteAl
 constexpr TextId kModelText = txt::legioneconomy::WarContribution;
 constexpr TextId kLegionInstanceTabTexts[3] = {txt::campaign::Campaign2, txt::mail::Reports,
                                                txt::legionwar::WarRanking};
-constexpr const char* kTabNames[3] = {"btnLabFight", "btnLabReport", "btnLabRank"};
+constexpr NodeName kTabNames[3] = {nodes::LegionInstanceLayer::btnLabFight, nodes::LegionInstanceLayer::btnLabReport,
+                                   nodes::LegionInstanceLayer::btnLabRank};
 constexpr TextId kRankHeads[4] = {txt::battle::Rank, txt::battle::Name, txt::legion::Level2,
                                   txt::legioneconomy::WarContribution2};
 constexpr float kModelFit = 120, kHeadFit = 150, kPanelShift = 130, kSlideTime = 0.2f;
@@ -56,14 +57,9 @@ using viewnodes::under;
 
 using viewnodes::setText;
 
-std::shared_ptr<ui::ListView> takeModelLegionInstance(const std::shared_ptr<ui::ListView>& list, const char* name) {
-    if (list && !list->getItems().empty()) {
-        list->setItemModel(list->getItems().front()->cloneWidget());
-        list->removeAllItems();
-        return list;
-    }
-    engine::log().error("LegoinInstanceLayer.csb: the list \"{}\" has no row template", name);
-    return nullptr;
+// The list with its first row taken as its row model; null when the layout gave it none.
+std::shared_ptr<ui::ListView> withRowModel(const std::shared_ptr<ui::ListView>& list, NodeName name) {
+    return viewnodes::takeRowModel(list.get(), "LegoinInstanceLayer.csb", name.name) ? list : nullptr;
 }
 
 void slide(const engine::NodePtr& node, float dx) {
@@ -84,14 +80,16 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
         pages_[static_cast<std::size_t>(k)] = child("lay" + std::to_string(k + 1));
     }
     if (pages_[0])
-        entries_ = takeModelLegionInstance(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")),
-                                           "list");
-    reports_ = takeModelLegionInstance(child<ui::ListView>(nodes::LegionInstanceLayer::reportList), "reportList");
+        entries_ = withRowModel(std::dynamic_pointer_cast<ui::ListView>(pages_[0]->getChildByName("list")),
+                                nodes::LegionInstanceLayer::list);
+    reports_ = withRowModel(child<ui::ListView>(nodes::LegionInstanceLayer::reportList),
+                            nodes::LegionInstanceLayer::reportList);
     if (reports_ && reports_->getItemModel())
         reportRows_ = std::make_unique<RowWindow>(
             reports_, [this](ui::Widget& row, std::size_t i) { fillReportRow(row, i); },
             [this](std::size_t i) -> const void* { return i < shown_.size() ? shown_[i].get() : nullptr; });
-    ranks_ = takeModelLegionInstance(child<ui::ListView>(nodes::LegionInstanceLayer::rankList), "rankList");
+    ranks_ = withRowModel(child<ui::ListView>(nodes::LegionInstanceLayer::rankList),
+                          nodes::LegionInstanceLayer::rankList);
     if (auto b = child<ui::Button>(nodes::LegionInstanceLayer::btnDeleteAll)) b->setTitleText(TT(kDeleteAllText));
     setText(child<ui::Text>(nodes::LegionInstanceLayer::txMailTips), TT(kReminderHead).text() + ":");
     for (int k = 0; k < 4; ++k) setText(child<ui::Text>("labRankHead" + std::to_string(k + 1)), TT(kRankHeads[k]));
@@ -111,8 +109,7 @@ LegionInstanceLayer::LegionInstanceLayer(const engine::Value&) : FullScreenPageB
             [this](ui::Widget* w, ui::TouchEventType t) { onPanelTouch(w, static_cast<int>(t)); });
     }
     onTap(nodes::LegionInstanceLayer::btnClose, [this] { close(); });
-    for (int k = 0; k < 3; ++k)
-        onTap(NodeName{"LegoinInstanceLayer", kTabNames[k]}, [this, k] { switchToPage(k + 1); });
+    for (int k = 0; k < 3; ++k) onTap(kTabNames[k], [this, k] { switchToPage(k + 1); });
     onTap(nodes::LegionInstanceLayer::btnDeleteAll, [this] { deleteAll(); });
     onTap(nodes::LegionInstanceLayer::btnMailTips, [this] { toggleReminder(); });
     onTap(nodes::LegionInstanceLayer::btnSwitch, [this] { slidePanel(!panelIn_); });
@@ -151,8 +148,8 @@ void LegionInstanceLayer::buildEntries() {
         entries_->pushBackDefaultItem();
         ui::Widget* row = entries_->getItem(entries_->getItems().size() - 1);
         if (!row) continue;
-        setText(under<ui::Text>(*row, "labTitle"), "");
-        if (auto bg = under<ui::ImageView>(*row, "imgBg")) {
+        setText(under<ui::Text>(*row, nodes::LegionInstanceLayer::labTitle), "");
+        if (auto bg = under<ui::ImageView>(*row, nodes::LegionInstanceLayer::imgBg)) {
             // The language's picture is a file of its own (larger than a sheet frame).
             bg->loadTexture(ViewLang::getTex(images[k]), ui::ImageSource::File);
             // The picture keeps its proportions inside the row, at most three times its size.
@@ -177,8 +174,9 @@ void LegionInstanceLayer::switchToPage(int n) {
     if (n < 1 || n > 3) return;
     page_ = n;
     if (static_cast<std::size_t>(n) <= tabs_.size())
-        ViewsHelper::labelBtnSwitch(*tabs_[static_cast<std::size_t>(n - 1)], tabs_, ViewsHelper::TabTextures{},
-                                    {kTabNames[0], kTabNames[1], kTabNames[2]});
+        ViewsHelper::labelBtnSwitch(
+            *tabs_[static_cast<std::size_t>(n - 1)], tabs_, ViewsHelper::TabTextures{},
+            {std::string(kTabNames[0].name), std::string(kTabNames[1].name), std::string(kTabNames[2].name)});
     for (int k = 0; k < 3; ++k)
         if (pages_[static_cast<std::size_t>(k)]) pages_[static_cast<std::size_t>(k)]->setVisible(k + 1 == n);
     if (n == 2) {
@@ -233,17 +231,18 @@ void LegionInstanceLayer::update(float dt) {
 void LegionInstanceLayer::fillReportRow(ui::Widget& row, std::size_t index) {
     const MailBriefPtr brief = index < shown_.size() ? shown_[index] : nullptr;
     if (!brief) return;
-    auto title = under<ui::Text>(row, "labTitle");
+    auto title = under<ui::Text>(row, nodes::LegionInstanceLayer::labTitle);
     setText(title, legion_war::reportTitle(*brief));
     if (title) title->setTextColor(c3LegionInstance(CLR::GOLDEN));
-    setText(under<ui::Text>(row, "labTime"), legion_war::tabsAsSpaces(legion_war::reportTime(*brief)));
-    if (auto icon = under<ui::ImageView>(row, "imgIcon"))
+    setText(under<ui::Text>(row, nodes::LegionInstanceLayer::labTime),
+            legion_war::tabsAsSpaces(legion_war::reportTime(*brief)));
+    if (auto icon = under<ui::ImageView>(row, nodes::LegionInstanceLayer::imgIcon))
         icon->loadTexture(legion_war::envelopeOf(opened_.count(brief->mailid()) ? 1 : brief->status()),
                           ui::ImageSource::Frame);
     // The row answers for the report it shows now (a row is carried along as the list scrolls).
     auto tapped = [this, index] { openReport(index); };
     korvane::onTap(row, tapped);
-    if (auto info = under<ui::Button>(row, "btnInfo")) korvane::onTap(*info, tapped);
+    if (auto info = under<ui::Button>(row, nodes::LegionInstanceLayer::btnInfo)) korvane::onTap(*info, tapped);
 }
 
 void LegionInstanceLayer::openReport(std::size_t row) {
@@ -277,7 +276,7 @@ void LegionInstanceLayer::showOpened(std::int64_t mailId) {
     for (std::size_t row = 0; row < shown_.size(); ++row)
         if (shown_[row] && shown_[row]->mailid() == mailId)
             if (auto* r = reportRow(row))
-                if (auto icon = under<ui::ImageView>(*r, "imgIcon"))
+                if (auto icon = under<ui::ImageView>(*r, nodes::LegionInstanceLayer::imgIcon))
                     icon->loadTexture(legion_war::envelopeOf(1), ui::ImageSource::Frame);
 }
 
@@ -336,18 +335,18 @@ void LegionInstanceLayer::refreshRank() {
         if (!row) continue;
         const auto& r = rankRows_[k];
         const bool top = k < 3;
-        if (auto medal = under<ui::ImageView>(*row, "imgRank")) {
+        if (auto medal = under<ui::ImageView>(*row, nodes::LegionInstanceLayer::imgRank)) {
             medal->setVisible(top);
             if (top) medal->loadTexture(kRankImages[k], ui::ImageSource::Frame);
         }
-        auto rank = under<ui::Text>(*row, "labRank");
+        auto rank = under<ui::Text>(*row, nodes::LegionInstanceLayer::labRank);
         setText(rank, top ? "" : std::to_string(k + 1));
-        auto name = under<ui::Text>(*row, "labName");
+        auto name = under<ui::Text>(*row, nodes::LegionInstanceLayer::labName);
         setText(name, r.name);
         const Rgb colours[3] = {CLR::RED, CLR::GREEN, CLR::GOLDEN};
         if (name) name->setTextColor(c3LegionInstance(top ? colours[k] : CLR::WHITE));
-        setText(under<ui::Text>(*row, "labLevel"), std::to_string(r.level));
-        setText(under<ui::Text>(*row, "labContrib"), std::to_string(r.singleWarContrib));
+        setText(under<ui::Text>(*row, nodes::LegionInstanceLayer::labLevel), std::to_string(r.level));
+        setText(under<ui::Text>(*row, nodes::LegionInstanceLayer::labContrib), std::to_string(r.singleWarContrib));
     }
     ranks_->refreshView();
 }

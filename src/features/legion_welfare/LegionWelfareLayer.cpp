@@ -20,6 +20,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/LegionRequests.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/ui/widgets/RowWindow.h"
@@ -63,6 +64,8 @@ void drawGifts(engine::Node& holder, const std::vector<legion::GiftInfo>& gifts,
         holder.addChild(cell);
     }
 }
+
+constexpr NodeName kWelfarePages[2] = {nodes::LegionWelfareLayer::lay1, nodes::LegionWelfareLayer::lay2};
 
 }  // namespace
 
@@ -129,7 +132,7 @@ void LegionWelfareLayer::switchToPage(int n) {
     page_ = n;
     legion::chooseTab(n, tabs_);
     for (int k = 1; k <= 2; ++k)
-        if (auto lay = child("lay" + std::to_string(k))) lay->setVisible(k == n);
+        if (auto lay = child(kWelfarePages[k - 1])) lay->setVisible(k == n);
 }
 
 // ---- page 1 ---------------------------------------------------------------------------------------------
@@ -215,28 +218,28 @@ void LegionWelfareLayer::fillItems(const proto::ItemsProto& items) {
 
 void LegionWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {
     const legion::LegionItem& item = items_[index];
-    const nlohmann::json* cfg = GCfg("ItemConfig").byKey(std::to_string(item.id));
+    const ItemConfigRow* cfg = tableRows<ItemConfigRow>().byKey(std::to_string(item.id));
     if (!cfg) engine::log().warn("LegoinWelfareLayer: ItemConfig has no item {}", item.id);
-    const auto field = [cfg](const char* key) {
-        return cfg && cfg->contains(key) && (*cfg)[key].is_string() ? (*cfg)[key].get<std::string>() : std::string();
-    };
+    const ItemConfigRow none;
+    const ItemConfigRow& thing = cfg ? *cfg : none;
     const Rgb colour = UtilTools::TankQuality(item.quality).value_or(CLR::WHITE);
-    if (auto name = under<ui::Text>(row, "labName")) {
-        name->setString(field("name"));
+    if (auto name = under<ui::Text>(row, nodes::LegionWelfareLayer::labName)) {
+        name->setString(thing.name);
         name->setTextColor(c4(colour));
         UtilTools::scaleInWidth(name, kLegionWelfareNameWidth);
     }
-    setText(under<ui::Text>(row, "labCount"), TT(txt::dialogs::Owned).text() + ":" + std::to_string(item.num));
-    if (auto frame = under<ui::ImageView>(row, "imgFrame"))
+    setText(under<ui::Text>(row, nodes::LegionWelfareLayer::labCount),
+            TT(txt::dialogs::Owned).text() + ":" + std::to_string(item.num));
+    if (auto frame = under<ui::ImageView>(row, nodes::LegionWelfareLayer::imgFrame))
         if (const auto bg = UtilTools::ItemBg(item.quality))
             frame->loadTexture(std::string(*bg), ui::ImageSource::Frame);
-    if (auto icon = under<ui::ImageView>(row, "imgIcon"); icon && !field("icon").empty())
-        icon->loadTexture(field("icon"), ui::ImageSource::Frame);
-    if (auto desc = under<ui::Text>(row, "labDesc")) {
+    if (auto icon = under<ui::ImageView>(row, nodes::LegionWelfareLayer::imgIcon); icon && !thing.icon.empty())
+        icon->loadTexture(thing.icon, ui::ImageSource::Frame);
+    if (auto desc = under<ui::Text>(row, nodes::LegionWelfareLayer::labDesc)) {
         const float width = leader_ ? kDescWidthLeader : kDescWidthMember;
         desc->setScale(1);
         desc->setWrapWidth(width);
-        desc->setString(field("desc"));
+        desc->setString(thing.desc);
         const float height = desc->getContentSize().height;
         if (height > kDescHeight) {
             const float scale = std::sqrt(kDescHeight / height);
@@ -244,7 +247,7 @@ void LegionWelfareLayer::fillItemRow(ui::Widget& row, std::size_t index) {
             desc->setScale(scale);
         }
     }
-    if (auto b = under<ui::Button>(row, "btnDistribute")) {
+    if (auto b = under<ui::Button>(row, nodes::LegionWelfareLayer::btnDistribute)) {
         b->setTitleText(TT(txt::legionwelfare::HandOut).text());
         b->setVisible(leader_);
         korvane::onTap(*b, [this, index] { handOut(index); });

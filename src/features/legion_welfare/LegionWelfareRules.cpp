@@ -9,25 +9,13 @@
 #include "src/core/app/UtilFormats.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::legion {
 
 namespace {
 
 using nlohmann::json;
-
-std::string textOfLegionWelfareRules(const json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t numberOf(const json& row, const char* key, std::int64_t fallback = 0) {
-    const auto it = row.find(key);
-    if (it == row.end()) return fallback;
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (it->is_number()) return static_cast<std::int64_t>(it->get<double>());
-    return fallback;
-}
 
 std::optional<std::int64_t> wholeNumber(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -41,10 +29,20 @@ std::optional<std::int64_t> wholeNumber(const std::string& text) {
     }
 }
 
-const json* rowOfLevel(std::int64_t level) {
-    for (const json& row : GCfg("legionGiftConfig"))
-        if (numberOf(row, "level", -1) == level) return &row;
+const LegionGiftConfigRow* rowOfLevel(std::int64_t level) {
+    for (const LegionGiftConfigRow& row : tableRows<LegionGiftConfigRow>())
+        if (row.level == level) return &row;
     return nullptr;
+}
+
+// What a gift entry shows of its item or equipment row.
+template <class Row>
+void takeLook(GiftInfo& info, const Row& row, std::int64_t quality) {
+    info.itemName = row.name;
+    info.desc = row.desc;
+    info.icon = row.icon;
+    info.isEffect = row.isEffect == 1;
+    info.quality = quality;
 }
 
 }  // namespace
@@ -85,17 +83,15 @@ std::vector<GiftInfo> parseGift(const std::string& gift) {
             const auto id = wholeNumber(parts[1]);
             const auto count = wholeNumber(parts[2]);
             const bool item = kind == "item";
-            const json* row = id ? GCfg(item ? "ItemConfig" : "equipsDataConfig").byKey(*id) : nullptr;
-            if (!row || !count) {
+            const ItemConfigRow* itemRow = id && item ? tableRows<ItemConfigRow>().byKey(*id) : nullptr;
+            const EquipsDataConfigRow* equipRow = id && !item ? tableRows<EquipsDataConfigRow>().byKey(*id) : nullptr;
+            if ((!itemRow && !equipRow) || !count) {
                 engine::log().warn("legionGiftConfig: the gift entry \"{}\" names no {} row", entry,
                                    item ? "ItemConfig" : "equipsDataConfig");
                 continue;
             }
-            info.itemName = textOfLegionWelfareRules(*row, "name");
-            info.desc = textOfLegionWelfareRules(*row, "desc");
-            info.icon = textOfLegionWelfareRules(*row, "icon");
-            info.isEffect = numberOf(*row, "isEffect") == 1;
-            info.quality = numberOf(*row, item ? "iconbg" : "ColorLvl", 1);
+            if (itemRow) takeLook(info, *itemRow, itemRow->iconbg);
+            else takeLook(info, *equipRow, equipRow->ColorLvl);
             info.count = *count;
         } else {
             engine::log().warn("legionGiftConfig: the gift entry \"{}\" is of no kind the page shows", entry);
@@ -107,21 +103,22 @@ std::vector<GiftInfo> parseGift(const std::string& gift) {
 }
 
 const json* giftRowForLevel(std::int64_t buildingLevel) {
+    const auto& gifts = tableRows<LegionGiftConfigRow>();
     const json* before = nullptr;
-    for (const json& row : GCfg("legionGiftConfig")) {
-        if (numberOf(row, "level") > buildingLevel) return before;
-        before = &row;
+    for (std::size_t i = 0; i < gifts.size(); ++i) {
+        if (gifts.rows()[i].level > buildingLevel) return before;
+        before = &gifts.raw().rows()[i];
     }
     return before;
 }
 
 std::optional<std::int64_t> getScoreByLevel(std::int64_t level) {
-    if (const json* row = rowOfLevel(level)) return numberOf(*row, "needScore");
+    if (const auto* row = rowOfLevel(level)) return row->needScore;
     return std::nullopt;
 }
 
 std::optional<std::int64_t> getDedicateByLevel(std::int64_t level) {
-    if (const json* row = rowOfLevel(level)) return numberOf(*row, "needDedicate");
+    if (const auto* row = rowOfLevel(level)) return row->needDedicate;
     return std::nullopt;
 }
 
@@ -136,8 +133,7 @@ std::vector<LegionItem> sortedLegionItems(const proto::ItemsProto& items) {
     out.reserve(static_cast<std::size_t>(items.items_size()));
     for (const auto& it : items.items()) {
         LegionItem item{it.id(), it.num(), 0};
-        if (const json* row = GCfg("ItemConfig").byKey(std::to_string(it.id())))
-            item.quality = numberOf(*row, "iconbg");
+        if (const auto* row = tableRows<ItemConfigRow>().byKey(std::to_string(it.id()))) item.quality = row->iconbg;
         out.push_back(item);
     }
     std::stable_sort(out.begin(), out.end(), [](const LegionItem& a, const LegionItem& b) {

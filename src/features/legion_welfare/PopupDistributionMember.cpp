@@ -86,20 +86,25 @@ void PopupDistributionMember::fillRow(ui::Widget& row, std::size_t i) {
     if (i >= members_.size()) return;
     const bool english = UtilTools::language() == "en";
     const Member& m = members_[i];
-    if (auto head = under<ui::ImageView>(row, "imgHead")) head->loadTexture(m.head, ui::ImageSource::Frame);
-    const std::pair<const char*, std::string> texts[] = {
-        {"labName", m.name},
-        {"labContrib", TT(txt::legionwelfare::Contribution).text() + ":" + std::to_string(m.contribution)},
-        {"labWarContrib", TT(txt::legionwelfare::WarMerit).text() + ":" + std::to_string(m.warContribution)},
+    if (auto head = under<ui::ImageView>(row, nodes::PopupDistributionMember::imgHead))
+        head->loadTexture(m.head, ui::ImageSource::Frame);
+    const std::pair<NodeName, std::string> texts[] = {
+        {nodes::PopupDistributionMember::labName, m.name},
+        {nodes::PopupDistributionMember::labContrib,
+         TT(txt::legionwelfare::Contribution).text() + ":" + std::to_string(m.contribution)},
+        {nodes::PopupDistributionMember::labWarContrib,
+         TT(txt::legionwelfare::WarMerit).text() + ":" + std::to_string(m.warContribution)},
     };
     for (const auto& [name, text] : texts)
         if (auto label = under<ui::Text>(row, name)) {
             label->setString(text);
             if (english) label->setFontSize(kEnglishFontSize);
         }
-    if (auto label = under<ui::Text>(row, "labContrib")) label->setTextColor(kPopupDistributionMemberGreen);
-    if (auto label = under<ui::Text>(row, "labWarContrib")) label->setTextColor(kPopupDistributionMemberGold);
-    if (auto b = under<ui::Button>(row, "btnChoose")) {
+    if (auto label = under<ui::Text>(row, nodes::PopupDistributionMember::labContrib))
+        label->setTextColor(kPopupDistributionMemberGreen);
+    if (auto label = under<ui::Text>(row, nodes::PopupDistributionMember::labWarContrib))
+        label->setTextColor(kPopupDistributionMemberGold);
+    if (auto b = under<ui::Button>(row, nodes::PopupDistributionMember::btnChoose)) {
         b->setTitleText(TT(txt::legionwelfare::HandOut).text());
         if (english) b->setTitleFontSize(kEnglishFontSize);
         korvane::onTap(*b, [this, i] { choose(i); });

@@ -8,12 +8,12 @@
 namespace korvane {
 
 WelfareRulesPopup::WelfareRulesPopup(const engine::Value&) : ViewBase("Popup10.csb") {
-    const std::pair<const char*, int> texts[] = {{"labTitle", txt::legionwelfare::WelfareRules},
-                                                 {"labRules", txt::legionwelfare::EveryMemberClaimOne},
-                                                 {"labHead1", txt::battle::Rank},
-                                                 {"labHead2", txt::social::Name},
-                                                 {"labHead3", txt::legioninfo::Title2},
-                                                 {"labHead4", txt::legionwelfare::HandedOut}};
+    const std::pair<NodeName, int> texts[] = {{nodes::Popup10::labTitle, txt::legionwelfare::WelfareRules},
+                                              {nodes::Popup10::labRules, txt::legionwelfare::EveryMemberClaimOne},
+                                              {nodes::Popup10::labHead1, txt::battle::Rank},
+                                              {nodes::Popup10::labHead2, txt::social::Name},
+                                              {nodes::Popup10::labHead3, txt::legioninfo::Title2},
+                                              {nodes::Popup10::labHead4, txt::legionwelfare::HandedOut}};
     for (const auto& [name, id] : texts)
         if (auto t = child<engine::ui::Text>(name)) t->setString(TT(id).text());
     onTap(nodes::Popup10::btnClose, [this] { removeFromParent(true); });

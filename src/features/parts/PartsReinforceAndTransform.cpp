@@ -15,6 +15,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/PartsReinforceAndTransform.h"
 
 namespace korvane {
@@ -42,7 +43,8 @@ void drawMaterial(const engine::Node& root, const std::string& rowName, int item
     const auto item = parts::itemDetail(itemId, 0);
     const int q = item ? item->iconbg : 1;
     std::string icon = item ? item->icon : "";
-    PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", q, icon, item && item->isEffect == 1);
+    PartsView::drawFrame(under(*row, nodes::PartsReinforceAndTransform::imgFrame), "imgIcon", q, icon,
+                         item && item->isEffect == 1);
     PartsView::setText(*row, "labName",
                        stringAutoWrap(item ? item->name : TT(txt::parts::Unknown).text(), kMaterialNameWidth),
                        PartsView::qualityColour(q));
@@ -57,10 +59,12 @@ void drawMaterial(const engine::Node& root, const std::string& rowName, int item
 
 PartsReinforceAndTransform::PartsReinforceAndTransform(const parts::PartDetail& part)
     : ViewClass("PartsReinforceAndTransform"), part_(part) {
-    for (const auto& [name, text] :
-         {std::pair{"btnTabReinforce", kReinforceText}, std::pair{"btnTabTransform", kTransformText},
-          std::pair{"btnTabEvolution", kEvolutionText}, std::pair{"btnReinforce", kReinforceText},
-          std::pair{"btnTransform", kTransformText}, std::pair{"btnEvolution", kEvolutionText}})
+    for (const auto& [name, text] : {std::pair{nodes::PartsReinforceAndTransform::btnTabReinforce, kReinforceText},
+                                     std::pair{nodes::PartsReinforceAndTransform::btnTabTransform, kTransformText},
+                                     std::pair{nodes::PartsReinforceAndTransform::btnTabEvolution, kEvolutionText},
+                                     std::pair{nodes::PartsReinforceAndTransform::btnReinforce, kReinforceText},
+                                     std::pair{nodes::PartsReinforceAndTransform::btnTransform, kTransformText},
+                                     std::pair{nodes::PartsReinforceAndTransform::btnEvolution, kEvolutionText}})
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
     if (auto b = child<engine::ui::Button>(nodes::PartsReinforceAndTransform::btnPlus)) b->setTitleText("+");
     if (auto b = child<engine::ui::Button>(nodes::PartsReinforceAndTransform::btnMinus)) b->setTitleText("-");
@@ -114,12 +118,14 @@ void PartsReinforceAndTransform::drawReinforce() {
     const int rate = row ? static_cast<int>(parts::number(*row, "rate")) : 0;
     const double need = row ? parts::number(*row, "needDiamond") : 0;
     const double owned = p.charInfo ? static_cast<double>(p.charInfo->diamondres()) : 0;
-    PartsView::PartShowBox(panel->findChildByName("PartShowBoxReinforce"))
+    PartsView::PartShowBox(viewnodes::under(*panel, nodes::PartsReinforceAndTransform::PartShowBoxReinforce))
         .showPart(part_)
         .showReinforceRate(rate, parts::reinforceBonus(rate, luck_, IH::getAddReinforceChanceForVip(p)));
     PartsView::setText(*panel, "labNeedDiamond", countText(need) + "/");
     PartsView::setText(*panel, "labOwnDiamond", countText(owned), owned >= need ? CLR::GREEN : CLR::RED);
-    if (auto a = under(*panel, "labNeedDiamond"), b = under(*panel, "labOwnDiamond"); a && b)
+    if (auto a = under(*panel, nodes::PartsReinforceAndTransform::labNeedDiamond),
+        b = under(*panel, nodes::PartsReinforceAndTransform::labOwnDiamond);
+        a && b)
         UtilTools::resetLabelPos(a, b);
     const auto luck = parts::itemDetail(parts::KEEP_MATERIAL_ID, 0);
     PartsView::setText(*panel, "labLuckName", luck ? luck->name : TT(txt::parts::Unknown).text());
@@ -132,7 +138,8 @@ void PartsReinforceAndTransform::drawTransform() {
     auto panel = child(nodes::PartsReinforceAndTransform::pnlTransform);
     if (!panel) return;
     const auto& p = Player::instance();
-    PartsView::PartShowBox(panel->findChildByName("PartShowBoxTransform")).showPart(part_);
+    PartsView::PartShowBox(viewnodes::under(*panel, nodes::PartsReinforceAndTransform::PartShowBoxTransform))
+        .showPart(part_);
     const auto* row = IH::getTransformCfg(part_.part, part_.quality, part_.star);
     for (int j = 0; j < 5; ++j) {
         const int id = parts::TRANSFORM_MAT[static_cast<std::size_t>(j)];
@@ -146,9 +153,11 @@ void PartsReinforceAndTransform::drawEvolution() {
     auto panel = child(nodes::PartsReinforceAndTransform::pnlEvolution);
     if (!panel) return;
     const auto& p = Player::instance();
-    PartsView::PartShowBox(panel->findChildByName("PartShowBoxFrom")).showPart(part_);
+    PartsView::PartShowBox(viewnodes::under(*panel, nodes::PartsReinforceAndTransform::PartShowBoxFrom))
+        .showPart(part_);
     if (const auto target = IH::getEvolutionTargetPart(part_))
-        PartsView::PartShowBox(panel->findChildByName("PartShowBoxTo")).showPart(*target);
+        PartsView::PartShowBox(viewnodes::under(*panel, nodes::PartsReinforceAndTransform::PartShowBoxTo))
+            .showPart(*target);
     const auto costs = IH::getEvolutionNeed(part_.staticId);
     for (std::size_t k = 0; k < 2; ++k) {
         auto row = panel->findChildByName("cost" + std::to_string(k + 1));
@@ -160,7 +169,8 @@ void PartsReinforceAndTransform::drawEvolution() {
         const double owned = PlayerRules::getItemNum(p, c.id);
         std::string icon = c.icon;
         if (!engine::SpriteFrameCache::instance().getSpriteFrameByName(icon)) icon = "wannengsuipian.png";
-        PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", c.iconbg, icon, c.isEffect == 1);
+        PartsView::drawFrame(under(*row, nodes::PartsReinforceAndTransform::imgFrame), "imgIcon", c.iconbg, icon,
+                             c.isEffect == 1);
         PartsView::setText(*row, "labName", stringAutoWrap(c.name, kMaterialNameWidth),
                            PartsView::qualityColour(c.iconbg));
         PartsView::setText(*row, "labNeed", need == -1 ? "--/" : countText(need) + "/",
@@ -174,7 +184,8 @@ void PartsReinforceAndTransform::drawEvolution() {
         row->setVisible(k < back.size());
         if (k >= back.size()) continue;
         const auto& b = back[k];
-        PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", b.iconbg, b.icon, b.isEffect == 1);
+        PartsView::drawFrame(under(*row, nodes::PartsReinforceAndTransform::imgFrame), "imgIcon", b.iconbg, b.icon,
+                             b.isEffect == 1);
         PartsView::setText(*row, "labName", stringAutoWrap(b.name, kMaterialNameWidth),
                            PartsView::qualityColour(b.iconbg));
         PartsView::setText(*row, "labNeed", "");
@@ -214,14 +225,17 @@ void PartsReinforceAndTransform::setGuarantee(bool on) {
 
 std::string PartsReinforceAndTransform::rateLine() const {
     auto panel = child(nodes::PartsReinforceAndTransform::pnlReinforce);
-    return panel ? PartsView::PartShowBox(panel->findChildByName("PartShowBoxReinforce")).rateText() : std::string();
+    return panel ? PartsView::PartShowBox(
+                       viewnodes::under(*panel, nodes::PartsReinforceAndTransform::PartShowBoxReinforce))
+                       .rateText()
+                 : std::string();
 }
 
 std::string PartsReinforceAndTransform::rowText(const std::string& row) const {
     auto node = child(row);
     if (!node) return {};
-    auto need = under<engine::ui::Text>(*node, "labNeed");
-    auto own = under<engine::ui::Text>(*node, "labOwn");
+    auto need = under<engine::ui::Text>(*node, nodes::PartsReinforceAndTransform::labNeed);
+    auto own = under<engine::ui::Text>(*node, nodes::PartsReinforceAndTransform::labOwn);
     return (need ? need->getString() : "") + (own ? own->getString() : "");
 }
 

@@ -133,12 +133,16 @@ void PartsWarehouseLayer::place(int tab, int id) {
         if (!row) return;
         row->setVisible(true);
         const Rgb colour = PartsView::qualityColour(item->iconbg);
-        PartsView::drawFrame(under(*row, "imgFrame"), "imgIcon", item->iconbg, item->icon, item->isEffect == 1);
+        PartsView::drawFrame(under(*row, nodes::PartsWarehouseLayer::imgFrame), "imgIcon", item->iconbg, item->icon,
+                             item->isEffect == 1);
         PartsView::setText(*row, "labName", item->name, colour);
         PartsView::setText(*row, "labDesc", stringAutoWrap(item->desc, kPartsWarehouseDescWidth));
         PartsView::setText(*row, "textCount", TT(kWarehouseOwnedText).text());
         PartsView::setText(*row, "labCount", UtilTools::resFormat(static_cast<double>(item->num)));
-        if (auto a = under(*row, "textCount"), b = under(*row, "labCount"); a && b) UtilTools::resetLabelPos(a, b);
+        if (auto a = under(*row, nodes::PartsWarehouseLayer::textCount),
+            b = under(*row, nodes::PartsWarehouseLayer::labCount);
+            a && b)
+            UtilTools::resetLabelPos(a, b);
         korvane::onTap(*row, [this, id] { tapMaterial(id); }, {.pressedRow = true});
         list->pushBackCustomItem(row);
         return;

@@ -45,7 +45,7 @@ PopupPartResolvePreview::PopupPartResolvePreview() : ViewClass("PopupPartResolve
 
 PopupPartResolvePreview::PopupPartResolvePreview(const parts::PartDetail& part) : PopupPartResolvePreview() {
     part_ = part;
-    for (const char* name : {"slider", "labCount"})
+    for (NodeName name : {nodes::PopupPartResolvePreview::slider, nodes::PopupPartResolvePreview::labCount})
         if (auto n = child(name)) n->setVisible(false);
     build(IH::getPartResolveRefunds(part.part, part.quality, part.level, part.star));
 }
@@ -86,8 +86,9 @@ void PopupPartResolvePreview::build(std::vector<parts::Refund> refunds) {
         const float x = k == 0 ? origin.x : (k % 2 == 1 ? kEvenX : kOddX);
         entry->setPosition({x, origin.y - kRowStep * static_cast<float>(k / 2)});
         const auto& r = refunds_[k];
-        PartsView::drawFrame(under(*entry, "imgFrame"), "imgIcon", r.quality, r.icon, false);
-        if (auto name = under<engine::ui::Text>(*entry, "labName")) {
+        PartsView::drawFrame(under(*entry, nodes::PopupPartResolvePreview::imgFrame), "imgIcon", r.quality, r.icon,
+                             false);
+        if (auto name = under<engine::ui::Text>(*entry, nodes::PopupPartResolvePreview::labName)) {
             name->setString(stringAutoWrap(r.name, kNameWrap));
             name->setTextColor(PartsView::color4(PartsView::qualityColour(r.quality)));
             UtilTools::scaleInWidth(name, kNameFit);
@@ -116,7 +117,7 @@ void PopupPartResolvePreview::setPercent(int percent) {
 std::vector<std::string> PopupPartResolvePreview::counts() const {
     std::vector<std::string> out;
     for (const auto& e : entries_)
-        if (auto t = under<engine::ui::Text>(*e, "labNum")) out.push_back(t->getString());
+        if (auto t = under<engine::ui::Text>(*e, nodes::PopupPartResolvePreview::labNum)) out.push_back(t->getString());
     return out;
 }
 

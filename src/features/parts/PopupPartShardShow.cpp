@@ -50,7 +50,7 @@ PopupPartShardShow::PopupPartShardShow(const parts::ItemDetail& shard)
     if (auto a = child(nodes::PopupPartShardShow::labOwned), b = child(nodes::PopupPartShardShow::labOwnedNum); a && b)
         UtilTools::resetLabelPos(a, b);
     PartsView::setText(*this, "labDesc", stringAutoWrap(shard_.desc, kPopupPartShardShowDescWidth));
-    for (const char* name : {"labUniversal", "labUniversalNum"})
+    for (NodeName name : {nodes::PopupPartShardShow::labUniversal, nodes::PopupPartShardShow::labUniversalNum})
         if (auto n = child(name)) n->setVisible(!universal);
     PartsView::setText(*this, "labUniversal", TT(kUniversalText).text() + ":");
     PartsView::setText(*this, "labUniversalNum", std::to_string(parts::universalShards(p, shard_.id)));

@@ -36,15 +36,17 @@ PopupPartsInfo::PopupPartsInfo(int, int instId, bool compare) : ViewClass("Popup
     if (part_ && compare && IH::isThereBetterPart(p, &*part_, part_->part, part_->tankType))
         best_ = IH::getBestPartForSlot(p, part_->part, part_->tankType);
     PartsView::setText(*this, "labTitle", TT(kPopupPartsInfoTitleText).text());
-    for (const auto& [name, text] :
-         {std::pair{"btnResolve", kPopupPartsInfoResolveText}, std::pair{"btnReinforce", kReinforceText},
-          std::pair{"btnTransform", kTransformText}, std::pair{"btnDress", kDressText},
-          std::pair{"btnEvolution", kEvolutionText}, std::pair{"btnExchange", kExchangeText}})
+    for (const auto& [name, text] : {std::pair{nodes::PopupPartsInfo::btnResolve, kPopupPartsInfoResolveText},
+                                     std::pair{nodes::PopupPartsInfo::btnReinforce, kReinforceText},
+                                     std::pair{nodes::PopupPartsInfo::btnTransform, kTransformText},
+                                     std::pair{nodes::PopupPartsInfo::btnDress, kDressText},
+                                     std::pair{nodes::PopupPartsInfo::btnEvolution, kEvolutionText},
+                                     std::pair{nodes::PopupPartsInfo::btnExchange, kExchangeText}})
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
     if (part_) drawBlock(1, *part_);
     const bool comparing = best_.has_value();
     if (comparing) drawBlock(2, *best_);
-    for (const char* name : {"block2", "imgArrow"})
+    for (NodeName name : {nodes::PopupPartsInfo::block2, nodes::PopupPartsInfo::imgArrow})
         if (auto n = child(name)) n->setVisible(comparing);
     if (auto arrow = child(nodes::PopupPartsInfo::imgArrow))
         arrow->setRotation(90);  // from the first block down to the second
@@ -54,7 +56,7 @@ PopupPartsInfo::PopupPartsInfo(int, int instId, bool compare) : ViewClass("Popup
         if (auto root = child(nodes::PopupPartsInfo::poproot)) {
             auto size = root->getContentSize();
             root->setContentSize({size.width, size.height - kGrowBy});
-            for (const char* name : {"labTitle", "btnClose"})
+            for (NodeName name : {nodes::PopupPartsInfo::labTitle, nodes::PopupPartsInfo::btnClose})
                 if (auto n = child(name)) n->setPositionY(n->getPosition().y - kGrowBy);
         }
     }

@@ -13,6 +13,7 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/ShopLayer.h"
 
 namespace korvane {
@@ -102,7 +103,8 @@ ShopLayer::ShopLayer(const Value&) : ViewBase("ShopLayer.csb") {
 std::shared_ptr<ui::ListView> ShopLayer::list(int n) const {
     if (n < 1 || n > kPages) return nullptr;
     auto panel = child(kPagesTable[static_cast<std::size_t>(n - 1)].panel);
-    return panel ? std::dynamic_pointer_cast<ui::ListView>(panel->findChildByName("listView")) : nullptr;
+    return panel ? std::dynamic_pointer_cast<ui::ListView>(viewnodes::under(*panel, nodes::ShopLayer::listView))
+                 : nullptr;
 }
 
 void ShopLayer::switchToPage(int n) {

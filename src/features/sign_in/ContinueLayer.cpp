@@ -12,6 +12,7 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/ContinueLayer.h"
 #include "src/net/requests/ItemRequests.h"
 
@@ -57,15 +58,15 @@ ContinueLayer::ContinueLayer(const engine::Value&) : ViewClass("ContinueLayer") 
         const int day = static_cast<int>(i);
         cards_.push_back(sign_in::cardsOf(data, false));
         auto row = model->cloneWidget();
-        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labDay")))
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(viewnodes::under(*row, nodes::ContinueLayer::labDay)))
             t->setString(TT(kDayBefore).text() + std::to_string(day) + TT(kDayAfter).text());
-        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labRun"))) {
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(viewnodes::under(*row, nodes::ContinueLayer::labRun))) {
             t->setString(TT(kRun).text() + std::to_string(count));
             const Rgb c = day <= count ? CLR::GREEN : CLR::RED;
             t->setTextColor({c.r, c.g, c.b, 255});
         }
         sign_in::showRewards(*row, data, cards_.back(), {});
-        if (auto get = std::dynamic_pointer_cast<ui::Widget>(row->findChildByName("btnGet")))
+        if (auto get = std::dynamic_pointer_cast<ui::Widget>(viewnodes::under(*row, nodes::ContinueLayer::btnGet)))
             korvane::onTap(*get, [this, day] { claim(day); });
         list_->pushBackCustomItem(row);
     }
@@ -90,7 +91,7 @@ std::shared_ptr<ui::Widget> ContinueLayer::row(int day) const {
 void ContinueLayer::showClaimButtons() {
     const auto& s = sign();
     for (int day = 1; auto r = row(day); ++day) {
-        auto get = std::dynamic_pointer_cast<ui::Button>(r->findChildByName("btnGet"));
+        auto get = std::dynamic_pointer_cast<ui::Button>(viewnodes::under(*r, nodes::ContinueLayer::btnGet));
         if (!get) continue;
         const auto state = sign_in::consecutiveButton(day, s.consecutivenum(), s.consecutivereceiveflag());
         get->setTitleText(TT(state.text).text());

@@ -11,6 +11,7 @@
 #include "src/features/shop/ItemCells.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/OpenServiceLayer.h"
 #include "src/net/requests/ItemRequests.h"
 
@@ -82,11 +83,11 @@ void OpenServiceLayer::showRows() {
         const auto& data = *GCfg("cumulativeRewards").byPosition(static_cast<std::size_t>(day));
         auto row = model_->cloneWidget();
         row->setTag(day);
-        if (auto t = std::dynamic_pointer_cast<ui::Text>(row->findChildByName("labDay")))
+        if (auto t = std::dynamic_pointer_cast<ui::Text>(viewnodes::under(*row, nodes::OpenServiceLayer::labDay)))
             t->setString(TT(kOpenDayBefore).text() + std::to_string(day) + TT(kOpenDayAfter).text());
-        if (auto t = row->findChildByName("labRun")) t->setVisible(false);
+        if (auto t = viewnodes::under(*row, nodes::OpenServiceLayer::labRun)) t->setVisible(false);
         sign_in::showRewards(*row, data, cards_[static_cast<std::size_t>(day - 1)], kLook);
-        if (auto get = std::dynamic_pointer_cast<ui::Button>(row->findChildByName("btnGet"))) {
+        if (auto get = std::dynamic_pointer_cast<ui::Button>(viewnodes::under(*row, nodes::OpenServiceLayer::btnGet))) {
             const auto state = sign_in::cumulativeButton(day, s);
             get->setTitleText(TT(state.text).text());
             get->setEnabled(state.enabled);

@@ -13,10 +13,11 @@ namespace korvane {
 
 GoldNotEnoughLayer::GoldNotEnoughLayer(const engine::Value&) : ViewBase("GoldNotEnoughLayer.csb") {
     namespace ui = engine::ui;
-    const std::pair<const char*, int> texts[] = {{"labTitle", txt::shop::NotEnoughGold},
-                                                 {"labMsg1", txt::shop::NotEnoughGold2},
-                                                 {"labMsg2", txt::shop::RechargeClaimFirstRecharge},
-                                                 {"labFirst", txt::shop::FirstRechargeReward}};
+    const std::pair<NodeName, int> texts[] = {
+        {nodes::GoldNotEnoughLayer::labTitle, txt::shop::NotEnoughGold},
+        {nodes::GoldNotEnoughLayer::labMsg1, txt::shop::NotEnoughGold2},
+        {nodes::GoldNotEnoughLayer::labMsg2, txt::shop::RechargeClaimFirstRecharge},
+        {nodes::GoldNotEnoughLayer::labFirst, txt::shop::FirstRechargeReward}};
     for (const auto& [name, id] : texts)
         if (auto t = child<ui::Text>(name)) t->setString(TT(id).text());
     if (auto b = child<ui::Button>(nodes::GoldNotEnoughLayer::btnBuy)) b->setTitleText(TT(txt::shop::Recharge).text());

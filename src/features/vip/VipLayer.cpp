@@ -128,8 +128,8 @@ void showShine(engine::Node& frame, std::int64_t colour, bool shines) {
 
 // The list price struck through by a red line over the price and its coin.
 void strike(engine::Node& panel) {
-    auto show = under<ui::Text>(panel, "labShow");
-    auto coin = under<ui::Widget>(panel, "imgCoin1");
+    auto show = under<ui::Text>(panel, nodes::VipLayer::labShow);
+    auto coin = under<ui::Widget>(panel, nodes::VipLayer::imgCoin1);
     if (!show || !coin) return;
     if (auto old = panel.findChildByName("strikeLine")) old->removeFromParent();
     const float left = coin->getPosition().x - coin->getContentSize().width / 2;
@@ -240,10 +240,10 @@ VipLayer::VipLayer(const Value&) : ViewClass("VipLayer") {
         if (auto b = child<ui::Button>("vip_" + std::to_string(k))) {
             korvane::onTap(*b, [this, k] { showLevel(k); });
         }
-    for (const char* panel : {"pDiscount", "pFree"})
+    for (NodeName panel : {nodes::VipLayer::pDiscount, nodes::VipLayer::pFree})
         if (auto p = child(panel)) {
-            const bool discount = std::string(panel) == "pDiscount";
-            for (const char* b : {"btnBox", "btnTake"})
+            const bool discount = panel.name == nodes::VipLayer::pDiscount.name;
+            for (NodeName b : {nodes::VipLayer::btnBox, nodes::VipLayer::btnTake})
                 if (auto w = under<ui::Widget>(*p, b)) korvane::onTap(*w, [this, discount] { openBox(discount); });
         }
     if (auto pages = child<ui::PageView>(nodes::VipLayer::pvPages)) {
@@ -466,17 +466,18 @@ void VipLayer::showBox(const std::string& panelName, bool discount) {
         engine::log().warn("VipLayer: no vipGift row {}&{}", shown_, discount ? 1 : 0);
         return;
     }
-    if (auto t = under<ui::Text>(*panel, "labName"))
+    if (auto t = under<ui::Text>(*panel, nodes::VipLayer::labName))
         t->setString(formatText(TT(discount ? kDiscountName : kFreeName).text(), {Value(shown_)}));
     const std::int64_t colour = row->color;
-    auto bg = under<ui::ImageView>(*panel, "imgBg");
+    auto bg = under<ui::ImageView>(*panel, nodes::VipLayer::imgBg);
     shop::showItem(bg.get(), nullptr, colour, "", false);
-    if (auto box = under<ui::Button>(*panel, "btnBox")) box->loadTextures(row->icon, "", "", ui::ImageSource::Frame);
+    if (auto box = under<ui::Button>(*panel, nodes::VipLayer::btnBox))
+        box->loadTextures(row->icon, "", "", ui::ImageSource::Frame);
     if (bg) showShine(*bg, colour, row->isEffect == 1);
-    if (auto t = under<ui::Text>(*panel, "labShow")) t->setString(std::to_string(row->showPrice));
-    if (auto t = under<ui::Text>(*panel, "labBuy")) t->setString(std::to_string(row->buyPrice));
+    if (auto t = under<ui::Text>(*panel, nodes::VipLayer::labShow)) t->setString(std::to_string(row->showPrice));
+    if (auto t = under<ui::Text>(*panel, nodes::VipLayer::labBuy)) t->setString(std::to_string(row->buyPrice));
     strike(*panel);
-    if (auto b = under<ui::Button>(*panel, "btnTake")) {
+    if (auto b = under<ui::Button>(*panel, nodes::VipLayer::btnTake)) {
         const bool done = taken(shown_, discount);
         b->setTitleText(TT(discount ? (done ? kVipBought : kVipBuy) : (done ? kTaken : kTake)).text());
         b->setEnabled(!done);

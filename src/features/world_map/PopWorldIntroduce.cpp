@@ -79,7 +79,8 @@ PopWorldIntroduce::PopWorldIntroduce(const engine::Value&) : ViewClass("PopWorld
         b->setTitleText(TT(txt::worldview::Cooperate).text());
     if (auto t = child<engine::ui::Text>(nodes::PopWorldIntroduce::lab1))
         t->setString(stringAutoWrap(TT(txt::worldview::WorldMapSharedEvery).text(), 500));
-    for (const char* n : {"lab1_1", "lab1_2", "lab1_3"})
+    for (NodeName n :
+         {nodes::PopWorldIntroduce::lab1_1, nodes::PopWorldIntroduce::lab1_2, nodes::PopWorldIntroduce::lab1_3})
         if (auto l = child(n)) l->setVisible(false);
     if (auto help = child<engine::ui::Button>(nodes::PopWorldIntroduce::btnHelp)) {
         const auto tex = ViewLang::getTex("guidehelp_cycle.png");

@@ -29,7 +29,9 @@ PopupLegionWarNotice::PopupLegionWarNotice(const engine::Value&) : ViewClass("Po
         open_ = status == mdl::EmpireBldgStatus::OpenNoBattle || status == mdl::EmpireBldgStatus::OpenInBattle;
     }
     for (const auto& [button, text] :
-         {std::pair{"btnGoIn", kGoInText}, {"btnOk", kOkText}, {"btnCancel", kPopupLegionWarNoticeCancelText}})
+         {std::pair{nodes::PopupGuildWarNotice::btnGoIn, kGoInText},
+          std::pair{nodes::PopupGuildWarNotice::btnOk, kOkText},
+          std::pair{nodes::PopupGuildWarNotice::btnCancel, kPopupLegionWarNoticeCancelText}})
         if (auto b = child<engine::ui::Button>(button)) b->setTitleText(TT(text).text());
     if (auto title = child<engine::ui::Text>(nodes::PopupGuildWarNotice::title))
         title->setString(TT(open_ ? kOpenTitle : kPreparingTitle).text());

@@ -110,14 +110,14 @@ void PlayerScanPop::setCaptions() {
                                                     {N::btnAtk, txt::equipment::Attack},
                                                     {N::btnEnterGuild, txt::worldview::GoLegion},
                                                     {N::btnEnterBase, txt::worldview::GoBase}};
-    for (const auto& [node, text] : captions) setText(child(node), TT(text).text());
+    for (const auto& [node, text] : captions) setText(child(node).get(), TT(text).text());
     for (NodeName b : {N::btnAddFriend, N::btnChat})
         if (auto button = child<Button>(b)) UtilTools::btnTitleInWidth(button, 120);
 }
 
 // The player's face, rank, level, power, legion, place and prosperity.
 void PlayerScanPop::showPlayer() {
-    setText(child(nodes::PlayerScanPop::labName), info_.name());
+    setText(child(nodes::PlayerScanPop::labName).get(), info_.name());
     const int n = world_map::realPhotoId(info_.photo());
     setImage(child(nodes::PlayerScanPop::imgHead), "big_" + std::to_string(n) + ".png");
     if (const auto frame = world_map::subPhoto(info_.subphoto())) {
@@ -127,10 +127,10 @@ void PlayerScanPop::showPlayer() {
         show(child(nodes::PlayerScanPop::imgSubPhoto), false);
     }
     setImage(child(nodes::PlayerScanPop::imgSex), n == 0 || n == 1 || n == 4 ? "Female_V2.png" : "Male_V2.png");
-    setText(child(nodes::PlayerScanPop::labLevel), std::to_string(info_.level()));
-    setText(child(nodes::PlayerScanPop::labPower), std::to_string(info_.power()));
-    setText(child(nodes::PlayerScanPop::labGuild), info_.guildname());
-    setText(child(nodes::PlayerScanPop::labPos), x_ ? place(*x_, *y_) : TT(txt::parts::Unknown).text());
+    setText(child(nodes::PlayerScanPop::labLevel).get(), std::to_string(info_.level()));
+    setText(child(nodes::PlayerScanPop::labPower).get(), std::to_string(info_.power()));
+    setText(child(nodes::PlayerScanPop::labGuild).get(), info_.guildname());
+    setText(child(nodes::PlayerScanPop::labPos).get(), x_ ? place(*x_, *y_) : TT(txt::parts::Unknown).text());
 
     // The rank row by position: rank 0 is the first row.
     const auto& ranks = tableRows<MilitaryRankConfigRow>();
@@ -142,8 +142,8 @@ void PlayerScanPop::showPlayer() {
             UtilTools::scaleInWidth(t, 60);
         }
     }
-    setText(child(nodes::PlayerScanPop::labProsperity), std::to_string(info_.curprosperity()));
-    setText(child(nodes::PlayerScanPop::labProsperityTotal), "/" + std::to_string(info_.totalprosperity()));
+    setText(child(nodes::PlayerScanPop::labProsperity).get(), std::to_string(info_.curprosperity()));
+    setText(child(nodes::PlayerScanPop::labProsperityTotal).get(), "/" + std::to_string(info_.totalprosperity()));
     UtilTools::resetLabelPos(child(nodes::PlayerScanPop::labProsperity),
                              child(nodes::PlayerScanPop::labProsperityTotal));
     setImage(child(nodes::PlayerScanPop::imgBase), world_map::worldPlayerPicture(info_.level()));
@@ -333,11 +333,11 @@ void PlayerScanPop::follow() {
 BookmarkPopup::BookmarkPopup(const engine::Value& args) : ViewClass("Popup12") {
     x_ = static_cast<int>(args["x"].asInt());
     y_ = static_cast<int>(args["y"].asInt());
-    setText(child(nodes::Popup12::labTitle), TT(txt::mail::Bookmarks).text());
-    setText(child(nodes::Popup12::labTags), TT(txt::worldview::Tags).text());
-    setText(child(nodes::Popup12::btnSave), TT(txt::worldview::Save).text());
-    setText(child(nodes::Popup12::labExplain), TT(txt::worldview::BookmarksAppearInBookmark).text());
-    setText(child(nodes::Popup12::labPlace), args["name"].asText() + place(x_, y_));
+    setText(child(nodes::Popup12::labTitle).get(), TT(txt::mail::Bookmarks).text());
+    setText(child(nodes::Popup12::labTags).get(), TT(txt::worldview::Tags).text());
+    setText(child(nodes::Popup12::btnSave).get(), TT(txt::worldview::Save).text());
+    setText(child(nodes::Popup12::labExplain).get(), TT(txt::worldview::BookmarksAppearInBookmark).text());
+    setText(child(nodes::Popup12::labPlace).get(), args["name"].asText() + place(x_, y_));
     if (args["photo"].isNumber()) {
         setImage(child(nodes::Popup12::imgHead),
                  "small_" + std::to_string(world_map::realPhotoId(static_cast<int>(args["photo"].asInt()))) + ".png");
@@ -395,13 +395,13 @@ TargetInfoLayer::TargetInfoLayer(const engine::Value& args) : ViewClass("TargetI
     if (image_.empty()) image_ = world_map::mineFrame(type, world_map::mineBand(level_));
     targetName_ = std::to_string(level_) + TT(txt::production::LevelSuffix).text() +
                   TT(world_map::mineNameText(type)).text();
-    setText(child(nodes::TargetInfoLayer::labTitle), TT(txt::worldview::Mine).text());
-    setText(child(nodes::TargetInfoLayer::btnCollect), TT(txt::mail::Bookmarks).text());
-    setText(child(nodes::TargetInfoLayer::btnScout), TT(txt::worldview::Scout).text());
-    setText(child(nodes::TargetInfoLayer::btnAttack), TT(txt::equipment::Attack).text());
-    setText(child(nodes::TargetInfoLayer::labPos), TT(txt::worldview::Position).text() + " " + place(x_, y_));
-    setText(child(nodes::TargetInfoLayer::labName), targetName_);
-    setText(child(nodes::TargetInfoLayer::labLevel), UtilTools::levelText(level_));
+    setText(child(nodes::TargetInfoLayer::labTitle).get(), TT(txt::worldview::Mine).text());
+    setText(child(nodes::TargetInfoLayer::btnCollect).get(), TT(txt::mail::Bookmarks).text());
+    setText(child(nodes::TargetInfoLayer::btnScout).get(), TT(txt::worldview::Scout).text());
+    setText(child(nodes::TargetInfoLayer::btnAttack).get(), TT(txt::equipment::Attack).text());
+    setText(child(nodes::TargetInfoLayer::labPos).get(), TT(txt::worldview::Position).text() + " " + place(x_, y_));
+    setText(child(nodes::TargetInfoLayer::labName).get(), targetName_);
+    setText(child(nodes::TargetInfoLayer::labLevel).get(), UtilTools::levelText(level_));
     if (!image_.empty()) setImage(child(nodes::TargetInfoLayer::imgMine), image_);
     onTap(nodes::TargetInfoLayer::btnClose, [this] { close(); });
     onTap(nodes::TargetInfoLayer::btnAttack, &TargetInfoLayer::attackTarget);
@@ -472,14 +472,14 @@ NpcCityLayer::NpcCityLayer(const engine::Value& args) : ViewClass("NpcCityLayer"
         title->setString(name);
         title->setTextColor(c4(CLR::GOLDEN));
     }
-    setText(child(nodes::NpcCityLayer::labSub1), TT(txt::worldview::City).text());
-    setText(child(nodes::NpcCityLayer::labNameCaption), TT(txt::worldview::City).text() + ":");
-    setText(child(nodes::NpcCityLayer::labLevelCaption), TT(txt::worldview::Level2).text());
-    setText(child(nodes::NpcCityLayer::labPosCaption), TT(txt::worldview::Position3).text());
-    setText(child(nodes::NpcCityLayer::labName), name);
-    setText(child(nodes::NpcCityLayer::labLevel), level);
-    setText(child(nodes::NpcCityLayer::labPos), place(x, y));
-    setText(child(nodes::NpcCityLayer::labSub2), TT(txt::worldview::Garrison).text());
+    setText(child(nodes::NpcCityLayer::labSub1).get(), TT(txt::worldview::City).text());
+    setText(child(nodes::NpcCityLayer::labNameCaption).get(), TT(txt::worldview::City).text() + ":");
+    setText(child(nodes::NpcCityLayer::labLevelCaption).get(), TT(txt::worldview::Level2).text());
+    setText(child(nodes::NpcCityLayer::labPosCaption).get(), TT(txt::worldview::Position3).text());
+    setText(child(nodes::NpcCityLayer::labName).get(), name);
+    setText(child(nodes::NpcCityLayer::labLevel).get(), level);
+    setText(child(nodes::NpcCityLayer::labPos).get(), place(x, y));
+    setText(child(nodes::NpcCityLayer::labSub2).get(), TT(txt::worldview::Garrison).text());
     std::vector<proto::TroopUnitProto> units;
     if (row) {
         const int troop = std::atoi(row->NpcTroop.c_str());

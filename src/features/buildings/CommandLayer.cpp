@@ -55,7 +55,6 @@ void fitWidthCommand(engine::Node& n, float width) {
     const float w = n.getContentSize().width;
     n.setScale(w > width ? width / w : 1.0f);
 }
-void colour(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
 
 using viewnodes::under;
 
@@ -274,7 +273,7 @@ void CommandLayer::refreshSecItem(int i) {
         if (info) info->setString(TT(txt::command::NotAvailableYet).text());
         if (up) up->setVisible(false);
     }
-    if (lv) colour(*lv, CLR::GOLDEN);
+    if (lv) viewnodes::setColour(lv.get(), CLR::GOLDEN);
     if (info) fitWidthCommand(*info, 400);
 
     double bonus = 0;

@@ -16,6 +16,7 @@
 #include "src/core/app/ViewLang.h"
 #include "src/ui/LayerManager.h"
 #include "src/ui/ViewHooks.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/ui/widgets/StyledRichText.h"
 #include "src/core/event/EventDispatcher.h"
@@ -54,7 +55,8 @@ void fitWidthCommand(engine::Node& n, float width) {
     const float w = n.getContentSize().width;
     n.setScale(w > width ? width / w : 1.0f);
 }
-void colour(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
+
+using viewnodes::under;
 
 }  // namespace
 
@@ -163,7 +165,7 @@ void CommandLayer::updateLay2() {
             engine::log().warn("CommandLayer: the layout has no row for secretary {}", i);
             continue;
         }
-        if (auto up = std::dynamic_pointer_cast<Button>(r->getChildByName("btnUp"))) {
+        if (auto up = under<Button>(r, nodes::CommandLayer::btnUp)) {
             up->setTitleText(TT(txt::command::LevelUp).text());
             if (auto label = up->getTitleRenderer()) fitWidthCommand(*label, 130);
         }
@@ -182,7 +184,7 @@ void CommandLayer::bindRows() {
         r->addTouchEventListener([this, i](engine::ui::Widget*, engine::ui::TouchEventType t) {
             if (t == engine::ui::TouchEventType::Ended) tapRow(i);
         });
-        if (auto up = std::dynamic_pointer_cast<Button>(r->getChildByName("btnUp")))
+        if (auto up = under<Button>(r, nodes::CommandLayer::btnUp))
             korvane::onTap(*up, [this, i] {
                 if (const auto& rec = records_[i - 1])
                     LayerManager::createModal(
@@ -191,7 +193,7 @@ void CommandLayer::bindRows() {
             });
         for (int j = 0; j < kSlots; ++j) {
             auto holder = r->getChildByName(fmt::format("img_hero{}", j + 1));
-            auto btn = holder ? std::dynamic_pointer_cast<engine::ui::Widget>(holder->getChildByName("btn")) : nullptr;
+            auto btn = holder ? under<engine::ui::Widget>(holder, nodes::CommandLayer::btn) : nullptr;
             if (!btn) continue;
             btn->setTouchEnabled(true);
             btn->addTouchEventListener([this, i, j](engine::ui::Widget*, engine::ui::TouchEventType t) {
@@ -254,12 +256,11 @@ void CommandLayer::refreshSecItem(int i) {
             if (s.id() == i) record = s;
     const auto* config = secretaryConfig(i);
     if (!config) engine::log().warn("CommandLayer: no secretaryConfig row for secretary {}", i);
-    if (auto t = std::dynamic_pointer_cast<Text>(r->getChildByName("name")))
-        t->setString(config ? config->name : std::string());
-    auto lv = std::dynamic_pointer_cast<Text>(r->getChildByName("lv"));
-    auto info = std::dynamic_pointer_cast<Text>(r->getChildByName("lab_secInfo"));
-    auto lock = std::dynamic_pointer_cast<ImageView>(r->getChildByName("lock_state"));
-    auto up = r->getChildByName("btnUp");
+    if (auto t = under<Text>(r, nodes::CommandLayer::name)) t->setString(config ? config->name : std::string());
+    auto lv = under<Text>(r, nodes::CommandLayer::lv);
+    auto info = under<Text>(r, nodes::CommandLayer::lab_secInfo);
+    auto lock = under<ImageView>(r, nodes::CommandLayer::lock_state);
+    auto up = under(r, nodes::CommandLayer::btnUp);
     if (record) {
         if (lv) lv->setString(TT(txt::command::Lv).text() + std::to_string(record->level()));
         const auto* upgrade = tableRows<SecretaryUpgradeRow>().of(PlayerRules::secretaryUpgradeRow(i, record->level()));
@@ -272,7 +273,7 @@ void CommandLayer::refreshSecItem(int i) {
         if (info) info->setString(TT(txt::command::NotAvailableYet).text());
         if (up) up->setVisible(false);
     }
-    if (lv) colour(*lv, CLR::GOLDEN);
+    if (lv) viewnodes::setColour(lv.get(), CLR::GOLDEN);
     if (info) fitWidthCommand(*info, 400);
 
     double bonus = 0;
@@ -280,8 +281,8 @@ void CommandLayer::refreshSecItem(int i) {
         SlotState& s = slots_[i - 1][j];
         s = SlotState{};
         auto holder = r->getChildByName(fmt::format("img_hero{}", j + 1));
-        auto btn = holder ? std::dynamic_pointer_cast<ImageView>(holder->getChildByName("btn")) : nullptr;
-        auto icon = holder ? std::dynamic_pointer_cast<ImageView>(holder->getChildByName("icon")) : nullptr;
+        auto btn = holder ? under<ImageView>(holder, nodes::CommandLayer::btn) : nullptr;
+        auto icon = holder ? under<ImageView>(holder, nodes::CommandLayer::icon) : nullptr;
         if (!record || openLevel(i, j) > record->level() || !btn) continue;
         std::optional<int> card;
         for (const auto& g : record->generals())
@@ -323,7 +324,7 @@ void CommandLayer::refreshSecItem(int i) {
         s.card = card.value_or(0);
     }
     bonus_[i - 1] = bonus;
-    if (auto t = std::dynamic_pointer_cast<Text>(r->getChildByName("lab_heroInfo"))) {
+    if (auto t = under<Text>(r, nodes::CommandLayer::lab_heroInfo)) {
         t->setString(bonus > 0 ? TF(txt::command::GeneralsYield, {TT(kResourceWord[i - 1]).text(), bonus * 100}).text()
                                : TT(txt::command::NoGeneralAssigned).text());
         fitWidthCommand(*t, 400);

@@ -56,7 +56,7 @@ FactoryLayer::FactoryLayer(const engine::Value& args) : UpgradePage(rules(), "Bu
     if (auto del = child(nodes::BuildingsLayer::btnDelete)) del->setVisible(deleteAllowed_);
     onTap(nodes::BuildingsLayer::btnDelete, &FactoryLayer::demolish);
     if (const auto* look = lookOf(id_)) {
-        if (auto img = node<engine::ui::ImageView>("imgBuilding"))
+        if (auto img = child<engine::ui::ImageView>(nodes::BuildingsLayer::imgBuilding))
             img->loadTexture(look->picture, engine::ui::ImageSource::Frame);
     } else {
         engine::log().warn("FactoryLayer: building type {} is not a resource building", id_);

@@ -99,8 +99,10 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
     }
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
-        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("manufacture.png", ImageSource::Frame);
-        if (auto t = node<Text>("labMsg_1")) t->setString(TT(txt::production::MakesBuffItemsMaterials).text());
+        if (auto img = child<ImageView>(nodes::BuildingsLayer::imgBuilding))
+            img->loadTexture("manufacture.png", ImageSource::Frame);
+        if (auto t = child<Text>(nodes::BuildingsLayer::labMsg_1))
+            t->setString(TT(txt::production::MakesBuffItemsMaterials).text());
         for (NodeName n :
              {nodes::BuildingsLayer::btnDelete, nodes::BuildingsLayer::labMsg_2, nodes::BuildingsLayer::labMsg_3,
               nodes::BuildingsLayer::labPercent, nodes::BuildingsLayer::labBoom})
@@ -109,23 +111,23 @@ ManuFactoryLayer::ManuFactoryLayer(const Value& args)
         if (auto gold = child(nodes::BuildingsLayer::btnUpgradeUseGold)) gold->setVisible(!upgrading_);
         return;
     }
-    if (auto t = node<Text>("labTitle")) t->setString(name);
-    if (auto t = node<Text>("labLevel")) t->setString(fmt::format("(Lv.{})", currentLevel_));
-    const std::pair<const char*, int> titles[] = {{"btnBuild", txt::buildings::Build},
-                                                  {"btnManu", txt::production::Produce2},
-                                                  {"btnProducing", txt::production::Queue}};
+    if (auto t = child<Text>(nodes::ManuFactoryLayer::labTitle)) t->setString(name);
+    if (auto t = child<Text>(nodes::ManuFactoryLayer::labLevel)) t->setString(fmt::format("(Lv.{})", currentLevel_));
+    const std::pair<NodeName, int> titles[] = {{nodes::ManuFactoryLayer::btnBuild, txt::buildings::Build},
+                                               {nodes::ManuFactoryLayer::btnManu, txt::production::Produce2},
+                                               {nodes::ManuFactoryLayer::btnProducing, txt::production::Queue}};
     for (const auto& [tab, text] : titles)
-        if (auto b = node<Button>(tab)) {
+        if (auto b = child<Button>(tab)) {
             b->setTitleText(TT(text).text());
             tabs_.push_back(b.get());
         }
     bindTabs();
-    if (auto t = node<Text>("labMsg")) t->setString(TT(txt::production::ItemFactory).text());
-    if (auto t = node<Text>("labInfo")) {
+    if (auto t = child<Text>(nodes::ManuFactoryLayer::labMsg)) t->setString(TT(txt::production::ItemFactory).text());
+    if (auto t = child<Text>(nodes::ManuFactoryLayer::labInfo)) {
         t->setWrapWidth(560);
         t->setString(TT(txt::production::ItemFactoryTurnsMaterials).text());
     }
-    if (auto t = node<Text>("labName")) t->setString(name);
+    if (auto t = child<Text>(nodes::ManuFactoryLayer::labName)) t->setString(name);
     manu_ = child<engine::ui::ListView>(nodes::ManuFactoryLayer::lvManuView);
     producing_ = child<engine::ui::ListView>(nodes::ManuFactoryLayer::lvProducingView);
     if (manu_ && !manu_->getItems().empty()) {

@@ -69,9 +69,10 @@ RefitLayer::RefitLayer(const engine::Value& args)
     : UpgradePage(rules(), buildings::levelArg(args) == 0 ? "BuildingsLayer.csb" : "RefitLayer.csb", args) {
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
-        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture("refitFactory.png", ImageSource::Frame);
+        if (auto img = child<ImageView>(nodes::BuildingsLayer::imgBuilding))
+            img->loadTexture("refitFactory.png", ImageSource::Frame);
         if (auto n = child(nodes::BuildingsLayer::btnDelete)) n->setVisible(false);
-        if (auto t = node<Text>("labBoom")) t->setString("5");
+        if (auto t = child<Text>(nodes::BuildingsLayer::labBoom)) t->setString("5");
         start();
         if (auto gold = child(nodes::BuildingsLayer::btnUpgradeUseGold)) gold->setVisible(!upgrading_);
         return;
@@ -81,7 +82,8 @@ RefitLayer::RefitLayer(const engine::Value& args)
             if (b.id() == mdl::BuildingType::TankFactory)
                 maxTankFactoryLevel_ = std::max(maxTankFactoryLevel_, b.level());
     if (const auto* config = tableRows<BuildingConfigRow>().byKey(std::int64_t{id_}))
-        if (auto img = node<ImageView>("imgBuilding")) img->loadTexture(config->icon, ImageSource::Frame);
+        if (auto img = child<ImageView>(nodes::RefitLayer::imgBuilding))
+            img->loadTexture(config->icon, ImageSource::Frame);
     list_ = child<engine::ui::ListView>(nodes::RefitLayer::LvProduce);
     queue_ = child<engine::ui::ListView>(nodes::RefitLayer::lvProducing);
     if (list_ && !list_->getItems().empty()) {

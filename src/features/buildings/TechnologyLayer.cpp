@@ -26,6 +26,7 @@
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
 #include "src/net/requests/BuildingRequests.h"
+#include "src/ui/layout_nodes/BuildingsLayer.h"
 #include "src/ui/layout_nodes/TechLayer.h"
 
 namespace korvane {
@@ -101,7 +102,7 @@ TechnologyLayer::TechnologyLayer(const engine::Value& args)
     if (id_ == 0) id_ = BT::ScienceCenter;
     if (currentLevel_ == 0) {
         openedAtZero_ = true;
-        if (auto img = node<engine::ui::ImageView>("imgBuilding"))
+        if (auto img = child<engine::ui::ImageView>(nodes::BuildingsLayer::imgBuilding))
             img->loadTexture("scienceMuseum.png", engine::ui::ImageSource::Frame);
     } else {
         if (auto b = child<Button>(nodes::TechLayer::btnBuild)) b->setTitleText(TT(txt::buildings::Build).text());

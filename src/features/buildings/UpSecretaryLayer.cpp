@@ -17,6 +17,7 @@
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/UpSceretaryLayer.h"
 #include "src/net/requests/BuildingRequests.h"
 
@@ -26,7 +27,7 @@ namespace {
 using engine::ui::ImageView;
 using engine::ui::Text;
 
-void colourUpSecretary(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
+using viewnodes::setColour;
 
 struct Need {
     int item = 0;
@@ -77,7 +78,7 @@ UpSecretaryLayer::UpSecretaryLayer(const engine::Value& args) : ViewBase("UpScer
     for (NodeName name : {nodes::UpSceretaryLayer::lablv1, nodes::UpSceretaryLayer::lablv2})
         if (auto t = child<Text>(name)) {
             t->setString(TT(txt::command::Level).text());
-            colourUpSecretary(*t, CLR::GOLDEN);
+            setColour(t.get(), CLR::GOLDEN);
         }
     const auto* secretary = tableRows<SecretaryConfigRow>().byKey(std::int64_t{id_});
     const std::string name = secretary ? secretary->name : std::string();
@@ -106,7 +107,7 @@ void UpSecretaryLayer::needUpRes() {
     auto set = [this](NodeName name, const std::string& s, std::optional<Rgb> c = std::nullopt) {
         if (auto t = child<Text>(name)) {
             t->setString(s);
-            if (c) colourUpSecretary(*t, *c);
+            if (c) setColour(t.get(), *c);
         }
     };
     set(nodes::UpSceretaryLayer::lablvnum1, current ? std::to_string(current->level) : std::string(), CLR::GOLDEN);
@@ -163,7 +164,7 @@ void UpSecretaryLayer::needUpRes() {
         auto haveLabel = Text::create(std::to_string(have), "", 22);
         haveLabel->setAnchorPoint({0, 0.5f});
         haveLabel->setPosition({0, -65});
-        colourUpSecretary(*haveLabel, enough ? CLR::GREEN : CLR::RED);
+        setColour(haveLabel.get(), enough ? CLR::GREEN : CLR::RED);
         cell->addChild(haveLabel);
     }
 }

@@ -23,6 +23,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/WarehouseLayer.h"
 
 namespace korvane {
@@ -65,10 +66,9 @@ const Source* sourceOf(int from) {
     return nullptr;
 }
 
-void colourWarehouse(Text& t, Rgb c) { t.setTextColor(engine::Color4B(c.r, c.g, c.b)); }
-std::shared_ptr<Text> textWarehouse(const engine::NodePtr& row, const char* name) {
-    return row ? std::dynamic_pointer_cast<Text>(row->getChildByName(name)) : nullptr;
-}
+namespace warehouseNodes = nodes::WarehouseLayer;
+using viewnodes::setColour;
+using viewnodes::under;
 // "+5%" for 0.05, in the shortest form: 0.07 gives "+7%".
 std::string bonusLabel(double rateInc) { return fmt::format("+{:.14g}%", rateInc * 100); }
 
@@ -86,9 +86,9 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
     if (items.size() < kRows + 1) engine::log().warn("WarehouseLayer: the list has {} of its 6 items", items.size());
     if (!items.empty()) {
         const auto& head = items[0];
-        if (auto t = textWarehouse(head, "labName")) t->setString(TT(txt::things::Warehouse).text());
-        auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"),
-             tips2 = textWarehouse(head, "labTips_2");
+        if (auto t = under<Text>(head, warehouseNodes::labName)) t->setString(TT(txt::things::Warehouse).text());
+        auto tips1 = under<Text>(head, warehouseNodes::labTips_1), count = under<Text>(head, warehouseNodes::labCount),
+             tips2 = under<Text>(head, warehouseNodes::labTips_2);
         if (tips1) tips1->setString(TT(txt::warehouse::ResourceUp).text());
         if (tips2) tips2->setString(TT(txt::warehouse::SafeRaids).text());
         if (tips1 && count && tips2) {
@@ -105,11 +105,11 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
         r.buff = kRowSpecs[i].buff;
         r.nameText = kRowSpecs[i].nameText;
         if (static_cast<std::size_t>(i + 1) < items.size()) r.node = items[i + 1];
-        if (auto t = textWarehouse(r.node, "labName")) t->setString(TT(r.nameText).text());
-        if (auto t = textWarehouse(r.node, "labProduce")) t->setString(TT(txt::warehouse::Yield).text());
-        if (auto t = textWarehouse(r.node, "labContent")) {
+        if (auto t = under<Text>(r.node, warehouseNodes::labName)) t->setString(TT(r.nameText).text());
+        if (auto t = under<Text>(r.node, warehouseNodes::labProduce)) t->setString(TT(txt::warehouse::Yield).text());
+        if (auto t = under<Text>(r.node, warehouseNodes::labContent)) {
             t->setString(TT(txt::warehouse::Stock).text());
-            if (auto bar = r.node->getChildByName("ImgBarBg"))
+            if (auto bar = under(r.node, warehouseNodes::ImgBarBg))
                 bar->setPosition({t->getPosition().x + t->getContentSize().width * (1 - t->getAnchorPoint().x) + 4,
                                   bar->getPosition().y});
         }
@@ -130,8 +130,7 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
                     box->setString(lines);
             });
         }
-        if (auto add = r.node ? std::dynamic_pointer_cast<engine::ui::Button>(r.node->getChildByName("btnAdd"))
-                              : nullptr)
+        if (auto add = under<engine::ui::Button>(r.node, warehouseNodes::btnAdd))
             korvane::onTap(*add, [building = r.building] {
                 LayerManager::createModal(
                     "UseResLayer",
@@ -167,7 +166,7 @@ void WarehouseLayer::refreshResInfo() {
     protected_ = PlayerRules::getProtectedResourceCapacity(p);
     auto list = child<engine::ui::ListView>(nodes::WarehouseLayer::lvWarehouse);
     if (list && !list->getItems().empty())
-        if (auto count = textWarehouse(list->getItems()[0], "labCount")) {
+        if (auto count = under<Text>(list->getItems()[0], warehouseNodes::labCount)) {
             count->setString(UtilTools::resFormat(std::floor(protected_)));
             placeTipsAfterCount();
         }
@@ -178,8 +177,8 @@ void WarehouseLayer::placeTipsAfterCount() {
     auto list = child<engine::ui::ListView>(nodes::WarehouseLayer::lvWarehouse);
     if (!list || list->getItems().empty()) return;
     const auto& head = list->getItems()[0];
-    auto tips1 = textWarehouse(head, "labTips_1"), count = textWarehouse(head, "labCount"),
-         tips2 = textWarehouse(head, "labTips_2");
+    auto tips1 = under<Text>(head, warehouseNodes::labTips_1), count = under<Text>(head, warehouseNodes::labCount),
+         tips2 = under<Text>(head, warehouseNodes::labTips_2);
     if (!tips1 || !count) return;
     auto rightOf = [](const Text& t) {
         return t.getPosition().x + t.getContentSize().width * (1 - t.getAnchorPoint().x);
@@ -244,33 +243,33 @@ void WarehouseLayer::initUIMsg(const Bonuses& bonuses) {
     for (int i = 0; i < kRows; ++i) {
         const Row& r = rows_[i];
         const double full = r.capacity * UtilTools::resCapRate;
-        if (auto tips = textWarehouse(r.node, "labTips")) {
+        if (auto tips = under<Text>(r.node, warehouseNodes::labTips)) {
             // An amount equal to the protected amount below the capacity is protected too.
             if (r.amount < protectedAmount || (r.amount == protectedAmount && r.amount < full)) {
                 tips->setString(TT(txt::warehouse::Protected).text());
-                colourWarehouse(*tips, CLR::GREEN);
+                setColour(tips.get(), CLR::GREEN);
             } else if (r.amount < full) {
                 tips->setString(TT(txt::warehouse::Stored).text());
-                colourWarehouse(*tips, CLR::WHITE);
+                setColour(tips.get(), CLR::WHITE);
             } else {
                 tips->setString(TT(txt::warehouse::Full).text());
-                colourWarehouse(*tips, CLR::RED);
+                setColour(tips.get(), CLR::RED);
             }
         }
-        auto bar = r.node ? r.node->getChildByName("ImgBarBg") : nullptr;
-        if (auto t = bar ? std::dynamic_pointer_cast<Text>(bar->getChildByName("labConCount")) : nullptr)
+        auto bar = under(r.node, warehouseNodes::ImgBarBg);
+        if (auto t = under<Text>(bar, warehouseNodes::labConCount))
             t->setString(UtilTools::resFormat(r.amount) + "/" + UtilTools::resFormat(std::floor(full)));
         // No capacity: full with anything held, empty without.
         const double fraction = r.capacity > 0 ? r.amount / r.capacity * UtilTools::resCapRate : (r.amount > 0 ? 1 : 0);
-        if (auto fill = bar ? bar->getChildByName("imgBar") : nullptr)
+        if (auto fill = under(bar, warehouseNodes::imgBar))
             fill->setScaleX(static_cast<float>(std::clamp(fraction, 0.0, 1.0)));
 
         double sum = 1;
         for (const auto& e : entriesOf(r, bonuses).value_or(std::vector<PlayerRules::BuffEntry>{})) sum += e.rateInc;
         const double perHour = getResourceProduceBaseRate(r.building) * sum;
-        if (auto t = textWarehouse(r.node, "labProCount")) {
+        if (auto t = under<Text>(r.node, warehouseNodes::labProCount)) {
             t->setString(UtilTools::resFormat(std::floor(perHour * UtilTools::resRate)) + TT(txt::warehouse::H).text());
-            colourWarehouse(*t, sum > 1 ? CLR::GREEN : sum < 1 ? CLR::RED : CLR::WHITE);
+            setColour(t.get(), sum > 1 ? CLR::GREEN : sum < 1 ? CLR::RED : CLR::WHITE);
         }
     }
 }
@@ -283,7 +282,7 @@ void WarehouseLayer::showBuffInfo(const Bonuses& bonuses) {
         if (auto old = r.node->getChildByName("buffDesc")) old->removeFromParent(true);
         const auto entries = entriesOf(r, bonuses);
         if (!entries) continue;
-        auto name = textWarehouse(r.node, "labName");
+        auto name = under<Text>(r.node, warehouseNodes::labName);
         auto strip = engine::Node::create();
         strip->setName("buffDesc");
         float x = 0;
@@ -292,7 +291,7 @@ void WarehouseLayer::showBuffInfo(const Bonuses& bonuses) {
             auto label = Text::create(s ? bonusLabel(e.rateInc) : std::string(), "", 24);
             label->setAnchorPoint({0, 0.5f});
             label->setPosition({x, 0});
-            if (s) colourWarehouse(*label, s->colour);
+            if (s) setColour(label.get(), s->colour);
             x += label->getContentSize().width + 6;
             strip->addChild(label);
         }

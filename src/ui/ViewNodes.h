@@ -1,14 +1,17 @@
 #pragma once
 // Node helpers for screens that look their nodes up by name below a page.
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Widgets.h"
 #include "src/core/app/ColorConfig.h"
+#include "src/ui/NodeName.h"
 
 namespace korvane::viewnodes {
 
@@ -26,30 +29,72 @@ inline engine::Node* findIn(engine::Node* root, const std::string& name) {
     }
     return nullptr;
 }
+inline engine::Node* findIn(engine::Node* root, NodeName name) { return findIn(root, std::string(name.name)); }
+template <class T>
+T* findIn(engine::Node* root, NodeName name) {
+    return dynamic_cast<T*>(findIn(root, name));
+}
 
-// A label's text or a button's title; anything else is left alone.
+// A label's text or a button's title; anything else (or nothing) is left alone.
 inline void setText(engine::Node* node, const std::string& text) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setString(text);
     else if (auto* b = dynamic_cast<engine::ui::Button*>(node)) b->setTitleText(text);
+    else if (auto* l = dynamic_cast<engine::Label*>(node)) l->setString(text);
+}
+// The same for a node that may be missing from the layout.
+template <class T>
+void setText(const std::shared_ptr<T>& node, const std::string& text) {
+    setText(static_cast<engine::Node*>(node.get()), text);
 }
 
 inline void setColour(engine::Node* node, Rgb c) {
     if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setTextColor({c.r, c.g, c.b, 255});
 }
 inline void setColour(const engine::NodePtr& node, Rgb c) { setColour(node.get(), c); }
+inline void setColour(engine::Node* node, engine::Color3B c) { setColour(node, Rgb{c.r, c.g, c.b}); }
+inline void setColour(const engine::NodePtr& node, engine::Color3B c) { setColour(node.get(), c); }
 
-// The named node anywhere below `node`, as a T; null when there is none or it is another kind.
+// A label's text and then its colour.
+template <class N>
+void setText(const N& node, const std::string& text, Rgb colour) {
+    setText(node, text);
+    setColour(node, colour);
+}
+
+// The named node anywhere below `node` (depth first), as a T; null when there is none or it is another kind.
 template <class T = engine::Node>
 std::shared_ptr<T> under(const engine::Node& node, const std::string& name) {
     return std::dynamic_pointer_cast<T>(node.findChildByName(name));
 }
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::Node& node, NodeName name) {
+    return under<T>(node, std::string(name.name));
+}
+// Below a node that may itself be missing.
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, const std::string& name) {
+    return node ? under<T>(*node, name) : nullptr;
+}
+template <class T = engine::Node>
+std::shared_ptr<T> under(const engine::NodePtr& node, NodeName name) {
+    return node ? under<T>(*node, name) : nullptr;
+}
+
+// The named direct child of a node that may be missing, as a T.
+template <class T = engine::Node>
+std::shared_ptr<T> childOf(const engine::NodePtr& node, NodeName name) {
+    return node ? std::dynamic_pointer_cast<T>(node->getChildByName(std::string(name.name))) : nullptr;
+}
+
+// The text of the named label or button below `root`; nothing when it is not there.
+inline void setText(const engine::Node& root, NodeName name, const std::string& text) {
+    setText(under(root, name), text);
+}
+inline void setText(const engine::Node& root, NodeName name, const std::string& text, Rgb colour) {
+    setText(under(root, name), text, colour);
+}
 
 inline engine::Color4B c4(Rgb c) { return {c.r, c.g, c.b, 255}; }
-
-// A label that may be missing from the layout.
-inline void setText(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
 
 inline void show(const engine::NodePtr& node, bool on) {
     if (node) node->setVisible(on);

@@ -52,7 +52,9 @@ TEST(ViewNodes, LookupsFindTheSameNodeByStringAndByGeneratedName) {
     EXPECT_EQ(vn::childOf(p.page, lab), p.shallow);
     EXPECT_EQ(vn::childOf(p.row, lab), p.deep);
     EXPECT_EQ(vn::childOf<engine::ui::Button>(p.page, lab), nullptr);
+    EXPECT_EQ(vn::childOf(p.row.get(), lab), p.deep);
     EXPECT_EQ(vn::childOf(engine::NodePtr(), lab), nullptr);
+    EXPECT_EQ(vn::childOf(static_cast<engine::Node*>(nullptr), lab), nullptr);
 
     // Nothing there, or no parent at all, is a null and no fault.
     EXPECT_EQ(vn::findIn(nullptr, lab), nullptr);

@@ -35,8 +35,8 @@ using engine::ui::ImageView;
 using engine::ui::Text;
 namespace TS = mdl::TroopStatus;
 
-using army::setText;
 using viewnodes::setColour;
+using viewnodes::setText;
 double numberArmyDetails(const nlohmann::json* row, const char* key) {
     if (!row) return 0;
     const auto it = row->find(key);
@@ -295,19 +295,20 @@ EnemyStrikeLayer::EnemyStrikeLayer(const engine::Value& args) : ViewClass("Enemy
         auto t = v.messageAs<proto::MovingTroopProto>();
         if (!t) continue;
         auto row = model->cloneWidget();
-        if (auto head = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgHead")))
+        if (auto head = viewnodes::childOf<ImageView>(row, nodes::EnemyStrikeLayer::imgHead))
             head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(t->senderphoto())) + ".png",
                               ImageSource::Frame);
-        if (auto sub = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgSubP"))) {
+        if (auto sub = viewnodes::childOf<ImageView>(row, nodes::EnemyStrikeLayer::imgSubP)) {
             const auto frame = t->sendersubphoto() != 0 ? UtilTools::getSubPhoto(t->sendersubphoto()) : std::nullopt;
             sub->setVisible(frame.has_value());
             if (frame) sub->loadTexture(*frame, ImageSource::Frame);
         }
         // The sender's name is shown as plain text on a label, never read as markup.
-        setText(row->getChildByName("labTitle"),
+        setText(viewnodes::childOf(row, nodes::EnemyStrikeLayer::labTitle),
                 fmt::format("{} Lv.{} ", t->sendername(), t->senderlevel()) + TT(txt::army::Attacking).text());
-        setText(row->getChildByName("labAtkDes"), TF(txt::army::Target, {t->targetx(), t->targety()}).text());
-        rows_.push_back({std::dynamic_pointer_cast<Text>(row->getChildByName("labTime")),
+        setText(viewnodes::childOf(row, nodes::EnemyStrikeLayer::labAtkDes),
+                TF(txt::army::Target, {t->targetx(), t->targety()}).text());
+        rows_.push_back({viewnodes::childOf<Text>(row, nodes::EnemyStrikeLayer::labTime),
                          static_cast<std::int64_t>(std::floor(static_cast<double>(t->endtime()) / 1000))});
         if (list) list->pushBackCustomItem(row);
     }
@@ -352,9 +353,9 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
     auto list = child<engine::ui::ListView>(nodes::AdvanceTankLayer::list);
     if (list && !list->getItems().empty()) {
         auto first = list->getItems().front();
-        setText(first->getChildByName("txCount"), TT(txt::army::Owned));
-        if (auto caption = first->getChildByName("txCount"))
-            UtilTools::resetLabelPos(caption, first->getChildByName("count"));
+        setText(viewnodes::childOf(first, nodes::AdvanceTankLayer::txCount), TT(txt::army::Owned));
+        if (auto caption = viewnodes::childOf(first, nodes::AdvanceTankLayer::txCount))
+            UtilTools::resetLabelPos(caption, viewnodes::childOf(first, nodes::AdvanceTankLayer::count));
     }
     auto model = takeTemplate(list);
     if (!model) {
@@ -365,13 +366,13 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
         const auto* tank = GConfig::getTankProperty(id);
         if (!tank) engine::log().warn("AdvanceTankLayer: tank {} has no TankPropertyConfig row", id);
         auto row = model->cloneWidget();
-        if (auto icon = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgIcon")))
+        if (auto icon = viewnodes::childOf<ImageView>(row, nodes::AdvanceTankLayer::imgIcon))
             icon->loadTexture(strArmyDetails(tank, "icon"), ImageSource::Frame);
-        setText(row->getChildByName("labName"), strArmyDetails(tank, "name"));
+        setText(viewnodes::childOf(row, nodes::AdvanceTankLayer::labName), strArmyDetails(tank, "name"));
         if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(tank, "color"))))
-            setColour(row->getChildByName("labName"), *c);
+            setColour(viewnodes::childOf(row, nodes::AdvanceTankLayer::labName), *c);
         const std::size_t index = rows_.size();
-        if (auto info = std::dynamic_pointer_cast<Button>(row->getChildByName("btnInfo")))
+        if (auto info = viewnodes::childOf<Button>(row, nodes::AdvanceTankLayer::btnInfo))
             korvane::onTap(*info, [this, index] {
                 LayerManager::createModal(
                     "TankDetailLayer", engine::Value::record({{"id", rows_[index].id}, {"count", rows_[index].count}}));
@@ -401,7 +402,7 @@ engine::NodePtr AdvanceTankLayer::rowOf(int tankId) const {
 void AdvanceTankLayer::setCount(std::size_t row, std::int64_t count) {
     auto& r = rows_[row];
     r.count = count;
-    auto label = r.node->getChildByName("count");
+    auto label = viewnodes::childOf(r.node, nodes::AdvanceTankLayer::count);
     setText(label, std::to_string(count));
     setColour(label, count > 0 ? CLR::GREEN : CLR::RED);
 }

@@ -9,6 +9,7 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/army/ArmyNodes.h"
+#include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
@@ -24,7 +25,7 @@ using engine::ui::TouchEventType;
 
 constexpr float kCardW = 180, kCardH = 200, kRowW = 580;
 
-using army::setText;
+using viewnodes::setText;
 constexpr auto field = army::rowText;
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/army/ArmyLayer.h"
-#include "src/features/army/ArmyNodes.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerPower.h"

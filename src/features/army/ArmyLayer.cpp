@@ -17,7 +17,6 @@
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewsHelper.h"
-#include "src/features/army/ArmyNodes.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/KorvaneConstants.h"
 #include "src/core/model/Player.h"

@@ -191,7 +191,9 @@ void SpeedUpPopup::initWithSpeedupType() {
         const auto* b = player.findBuildingWithInstId(static_cast<int>(target_));
         const auto* row = b ? tableRows<BuildingConfigRow>().byKey(std::int64_t{b->id()}) : nullptr;
         setText(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpConstruction).text());
-        if (b) setText(child(nodes::Popup02::labTitle), fmt::format("{} Lv.{}", row ? row->name : std::string(), b->level()));
+        if (b)
+            setText(child(nodes::Popup02::labTitle),
+                    fmt::format("{} Lv.{}", row ? row->name : std::string(), b->level()));
         if (auto icon = child(nodes::Popup02::imgIcon); icon && row) {
             setImage(icon, row->icon);
             const float h = icon->getContentSize().height;
@@ -203,9 +205,10 @@ void SpeedUpPopup::initWithSpeedupType() {
         found = job != nullptr;
         setText(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpProduction).text());
         if (job) {
-            const auto* row = GConfig::getTankProperty(job->tankinfo().id());
-            setText(child(nodes::Popup02::labTitle), fmt::format("{}X{}", str(row, "name"), job->tankinfo().count()));
-            setImage(child(nodes::Popup02::imgIcon), str(row, "icon"));
+            const auto* row = tableRows<TankPropertyConfigRow>().byKey(std::int64_t{job->tankinfo().id()});
+            setText(child(nodes::Popup02::labTitle),
+                    fmt::format("{}X{}", row ? row->name : std::string(), job->tankinfo().count()));
+            setImage(child(nodes::Popup02::imgIcon), row ? row->icon : std::string());
         }
     } else if (kind_ == mdl::SpeedupType::Tech) {
         const auto* tech = player.findTechWithId(static_cast<int>(target_));

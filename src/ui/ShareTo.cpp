@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/Widgets.h"
 #include "proto/ExternalCommonProtocol.pb.h"
 #include "src/core/app/ChatHelper.h"
@@ -18,9 +19,11 @@ ShareTo::ShareTo() : ViewClass<ViewBase>("ShareTo") {}
 
 std::shared_ptr<ShareTo> ShareTo::create() {
     auto box = std::make_shared<ShareTo>();
-    if (auto b = box->child<engine::ui::Button>("btnGroup")) b->setTitleText(TT(txt::custom::Legion).text());
-    if (auto b = box->child<engine::ui::Button>("btnWorld")) b->setTitleText(TT(txt::custom::World).text());
-    if (auto t = box->child<engine::ui::Text>("labInfo")) t->setString(TT(txt::custom::Share).text());
+    if (auto b = box->child<engine::ui::Button>(nodes::ShareTo::btnGroup))
+        b->setTitleText(TT(txt::custom::Legion).text());
+    if (auto b = box->child<engine::ui::Button>(nodes::ShareTo::btnWorld))
+        b->setTitleText(TT(txt::custom::World).text());
+    if (auto t = box->child<engine::ui::Text>(nodes::ShareTo::labInfo)) t->setString(TT(txt::custom::Share).text());
     box->onTap(nodes::ShareTo::btnGroup, &ShareTo::shareToGuild);
     box->onTap(nodes::ShareTo::btnWorld, &ShareTo::shareToWorld);
     return box;

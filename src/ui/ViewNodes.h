@@ -93,6 +93,10 @@ template <class T = engine::Node>
 std::shared_ptr<T> childOf(const engine::NodePtr& node, NodeName name) {
     return node ? std::dynamic_pointer_cast<T>(node->getChildByName(std::string(name.name))) : nullptr;
 }
+template <class T = engine::Node>
+std::shared_ptr<T> childOf(const engine::Node* node, NodeName name) {
+    return node ? std::dynamic_pointer_cast<T>(node->getChildByName(std::string(name.name))) : nullptr;
+}
 
 // The text of the named label or button below `root`; nothing when it is not there.
 inline void setText(const engine::Node& root, NodeName name, const std::string& text) {

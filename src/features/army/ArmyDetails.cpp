@@ -15,11 +15,11 @@
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
 #include "src/features/army/ArmyLayer.h"
-#include "src/features/army/ArmyNodes.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerPower.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/ui/ViewNodes.h"
 #include "src/ui/layout_nodes/TroopsDetailsLayer.h"
 #include "src/ui/layout_nodes/AdvanceTankLayer.h"
@@ -35,14 +35,11 @@ using engine::ui::ImageView;
 using engine::ui::Text;
 namespace TS = mdl::TroopStatus;
 
-using army::setText;
 using viewnodes::setColour;
-double numberArmyDetails(const nlohmann::json* row, const char* key) {
-    if (!row) return 0;
-    const auto it = row->find(key);
-    return it != row->end() && it->is_number() ? it->get<double>() : 0;
-}
-std::string strArmyDetails(const nlohmann::json* row, const char* key) { return army::rowText(row, key); }
+using viewnodes::setText;
+
+const TankPropertyConfigRow* tankPropertyRow(std::int64_t id) { return tableRows<TankPropertyConfigRow>().byKey(id); }
+
 // At most 14 significant digits, no trailing zeros.
 std::string plainArmyDetails(double v) {
     std::string s = fmt::format("{:.14g}", v);
@@ -153,14 +150,14 @@ TroopsDetailsLayer::TroopsDetailsLayer(const engine::Value& args) : ViewClass("T
 // ---- tank details -------------------------------------------------------------------------------------
 
 ChatHelper::TankBonuses TankDetailLayer::ownBonuses(int tankId) {
-    const auto* row = GConfig::getTankProperty(tankId);
-    const int type = static_cast<int>(numberArmyDetails(row, "type"));
+    const auto* row = tankPropertyRow(tankId);
+    const int type = row ? static_cast<int>(row->type) : 0;
     PowerHelper helper;
     const AttrTable tech = helper.getTechSkillAttrTable(type);
     const AttrTable parts = helper.getSparePartAttrTable(type);
-    return {std::ceil((tech.atkIncPercent + parts.atkIncPercent) * numberArmyDetails(row, "atk")),
-            std::ceil((tech.hpIncPercent + parts.hpIncPercent) * numberArmyDetails(row, "maxHp")),
-            std::ceil(helper.getLoadIncPercent(type) * numberArmyDetails(row, "load")),
+    return {std::ceil((tech.atkIncPercent + parts.atkIncPercent) * (row ? static_cast<double>(row->atk) : 0)),
+            std::ceil((tech.hpIncPercent + parts.hpIncPercent) * (row ? static_cast<double>(row->maxHp) : 0)),
+            std::ceil(helper.getLoadIncPercent(type) * (row ? static_cast<double>(row->load) : 0)),
             (tech.hitRateInc + parts.hitRateInc) * 100,
             (tech.dodgeRateInc + parts.dodgeRateInc) * 100,
             (tech.critRateInc + parts.critRateInc) * 100,
@@ -175,21 +172,21 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
     onTap(nodes::TankDetailLayer::btnWorld, &TankDetailLayer::shareToWorld);
     id_ = static_cast<int>(args["id"].asInt());
     const std::int64_t count = args["count"].asInt();
-    const auto* row = GConfig::getTankProperty(id_);
-    if (!row) engine::log().warn("TankDetailLayer: tank {} has no TankPropertyConfig row", id_);
+    const TankPropertyConfigRow* found = tankPropertyRow(id_);
+    if (!found) engine::log().warn("TankDetailLayer: tank {} has no TankPropertyConfig row", id_);
+    static const TankPropertyConfigRow kNoTank{};
+    const TankPropertyConfigRow& row = found ? *found : kNoTank;
     onTap(nodes::TankDetailLayer::Panel_1, [this] { close(); }, {.clickSound = false});
-    if (auto icon = child<ImageView>(nodes::TankDetailLayer::imgIcon))
-        icon->loadTexture(strArmyDetails(row, "icon"), ImageSource::Frame);
-    const int type = static_cast<int>(numberArmyDetails(row, "type"));
+    if (auto icon = child<ImageView>(nodes::TankDetailLayer::imgIcon)) icon->loadTexture(row.icon, ImageSource::Frame);
+    const int type = static_cast<int>(row.type);
     static constexpr const char* kKinds[] = {"gongji2.png", "gongji1.png", "gongji5.png", "gongji4.png"};
     if (type >= 1 && type <= 4) {
         if (auto kind = child<ImageView>(nodes::TankDetailLayer::imgKind))
             kind->loadTexture(kKinds[type - 1], ImageSource::Frame);
         setText(child(nodes::TankDetailLayer::labKind), TT(txt::things::TankKinds[type - 1]));
     }
-    setText(child(nodes::TankDetailLayer::labName), strArmyDetails(row, "name"));
-    if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(row, "color"))))
-        setColour(child(nodes::TankDetailLayer::labName), *c);
+    setText(child(nodes::TankDetailLayer::labName), row.name);
+    if (auto c = UtilTools::TankQuality(row.color)) setColour(child(nodes::TankDetailLayer::labName), *c);
     setText(child(nodes::TankDetailLayer::labCountCaption), TT(txt::production::Owned));
     setText(child(nodes::TankDetailLayer::labCount), std::to_string(count));
     if (auto c = child(nodes::TankDetailLayer::labCountCaption))
@@ -202,22 +199,26 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
         bonuses_ = ownBonuses(id_);
     }
     struct Stat {
-        const char* key;
+        double (*of)(const TankPropertyConfigRow&);
         int caption;
         bool percent;
         int bonus;  // place in the bonus list
     };
     static constexpr Stat kStats[] = {
-        {"atk", txt::equipment::Attack, false, 0},   {"maxHp", txt::production::Life, false, 1},
-        {"hitRate", txt::equipment::Hit, true, 3},   {"dodgeRate", txt::equipment::Dodge, true, 4},
-        {"critRate", txt::equipment::Crit, true, 5}, {"deCritRate", txt::equipment::AntiCrit, true, 6},
-        {"spear", txt::army::Spear, false, 7},       {"armor", txt::things::Defence, false, 8},
-        {"load", txt::production::Load, false, 2}};
+        {[](const TankPropertyConfigRow& r) { return static_cast<double>(r.atk); }, txt::equipment::Attack, false, 0},
+        {[](const TankPropertyConfigRow& r) { return static_cast<double>(r.maxHp); }, txt::production::Life, false, 1},
+        {[](const TankPropertyConfigRow& r) { return r.hitRate; }, txt::equipment::Hit, true, 3},
+        {[](const TankPropertyConfigRow& r) { return r.dodgeRate; }, txt::equipment::Dodge, true, 4},
+        {[](const TankPropertyConfigRow& r) { return r.critRate; }, txt::equipment::Crit, true, 5},
+        {[](const TankPropertyConfigRow& r) { return r.deCritRate; }, txt::equipment::AntiCrit, true, 6},
+        {[](const TankPropertyConfigRow& r) { return static_cast<double>(r.spear); }, txt::army::Spear, false, 7},
+        {[](const TankPropertyConfigRow& r) { return static_cast<double>(r.armor); }, txt::things::Defence, false, 8},
+        {[](const TankPropertyConfigRow& r) { return static_cast<double>(r.load); }, txt::production::Load, false, 2}};
     for (std::size_t i = 0; i < std::size(kStats); ++i) {
         const auto& s = kStats[i];
         const std::string n = std::to_string(i + 1);
         setText(child("labStat" + n), TT(s.caption));
-        const double base = numberArmyDetails(row, s.key) * (s.percent ? 100 : 1);
+        const double base = s.of(row) * (s.percent ? 100 : 1);
         setText(child("labStatValue" + n), plainArmyDetails(base) + (s.percent ? "%" : ""));
         if (auto c = child("labStat" + n)) UtilTools::resetLabelPos(c, child("labStatValue" + n));
         const double bonus = bonuses_[static_cast<std::size_t>(s.bonus)];
@@ -228,7 +229,7 @@ TankDetailLayer::TankDetailLayer(const engine::Value& args) : ViewClass("TankDet
     }
     if (auto desc = child<Text>(nodes::TankDetailLayer::labDesc)) {
         desc->setWrapWidth(440);
-        desc->setString(strArmyDetails(row, "desc"));
+        desc->setString(row.desc);
         const float h = desc->getContentSize().height;
         if (h > 170) {
             const float s = std::sqrt(170 / h);
@@ -258,7 +259,8 @@ void TankDetailLayer::toggleSharePanel() {
 }
 
 void TankDetailLayer::shareToLegion() {
-    const std::string tankName = strArmyDetails(GConfig::getTankProperty(id_), "name");
+    const auto* tank = tankPropertyRow(id_);
+    const std::string tankName = tank ? tank->name : std::string();
     const auto& c = Player::instance().charInfo;
     if (!c || c->guildid() == 0) {
         LayerManager::createNotice({TT(txt::army::JoinLegionShare), "word", nullptr});
@@ -270,7 +272,8 @@ void TankDetailLayer::shareToLegion() {
 }
 
 void TankDetailLayer::shareToWorld() {
-    const std::string tankName = strArmyDetails(GConfig::getTankProperty(id_), "name");
+    const auto* tank = tankPropertyRow(id_);
+    const std::string tankName = tank ? tank->name : std::string();
     ChatHelper::sharePlane2World(id_, tankName, bonuses_);
     LayerManager::createNotice({TT(txt::army::Shared), "word", nullptr});
     if (auto panel = child(nodes::TankDetailLayer::ShareTankNode)) panel->setVisible(false);
@@ -295,19 +298,20 @@ EnemyStrikeLayer::EnemyStrikeLayer(const engine::Value& args) : ViewClass("Enemy
         auto t = v.messageAs<proto::MovingTroopProto>();
         if (!t) continue;
         auto row = model->cloneWidget();
-        if (auto head = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgHead")))
+        if (auto head = viewnodes::childOf<ImageView>(row, nodes::EnemyStrikeLayer::imgHead))
             head->loadTexture("small_" + std::to_string(UtilTools::getRealPhotoId(t->senderphoto())) + ".png",
                               ImageSource::Frame);
-        if (auto sub = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgSubP"))) {
+        if (auto sub = viewnodes::childOf<ImageView>(row, nodes::EnemyStrikeLayer::imgSubP)) {
             const auto frame = t->sendersubphoto() != 0 ? UtilTools::getSubPhoto(t->sendersubphoto()) : std::nullopt;
             sub->setVisible(frame.has_value());
             if (frame) sub->loadTexture(*frame, ImageSource::Frame);
         }
         // The sender's name is shown as plain text on a label, never read as markup.
-        setText(row->getChildByName("labTitle"),
+        setText(viewnodes::childOf(row, nodes::EnemyStrikeLayer::labTitle),
                 fmt::format("{} Lv.{} ", t->sendername(), t->senderlevel()) + TT(txt::army::Attacking).text());
-        setText(row->getChildByName("labAtkDes"), TF(txt::army::Target, {t->targetx(), t->targety()}).text());
-        rows_.push_back({std::dynamic_pointer_cast<Text>(row->getChildByName("labTime")),
+        setText(viewnodes::childOf(row, nodes::EnemyStrikeLayer::labAtkDes),
+                TF(txt::army::Target, {t->targetx(), t->targety()}).text());
+        rows_.push_back({viewnodes::childOf<Text>(row, nodes::EnemyStrikeLayer::labTime),
                          static_cast<std::int64_t>(std::floor(static_cast<double>(t->endtime()) / 1000))});
         if (list) list->pushBackCustomItem(row);
     }
@@ -352,9 +356,9 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
     auto list = child<engine::ui::ListView>(nodes::AdvanceTankLayer::list);
     if (list && !list->getItems().empty()) {
         auto first = list->getItems().front();
-        setText(first->getChildByName("txCount"), TT(txt::army::Owned));
-        if (auto caption = first->getChildByName("txCount"))
-            UtilTools::resetLabelPos(caption, first->getChildByName("count"));
+        setText(viewnodes::childOf(first, nodes::AdvanceTankLayer::txCount), TT(txt::army::Owned));
+        if (auto caption = viewnodes::childOf(first, nodes::AdvanceTankLayer::txCount))
+            UtilTools::resetLabelPos(caption, viewnodes::childOf(first, nodes::AdvanceTankLayer::count));
     }
     auto model = takeTemplate(list);
     if (!model) {
@@ -362,16 +366,16 @@ AdvanceTankLayer::AdvanceTankLayer(const engine::Value&) : ViewClass("AdvanceTan
         return;
     }
     for (int id : kTanks) {
-        const auto* tank = GConfig::getTankProperty(id);
+        const auto* tank = tankPropertyRow(id);
         if (!tank) engine::log().warn("AdvanceTankLayer: tank {} has no TankPropertyConfig row", id);
         auto row = model->cloneWidget();
-        if (auto icon = std::dynamic_pointer_cast<ImageView>(row->getChildByName("imgIcon")))
-            icon->loadTexture(strArmyDetails(tank, "icon"), ImageSource::Frame);
-        setText(row->getChildByName("labName"), strArmyDetails(tank, "name"));
-        if (auto c = UtilTools::TankQuality(static_cast<std::int64_t>(numberArmyDetails(tank, "color"))))
-            setColour(row->getChildByName("labName"), *c);
+        if (auto icon = viewnodes::childOf<ImageView>(row, nodes::AdvanceTankLayer::imgIcon))
+            icon->loadTexture(tank ? tank->icon : std::string(), ImageSource::Frame);
+        setText(viewnodes::childOf(row, nodes::AdvanceTankLayer::labName), tank ? tank->name : std::string());
+        if (auto c = UtilTools::TankQuality(tank ? tank->color : 0))
+            setColour(viewnodes::childOf(row, nodes::AdvanceTankLayer::labName), *c);
         const std::size_t index = rows_.size();
-        if (auto info = std::dynamic_pointer_cast<Button>(row->getChildByName("btnInfo")))
+        if (auto info = viewnodes::childOf<Button>(row, nodes::AdvanceTankLayer::btnInfo))
             korvane::onTap(*info, [this, index] {
                 LayerManager::createModal(
                     "TankDetailLayer", engine::Value::record({{"id", rows_[index].id}, {"count", rows_[index].count}}));
@@ -401,7 +405,7 @@ engine::NodePtr AdvanceTankLayer::rowOf(int tankId) const {
 void AdvanceTankLayer::setCount(std::size_t row, std::int64_t count) {
     auto& r = rows_[row];
     r.count = count;
-    auto label = r.node->getChildByName("count");
+    auto label = viewnodes::childOf(r.node, nodes::AdvanceTankLayer::count);
     setText(label, std::to_string(count));
     setColour(label, count > 0 ? CLR::GREEN : CLR::RED);
 }

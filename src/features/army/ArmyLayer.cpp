@@ -17,7 +17,6 @@
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/SceneViews.h"
 #include "src/ui/ViewsHelper.h"
-#include "src/features/army/ArmyNodes.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/KorvaneConstants.h"
 #include "src/core/model/Player.h"
@@ -52,23 +51,8 @@ constexpr engine::Color4B kRepairGreen{16, 244, 16, 255};
 
 using viewnodes::c4;
 
-engine::NodePtr findIn(const engine::NodePtr& root, const std::string& name) {
-    if (!root) return nullptr;
-    engine::NodePtr found;
-    root->enumerateChildren([&](engine::Node& n) {
-        if (n.getName() != name) return true;
-        found = n.shared_from_this();
-        return false;
-    });
-    return found;
-}
-
-template <class T>
-std::shared_ptr<T> findAs(const engine::NodePtr& root, const std::string& name) {
-    return std::dynamic_pointer_cast<T>(findIn(root, name));
-}
-
-using army::setText;
+using viewnodes::setText;
+using viewnodes::under;
 
 void setTitleArmy(const engine::NodePtr& node, int id) {
     if (auto b = std::dynamic_pointer_cast<Button>(node)) b->setTitleText(TT(id).text());
@@ -185,7 +169,7 @@ ArmyLayer::ArmyLayer(const engine::Value&) : ViewClass("ArmyLayer") {
             tab->setTitleText(TT(kArmyTabTexts[i]).text());
             tab->setTitleFitWidth(90);
         }
-    if (auto send = findIn(panel(1), "btnDefend")) send->setTag(kSendButtonTag);
+    if (auto send = under(panel(1), nodes::ArmyLayer::btnDefend)) send->setTag(kSendButtonTag);
 }
 
 engine::NodePtr ArmyLayer::panel(int pageIndex) const {
@@ -193,8 +177,10 @@ engine::NodePtr ArmyLayer::panel(int pageIndex) const {
 }
 
 engine::NodePtr ArmyLayer::inPanel(int pageIndex, const std::string& name) const {
-    return findIn(panel(pageIndex), name);
+    return under(panel(pageIndex), name);
 }
+
+engine::NodePtr ArmyLayer::inPanel(int pageIndex, NodeName name) const { return under(panel(pageIndex), name); }
 
 engine::NodePtr ArmyLayer::sendButton() const {
     auto p = panel(1);
@@ -205,7 +191,7 @@ TroopsView* ArmyLayer::troopsView(int pageIndex) const { return formation(pageIn
 const TroopGeneral& ArmyLayer::chosenGeneral(int pageIndex) const { return formation(pageIndex).general; }
 
 std::shared_ptr<engine::ui::ListView> ArmyLayer::movingList() const {
-    return findAs<engine::ui::ListView>(panel(2), "lvtasking");
+    return under<engine::ui::ListView>(panel(2), nodes::ArmyLayer::lvtasking);
 }
 
 // ---- opening ------------------------------------------------------------------------------------------
@@ -310,7 +296,7 @@ void ArmyLayer::showSweep() {
     if (targetType_ != army::ArmTgtTyp::PVE) return;
     const auto* chapter = GCfg("ChapterConfig").byKey(missionData_["chapterId"].asInt());
     const bool main = chapter && chapter->value("type", 0) == 1;
-    if (auto b = inPanel(1, "btnSweep")) {
+    if (auto b = inPanel(1, nodes::ArmyLayer::btnSweep)) {
         b->setVisible(true);
         setTitleArmy(b, main ? txt::army::Sweep : txt::army::VentureSweep);
     }
@@ -326,7 +312,7 @@ void ArmyLayer::makeFormationView(int pageIndex) {
     if (!f.view) {
         f.view = createTroopsView();
         f.view->setName("troopsView");
-        auto place = findIn(host, "troopsPlace");
+        auto place = under(host, nodes::ArmyLayer::troopsPlace);
         f.view->setPosition(place ? place->getPosition() : engine::Vec2{320, 570});
         host->addChild(f.view);
         f.view->setHitCallback([this, pageIndex](engine::Node& slot, TouchEventType type) {
@@ -347,20 +333,20 @@ void ArmyLayer::buildDispatch() {
     makeFormationView(1);
     for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i)
         setText(inPanel(1, kArmyCaptions[i]), TT(kCaptionTexts[i]));
-    setText(inPanel(1, "labTargetInfo"), "---");
-    if (auto t = findAs<Text>(panel(1), "labTips")) {
+    setText(inPanel(1, nodes::ArmyLayer::labTargetInfo), "---");
+    if (auto t = under<Text>(panel(1), nodes::ArmyLayer::labTips)) {
         t->setString(TT(txt::army::TapSlotFillEmpty).text());
         t->setWrapWidth(600);  // the hint is longer than the screen is wide
     }
-    if (auto t = findAs<Text>(panel(1), "labTipsEmptyArmy")) {
+    if (auto t = under<Text>(panel(1), nodes::ArmyLayer::labTipsEmptyArmy)) {
         t->setString(TT(txt::army::NoTanksBaseBuild).text());
         t->setWrapWidth(600);
         t->setVisible(!baseHasTanks());
     }
-    setTitleArmy(inPanel(1, "btnEquip"), txt::army::Equip);
-    setTitleArmy(inPanel(1, "btnParts"), txt::army::Parts2);
-    setTitleArmy(inPanel(1, "btnFrom"), txt::army::LoadTemplate);
-    setTitleArmy(inPanel(1, "btnMaxFighting"), txt::army::AutoFill);
+    setTitleArmy(inPanel(1, nodes::ArmyLayer::btnEquip), txt::army::Equip);
+    setTitleArmy(inPanel(1, nodes::ArmyLayer::btnParts), txt::army::Parts2);
+    setTitleArmy(inPanel(1, nodes::ArmyLayer::btnFrom), txt::army::LoadTemplate);
+    setTitleArmy(inPanel(1, nodes::ArmyLayer::btnMaxFighting), txt::army::AutoFill);
     refreshEquipBadge();
     army_.toggle = "maxFighting";
     if (auto send = sendButton()) {
@@ -379,13 +365,13 @@ void ArmyLayer::buildDispatch() {
             setTitleArmy(send, targetType_ == army::ArmTgtTyp::CrossWar ? txt::army::Attack : txt::army::Defend);
         }
     }
-    if (auto sweepBtn = inPanel(1, "btnSweep")) sweepBtn->setVisible(false);
+    if (auto sweepBtn = inPanel(1, nodes::ArmyLayer::btnSweep)) sweepBtn->setVisible(false);
     recompute(1);
     autoFill(1, true);
 }
 
 void ArmyLayer::refreshEquipBadge() {
-    auto b = inPanel(1, "btnEquip");
+    auto b = inPanel(1, nodes::ArmyLayer::btnEquip);
     if (!b) return;
     int loose = 0;
     if (const auto& c = Player::instance().charInfo)
@@ -398,9 +384,9 @@ void ArmyLayer::buildTemplate() {
     makeFormationView(4);
     for (std::size_t i = 0; i < std::size(kArmyCaptions); ++i)
         setText(inPanel(4, kArmyCaptions[i]), TT(kCaptionTexts[i]));
-    setText(inPanel(4, "labTips"), TT(txt::army::TemplateTroopLoadTemplate));
-    setTitleArmy(inPanel(4, "btnMax"), txt::army::AutoFill);
-    setTitleArmy(inPanel(4, "btnDef"), txt::army::Save);
+    setText(inPanel(4, nodes::ArmyLayer::labTips), TT(txt::army::TemplateTroopLoadTemplate));
+    setTitleArmy(inPanel(4, nodes::ArmyLayer::btnMax), txt::army::AutoFill);
+    setTitleArmy(inPanel(4, nodes::ArmyLayer::btnDef), txt::army::Save);
     form_.view->resetTroops();
     recompute(4);
 }
@@ -437,7 +423,7 @@ void ArmyLayer::recompute(int pageIndex) {
     const auto shown = f.view->getShowingGeneralStaticId();
     const auto power = PowerHelper().getTroopsPower(
         units, shown ? std::optional<int>(static_cast<int>(*shown)) : std::nullopt);
-    if (auto t = findAs<Text>(panel(pageIndex), "labFighting")) {
+    if (auto t = under<Text>(panel(pageIndex), nodes::ArmyLayer::labFighting)) {
         t->setString(TT(txt::army::TroopPower).text() + UtilTools::resFormat(power.fullPower));
         UtilTools::scaleInWidth(t, 200.0f);
     }
@@ -754,11 +740,21 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     const auto& r = movingRows_[index];
     const auto now = Player::instance().getServerTime();
     auto row = framedRow("movingRow", {600, 130}, "popupBg.png", {596, 124});
+    addMovingTarget(*row, index);
+    auto time = addMovingProgress(*row, r, now);
+    addMovingBonuses(*row, index, *time);
+    addMovingButtons(*row, index);
+    return row;
+}
+
+// The target's picture and its line, whose tile part is the link to it.
+void ArmyLayer::addMovingTarget(engine::ui::Widget& row, std::size_t index) {
+    const auto& r = movingRows_[index];
     if (!r.picture.empty()) {
         auto pic = ImageView::create(r.picture, ImageSource::Frame);
         pic->setName("imgTarget");
         pic->setPosition({55, 65});
-        row->addChild(pic);
+        row.addChild(pic);
     }
     std::string line;
     if (r.type == mdl::MovingTroopType::Normal)
@@ -770,7 +766,7 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     auto desc = labelArmy("troopDescription", line, 20, {105, 105}, {0, 0.5f});
     desc->setTextColor(kLightYellow);
     korvane::onTap(*desc, [this, index] { gotoTarget(index); });
-    row->addChild(desc);
+    row.addChild(desc);
     // The tile part of the line is the link: underlined.
     const std::string tile = UtilTools::tileText(r.targetx, r.targety);
     auto measure = Text::create(tile, "", 20);
@@ -779,8 +775,13 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     if (underline) {
         underline->setAnchorPoint({0, 0.5f});
         underline->setPosition({105 + desc->getContentSize().width - width, 93});
-        row->addChild(underline);
+        row.addChild(underline);
     }
+}
+
+// The march's bar, its time left and its end; the time label.
+std::shared_ptr<Text> ArmyLayer::addMovingProgress(engine::ui::Widget& row, const army::MovingRow& r,
+                                                   std::int64_t now) {
     auto barBg = ImageView::create("gl_barBg.png", ImageSource::Frame);
     barBg->setScale9Enabled(true);
     barBg->setContentSize({300, 26});
@@ -792,12 +793,12 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     bar->setPosition({150, 13});
     bar->setName("bar");
     barBg->addChild(bar);
-    row->addChild(barBg);
+    row.addChild(barBg);
     auto time = labelArmy("labTime", "", 20, {255, 65});
-    row->addChild(time);
+    row.addChild(time);
     auto endLabel = labelArmy("labEndTime", "", 18, {255, 35});
     endLabel->setTextColor(c4(CLR::GREEN));
-    row->addChild(endLabel);
+    row.addChild(endLabel);
 
     const auto first = army::firstRowView(r, now);
     if (first.bar && *first.bar >= 0 && *first.bar <= 1) bar->setPercent(static_cast<float>(*first.bar * 100));
@@ -810,26 +811,33 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     }
     if (r.status == TS::CastleCollecting && army::isEmpireTroop(r.type))
         time->setString(UtilTools::formatTime(static_cast<double>(r.end - now)));
+    return time;
+}
 
+void ArmyLayer::addMovingBonuses(engine::ui::Widget& row, std::size_t index, Text& time) {
+    const auto& r = movingRows_[index];
     const auto bonuses = bonusesOf(r);
-    if (bonuses) {
-        auto line2 = engine::ui::Layout::create();
-        line2->setName("bonusLine");
-        line2->setAnchorPoint({0, 0.5f});
-        line2->setPosition({105, 20});
-        float x = 0;
-        for (const auto& b : *bonuses) {
-            auto t = labelArmy("labBonus", percentArmy(b.rateInc), 18, {x, 12}, {0, 0.5f});
-            if (const auto* look = bonusLook(b.from)) t->setTextColor(c4(look->colour));
-            x += t->getContentSize().width + 6;
-            line2->addChild(t);
-        }
-        line2->setContentSize({std::max(x, 1.0f), 24});
-        korvane::onTap(*line2, [this, index] { showBonuses(index); });
-        row->addChild(line2);
-        if (r.status == TS::CollectingResource || r.status == TS::CollectFull) time->setTextColor(c4(CLR::GREEN));
+    if (!bonuses) return;
+    auto line2 = engine::ui::Layout::create();
+    line2->setName("bonusLine");
+    line2->setAnchorPoint({0, 0.5f});
+    line2->setPosition({105, 20});
+    float x = 0;
+    for (const auto& b : *bonuses) {
+        auto t = labelArmy("labBonus", percentArmy(b.rateInc), 18, {x, 12}, {0, 0.5f});
+        if (const auto* look = bonusLook(b.from)) t->setTextColor(c4(look->colour));
+        x += t->getContentSize().width + 6;
+        line2->addChild(t);
     }
+    line2->setContentSize({std::max(x, 1.0f), 24});
+    korvane::onTap(*line2, [this, index] { showBonuses(index); });
+    row.addChild(line2);
+    if (r.status == TS::CollectingResource || r.status == TS::CollectFull) time.setTextColor(c4(CLR::GREEN));
+}
 
+// Details, speed-up and recall; which of them shows depends on what the troop is doing.
+void ArmyLayer::addMovingButtons(engine::ui::Widget& row, std::size_t index) {
+    const auto& r = movingRows_[index];
     auto info = button("btnInfo", "gwordi.png", {440, 65});
     auto speed = button("btnSpeed", "l_FF.png", {505, 65});
     auto back = button("btnBack", "l_back.png", {565, 65});
@@ -856,21 +864,20 @@ engine::ui::WidgetPtr ArmyLayer::makeMovingRow(std::size_t index) {
     korvane::onTap(*info, [this, uniqid] {
         LayerManager::createLayer("TroopsDetailsLayer", shared_from_this(), engine::Value(uniqid));
     });
-    for (const auto& b : {info, speed, back}) row->addChild(b, b == back ? 2 : 1);
-    return row;
+    for (const auto& b : {info, speed, back}) row.addChild(b, b == back ? 2 : 1);
 }
 
 void ArmyLayer::refreshMovingRows() {
     const auto now = Player::instance().getServerTime();
     for (std::size_t i = 0; i < movingRows_.size(); ++i) {
         auto w = i < movingWidgets_.size() ? movingWidgets_[i].lock() : nullptr;
-        auto end = w ? findAs<Text>(w, "labEndTime") : nullptr;
+        auto end = w ? under<Text>(w, "labEndTime") : nullptr;
         if (end) end->setString("");
         const auto v = army::refreshRow(movingRows_[i], now);
         if (!w) continue;
-        if (v.label) setText(findIn(w, "labTime"), *v.label);
+        if (v.label) setText(under(w, nodes::ArmyLayer::labTime), *v.label);
         if (v.bar)
-            if (auto bar = findAs<engine::ui::LoadingBar>(w, "bar")) bar->setPercent(static_cast<float>(*v.bar * 100));
+            if (auto bar = under<engine::ui::LoadingBar>(w, "bar")) bar->setPercent(static_cast<float>(*v.bar * 100));
         if (end && !v.endLabel.empty()) end->setString(v.endLabel);
     }
 }
@@ -923,9 +930,9 @@ void ArmyLayer::showBonuses(std::size_t index) {
 // ---- repair -------------------------------------------------------------------------------------------
 
 void ArmyLayer::buildRepair() {
-    setText(inPanel(3, "labFix"), TT(txt::army::DamagedTanks));
-    setTitleArmy(inPanel(3, "btnCoinFix"), txt::army::Repair3);
-    setTitleArmy(inPanel(3, "btnMoneyFix"), txt::army::Repair3);
+    setText(inPanel(3, nodes::ArmyLayer::labFix), TT(txt::army::DamagedTanks));
+    setTitleArmy(inPanel(3, nodes::ArmyLayer::btnCoinFix), txt::army::Repair3);
+    setTitleArmy(inPanel(3, nodes::ArmyLayer::btnMoneyFix), txt::army::Repair3);
     refreshRepair();
 }
 
@@ -936,11 +943,11 @@ void ArmyLayer::refreshRepair() {
         goldTotal_ += r.gold;
         crystalTotal_ += r.crystal;
     }
-    setText(inPanel(3, "labCoinCount"), UtilTools::resFormat(static_cast<double>(goldTotal_)));
-    setText(inPanel(3, "labMoneyCount"), UtilTools::resFormat(static_cast<double>(crystalTotal_)));
+    setText(inPanel(3, nodes::ArmyLayer::labCoinCount), UtilTools::resFormat(static_cast<double>(goldTotal_)));
+    setText(inPanel(3, nodes::ArmyLayer::labMoneyCount), UtilTools::resFormat(static_cast<double>(crystalTotal_)));
     if (auto tab = child(kArmyTabs[3]))
         UtilTools::AddRedTips(tab, static_cast<std::int64_t>(repairRows_.size()), {140, 50});
-    auto list = findAs<engine::ui::ListView>(panel(3), "lvfixing");
+    auto list = under<engine::ui::ListView>(panel(3), nodes::ArmyLayer::lvfixing);
     if (!list) return;
     list->removeAllItems();
     showRepairEmptyWord(*list);
@@ -1052,7 +1059,7 @@ void ArmyLayer::onTroopSentOut(EventDispatcher&, const EventDispatcher::Args&) {
         }
     }
     army_.toggle = "maxFighting";
-    if (auto b = std::dynamic_pointer_cast<Button>(inPanel(1, "btnMaxFighting"))) {
+    if (auto b = std::dynamic_pointer_cast<Button>(inPanel(1, nodes::ArmyLayer::btnMaxFighting))) {
         b->setTitleText(TT(txt::army::MaxPower).text());
         b->loadTextureNormal("button4.png", ImageSource::Frame);
     }

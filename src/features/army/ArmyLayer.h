@@ -61,6 +61,7 @@ public:
     engine::NodePtr panel(int pageIndex) const;
     // A node of that name inside a page's panel.
     engine::NodePtr inPanel(int pageIndex, const std::string& name) const;
+    engine::NodePtr inPanel(int pageIndex, NodeName name) const;
     // Refresh of the moving rows now (the half-second timer runs it too).
     void refreshMovingRows();
 
@@ -118,6 +119,11 @@ private:
 
     void rebuildMovingRows();
     engine::ui::WidgetPtr makeMovingRow(std::size_t index);
+    void addMovingTarget(engine::ui::Widget& row, std::size_t index);
+    std::shared_ptr<engine::ui::Text> addMovingProgress(engine::ui::Widget& row, const army::MovingRow& r,
+                                                        std::int64_t now);
+    void addMovingBonuses(engine::ui::Widget& row, std::size_t index, engine::ui::Text& time);
+    void addMovingButtons(engine::ui::Widget& row, std::size_t index);
     void recall(std::size_t index);
     void gotoTarget(std::size_t index);
     void showBonuses(std::size_t index);

@@ -12,6 +12,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::army {
 namespace {
@@ -248,15 +249,15 @@ std::vector<RepairRow> repairRows(const Player& p) {
     std::vector<RepairRow> rows;
     if (!p.charInfo) return rows;
     for (const auto& t : p.charInfo->tankstorepair().tanks()) {
-        const auto* row = GConfig::getTankProperty(t.id());
+        const auto* row = tableRows<TankPropertyConfigRow>().byKey(std::int64_t{t.id()});
         if (!row) engine::log().warn("army: damaged tank {} has no TankPropertyConfig row", t.id());
         RepairRow r;
         r.id = t.id();
         r.count = t.count();
-        r.name = text(row, "name");
-        r.icon = text(row, "icon");
-        r.gold = repairGold(number(row, "repairMoney"), t.count());
-        r.crystal = repairCrystal(number(row, "repairDiamond"), t.count());
+        r.name = row ? row->name : std::string();
+        r.icon = row ? row->icon : std::string();
+        r.gold = repairGold(row ? row->repairMoney : 0, t.count());
+        r.crystal = repairCrystal(row ? static_cast<double>(row->repairDiamond) : 0, t.count());
         rows.push_back(std::move(r));
     }
     return rows;
@@ -285,8 +286,10 @@ bool templateFitsStock(const Player& p, const proto::StaticTroopProto& tmpl) {
 std::vector<Offer> pickerOffers(const Player& p, const std::vector<proto::TroopUnitProto>& tanksReady) {
     std::vector<Offer> offers;
     if (!p.charInfo || !p.charInfo->has_tanksatbase()) return offers;
-    for (const auto& t : p.charInfo->tanksatbase().tanks())
-        offers.push_back({t.id(), t.count(), static_cast<int>(number(GConfig::getTankProperty(t.id()), "color"))});
+    for (const auto& t : p.charInfo->tanksatbase().tanks()) {
+        const auto* row = tableRows<TankPropertyConfigRow>().byKey(std::int64_t{t.id()});
+        offers.push_back({t.id(), t.count(), row ? static_cast<int>(row->color) : 0});
+    }
     std::stable_sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) { return a.color > b.color; });
     for (const auto& u : tanksReady) {
         if (!u.has_tankinfo()) continue;

@@ -8,7 +8,8 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
-#include "src/features/army/ArmyNodes.h"
+#include "src/core/data/Rows.h"
+#include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
@@ -24,8 +25,7 @@ using engine::ui::TouchEventType;
 
 constexpr float kCardW = 180, kCardH = 200, kRowW = 580;
 
-using army::setText;
-constexpr auto field = army::rowText;
+using viewnodes::setText;
 
 }  // namespace
 
@@ -64,7 +64,7 @@ ChooseArmyLayer::ChooseArmyLayer(const engine::Value& args) : ViewClass("ChooseA
             if (list) list->pushBackCustomItem(row);
         }
         const auto& o = offers_[i];
-        const auto* tank = GConfig::getTankProperty(o.id);
+        const auto* tank = tableRows<TankPropertyConfigRow>().byKey(std::int64_t{o.id});
         if (!tank) engine::log().warn("ChooseArmyLayer: tank {} has no TankPropertyConfig row", o.id);
         auto card = ImageView::create("c_selectBg.png", ImageSource::Frame);
         card->setName("imageBg");
@@ -74,11 +74,11 @@ ChooseArmyLayer::ChooseArmyLayer(const engine::Value& args) : ViewClass("ChooseA
         card->setPosition({kCardW / 2 + 5 + static_cast<float>(i % 3) * (kCardW + 10), (kCardH + 10) / 2});
         const int tag = static_cast<int>(i + 1);
         korvane::onTap(*card, [this, tag] { select(tag); });
-        auto icon = ImageView::create(field(tank, "icon"), ImageSource::Frame);
+        auto icon = ImageView::create(tank ? tank->icon : std::string(), ImageSource::Frame);
         icon->setName("imgIcon");
         icon->setPosition({kCardW / 2, 120});
         card->addChild(icon);
-        auto name = Text::create(field(tank, "name"), "", 20);
+        auto name = Text::create(tank ? tank->name : std::string(), "", 20);
         name->setName("labName");
         name->setPosition({kCardW / 2, 50});
         if (auto c = UtilTools::TankQuality(o.color)) name->setTextColor({c->r, c->g, c->b, 255});

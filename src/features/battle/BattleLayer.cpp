@@ -22,9 +22,11 @@
 #include "src/features/battle/BattleHelper.h"
 #include "src/features/battle/ResultLayer.h"
 #include "src/ui/ViewHooks.h"
+#include "src/ui/ViewNodes.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
 #include "src/ui/layout_nodes/BattleLayer.h"
+#include "src/ui/layout_nodes/battleGeneralAni.h"
 
 namespace korvane {
 namespace {
@@ -48,13 +50,8 @@ std::shared_ptr<proto::BattleResultProto> reportOf(const engine::Value& battle, 
     return copy;
 }
 
-engine::Node* find(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (auto c = root->getChildByName(name)) return c.get();
-    for (const auto& c : root->getChildren())
-        if (auto* f = find(c.get(), name)) return f;
-    return nullptr;
-}
+using viewnodes::findIn;
+namespace introNodes = nodes::battleGeneralAni;
 
 }  // namespace
 
@@ -317,14 +314,33 @@ void BattleLayer::playGeneralAnimation() {
     intro_->setPosition({screen.width / 2, screen.height / 2});
     addChild(intro_, 16);
     engine::Node* root = intro_.get();
+    clearIntroSlots(*root);
+    const auto first = placeIntroGenerals(*root);
+    markIntroFirstStrike(*root, first);
+    intro_->runAction(l.timeline);
+    l.timeline->setEndCallback([endIntro](const std::string&) { endIntro(); });
+    if (!l.timeline->play(BattleHelper::defaultAniName, false))
+        l.timeline->playFrames(0, l.timeline->lastFrame(), false);
+    auto& audio = engine::Audio::instance();
+    audio.playMusic("intro.mp3", false);
+    audio.playEffect("army_select_04.mp3");
+    audio.playEffect("PveFire_airplane.mp3");
+    later("introSound", 0.5f, [] { engine::Audio::instance().playEffect("huodexingxing.mp3"); });
+}
+
+// The intro layout's sample generals go; its own poster slots hide until a poster takes their place.
+void BattleLayer::clearIntroSlots(engine::Node& root) {
     for (int i = 1; i <= 6; ++i)
         for (const char* side : {"fujiangL", "fujiangR"})
-            if (auto* n = find(root, side + std::to_string(i))) n->removeAllChildren();
-    for (const char* n : {"zhujiangL", "zhujiangR"})
-        if (auto* node = find(root, n)) node->removeAllChildren();
-    for (const char* n : {"ddddd_1", "Image_1", "Image_2"})
-        if (auto* node = find(root, n)) node->setVisible(false);
-    int first[2] = {0, 0};
+            if (auto* n = findIn(&root, side + std::to_string(i))) n->removeAllChildren();
+    for (NodeName n : {introNodes::zhujiangL, introNodes::zhujiangR})
+        if (auto* node = findIn(&root, n)) node->removeAllChildren();
+    for (NodeName n : {introNodes::ddddd_1, introNodes::Image_1, introNodes::Image_2})
+        if (auto* node = findIn(&root, n)) node->setVisible(false);
+}
+
+std::array<int, 2> BattleLayer::placeIntroGenerals(engine::Node& root) {
+    std::array<int, 2> first{0, 0};
     const proto::GeneralCardProto* generals[2] = {
         report_->has_leftsidegeneral() ? &report_->leftsidegeneral() : nullptr,
         report_->has_rightsidegeneral() ? &report_->rightsidegeneral() : nullptr};
@@ -333,8 +349,8 @@ void BattleLayer::playGeneralAnimation() {
         const auto* row = tableRows<GeneralConfigRow>().byKey(std::int64_t{generals[s]->staticid()});
         if (!row) continue;
         first[s] = static_cast<int>(row->FirstAttack);
-        engine::Node* panel = find(root, s == 0 ? "Panel_2" : "Panel_1");
-        engine::Node* slot = find(root, s == 0 ? "Image_1" : "Image_2");
+        engine::Node* panel = findIn(&root, s == 0 ? introNodes::Panel_2 : introNodes::Panel_1);
+        engine::Node* slot = findIn(&root, s == 0 ? introNodes::Image_1 : introNodes::Image_2);
         if (!row->bigIcon.empty() && panel && slot) {
             auto view = generals::GeneralView::create(generals[s]->staticid(), true);
             view->setName("generalPoster");
@@ -350,18 +366,28 @@ void BattleLayer::playGeneralAnimation() {
                 if (corner.x < view->getNamePanelWidth() / 2)
                     view->resetNamePanelPositionX(view->getContentSize().width / 2 + (s == 0 ? 50.f : -50.f));
             }
-        } else if (auto* main = find(root, s == 0 ? "zhujiangL" : "zhujiangR")) {
+        } else if (auto* main = findIn(&root, s == 0 ? introNodes::zhujiangL : introNodes::zhujiangR)) {
             auto view = generals::GeneralView::create(generals[s]->staticid(), false);
             view->setName("generalCard");
             main->addChild(view);
         }
     }
-    const char* values[2][3] = {{"xsL_1", "Text_1", "xsL.png"}, {"xsR_2", "Text_2", "xsR.png"}};
+    return first;
+}
+
+// Each side's first-strike value, and the mark on the side that strikes first.
+void BattleLayer::markIntroFirstStrike(engine::Node& root, const std::array<int, 2>& first) {
+    struct FirstValue {
+        NodeName image, sample;
+        const char* texture;
+    };
+    const FirstValue values[2] = {{introNodes::xsL_1, introNodes::Text_1, "xsL.png"},
+                                  {introNodes::xsR_2, introNodes::Text_2, "xsR.png"}};
     for (int s = 0; s < 2; ++s) {
-        auto* img = dynamic_cast<engine::ui::ImageView*>(find(root, values[s][0]));
+        auto* img = findIn<engine::ui::ImageView>(&root, values[s].image);
         if (!img) continue;
-        img->loadTexture(ViewLang::getTex(values[s][2]), engine::ui::ImageSource::Frame);
-        if (auto* t = find(img, values[s][1])) {
+        img->loadTexture(ViewLang::getTex(values[s].texture), engine::ui::ImageSource::Frame);
+        if (auto* t = findIn(img, values[s].sample)) {
             t->setVisible(false);
             auto num = engine::Label::createWithBMFont("numa.fnt", std::to_string(first[s]));
             num->setName(std::string("firstValue") + (s == 0 ? "L" : "R"));
@@ -370,22 +396,14 @@ void BattleLayer::playGeneralAnimation() {
         }
     }
     const bool left = leftStrikesFirst(first[0], first[1]);
-    const char* marks[2][2] = {{"xianshouL_1", "xianshouL.png"}, {"xianshouR_2", "xianshouR.png"}};
+    const std::pair<NodeName, const char*> marks[2] = {{introNodes::xianshouL_1, "xianshouL.png"},
+                                                       {introNodes::xianshouR_2, "xianshouR.png"}};
     for (int s = 0; s < 2; ++s) {
-        auto* m = dynamic_cast<engine::ui::ImageView*>(find(root, marks[s][0]));
+        auto* m = findIn<engine::ui::ImageView>(&root, marks[s].first);
         if (!m) continue;
-        m->loadTexture(ViewLang::getTex(marks[s][1]), engine::ui::ImageSource::Frame);
+        m->loadTexture(ViewLang::getTex(marks[s].second), engine::ui::ImageSource::Frame);
         m->setVisible(s == 0 ? left : !left);
     }
-    intro_->runAction(l.timeline);
-    l.timeline->setEndCallback([endIntro](const std::string&) { endIntro(); });
-    if (!l.timeline->play(BattleHelper::defaultAniName, false))
-        l.timeline->playFrames(0, l.timeline->lastFrame(), false);
-    auto& audio = engine::Audio::instance();
-    audio.playMusic("intro.mp3", false);
-    audio.playEffect("army_select_04.mp3");
-    audio.playEffect("PveFire_airplane.mp3");
-    later("introSound", 0.5f, [] { engine::Audio::instance().playEffect("huodexingxing.mp3"); });
 }
 
 void BattleLayer::showGeneralHead() {

@@ -9,6 +9,7 @@
 // settle when there are no actions; a report without a usable fighter goes straight to its end (BattleReport.h).
 // Without an envelope (the bare S2C_PVEBATTLERESULT report) a tap closes the playback after its end. Layouts of
 // the battle (units, shots, fly-outs, strikes, intro, result): tools/gen_battle_layouts.py.
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,6 +66,10 @@ private:
     void buildTitle();
     void createTanks();
     void playGeneralAnimation();
+    void clearIntroSlots(engine::Node& root);
+    // Each side general's poster or card in the intro; their first-strike values, left side first.
+    std::array<int, 2> placeIntroGenerals(engine::Node& root);
+    void markIntroFirstStrike(engine::Node& root, const std::array<int, 2>& first);
     void showGeneralHead();
     void startBattle();
     void playBattleRounds();

@@ -65,28 +65,88 @@ double calculateFireDelayTime(std::int64_t skillId) {
     return wholeOf((*row)["figureAttackHit"]).value_or(-1) == -1 ? kPlainActionSeconds : kStrikeActionSeconds;
 }
 
-Reading readReport(const proto::BattleResultProto& report, const SkillOfTank& skillOf) {
-    Reading r;
-    r.winner = report.winner();
-    std::map<int, const Fighter*> at;
-    r.fighters.reserve(static_cast<std::size_t>(report.fighters_size()));
+namespace {
+
+std::vector<Fighter> readReportFighters(const proto::BattleResultProto& report) {
+    std::vector<Fighter> fighters;
+    fighters.reserve(static_cast<std::size_t>(report.fighters_size()));
     for (const auto& f : report.fighters()) {
         if (f.id() < 0 || f.id() >= kPositions) {
             engine::log().warn("battle report: fighter at position {} outside 0 to 11 skipped", f.id());
             continue;
         }
-        if (std::any_of(r.fighters.begin(), r.fighters.end(), [&](const Fighter& g) { return g.id == f.id(); })) {
+        if (std::any_of(fighters.begin(), fighters.end(), [&](const Fighter& g) { return g.id == f.id(); })) {
             engine::log().warn("battle report: a second fighter at position {} skipped", f.id());
             continue;
         }
-        r.fighters.push_back({f.id(), f.tankid(), f.tankcount(), f.maxhp()});
+        fighters.push_back({f.id(), f.tankid(), f.tankcount(), f.maxhp()});
     }
-    for (const auto& f : r.fighters) at[f.id] = &f;
-    auto skillAt = [&](int posid) -> std::int64_t {
+    return fighters;
+}
+
+// The report's fighters by position, and the skill each one's tank uses.
+struct ReportFighters {
+    std::map<int, const Fighter*> at;
+    const SkillOfTank& skillOf;
+    std::int64_t skillAt(int posid) const {
         auto it = at.find(posid);
         return it == at.end() ? 0 : skillOf(it->second->tankId).value_or(0);
-    };
-    auto known = [&](int posid) { return at.count(posid) > 0; };
+    }
+    bool known(int posid) const { return at.count(posid) > 0; }
+};
+
+// One action: its attack start and the effects that follow it; none without a start.
+std::optional<AttackAction> readReportAction(const proto::BattleActionProto& act, int round,
+                                             const ReportFighters& fighters) {
+    std::optional<AttackAction> action;
+    for (const auto& msg : act.battlemessages()) {
+        if (msg.type() == 1) {
+            proto::StartSkillProto start;
+            if (!start.ParseFromString(msg.data())) {
+                engine::log().warn("battle report: round {}: an attack start that does not parse skipped", round);
+                continue;
+            }
+            if (!fighters.known(start.actorid())) {
+                engine::log().warn("battle report: round {}: an attack by position {} without fighter skipped", round,
+                                   start.actorid());
+                action.reset();
+                continue;
+            }
+            // A second start replaces the attacker and drops the hits read so far.
+            action = AttackAction{start.actorid(), start.skillid(), fighters.skillAt(start.actorid()), {}};
+        } else if (msg.type() == 2) {
+            proto::BeEffectProto effect;
+            if (!effect.ParseFromString(msg.data())) {
+                engine::log().warn("battle report: round {}: an effect that does not parse skipped", round);
+                continue;
+            }
+            if (!action) {
+                engine::log().warn("battle report: round {}: an effect before its attack start skipped", round);
+                continue;
+            }
+            if (!fighters.known(effect.actorid()) || !fighters.known(effect.casterid())) {
+                engine::log().warn(
+                    "battle report: round {}: an effect on position {} by {} without fighter "
+                    "skipped",
+                    round, effect.actorid(), effect.casterid());
+                continue;
+            }
+            action->hitMessages.push_back({effect.actorid(), effect.casterid(), effect.type(), effect.changehp(),
+                                           effect.curhp(), effect.curcount(), effect.skillid(), effect.hitpoint(),
+                                           fighters.skillAt(effect.casterid())});
+        }
+    }
+    return action;
+}
+
+}  // namespace
+
+Reading readReport(const proto::BattleResultProto& report, const SkillOfTank& skillOf) {
+    Reading r;
+    r.winner = report.winner();
+    r.fighters = readReportFighters(report);
+    ReportFighters fighters{{}, skillOf};
+    for (const auto& f : r.fighters) fighters.at[f.id] = &f;
 
     r.actionsDelayTime.push_back(0);
     auto useSkill = [&r](std::int64_t id) {
@@ -96,45 +156,7 @@ Reading readReport(const proto::BattleResultProto& report, const SkillOfTank& sk
     for (const auto& rd : report.battlerounds()) {
         ++round;
         for (const auto& act : rd.battleactions()) {
-            std::optional<AttackAction> action;
-            for (const auto& msg : act.battlemessages()) {
-                if (msg.type() == 1) {
-                    proto::StartSkillProto start;
-                    if (!start.ParseFromString(msg.data())) {
-                        engine::log().warn("battle report: round {}: an attack start that does not parse skipped",
-                                           round);
-                        continue;
-                    }
-                    if (!known(start.actorid())) {
-                        engine::log().warn("battle report: round {}: an attack by position {} without fighter skipped",
-                                           round, start.actorid());
-                        action.reset();
-                        continue;
-                    }
-                    // A second start replaces the attacker and drops the hits read so far.
-                    action = AttackAction{start.actorid(), start.skillid(), skillAt(start.actorid()), {}};
-                } else if (msg.type() == 2) {
-                    proto::BeEffectProto effect;
-                    if (!effect.ParseFromString(msg.data())) {
-                        engine::log().warn("battle report: round {}: an effect that does not parse skipped", round);
-                        continue;
-                    }
-                    if (!action) {
-                        engine::log().warn("battle report: round {}: an effect before its attack start skipped", round);
-                        continue;
-                    }
-                    if (!known(effect.actorid()) || !known(effect.casterid())) {
-                        engine::log().warn(
-                            "battle report: round {}: an effect on position {} by {} without fighter "
-                            "skipped",
-                            round, effect.actorid(), effect.casterid());
-                        continue;
-                    }
-                    action->hitMessages.push_back({effect.actorid(), effect.casterid(), effect.type(),
-                                                   effect.changehp(), effect.curhp(), effect.curcount(),
-                                                   effect.skillid(), effect.hitpoint(), skillAt(effect.casterid())});
-                }
-            }
+            auto action = readReportAction(act, round, fighters);
             if (!action) {
                 engine::log().warn("battle report: round {}: an action without attack start skipped", round);
                 continue;

@@ -14,6 +14,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/ViewHooks.h"
+#include "src/ui/ViewNodes.h"
 #include "src/core/data/GConfig.h"
 #include "src/core/data/Rows.h"
 #include "src/core/tools/TextWrap.h"
@@ -53,17 +54,8 @@ std::string plainResult(double v) {
     return buf;
 }
 
-void setTextResult(engine::Node* node, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(node)) t->setString(text);
-}
-
-engine::Node* findResult(engine::Node* root, const std::string& name) {
-    if (!root) return nullptr;
-    if (auto c = root->getChildByName(name)) return c.get();
-    for (const auto& c : root->getChildren())
-        if (auto* f = findResult(c.get(), name)) return f;
-    return nullptr;
-}
+using viewnodes::setText;
+namespace resultNodes = nodes::ResultLayer;
 
 }  // namespace
 
@@ -98,13 +90,13 @@ ResultLayer::ResultLayer(const engine::Value& envelope) : ViewClass("ResultLayer
         mask->addTouchEventListener([](engine::ui::Widget*, engine::ui::TouchEventType type) {
             if (type == engine::ui::TouchEventType::Ended) playSoundByName("click");
         });
-    const std::pair<const char*, int> captions[] = {
-        {"labUsher", txt::battle::Rewards},          {"labJL", txt::battle::BattleStatistics},
-        {"textLost", txt::battle::Losses},           {"textCrit", txt::battle::CriticalHits},
-        {"textDodge", txt::battle::Dodges},          {"textAtkCount", txt::battle::AttackerTanks},
-        {"textDefCount", txt::battle::DefenderTanks}};
-    for (const auto& [name, id] : captions) setTextResult(child(name).get(), TT(id).text());
-    for (const char* n : {"imgTou", "imgLight_1", "imgLight_2"})
+    const std::pair<NodeName, int> captions[] = {
+        {resultNodes::labUsher, txt::battle::Rewards},          {resultNodes::labJL, txt::battle::BattleStatistics},
+        {resultNodes::textLost, txt::battle::Losses},           {resultNodes::textCrit, txt::battle::CriticalHits},
+        {resultNodes::textDodge, txt::battle::Dodges},          {resultNodes::textAtkCount, txt::battle::AttackerTanks},
+        {resultNodes::textDefCount, txt::battle::DefenderTanks}};
+    for (const auto& [name, id] : captions) setText(child(name), TT(id).text());
+    for (NodeName n : {resultNodes::imgTou, resultNodes::imgLight_1, resultNodes::imgLight_2})
         if (auto node = child(n)) node->setVisible(victory_);
     if (auto node = child(nodes::ResultLayer::imgDefeat)) node->setVisible(!victory_);
     buildRewards(child(nodes::ResultLayer::panelReward).get());
@@ -126,8 +118,8 @@ void ResultLayer::buildRewards(engine::Node* panel) {
     const float width = panel->getContentSize().width, height = rewardPanelHeight(entries.size());
     if (auto* w = dynamic_cast<engine::ui::Widget*>(panel)) w->setSize({width, height});
     else panel->setContentSize({width, height});
-    for (const char* n : {"labUsher", "imgUsher"})
-        if (auto* node = findResult(panel, n)) node->setPositionY(height - 35);
+    for (NodeName n : {resultNodes::labUsher, resultNodes::imgUsher})
+        if (auto* node = viewnodes::findIn(panel, n)) node->setPositionY(height - 35);
     for (std::size_t i = 1; i <= entries.size(); ++i) {
         const RewardEntry& e = entries[i - 1];
         auto cell = engine::Node::create();
@@ -193,23 +185,22 @@ void ResultLayer::buildRewards(engine::Node* panel) {
 
 void ResultLayer::buildStatistics(engine::Node* panel) {
     if (!panel) return;
-    auto show = [this](const char* label, const char* key, bool percent) {
-        if (auto v = numberResult(data_, key))
-            setTextResult(child(label).get(), plainResult(*v) + (percent ? "%" : ""));
+    auto show = [this](NodeName label, const char* key, bool percent) {
+        if (auto v = numberResult(data_, key)) setText(child(label), plainResult(*v) + (percent ? "%" : ""));
     };
     if (numberResult(data_, "lostPercent")) {
-        show("labLost", "lostPercent", true);
-        show("labCrit", "critRate", true);
-        show("labDodge", "dodgeRate", true);
-        show("labAtkCount", "attackerTankCount", false);
-        show("labDefCount", "defenderTankCount", false);
+        show(resultNodes::labLost, "lostPercent", true);
+        show(resultNodes::labCrit, "critRate", true);
+        show(resultNodes::labDodge, "dodgeRate", true);
+        show(resultNodes::labAtkCount, "attackerTankCount", false);
+        show(resultNodes::labDefCount, "defenderTankCount", false);
     } else if (numberResult(data_, "attackerLostPercent")) {
-        show("labLost", "attackerLostPercent", true);
-        show("labCrit", "attackerCritRate", true);
-        show("labDodge", "attackerDodgeRate", true);
+        show(resultNodes::labLost, "attackerLostPercent", true);
+        show(resultNodes::labCrit, "attackerCritRate", true);
+        show(resultNodes::labDodge, "attackerDodgeRate", true);
         if (numberResult(data_, "attackerTankCount") && numberResult(data_, "defenderTankCount")) {
-            show("labAtkCount", "attackerTankCount", false);
-            show("labDefCount", "defenderTankCount", false);
+            show(resultNodes::labAtkCount, "attackerTankCount", false);
+            show(resultNodes::labDefCount, "defenderTankCount", false);
         }
     } else {
         panel->setVisible(false);

@@ -266,37 +266,11 @@ void TankFighter::onHit(const battle::Hit& hitmsg, std::function<void()> onHitEn
         (*effect)["hitAllTargetAnimationDelayTime"].is_number())
         gap = (*effect)["hitAllTargetAnimationDelayTime"].get<double>();
     const battle::Hit hit = hitmsg;
-    auto complete = [this, pending, hit] {
-        if (pending->done) return;
-        if (dead_) return;
-        countLabel_->setString(std::to_string(hit.curCount));
-        if (auto c = countColour(hit.curCount, maxcount_)) countLabel_->setColor(*c);
-        showLoss(hit);
-        refreshBloodBar();
-        if (hit.curCount == 0) {
-            pending->done = true;
-            onDied(hit, pending->end);
-        } else {
-            pending->done = true;
-            std::erase(pending_, pending);
-            if (pending->end) pending->end();
-        }
-    };
+    auto complete = [this, pending, hit] { completeHit(pending, hit); };
     sprite_->runAction(engine::Sequence::create(
         engine::DelayTime::create(static_cast<float>(gap * hitIndex)),
         engine::CallFunc::create([this, effect, hit, hitIndex, complete] {
-            const std::int64_t strike = wholeOfTankFighter(effect, "figureAttackHit", -1);
-            if (strike >= 1 && strike <= 6 && hitIndex == 1) {
-                const std::string name = "hongzha_" + std::to_string(strike) + (sideA() ? "_MZ_SDX" : "_MZ_XDS");
-                if (auto layout = BattleHelper::createOneShot(name)) {
-                    const TankFighter* attacker = battle_.getTankFighterByPosId(hit.attackerId);
-                    fillFlyers(layout.get(), GConfig::getTankProperty(attacker ? attacker->tankid() : 0));
-                    const auto screen = engine::Director::instance().getVisibleSize();
-                    layout->setPosition(half()->convertToNodeSpace({screen.width / 2, screen.height / 2}));
-                    half()->addChild(layout, BattleHelper::airCraftZOrder);
-                }
-                playSoundTankFighter("huxiao.mp3");
-            }
+            if (hitIndex == 1) playStrike(effect, hit);
             const auto ids = battle::numberList(effect, "hitTargetAnimation");
             const auto delays = battle::numberList(effect, "hitOneTargetAnimationDelayTime");
             const std::size_t n = std::min(ids.size(), delays.size());
@@ -307,51 +281,86 @@ void TankFighter::onHit(const battle::Hit& hitmsg, std::function<void()> onHitEn
             auto left = std::make_shared<std::size_t>(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const auto animationId = static_cast<std::int64_t>(ids[i]);
-                sprite_->runAction(engine::Sequence::create(
-                    engine::DelayTime::create(static_cast<float>(delays[i])),
-                    engine::CallFunc::create([this, animationId, left, complete] {
-                        auto entryDone = [left, complete] {
-                            if (--*left == 0) complete();
-                        };
-                        static constexpr const char* kPoints[] = {"bodyFire", "leftFire", "rightFire", "headFire"};
-                        const char* point = kPoints[engine::Random::uniform(0, 3)];
-                        const nlohmann::json* row = GConfig::getFightAnimation(animationId);
-                        if (!row) return entryDone();
-                        auto missile = BattleHelper::createBullet(textOfTankFighter(row, "missileJetName"),
-                                                                  textOfTankFighter(row, "missilePicture"),
-                                                                  textOfTankFighter(row, "missileOrbital"));
-                        if (!missile.node) return entryDone();
-                        missile.node->setPosition(placeInHalf(point));
-                        half()->addChild(missile.node, BattleHelper::airCraftBulletAboveZOrder);
-                        engine::Node* node = missile.node.get();
-                        const std::string sound = textOfTankFighter(row, "explodeSound"),
-                                          explode = textOfTankFighter(row, "explodeName");
-                        missile.timeline->setEndCallback(
-                            [this, node, point, sound, explode, entryDone](const std::string&) {
-                                if (!dead_) {
-                                    playSoundTankFighter(sound);
-                                    const float d = sideA() ? 1.f : -1.f;
-                                    sprite_->runAction(engine::Sequence::create(
-                                        engine::EaseExponentialOut(engine::MoveBy::create(0.05f, {-5 * d, -3 * d})),
-                                        engine::EaseExponentialIn(engine::MoveBy::create(0.05f, {5 * d, 3 * d}))));
-                                    if (!explode.empty()) {
-                                        if (auto blast = BattleHelper::createOneShot(explode)) {
-                                            engine::Node* at = namedChild(sprite_.get(), point);
-                                            blast->setPosition(at ? at->getPosition() : engine::Vec2());
-                                            sprite_->addChild(blast, 3);
-                                        }
-                                    }
-                                }
-                                node->removeFromParent();
-                                entryDone();
-                            });
-                        if (!missile.timeline->play(sideA() ? "ShangDaXiaMZ" : "XiaDaShangMZ", false)) {
-                            node->removeFromParent();
-                            entryDone();
-                        }
-                    })));
+                sprite_->runAction(
+                    engine::Sequence::create(engine::DelayTime::create(static_cast<float>(delays[i])),
+                                             engine::CallFunc::create([this, animationId, left, complete] {
+                                                 arrive(animationId, [left, complete] {
+                                                     if (--*left == 0) complete();
+                                                 });
+                                             })));
             }
         })));
+}
+
+void TankFighter::completeHit(const std::shared_ptr<PendingHit>& pending, const battle::Hit& hit) {
+    if (pending->done) return;
+    if (dead_) return;
+    countLabel_->setString(std::to_string(hit.curCount));
+    if (auto c = countColour(hit.curCount, maxcount_)) countLabel_->setColor(*c);
+    showLoss(hit);
+    refreshBloodBar();
+    if (hit.curCount == 0) {
+        pending->done = true;
+        onDied(hit, pending->end);
+    } else {
+        pending->done = true;
+        std::erase(pending_, pending);
+        if (pending->end) pending->end();
+    }
+}
+
+// A skill with a strike figure flies its aircraft over the field once, with the first hit.
+void TankFighter::playStrike(const nlohmann::json* effect, const battle::Hit& hit) {
+    const std::int64_t strike = wholeOfTankFighter(effect, "figureAttackHit", -1);
+    if (strike < 1 || strike > 6) return;
+    const std::string name = "hongzha_" + std::to_string(strike) + (sideA() ? "_MZ_SDX" : "_MZ_XDS");
+    if (auto layout = BattleHelper::createOneShot(name)) {
+        const TankFighter* attacker = battle_.getTankFighterByPosId(hit.attackerId);
+        fillFlyers(layout.get(), GConfig::getTankProperty(attacker ? attacker->tankid() : 0));
+        const auto screen = engine::Director::instance().getVisibleSize();
+        layout->setPosition(half()->convertToNodeSpace({screen.width / 2, screen.height / 2}));
+        half()->addChild(layout, BattleHelper::airCraftZOrder);
+    }
+    playSoundTankFighter("huxiao.mp3");
+}
+
+// One missile of a hit flies to a random fire point of the unit and explodes there; `entryDone` runs once
+// it has gone (or at once when it cannot be shown).
+void TankFighter::arrive(std::int64_t animationId, std::function<void()> entryDone) {
+    static constexpr const char* kPoints[] = {"bodyFire", "leftFire", "rightFire", "headFire"};
+    const char* point = kPoints[engine::Random::uniform(0, 3)];
+    const nlohmann::json* row = GConfig::getFightAnimation(animationId);
+    if (!row) return entryDone();
+    auto missile = BattleHelper::createBullet(textOfTankFighter(row, "missileJetName"),
+                                              textOfTankFighter(row, "missilePicture"),
+                                              textOfTankFighter(row, "missileOrbital"));
+    if (!missile.node) return entryDone();
+    missile.node->setPosition(placeInHalf(point));
+    half()->addChild(missile.node, BattleHelper::airCraftBulletAboveZOrder);
+    engine::Node* node = missile.node.get();
+    const std::string sound = textOfTankFighter(row, "explodeSound"), explode = textOfTankFighter(row, "explodeName");
+    missile.timeline->setEndCallback([this, node, point, sound, explode, entryDone](const std::string&) {
+        if (!dead_) {
+            playSoundTankFighter(sound);
+            const float d = sideA() ? 1.f : -1.f;
+            sprite_->runAction(
+                engine::Sequence::create(engine::EaseExponentialOut(engine::MoveBy::create(0.05f, {-5 * d, -3 * d})),
+                                         engine::EaseExponentialIn(engine::MoveBy::create(0.05f, {5 * d, 3 * d}))));
+            if (!explode.empty()) {
+                if (auto blast = BattleHelper::createOneShot(explode)) {
+                    engine::Node* at = namedChild(sprite_.get(), point);
+                    blast->setPosition(at ? at->getPosition() : engine::Vec2());
+                    sprite_->addChild(blast, 3);
+                }
+            }
+        }
+        node->removeFromParent();
+        entryDone();
+    });
+    if (!missile.timeline->play(sideA() ? "ShangDaXiaMZ" : "XiaDaShangMZ", false)) {
+        node->removeFromParent();
+        entryDone();
+    }
 }
 
 void TankFighter::showLoss(const battle::Hit& hit) {

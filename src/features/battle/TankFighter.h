@@ -56,6 +56,8 @@ private:
     void attackStep(const battle::AttackAction& action, std::function<void()> done);
     void launch(const nlohmann::json& effect, std::function<void()> done);
     void showLoss(const battle::Hit& hit);
+    void playStrike(const nlohmann::json* effect, const battle::Hit& hit);
+    void arrive(std::int64_t animationId, std::function<void()> entryDone);
     void flyFragments();
 
     BattleLayer& battle_;
@@ -74,6 +76,8 @@ private:
         bool done = false;
     };
     std::vector<std::shared_ptr<PendingHit>> pending_;
+    // A hit's loss shown once its missiles have arrived (or once it has none).
+    void completeHit(const std::shared_ptr<PendingHit>& pending, const battle::Hit& hit);
 };
 
 }  // namespace korvane

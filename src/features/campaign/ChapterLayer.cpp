@@ -18,6 +18,7 @@
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/ViewNodes.h"
 #include "src/features/campaign/CampaignData.h"
 #include "src/features/campaign/CampaignNodes.h"
 #include "src/ui/dialogs/MessageBox.h"
@@ -48,7 +49,7 @@ std::string namePicture(std::int64_t chapterId) {
 }
 
 void setFlag(engine::Node* place, const std::string& picture, Rgb tint) {
-    auto* flag = dynamic_cast<engine::ui::ImageView*>(place ? place->getChildByName("finishedFlag").get() : nullptr);
+    auto flag = viewnodes::childOf<engine::ui::ImageView>(place, nodes::ChapterLayer::finishedFlag);
     if (!flag) return;
     flag->loadTexture(picture, engine::ui::ImageSource::Frame);
     flag->setColor({tint.r, tint.g, tint.b});
@@ -132,7 +133,7 @@ void ChapterLayer::setUpMap() {
             if (const json* row = GCfg("ChapterConfig").byKey(100 + n)) p.data = *row;
         setGreyed(p.node, true);
         setFlag(p.node, english() ? "chapter_notopen_en.png" : "chapter_notopen.png", CLR::WHITE);
-        if (auto flag = p.node->getChildByName("finishedFlag")) flag->setScale(0.6f);
+        if (auto flag = viewnodes::childOf(p.node, nodes::ChapterLayer::finishedFlag)) flag->setScale(0.6f);
     }
     installMapTouch();
 }
@@ -258,7 +259,7 @@ void ChapterLayer::showPlaceState(Place& p) {
         if (!p.node->getChildByName("cur_target")) {
             auto cur = engine::Sprite::createWithSpriteFrameName("chapter_cur.png");
             cur->setName("cur_target");
-            if (auto flag = p.node->getChildByName("finishedFlag"))
+            if (auto flag = viewnodes::childOf(p.node, nodes::ChapterLayer::finishedFlag))
                 cur->setPosition({flag->getPosition().x, flag->getPosition().y + 36});
             p.node->addChild(cur, 5);
         }
@@ -313,7 +314,7 @@ void ChapterLayer::stopRadar() {
 
 void ChapterLayer::setUpVenturePage() {
     auto* page = child(nodes::PersonalInfoLayer::lay2).get();
-    setText(findIn(page, "Text_1"), TT(txt::campaign::Energy).text());
+    setText(findIn(page, nodes::ChapterLayer::Text_1), TT(txt::campaign::Energy).text());
     const auto& p = Player::instance();
     showEnergy(p.charInfo ? p.charInfo->energy() : 0);
     if (!ventureList_) return;
@@ -326,8 +327,8 @@ void ChapterLayer::setUpVenturePage() {
 
 void ChapterLayer::showEnergy(std::int64_t value) {
     auto* page = child(nodes::PersonalInfoLayer::lay2).get();
-    auto* caption = findIn(page, "Text_1");
-    auto* label = findIn(page, "labCurEnergy");
+    auto* caption = findIn(page, nodes::ChapterLayer::Text_1);
+    auto* label = findIn(page, nodes::ChapterLayer::labCurEnergy);
     setText(label, std::to_string(value));
     if (caption && label)
         label->setPositionX(caption->getPosition().x +
@@ -353,8 +354,8 @@ void ChapterLayer::fillVentureRow(engine::ui::Widget& row, const json& data) {
         if (!icon.empty()) layout->setBackgroundImage(icon, false);
     }
     row.setTouchEnabled(true);
-    auto* name = dynamic_cast<engine::ui::Text*>(findIn(&row, "labName"));
-    auto* desc = dynamic_cast<engine::ui::Text*>(findIn(&row, "desc"));
+    auto* name = findIn<engine::ui::Text>(&row, nodes::ChapterLayer::labName);
+    auto* desc = findIn<engine::ui::Text>(&row, nodes::ChapterLayer::desc);
     if (name) name->setString(textOf("name"));
     if (desc) {
         desc->setString(textOf("desc"));
@@ -369,19 +370,19 @@ void ChapterLayer::fillVentureRow(engine::ui::Widget& row, const json& data) {
             }
         }
     }
-    auto* times = findIn(&row, "times");
-    setText(findIn(times, "Text_5"), TT(txt::campaign::Entries).text());
-    auto* caption = findIn(times, "Text_5");
-    auto* cur = findIn(times, "cur");
+    auto* times = findIn(&row, nodes::ChapterLayer::times);
+    setText(findIn(times, nodes::ChapterLayer::Text_5), TT(txt::campaign::Entries).text());
+    auto* caption = findIn(times, nodes::ChapterLayer::Text_5);
+    auto* cur = findIn(times, nodes::ChapterLayer::cur);
     setText(cur, std::to_string(campaign::field(data, "remainedTimes", campaign::kDefaultRemainedTimes)));
     campaign::setColour(cur, CLR::GREEN);
     if (caption && cur) cur->setPositionX(caption->getPosition().x + caption->getContentSize().width + 4);
-    if (auto* total = findIn(times, "total"); total && cur)
+    if (auto* total = findIn(times, nodes::ChapterLayer::total); total && cur)
         total->setPositionX(cur->getPosition().x + cur->getContentSize().width);
-    auto* board = findIn(&row, "starBoard");
+    auto* board = findIn(&row, nodes::ChapterLayer::starBoard);
     const auto stars = campaign::field(data, "starsAchieved", 0);
-    setText(findIn(board, "labStarCur"), std::to_string(stars));
-    campaign::setColour(findIn(board, "labStarCur"), CLR::GREEN);
+    setText(findIn(board, nodes::ChapterLayer::labStarCur), std::to_string(stars));
+    campaign::setColour(findIn(board, nodes::ChapterLayer::labStarCur), CLR::GREEN);
     const std::pair<const char*, int> shown[] = {{"star1", 12}, {"star2", 24}, {"star3", 36}};
     for (const auto& [star, at] : shown)
         if (auto* s = findIn(board, star)) s->setVisible(stars >= at);

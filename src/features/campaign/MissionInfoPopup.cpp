@@ -28,10 +28,7 @@ namespace {
 
 using viewnodes::c4;
 
-void setTextMissionInfoPopup(const engine::NodePtr& node, const std::string& text) {
-    if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(node)) t->setString(text);
-    else if (auto b = std::dynamic_pointer_cast<engine::ui::Button>(node)) b->setTitleText(text);
-}
+using viewnodes::setText;
 
 // A number of the table as the table holds it: whole numbers without a fraction, text as it is.
 std::string asStored(const engine::Value& v) {
@@ -85,13 +82,13 @@ MissionInfoPopup::MissionInfoPopup(const engine::Value& mission) : ViewClass("Po
     onTap(nodes::Popup05::btnClose, [this] { close(); });
     onTap(nodes::Popup05::btnChallenge, [this] { openArmy(false); });
     onTap(nodes::Popup05::btnHangup, &MissionInfoPopup::sweepMission);
-    setTextMissionInfoPopup(child(nodes::Popup05::textTittle1), TT(txt::sweep::MissionBriefing).text());
-    setTextMissionInfoPopup(child(nodes::Popup05::textTitle2), TT(txt::sweep::Rewards).text());
-    setTextMissionInfoPopup(child(nodes::Popup05::textDes), TT(txt::sweep::SkipBattle).text());
-    setTextMissionInfoPopup(child(nodes::Popup05::labDes), TT(txt::sweep::ThreeStarsVIP3).text());
-    setTextMissionInfoPopup(child(nodes::Popup05::btnChallenge), TT(txt::battle::Challenge).text());
-    setTextMissionInfoPopup(child(nodes::Popup05::btnHangup), TT(txt::sweep::Sweep).text());
-    setTextMissionInfoPopup(child(nodes::Popup05::textFormation), TT(txt::sweep::EnemyTroop).text());
+    setText(child(nodes::Popup05::textTittle1), TT(txt::sweep::MissionBriefing).text());
+    setText(child(nodes::Popup05::textTitle2), TT(txt::sweep::Rewards).text());
+    setText(child(nodes::Popup05::textDes), TT(txt::sweep::SkipBattle).text());
+    setText(child(nodes::Popup05::labDes), TT(txt::sweep::ThreeStarsVIP3).text());
+    setText(child(nodes::Popup05::btnChallenge), TT(txt::battle::Challenge).text());
+    setText(child(nodes::Popup05::btnHangup), TT(txt::sweep::Sweep).text());
+    setText(child(nodes::Popup05::textFormation), TT(txt::sweep::EnemyTroop).text());
     canSweep_ = sweepAllowed(Player::instance(), mission_["chapterId"].asInt(), mission_["instanceId"].asInt());
     fill();
 }
@@ -155,7 +152,7 @@ std::string MissionInfoPopup::skipBattleKey() { return _KK(std::string(UtilTools
 
 void MissionInfoPopup::fill() {
     if (auto title = child(nodes::Popup05::labWinTitle)) {
-        setTextMissionInfoPopup(title, mission_["name"].asText());
+        setText(title, mission_["name"].asText());
         UtilTools::scaleInWidth(title, 200.0f);
     }
 
@@ -177,6 +174,16 @@ void MissionInfoPopup::fill() {
         }
     }
 
+    fillEnemyAndReward();
+    if (auto sweep = child<engine::ui::Button>(nodes::Popup05::btnHangup)) {
+        sweep->setBright(canSweep_);
+        if (!canSweep_) sweep->setTitleColor({CLR::GRAY.r, CLR::GRAY.g, CLR::GRAY.b});
+    }
+
+    bindSkipBox();
+}
+
+void MissionInfoPopup::fillEnemyAndReward() {
     if (auto place = child(nodes::Popup05::troopsPlace)) {
         troops_ = createTroopsView(enemyTroop(mission_));
         troops_->setName("troopsView");
@@ -204,12 +211,10 @@ void MissionInfoPopup::fill() {
         }
         label->removeFromParent();
     }
+}
 
-    if (auto sweep = child<engine::ui::Button>(nodes::Popup05::btnHangup)) {
-        sweep->setBright(canSweep_);
-        if (!canSweep_) sweep->setTitleColor({CLR::GRAY.r, CLR::GRAY.g, CLR::GRAY.b});
-    }
-
+// The choice to skip the battle is kept for the next mission; its caption toggles it too.
+void MissionInfoPopup::bindSkipBox() {
     if (auto box = child<engine::ui::CheckBox>(nodes::Popup05::checkBox)) {
         const auto keep = [](bool skip) {
             UtilTools::playSoundByName("click");

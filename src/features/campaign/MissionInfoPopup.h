@@ -40,6 +40,8 @@ protected:
 
 private:
     void fill();
+    void fillEnemyAndReward();
+    void bindSkipBox();
     void openArmy(bool sweep);
     void close();
 

@@ -177,7 +177,7 @@ PopupSweepResult::PopupSweepResult(const engine::Value& args) : ViewClass("Popup
     });
     onTap(nodes::PopupSweepResult::btnStop, &PopupSweepResult::toggleSweep);
     if (auto up = child(nodes::PopupSweepResult::upSide))
-        if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(up->getChildByName("title")))
+        if (auto t = viewnodes::childOf<engine::ui::Text>(up, nodes::PopupSweepResult::title))
             t->setString(TT(txt::sweep::Sweep2).text());
     if (auto t = child<engine::ui::Text>(nodes::PopupSweepResult::tx1)) t->setString(TT(txt::sweep::Diamonds).text());
     // The crystal icon and count follow the label, whatever its length in this language.

@@ -89,12 +89,12 @@ void RewardLayer::showSlot(engine::ui::Widget& slot, const json& entry) {
     const Rgb colour = qualityColourReward(q);
     if (auto* frame = dynamic_cast<engine::ui::Button*>(&slot))
         frame->loadTextures(qualityFrame(q), qualityFrame(q), qualityFrame(q), engine::ui::ImageSource::Frame);
-    if (auto* icon = dynamic_cast<engine::ui::ImageView*>(findIn(&slot, "imgSkillBook"))) {
+    if (auto* icon = findIn<engine::ui::ImageView>(&slot, nodes::RewardLayer::imgSkillBook)) {
         const std::string picture = textOfReward(entry, "icon");
         if (!picture.empty()) icon->loadTexture(picture, engine::ui::ImageSource::Frame);
         icon->setPosition({slot.getContentSize().width / 2, slot.getContentSize().height / 2});
     }
-    if (auto* name = dynamic_cast<engine::ui::Text*>(findIn(&slot, "labGoodsName"))) {
+    if (auto* name = findIn<engine::ui::Text>(&slot, nodes::RewardLayer::labGoodsName)) {
         const std::string text = textOfReward(entry, "name");
         // The wrap measures at the table's 24 points; the label draws smaller.
         const float width = kRewardNameWidth * 24 / std::max(1.0f, name->getFontSize());

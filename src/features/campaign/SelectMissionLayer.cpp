@@ -19,6 +19,7 @@
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/ui/layout_nodes/SelectMissionLayer.h"
 
 namespace korvane {
@@ -63,6 +64,15 @@ Mission::Mission(json row) : misData_(std::move(row)) {
     // picture's right edge, so an icon hung from its corner would run off the screen.
     setAnchorPoint({0.5f, 0.5f});
     setContentSize({kSide, kSide});
+    const float side = placePictures();
+    addNameAndMarks(side);
+    showStarNum(0);
+    lostTargetTag();
+}
+
+// The mission's main picture as its button, scaled into the icon sizes, and up to four small ones below it;
+// the icon's side.
+float Mission::placePictures() {
     const auto pics = pictures(misData_);
     const std::string main = pics.empty() ? std::string() : pics.front();
     button_ = engine::ui::Button::create(main, main, main, ImageSource::Frame);
@@ -93,7 +103,11 @@ Mission::Mission(json row) : misData_(std::move(row)) {
         s->setPosition({side * smallAt[i - 1].x, side * smallAt[i - 1].y});
         addChild(s, 2);
     }
+    return side;
+}
 
+// The name plate above, the stars below, and the marks of the current target.
+void Mission::addNameAndMarks(float side) {
     auto name = engine::ui::Text::create(textSelectMission(misData_, "name"), "", 24);
     name->setName("labName");
     const float plateW = std::max(150.0f, name->getContentSize().width + 20);
@@ -135,9 +149,6 @@ Mission::Mission(json row) : misData_(std::move(row)) {
     arrow_->setAnchorPoint({0.5f, -0.5f});
     arrow_->setPosition({side / 2, side / 2});
     addChild(arrow_, 0);
-
-    showStarNum(0);
-    lostTargetTag();
 }
 
 std::int64_t Mission::instanceId() const { return campaign::field(misData_, "instanceId"); }
@@ -266,10 +277,11 @@ void SelectMissionLayer::refreshPath() {
     std::shared_ptr<Mission> target = misTable_.front();
     const auto last = campaign::field(chapterData_, "lastFinishedInstanceId");
     if (last != 0 && k > 0) {
-        const json* lastRow = GCfg("InstanceConfig").byKey(last);
-        const auto next = lastRow ? static_cast<std::int64_t>(UtilTools::rowNumber(*lastRow, "nextInstance")) : 0;
-        const json* nextRow = next != 0 ? GCfg("InstanceConfig").byKey(next) : nullptr;
-        if (!nextRow || static_cast<int>(UtilTools::rowNumber(*nextRow, "chapterId")) != chapterId_) {
+        const auto& instances = tableRows<InstanceConfigRow>();
+        const auto* lastRow = instances.byKey(last);
+        const std::int64_t next = lastRow ? lastRow->nextInstance : 0;
+        const auto* nextRow = next != 0 ? instances.byKey(next) : nullptr;
+        if (!nextRow || nextRow->chapterId != chapterId_) {
             target = misTable_.back();
         } else {
             for (const auto& icon : misTable_)

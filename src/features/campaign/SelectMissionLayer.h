@@ -48,6 +48,8 @@ public:
     engine::Node* starPanel() const { return starPanel_.get(); }
 
 private:
+    float placePictures();
+    void addNameAndMarks(float side);
     nlohmann::json misData_;
     std::shared_ptr<engine::ui::Button> button_;
     std::shared_ptr<engine::Node> starPanel_, arrow_, ring_, pointer_;

@@ -61,7 +61,8 @@ void SelectMissionMenu::setUp() {
     for (int box = 1; box <= 3; ++box) {
         auto button = child("btnCollect" + std::to_string(box));
         if (!button) continue;
-        setText(findIn(button.get(), "labCount"), std::to_string(field(data_, kSelectMissionMenuNeeded[box - 1])));
+        setText(findIn(button.get(), nodes::SelectMissionMenu::labCount),
+                std::to_string(field(data_, kSelectMissionMenuNeeded[box - 1])));
         if (chapterId_ == campaign::kFirstMainChapter && box > 1) button->setVisible(false);
     }
     setText(child(nodes::SelectMissionMenu::tx_count).get(), TT(txt::campaign::EntriesLeft).text());

@@ -15,6 +15,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/EquipmentRequests.h"
 #include "src/ui/ViewNodes.h"
 #include "src/core/app/UtilFormats.h"
@@ -31,8 +32,9 @@ constexpr TextId kStorageText = txt::equipment::Storage, kAutoText = txt::equipm
                  kUnusedText = txt::equipment::Unused, kMaterialText = txt::equipment::Material,
                  kPiecesText = txt::equipment::Pcs, kWornText = txt::equipment::Worn, kBestText = txt::equipment::Best;
 constexpr float kValueWidth = 140;
-constexpr const char* kPositionNodes[] = {"imgLockLv5",  "imgLockLv1", "imgLockLv6",
-                                          "imgLockLv10", "imgLockLv2", "imgLockLv15"};
+constexpr NodeName kPositionNodes[] = {nodes::ArmyEquipLayer::imgLockLv5, nodes::ArmyEquipLayer::imgLockLv1,
+                                       nodes::ArmyEquipLayer::imgLockLv6, nodes::ArmyEquipLayer::imgLockLv10,
+                                       nodes::ArmyEquipLayer::imgLockLv2, nodes::ArmyEquipLayer::imgLockLv15};
 struct SlotName {
     NodeName node;
     int buffType;
@@ -77,11 +79,23 @@ std::string emptySlotPicture(int buffType) {
 EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEquipLayer.csb") {
     if (args.isRecord() && args["func"].isCallable()) func_ = args["func"];
     if (auto title = child<engine::ui::Text>(nodes::ArmyEquipLayer::labTitle))
-        if (const auto* row = GConfig::getConfig("BuildingConfig").byKey(mdl::BuildingType::EquipFactory))
-            title->setString(row->value("name", std::string()));
+        if (const auto* row = tableRows<BuildingConfigRow>().byKey(std::int64_t{mdl::BuildingType::EquipFactory}))
+            title->setString(row->name);
     if (auto b = child<engine::ui::Button>(nodes::ArmyEquipLayer::btnEquipHouse))
         b->setTitleText(TT(kStorageText).text());
     if (auto b = child<engine::ui::Button>(nodes::ArmyEquipLayer::btnOnce)) b->setTitleText(TT(kAutoText).text());
+    bindTaps();
+    gatherSlots();
+    arrangePositions();
+    const auto& player = Player::instance();
+    pos_ = EQR::startPosition(player.charInfo ? player.charInfo->lv() : 1);
+    drawBestLabels();
+    drawPosition();
+    drawCounts();
+    showHelpButton();
+}
+
+void EquipLayer::bindTaps() {
     onTap(nodes::ArmyEquipLayer::btnClose, &EquipLayer::close);
     onTap(nodes::ArmyEquipLayer::btnTitle, [this] {
         auto title = child<engine::ui::Button>(nodes::ArmyEquipLayer::btnTitle);
@@ -99,7 +113,10 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
     onTap(nodes::ArmyEquipLayer::btnInfo, [this] {
         LayerManager::createModal("SuitLayer", engine::Value::record({{"posId", engine::Value(pos_)}}));
     });
+}
 
+// The equipment slots and the attribute rows of the chosen position.
+void EquipLayer::gatherSlots() {
     for (const auto& s : kSlots) {
         Slot slot;
         slot.buffType = s.buffType;
@@ -113,18 +130,21 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
     for (int k = 1; k <= EQR::kPositions; ++k) {
         AttributeView a;
         if (auto row = child("attr" + std::to_string(k))) {
-            a.caption = under<engine::ui::Text>(*row, "labCaption");
-            a.value = under<engine::ui::Text>(*row, "labValue");
-            a.line = row->findChildByName("imgLine");
+            a.caption = under<engine::ui::Text>(*row, nodes::ArmyEquipLayer::labCaption);
+            a.value = under<engine::ui::Text>(*row, nodes::ArmyEquipLayer::labValue);
+            a.line = under(*row, nodes::ArmyEquipLayer::imgLine);
         }
         attrs_.push_back(a);
     }
+}
 
+// The position buttons: tapped to choose, dragged to swap.
+void EquipLayer::arrangePositions() {
     std::vector<engine::NodePtr> buttons;
-    for (const char* name : kPositionNodes) {
+    for (NodeName name : kPositionNodes) {
         auto b = child(name);
         if (!b) {
-            engine::log().error("ArmyEquipLayer.csb: no position button {}", name);
+            engine::log().error("ArmyEquipLayer.csb: no position button {}", name.name);
             continue;
         }
         buttons.push_back(b);
@@ -151,13 +171,6 @@ EquipLayer::EquipLayer(const engine::Value& args) : FullScreenPageBase("ArmyEqui
             drawCounts();
         });
     }
-
-    const auto& player = Player::instance();
-    pos_ = EQR::startPosition(player.charInfo ? player.charInfo->lv() : 1);
-    drawBestLabels();
-    drawPosition();
-    drawCounts();
-    showHelpButton();
 }
 
 const std::vector<engine::NodePtr>& EquipLayer::positionButtons() const { return permutate_->units(); }
@@ -190,8 +203,8 @@ engine::Value EquipLayer::refreshCallable() {
 
 void EquipLayer::setPlate(const engine::NodePtr& button, std::optional<int> buffType, Rgb colour) {
     if (!button) return;
-    auto plate = button->findChildByName("imgPlate");
-    auto label = under<engine::ui::Text>(*button, "labPlate");
+    auto plate = viewnodes::under(button, nodes::ArmyEquipLayer::imgPlate);
+    auto label = under<engine::ui::Text>(*button, nodes::ArmyEquipLayer::labPlate);
     if (!label) return;
     if (buffType) {
         const auto text = EQR::buffNameText(*buffType);
@@ -217,7 +230,7 @@ void EquipLayer::drawPosition() {
         slot.btn->loadTextureNormal("gWhite.png");
         if (auto badge = slot.btn->getChildByName(UtilTools::kLevelNodeName)) badge->removeFromParent();
         UtilTools::addEffectByType(std::nullopt, slot.btn);
-        if (auto pic = under<engine::ui::ImageView>(*slot.btn, "imgItem"))
+        if (auto pic = under<engine::ui::ImageView>(*slot.btn, nodes::ArmyEquipLayer::imgItem))
             pic->loadTexture(emptySlotPicture(slot.buffType));
     }
     for (const auto& item : EQR::wornAt(player, pos_)) {
@@ -259,7 +272,7 @@ void EquipLayer::drawAttributes() {
         const bool selected = static_cast<int>(k) + 1 == pos_;
         if (auto frame = std::dynamic_pointer_cast<engine::ui::ImageView>(units[k]))
             frame->loadTexture(selected ? "a_selected.png" : "a_unlock.png");
-        if (auto outline = under<engine::ui::ImageView>(*units[k], "imgOutline"))
+        if (auto outline = under<engine::ui::ImageView>(*units[k], nodes::ArmyEquipLayer::imgOutline))
             outline->loadTexture(selected ? "planeOutLine1.png" : "planeOutLine2.png");
         if (selected && best) setPlate(units[k], rows.front().buffType, CLR::GOLDEN);
         else setPlate(units[k], std::nullopt, CLR::GRAY);

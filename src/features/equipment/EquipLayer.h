@@ -52,6 +52,9 @@ public:
     void onExit() override;
 
 private:
+    void bindTaps();
+    void gatherSlots();
+    void arrangePositions();
     void drawPosition();
     void drawAttributes();
     void drawCounts();

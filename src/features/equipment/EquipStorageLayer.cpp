@@ -13,6 +13,7 @@
 #include "src/features/equipment/EquipItemWindow.h"
 #include "src/core/model/Player.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/requests/EquipmentRequests.h"
 #include "src/core/tools/TextWrap.h"
 #include "src/ui/ViewNodes.h"
@@ -135,10 +136,10 @@ void EquipStorageLayer::appendRows() {
     };
     window_.build(
         template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row, const EquipRules::Item& item) {
-            if (auto t = under<engine::ui::Text>(*row, "labPrice"))
+            if (auto t = under<engine::ui::Text>(*row, nodes::EquipStorageLayer::labPrice))
                 t->setString(std::to_string(EquipStore::sellPrice(*item.row)));
             const int id = item.instId;
-            if (auto b = under<engine::ui::Button>(*row, "btnUp")) {
+            if (auto b = under<engine::ui::Button>(*row, nodes::EquipStorageLayer::btnUp)) {
                 b->setTitleText(TT(kUpText).text());
                 korvane::onTap(*b, [this, id] {
                     auto parent = getParent() ? getParent()->shared_from_this() : nullptr;
@@ -148,7 +149,7 @@ void EquipStorageLayer::appendRows() {
                                                {"data", engine::Value::record({{"instId", engine::Value(id)}})}}));
                 });
             }
-            if (auto box = under<engine::ui::CheckBox>(*row, "chkSell")) {
+            if (auto box = under<engine::ui::CheckBox>(*row, nodes::EquipStorageLayer::chkSell)) {
                 box->setSelected(selection_.has(id));
                 box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
                     UtilTools::playSoundByName("click");
@@ -173,10 +174,10 @@ void EquipStorageLayer::showMode() {
         if (!window_.rows[i]) continue;
         const auto item = EquipRules::findItem(p, window_.rowIds[i]);
         const bool card = item && EquipStore::isExpCard(*item->row);
-        if (auto b = window_.rows[i]->findChildByName("btnUp")) b->setVisible(!sell && !card);
+        if (auto b = viewnodes::under(window_.rows[i], nodes::EquipStorageLayer::btnUp)) b->setVisible(!sell && !card);
         for (const char* name : {"labPrice", "imgCoin", "chkSell"})
             if (auto n = window_.rows[i]->findChildByName(name)) n->setVisible(sell);
-        if (auto desc = under<engine::ui::Text>(*window_.rows[i], "labDesc"); desc && item)
+        if (auto desc = under<engine::ui::Text>(*window_.rows[i], nodes::EquipStorageLayer::labDesc); desc && item)
             desc->setString(
                 stringAutoWrap(fieldEquipStorage(*item->row, "desc"), sell || card ? kDescWide : kDescNarrow));
     }
@@ -212,7 +213,8 @@ void EquipStorageLayer::tickRow(int instId, bool on) {
     }
     for (std::size_t i = 0; i < window_.rows.size(); ++i)
         if (window_.rows[i] && window_.rowIds[i] == instId)
-            if (auto box = under<engine::ui::CheckBox>(*window_.rows[i], "chkSell")) box->setSelected(on);
+            if (auto box = under<engine::ui::CheckBox>(*window_.rows[i], nodes::EquipStorageLayer::chkSell))
+                box->setSelected(on);
     showTotals();
 }
 
@@ -229,7 +231,7 @@ void EquipStorageLayer::tickAll(bool on) {
     if (auto all = child<engine::ui::CheckBox>(nodes::EquipUpgradeLayer::chkAll)) all->setSelected(on);
     for (const auto& row : window_.rows)
         if (row)
-            if (auto box = under<engine::ui::CheckBox>(*row, "chkSell")) box->setSelected(on);
+            if (auto box = under<engine::ui::CheckBox>(*row, nodes::EquipStorageLayer::chkSell)) box->setSelected(on);
     showTotals();
 }
 
@@ -304,12 +306,12 @@ void EquipStorageLayer::addCell(int id, int num) {
     cell->setVisible(true);
     cell->setPosition({60 + kEquipStorageCellStep * static_cast<float>(k % kCellsPerRow),
                        size.height - 60 - kEquipStorageCellStep * static_cast<float>(k / kCellsPerRow)});
-    if (const auto* row = GConfig::getConfig("ItemConfig").byKey(id)) {
-        const int q = intFieldEquipStorage(*row, "iconbg");
+    if (const auto* row = tableRows<ItemConfigRow>().byKey(id)) {
+        const int q = static_cast<int>(row->iconbg);
         if (auto b = std::dynamic_pointer_cast<engine::ui::Button>(cell))
             b->loadTextureNormal(std::string(UtilTools::ItemBg(q).value_or("gWhite.png")));
-        if (auto icon = under<engine::ui::ImageView>(*cell, "imgIcon"))
-            icon->loadTexture(fieldEquipStorage(*row, "icon"));
+        if (auto icon = under<engine::ui::ImageView>(*cell, nodes::EquipStorageLayer::imgIcon))
+            icon->loadTexture(row->icon);
         UtilTools::createSpecsNode(TT(kShardCount).text() + std::to_string(num),
                                    UtilTools::TankQuality(q).value_or(CLR::WHITE), cell);
     } else {

@@ -38,9 +38,7 @@ constexpr EquipView::EmptyListPanel kEquipUpgradeEmptyList{nodes::EquipUpgradeLa
 
 using viewnodes::under;
 
-void setTextEquipUpgrade(const engine::Node& root, const char* name, const std::string& text) {
-    if (auto t = under<engine::ui::Text>(root, name)) t->setString(text);
-}
+using viewnodes::setText;
 
 }  // namespace
 
@@ -51,18 +49,20 @@ EquipUpgradeLayer::EquipUpgradeLayer(const engine::Value& args) : ViewClass("Equ
     }
     if (!EquipRules::findItem(Player::instance(), target_))
         engine::log().warn("EquipUpgradeLayer: no equipment {} to strengthen", target_);
-    setTextEquipUpgrade(*this, "labTitle", TT(kEquipUpgradeTitleText).text());
-    setTextEquipUpgrade(*this, "labEmpty", TT(kEquipUpgradeEmptyText).text());
-    setTextEquipUpgrade(*this, "labWhite", TT(kWhiteText).text());
-    setTextEquipUpgrade(*this, "labGreen", TT(kGreenText).text());
-    setTextEquipUpgrade(*this, "labAll", TT(kEquipUpgradeAllText).text());
-    setTextEquipUpgrade(*this, "labWhere", posId_ == 0 ? TT(kInStorage).text() : EquipRules::positionText(posId_));
-    for (const auto& [name, text] : {std::pair{"btnUp", kEquipUpgradeUpText},
-                                     std::pair{"btnDraw", kEquipUpgradeDrawText}, std::pair{"btnMiss", kMissionText}})
+    setText(*this, nodes::EquipUpgradeLayer::labTitle, TT(kEquipUpgradeTitleText).text());
+    setText(*this, nodes::EquipUpgradeLayer::labEmpty, TT(kEquipUpgradeEmptyText).text());
+    setText(*this, nodes::EquipUpgradeLayer::labWhite, TT(kWhiteText).text());
+    setText(*this, nodes::EquipUpgradeLayer::labGreen, TT(kGreenText).text());
+    setText(*this, nodes::EquipUpgradeLayer::labAll, TT(kEquipUpgradeAllText).text());
+    setText(*this, nodes::EquipUpgradeLayer::labWhere,
+            posId_ == 0 ? TT(kInStorage).text() : EquipRules::positionText(posId_));
+    for (const auto& [name, text] : {std::pair{nodes::EquipUpgradeLayer::btnUp, kEquipUpgradeUpText},
+                                     std::pair{nodes::EquipUpgradeLayer::btnDraw, kEquipUpgradeDrawText},
+                                     std::pair{nodes::EquipUpgradeLayer::btnMiss, kMissionText}})
         if (auto b = child<engine::ui::Button>(name)) b->setTitleText(TT(text).text());
-    for (const auto& [name, box] :
-         {std::pair{"chkWhite", EquipStore::Box::White}, std::pair{"chkGreen", EquipStore::Box::Green},
-          std::pair{"chkAll", EquipStore::Box::All}}) {
+    for (const auto& [name, box] : {std::pair{nodes::EquipUpgradeLayer::chkWhite, EquipStore::Box::White},
+                                    std::pair{nodes::EquipUpgradeLayer::chkGreen, EquipStore::Box::Green},
+                                    std::pair{nodes::EquipUpgradeLayer::chkAll, EquipStore::Box::All}}) {
         if (auto c = child<engine::ui::CheckBox>(name))
             c->addEventListener([this, box = box](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
                 UtilTools::playSoundByName("click");
@@ -96,18 +96,18 @@ void EquipUpgradeLayer::rebuildList() {
 
 void EquipUpgradeLayer::appendRows() {
     const auto width = [](const EquipRules::Item&) { return kEquipUpgradeDescWidth; };
-    window_.build(template_, listView_.get(), width,
-                  [this](const engine::ui::WidgetPtr& row, const EquipRules::Item& item) {
-                      setTextEquipUpgrade(*row, "labExp", "+" + std::to_string(EquipStore::fodderExp(item)));
-                      const int id = item.instId;
-                      if (auto box = under<engine::ui::CheckBox>(*row, "chkEat")) {
-                          box->setSelected(choice_.has(id));
-                          box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
-                              UtilTools::playSoundByName("click");
-                              tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
-                          });
-                      }
-                  });
+    window_.build(
+        template_, listView_.get(), width, [this](const engine::ui::WidgetPtr& row, const EquipRules::Item& item) {
+            setText(*row, nodes::EquipUpgradeLayer::labExp, "+" + std::to_string(EquipStore::fodderExp(item)));
+            const int id = item.instId;
+            if (auto box = under<engine::ui::CheckBox>(*row, nodes::EquipUpgradeLayer::chkEat)) {
+                box->setSelected(choice_.has(id));
+                box->addEventListener([this, id](engine::ui::CheckBox*, engine::ui::CheckBox::EventType e) {
+                    UtilTools::playSoundByName("click");
+                    tickRow(id, e == engine::ui::CheckBox::EventType::Selected);
+                });
+            }
+        });
 }
 
 void EquipUpgradeLayer::pullRows() {
@@ -134,10 +134,11 @@ void EquipUpgradeLayer::showChoice() {
     for (int id : choice_.ids())
         if (const auto item = EquipRules::findItem(p, id)) sum_ += EquipStore::fodderExp(*item);
     window_.showTicks("chkEat", choice_);
-    for (const auto& [name, on] :
-         {std::pair{"chkWhite", boxes_.white}, std::pair{"chkGreen", boxes_.green}, std::pair{"chkAll", boxes_.all}})
+    for (const auto& [name, on] : {std::pair{nodes::EquipUpgradeLayer::chkWhite, boxes_.white},
+                                   std::pair{nodes::EquipUpgradeLayer::chkGreen, boxes_.green},
+                                   std::pair{nodes::EquipUpgradeLayer::chkAll, boxes_.all}})
         if (auto c = child<engine::ui::CheckBox>(name)) c->setSelected(on);
-    setTextEquipUpgrade(*this, "labSum", TT(kSumText).text() + std::to_string(sum_));
+    setText(*this, nodes::EquipUpgradeLayer::labSum, TT(kSumText).text() + std::to_string(sum_));
 }
 
 void EquipUpgradeLayer::showTarget() {
@@ -149,22 +150,23 @@ void EquipUpgradeLayer::showTarget() {
     const int q = EquipRules::qualityOf(*item->row).value_or(1);
     const int need = EquipStore::needExp(q, item->level);
     const int have = EquipStore::experienceOf(p, target_);
-    setTextEquipUpgrade(*panel, "labProgress", std::to_string(have) + "/" + std::to_string(need));
-    if (auto bar = under<engine::ui::LoadingBar>(*panel, "barExp"))
+    setText(*panel, nodes::EquipUpgradeLayer::labProgress, std::to_string(have) + "/" + std::to_string(need));
+    if (auto bar = under<engine::ui::LoadingBar>(*panel, nodes::EquipUpgradeLayer::barExp))
         bar->setPercent(need == 0 ? 100.0f : std::min(1.0f, static_cast<float>(have) / static_cast<float>(need)) * 100);
     const bool atCap = item->level >= GConfig::getEquipmentLvLmt();
-    setTextEquipUpgrade(*panel, "labNowLv", UtilTools::levelText(item->level));
-    setTextEquipUpgrade(*panel, "labNextLv", atCap ? std::string("Lv.--") : UtilTools::levelText(item->level + 1));
+    setText(*panel, nodes::EquipUpgradeLayer::labNowLv, UtilTools::levelText(item->level));
+    setText(*panel, nodes::EquipUpgradeLayer::labNextLv,
+            atCap ? std::string("Lv.--") : UtilTools::levelText(item->level + 1));
     const auto buffText = EquipRules::buffNameText(EquipRules::buffTypeOf(*item->row));
     const std::string buff = buffText ? TT(*buffText).text() : std::string();
     const auto now = EquipRules::valueOf(*item);
-    setTextEquipUpgrade(*panel, "labNow", buff + (now ? now->text : std::string()));
+    setText(*panel, nodes::EquipUpgradeLayer::labNow, buff + (now ? now->text : std::string()));
     EquipRules::Item next = *item;
     ++next.level;
     const auto later = atCap ? std::nullopt : EquipRules::valueOf(next);
-    setTextEquipUpgrade(*panel, "labNext", later ? buff + later->text : std::string());
+    setText(*panel, nodes::EquipUpgradeLayer::labNext, later ? buff + later->text : std::string());
     sum_ = 0;
-    setTextEquipUpgrade(*this, "labSum", TT(kSumText).text() + "0");
+    setText(*this, nodes::EquipUpgradeLayer::labSum, TT(kSumText).text() + "0");
 }
 
 void EquipUpgradeLayer::strengthen() {

@@ -100,9 +100,9 @@ void EquipViewLayer::buildRows(Mode mode) {
         if (!row) continue;
         row->setVisible(true);
         EquipView::drawItem(*row, item, kEquipViewDescWidth);
-        if (auto mark = under<engine::ui::Text>(*row, "labPos"))
+        if (auto mark = under<engine::ui::Text>(*row, nodes::EquipViewLayer::labPos))
             mark->setString(item.position != 0 ? EquipRules::positionText(item.position) : std::string());
-        if (auto b = under<engine::ui::Button>(*row, "btnDress")) {
+        if (auto b = under<engine::ui::Button>(*row, nodes::EquipViewLayer::btnDress)) {
             b->setTitleText(TT(kDressText).text());
             const int id = item.instId;
             korvane::onTap(*b, [this, id] { dress(id); });

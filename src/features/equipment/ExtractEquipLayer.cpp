@@ -10,6 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/ViewNodes.h"
 #include "src/core/model/Player.h"
 #include "src/ui/layout_nodes/ExtractEquipLayer.h"
 #include "src/net/requests/EquipmentRequests.h"
@@ -137,7 +138,7 @@ void ExtractEquipLayer::showWords() {
 
 std::string ExtractEquipLayer::freeText(DrawBox box) const {
     auto c = card(box);
-    auto t = c ? std::dynamic_pointer_cast<engine::ui::Text>(c->findChildByName("labFree")) : nullptr;
+    auto t = c ? viewnodes::under<engine::ui::Text>(c, nodes::ExtractEquipLayer::labFree) : nullptr;
     return t ? t->getString() : std::string();
 }
 
@@ -145,7 +146,7 @@ void ExtractEquipLayer::computeFree(DrawBox box) {
     const auto s = EquipStore::freeState(Player::instance(), box);
     counting_[static_cast<std::size_t>(box)] = !s.free;
     if (auto c = card(box))
-        if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(c->findChildByName("labFree"))) {
+        if (auto t = viewnodes::under<engine::ui::Text>(c, nodes::ExtractEquipLayer::labFree)) {
             t->setString(EquipStore::freeLabel(s));
             fit(*t, kExtractEquipLabelWidth);
         }
@@ -176,7 +177,7 @@ void ExtractEquipLayer::tick() {
         if (!counting_[static_cast<std::size_t>(box)]) continue;
         const auto s = EquipStore::freeState(p, box);
         auto c = card(box);
-        auto t = c ? std::dynamic_pointer_cast<engine::ui::Text>(c->findChildByName("labFree")) : nullptr;
+        auto t = c ? viewnodes::under<engine::ui::Text>(c, nodes::ExtractEquipLayer::labFree) : nullptr;
         if (t) {
             t->setString(EquipStore::freeLabel(s.free ? s : s));
             fit(*t, kExtractEquipLabelWidth);
@@ -213,7 +214,7 @@ void ExtractEquipLayer::turn(bool left) {
     auto move = [](const engine::NodePtr& n, engine::Vec2 to, float scale, int z, bool shade) {
         if (!n) return;
         n->setLocalZOrder(z);
-        if (auto s = n->findChildByName("imgShade")) s->setVisible(shade);
+        if (auto s = viewnodes::under(n, nodes::ExtractEquipLayer::imgShade)) s->setVisible(shade);
         n->runAction(engine::Spawn::create(engine::MoveTo::create(kTurnSeconds, to),
                                            engine::ScaleTo::create(kTurnSeconds, scale)));
     };

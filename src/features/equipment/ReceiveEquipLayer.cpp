@@ -10,6 +10,7 @@
 #include "src/core/app/TextTable.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/ViewNodes.h"
 #include "src/features/equipment/EquipItemView.h"
 #include "src/core/model/Player.h"
 #include "src/net/requests/EquipmentRequests.h"
@@ -86,7 +87,7 @@ void ReceiveEquipLayer::showOne(int staticId) {
     if (!cardNode) return setReady();
     EquipRules::Item item{0, staticId, 1, 0, EquipRules::equipRow(staticId)};
     EquipView::drawItem(*cardNode, item, kReceiveEquipNameWidth);
-    if (auto name = std::dynamic_pointer_cast<engine::ui::Text>(cardNode->findChildByName("labName"))) {
+    if (auto name = viewnodes::under<engine::ui::Text>(cardNode, nodes::ReceiveEquipLayer::labName)) {
         const float w = name->getContentSize().width;
         if (w > kReceiveEquipNameWidth) name->setScale(kReceiveEquipNameWidth / w);
     }
@@ -115,7 +116,7 @@ void ReceiveEquipLayer::showMany() {
         if (!c) continue;
         EquipRules::Item item{0, id, 1, 0, EquipRules::equipRow(id)};
         EquipView::drawItem(*c, item, kGridNameWidth);
-        if (auto name = std::dynamic_pointer_cast<engine::ui::Text>(c->findChildByName("labName"))) {
+        if (auto name = viewnodes::under<engine::ui::Text>(c, nodes::ReceiveEquipLayer::labName)) {
             name->setFontSize(24);
             name->setString(stringAutoWrap(fieldReceiveEquip(*item.row, "name"), kGridNameWidth));
         }

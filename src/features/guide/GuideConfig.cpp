@@ -197,117 +197,172 @@ int openScreenBuildingLevel(const std::string& name) {
     return record ? record->level() : 0;
 }
 
+// Each screen's steps, laid out for a screen whose top edge is at `top` (`cy` its middle).
+using StepsOf = void (*)(std::vector<Step>& l, float top, float cy);
+
+using ScreenSteps = std::map<std::string_view, StepsOf>;
+
+void addBuildingSteps(ScreenSteps& table) {
+    table.insert({
+        {"CommandLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::CommanderCommandCentreHeart, txt::guide::UpgradeOpenBuildingFields);
+             l.push_back(
+                 click(txt::guide::TapSeeSecretaries, {256, top - 162}, {256, top - 312}, "CommandLayer_btnSec"));
+             dialogs(l, txt::guide::SecretariesSpeedUpWork, txt::guide::KnowCommandCentreGood);
+         }},
+        {"FactoryLayer",
+         [](std::vector<Step>& l, float, float) {
+             dialogs(l, txt::guide::ResourceFactoriesProduceResources, txt::guide::UpgradeThemProduceEvery);
+         }},
+        {"ManuFactoryLayer",
+         [](std::vector<Step>& l, float top, float) {
+             l.push_back(dialog(txt::guide::ItemFactoryBuffItems));
+             l.push_back(click(txt::guide::TapSeeMake, {242, top - 162}, {242, top - 312}, "ManuFactoryLayer_btnManu"));
+             dialogs(l, txt::guide::PickItemCountMake, txt::guide::ItemsInProductionWait);
+         }},
+        {"TankFactoryLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::TankFactoryArmyBuilt, txt::guide::HigherFactoryLevelUnlocks);
+             l.push_back(click(txt::guide::TapSeeTanksProduce, {243, top - 159}, {243, top - 312},
+                               "TankFactoryLayer_btnProduced"));
+             dialogs(l, txt::guide::ChooseTankHowMany, txt::guide::ProductionTakesResourcesTime);
+             l.push_back(click(txt::guide::CloseFactoryReturnBase, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f},
+                               "TankFactoryLayer_btnClose"));
+             l.push_back(dialog(txt::guide::PlanesGuardBaseAirfield));
+         }},
+        {"PartsLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::TankPartsMakeEvery, txt::guide::PartsWonInVenture);
+             l.push_back(click(txt::guide::TapGoOnVenture, {141.5f, 89}, {kCx, top * 0.2f}, "PartsLayer_btnVenture"));
+             dialogs(l, txt::guide::VentureChaptersGiveParts, txt::guide::ComeBackFitParts);
+         }},
+        {"EquipLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::EquipmentStrengthensTroopsPositions, txt::guide::SpareEquipmentWaitsIn);
+             l.push_back(click(txt::guide::TapOpenEquipmentStorage, {197, top - 482}, {kCx, top * 0.4f},
+                               "EquipLayer_btnEquipHouse"));
+             dialogs(l, txt::guide::FindEquipmentOwn, txt::guide::StrongEquipmentWinsBattles);
+             l.push_back(click(txt::guide::CloseStorage, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f},
+                               "EquipStorageLayer_btnClose"));
+             l.push_back(click(txt::guide::CloseEquipmentScreen, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f},
+                               "EquipLayer_btnClose"));
+             l.push_back(click(txt::guide::TapCampaignButton, {210, 45.6f}, {kCx, top * 0.2f}, "EquipLayer_btnPoints"));
+             l.push_back(click(txt::guide::TapSeeVentureChapters, {246, top - 163}, {243, top - 312},
+                               "EquipLayer_btnLabExplore"));
+             dialogs(l, txt::guide::VentureBattlesDropEquipment, txt::guide::WinThemDressTroops);
+         }},
+        {"RefitLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::RefitFactory, txt::guide::RefittingTurnsTanksStronger);
+             l.push_back(click(txt::guide::TapSeeRefitList, {245, top - 161}, {243, top - 312}, "RefitLayer_btnRefit"));
+             dialogs(l, txt::guide::ChooseTankHowManyRefit, txt::guide::RefittedTanksFightMuch);
+         }},
+        {"TechnologyLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::ScienceCentre, txt::guide::ResearchMakesWholeBase);
+             l.push_back(
+                 click(txt::guide::TapSeeResearchList, {242, top - 163}, {243, top - 312}, "TechnologyLayer_btnStudy"));
+             dialogs(l, txt::guide::PickTechnologyResearch, txt::guide::HigherCentreLevelUnlocks);
+         }},
+        {"ArenaLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::WelcomeArena, txt::guide::RankEarnsPointsRewards);
+             l.push_back(click(txt::guide::TapSetArenaFormation, {252, top - 162}, {243, top - 312},
+                               "ArenaLayer_btnFormation"));
+             dialogs(l, txt::guide::FormationDefendsOthersAttack, txt::guide::SpendPointsInArena);
+         }},
+    });
+}
+
+void addSchoolFieldAndLegionSteps(ScreenSteps& table) {
+    table.insert({
+        {"MilitarySchoolLayer",
+         [](std::vector<Step>& l, float top, float cy) {
+             l.push_back(dialog(txt::guide::MilitarySchoolTrainsGenerals));
+             l.push_back(
+                 click(txt::guide::TapRecruitGenerals, {250, 90}, {kCx, 300}, "MilitarySchoolLayer_OpenRecruit"));
+             l.push_back(click(txt::guide::ChooseWayPaying, {400, 250}, {kCx, 80}, "MilitarySchoolLayer_SelectPayWay"));
+             l.push_back(
+                 click(txt::guide::TapRecruitOneGeneral, {150, 100}, {kCx, 250}, "MilitarySchoolLayer_TouchRecruit"));
+             l.push_back(
+                 click(txt::guide::TapCloseResult, {160, 80}, {kCx, 250}, "MilitarySchoolLayer_RemoveRecruitResult"));
+             l.push_back(click(txt::guide::CloseRecruitScreen, {kRight - 45, top - 55}, {kCx - 30, top - 100},
+                               "MilitarySchoolLayer_ExitRecruit"));
+             l.push_back(click(txt::guide::TapShowGenerals, {90, top - 180}, {kCx, top - 300},
+                               "MilitarySchoolLayer_TouchShowAll"));
+             l.push_back(click(txt::guide::TapNewGeneral, {kCx, top - 300}, {kCx, top - 580},
+                               "MilitarySchoolLayer_TouchFirstItem"));
+             l.push_back(click(txt::guide::LevelUpGeneral, {kCx - 180, cy - 420}, {kCx, cy - 200}));
+             l.push_back(click(txt::guide::AdvanceGeneral, {kCx + 80, cy - 420}, {kCx, cy - 200}));
+             l.push_back(click(txt::guide::CloseGeneralDetails, {kCx + 270, cy + 420}, {kCx, cy + 400},
+                               "MilitarySchool_ShutGeneralPropertyLayer"));
+             l.push_back(click(txt::guide::GeneralsLeadTroopsBattle, {kCx + 100, 90}, {kCx, 300}));
+         }},
+        {"OutSide",
+         [](std::vector<Step>& l, float top, float cy) {
+             dialogs(l, txt::guide::CommanderFieldsOutsideBase, txt::guide::FieldsOpenCommandCentre);
+             l.push_back(rectangle(20147, {kCx, top - 450}, {400, 250}, {kCx, cy - 300},
+                                   "moveOutSideToShowSilliconFactoryArea"));
+             l.push_back(dialog(txt::guide::EveryFactoryYieldsResource));
+             l.push_back(rectangle(20149, {kCx + 100, top - 600}, {200, 200}, {kCx, top - 900},
+                                   "moveOutSideToShowCrystalFactoryArea"));
+             l.push_back(dialog(txt::guide::DiamondsRareGuardThem));
+             l.push_back(rectangle(20151, {kCx, top - 110}, {640, 80}, {kCx, top - 250}));
+         }},
+        {"ArmyGroupLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::LegionsAlliancesCommanders, txt::guide::JoinLegionFightSide);
+             l.push_back(
+                 click(txt::guide::TapCreateOwnLegion, {kCx - 70, top - 160}, {kCx, top - 350}, "armygroup_openPage2"));
+             l.push_back(dialog(txt::guide::PickLegionListApply));
+         }},
+        {"LegoinHallLayer", [](std::vector<Step>& l, float,
+                               float) { dialogs(l, txt::guide::LegionHall, txt::guide::StrongerLegionHelpsEvery); }},
+        {"LegoinScienceLayer", [](std::vector<Step>& l, float,
+                                  float) { dialogs(l, txt::guide::LegionScience, txt::guide::PickResearchHelps); }},
+        {"LegoinNewsLayer", [](std::vector<Step>& l, float,
+                               float) { dialogs(l, txt::guide::LegionNews, txt::guide::StayInformedCommander); }},
+        {"LegoinStoreLayer", [](std::vector<Step>& l, float,
+                                float) { dialogs(l, txt::guide::LegionStore, txt::guide::GoodsChangeTimeTime); }},
+        {"LegoinWelfareLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::LegionWelfare, txt::guide::HigherLegionLevelsGive);
+             l.push_back(click(txt::guide::TapSeeSecondPage, {kCx - 70, top - 160}, {kCx, top - 350},
+                               "LegoinWelfareLayer_switchPage2"));
+             dialogs(l, txt::guide::LegionLeaderHandsOut, txt::guide::ClaimGiven);
+         }},
+        {"LegoinInstanceLayer",
+         [](std::vector<Step>& l, float top, float) {
+             dialogs(l, txt::guide::LegionWarBuilding, txt::guide::LegionJoinsWars);
+             l.push_back(click(txt::guide::TapReadWarReports, {kCx - 70, top - 160}, {kCx, top - 350},
+                               "LegoinInstanceLayer_switchPage2"));
+             l.push_back(dialog(txt::guide::EveryBattleLegionReported));
+             l.push_back(click(txt::guide::TapSeeContributionRanking, {kCx + 70, top - 160}, {kCx, top - 350},
+                               "LegoinInstanceLayer_switchPage3"));
+             l.push_back(dialog(txt::guide::BestFightersLeadRanking));
+         }},
+    });
+}
+
+const ScreenSteps& screenSteps() {
+    static const ScreenSteps table = [] {
+        ScreenSteps t;
+        addBuildingSteps(t);
+        addSchoolFieldAndLegionSteps(t);
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 std::optional<std::vector<Step>> layConfig(std::string_view name, float top) {
-    const float cy = top / 2;
+    const auto& table = screenSteps();
+    const auto it = table.find(name);
+    if (it == table.end()) return std::nullopt;
     std::vector<Step> l;
-    if (name == "CommandLayer") {
-        dialogs(l, txt::guide::CommanderCommandCentreHeart, txt::guide::UpgradeOpenBuildingFields);
-        l.push_back(click(txt::guide::TapSeeSecretaries, {256, top - 162}, {256, top - 312}, "CommandLayer_btnSec"));
-        dialogs(l, txt::guide::SecretariesSpeedUpWork, txt::guide::KnowCommandCentreGood);
-    } else if (name == "FactoryLayer") {
-        dialogs(l, txt::guide::ResourceFactoriesProduceResources, txt::guide::UpgradeThemProduceEvery);
-    } else if (name == "ManuFactoryLayer") {
-        l.push_back(dialog(txt::guide::ItemFactoryBuffItems));
-        l.push_back(click(txt::guide::TapSeeMake, {242, top - 162}, {242, top - 312}, "ManuFactoryLayer_btnManu"));
-        dialogs(l, txt::guide::PickItemCountMake, txt::guide::ItemsInProductionWait);
-    } else if (name == "TankFactoryLayer") {
-        dialogs(l, txt::guide::TankFactoryArmyBuilt, txt::guide::HigherFactoryLevelUnlocks);
-        l.push_back(
-            click(txt::guide::TapSeeTanksProduce, {243, top - 159}, {243, top - 312}, "TankFactoryLayer_btnProduced"));
-        dialogs(l, txt::guide::ChooseTankHowMany, txt::guide::ProductionTakesResourcesTime);
-        l.push_back(click(txt::guide::CloseFactoryReturnBase, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f},
-                          "TankFactoryLayer_btnClose"));
-        l.push_back(dialog(txt::guide::PlanesGuardBaseAirfield));
-    } else if (name == "PartsLayer") {
-        dialogs(l, txt::guide::TankPartsMakeEvery, txt::guide::PartsWonInVenture);
-        l.push_back(click(txt::guide::TapGoOnVenture, {141.5f, 89}, {kCx, top * 0.2f}, "PartsLayer_btnVenture"));
-        dialogs(l, txt::guide::VentureChaptersGiveParts, txt::guide::ComeBackFitParts);
-    } else if (name == "EquipLayer") {
-        dialogs(l, txt::guide::EquipmentStrengthensTroopsPositions, txt::guide::SpareEquipmentWaitsIn);
-        l.push_back(click(txt::guide::TapOpenEquipmentStorage, {197, top - 482}, {kCx, top * 0.4f},
-                          "EquipLayer_btnEquipHouse"));
-        dialogs(l, txt::guide::FindEquipmentOwn, txt::guide::StrongEquipmentWinsBattles);
-        l.push_back(click(txt::guide::CloseStorage, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f},
-                          "EquipStorageLayer_btnClose"));
-        l.push_back(click(txt::guide::CloseEquipmentScreen, {kRight - 44.5f, top - 58.5f}, {kCx, top * 0.8f},
-                          "EquipLayer_btnClose"));
-        l.push_back(click(txt::guide::TapCampaignButton, {210, 45.6f}, {kCx, top * 0.2f}, "EquipLayer_btnPoints"));
-        l.push_back(
-            click(txt::guide::TapSeeVentureChapters, {246, top - 163}, {243, top - 312}, "EquipLayer_btnLabExplore"));
-        dialogs(l, txt::guide::VentureBattlesDropEquipment, txt::guide::WinThemDressTroops);
-    } else if (name == "RefitLayer") {
-        dialogs(l, txt::guide::RefitFactory, txt::guide::RefittingTurnsTanksStronger);
-        l.push_back(click(txt::guide::TapSeeRefitList, {245, top - 161}, {243, top - 312}, "RefitLayer_btnRefit"));
-        dialogs(l, txt::guide::ChooseTankHowManyRefit, txt::guide::RefittedTanksFightMuch);
-    } else if (name == "TechnologyLayer") {
-        dialogs(l, txt::guide::ScienceCentre, txt::guide::ResearchMakesWholeBase);
-        l.push_back(
-            click(txt::guide::TapSeeResearchList, {242, top - 163}, {243, top - 312}, "TechnologyLayer_btnStudy"));
-        dialogs(l, txt::guide::PickTechnologyResearch, txt::guide::HigherCentreLevelUnlocks);
-    } else if (name == "ArenaLayer") {
-        dialogs(l, txt::guide::WelcomeArena, txt::guide::RankEarnsPointsRewards);
-        l.push_back(
-            click(txt::guide::TapSetArenaFormation, {252, top - 162}, {243, top - 312}, "ArenaLayer_btnFormation"));
-        dialogs(l, txt::guide::FormationDefendsOthersAttack, txt::guide::SpendPointsInArena);
-    } else if (name == "MilitarySchoolLayer") {
-        l.push_back(dialog(txt::guide::MilitarySchoolTrainsGenerals));
-        l.push_back(click(txt::guide::TapRecruitGenerals, {250, 90}, {kCx, 300}, "MilitarySchoolLayer_OpenRecruit"));
-        l.push_back(click(txt::guide::ChooseWayPaying, {400, 250}, {kCx, 80}, "MilitarySchoolLayer_SelectPayWay"));
-        l.push_back(
-            click(txt::guide::TapRecruitOneGeneral, {150, 100}, {kCx, 250}, "MilitarySchoolLayer_TouchRecruit"));
-        l.push_back(
-            click(txt::guide::TapCloseResult, {160, 80}, {kCx, 250}, "MilitarySchoolLayer_RemoveRecruitResult"));
-        l.push_back(click(txt::guide::CloseRecruitScreen, {kRight - 45, top - 55}, {kCx - 30, top - 100},
-                          "MilitarySchoolLayer_ExitRecruit"));
-        l.push_back(
-            click(txt::guide::TapShowGenerals, {90, top - 180}, {kCx, top - 300}, "MilitarySchoolLayer_TouchShowAll"));
-        l.push_back(
-            click(txt::guide::TapNewGeneral, {kCx, top - 300}, {kCx, top - 580}, "MilitarySchoolLayer_TouchFirstItem"));
-        l.push_back(click(txt::guide::LevelUpGeneral, {kCx - 180, cy - 420}, {kCx, cy - 200}));
-        l.push_back(click(txt::guide::AdvanceGeneral, {kCx + 80, cy - 420}, {kCx, cy - 200}));
-        l.push_back(click(txt::guide::CloseGeneralDetails, {kCx + 270, cy + 420}, {kCx, cy + 400},
-                          "MilitarySchool_ShutGeneralPropertyLayer"));
-        l.push_back(click(txt::guide::GeneralsLeadTroopsBattle, {kCx + 100, 90}, {kCx, 300}));
-    } else if (name == "OutSide") {
-        dialogs(l, txt::guide::CommanderFieldsOutsideBase, txt::guide::FieldsOpenCommandCentre);
-        l.push_back(
-            rectangle(20147, {kCx, top - 450}, {400, 250}, {kCx, cy - 300}, "moveOutSideToShowSilliconFactoryArea"));
-        l.push_back(dialog(txt::guide::EveryFactoryYieldsResource));
-        l.push_back(rectangle(20149, {kCx + 100, top - 600}, {200, 200}, {kCx, top - 900},
-                              "moveOutSideToShowCrystalFactoryArea"));
-        l.push_back(dialog(txt::guide::DiamondsRareGuardThem));
-        l.push_back(rectangle(20151, {kCx, top - 110}, {640, 80}, {kCx, top - 250}));
-    } else if (name == "ArmyGroupLayer") {
-        dialogs(l, txt::guide::LegionsAlliancesCommanders, txt::guide::JoinLegionFightSide);
-        l.push_back(
-            click(txt::guide::TapCreateOwnLegion, {kCx - 70, top - 160}, {kCx, top - 350}, "armygroup_openPage2"));
-        l.push_back(dialog(txt::guide::PickLegionListApply));
-    } else if (name == "LegoinHallLayer") {
-        dialogs(l, txt::guide::LegionHall, txt::guide::StrongerLegionHelpsEvery);
-    } else if (name == "LegoinScienceLayer") {
-        dialogs(l, txt::guide::LegionScience, txt::guide::PickResearchHelps);
-    } else if (name == "LegoinNewsLayer") {
-        dialogs(l, txt::guide::LegionNews, txt::guide::StayInformedCommander);
-    } else if (name == "LegoinStoreLayer") {
-        dialogs(l, txt::guide::LegionStore, txt::guide::GoodsChangeTimeTime);
-    } else if (name == "LegoinWelfareLayer") {
-        dialogs(l, txt::guide::LegionWelfare, txt::guide::HigherLegionLevelsGive);
-        l.push_back(click(txt::guide::TapSeeSecondPage, {kCx - 70, top - 160}, {kCx, top - 350},
-                          "LegoinWelfareLayer_switchPage2"));
-        dialogs(l, txt::guide::LegionLeaderHandsOut, txt::guide::ClaimGiven);
-    } else if (name == "LegoinInstanceLayer") {
-        dialogs(l, txt::guide::LegionWarBuilding, txt::guide::LegionJoinsWars);
-        l.push_back(click(txt::guide::TapReadWarReports, {kCx - 70, top - 160}, {kCx, top - 350},
-                          "LegoinInstanceLayer_switchPage2"));
-        l.push_back(dialog(txt::guide::EveryBattleLegionReported));
-        l.push_back(click(txt::guide::TapSeeContributionRanking, {kCx + 70, top - 160}, {kCx, top - 350},
-                          "LegoinInstanceLayer_switchPage3"));
-        l.push_back(dialog(txt::guide::BestFightersLeadRanking));
-    } else {
-        return std::nullopt;
-    }
+    it->second(l, top, top / 2);
     return l;
 }
 

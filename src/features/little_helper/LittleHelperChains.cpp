@@ -224,97 +224,103 @@ void focusGuildWarEntry() {
     focus(listRow(war ? war->child("lay1") : nullptr, "list", 0));
 }
 
+// The chains that lead into the base's buildings.
+void addBuildingChains(std::map<int, Chain>& t) {
+    t[LHC::TO_COMMAND_CENTER] = toBuilding("6", txt::littlehelper::CommandCentreUpgradeUnlock);
+    t[LHC::TO_PLANE_FACTORY] = toBuilding("8", txt::littlehelper::BuildTanksTanksMake);
+    t[LHC::TO_WAREHOUSE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }),
+                            dropFocusAndTip(txt::littlehelper::ResourceFieldsBuildOn),
+                            does([] {
+                                dropTip();
+                                focusFirstField();
+                            }),
+                            dropFocusStep(),
+                            tipStep(txt::littlehelper::BuildUpgradeFieldProduce),
+                            dropTipAndEnd()};
+    t[LHC::TO_TECH_CENTER] = toBuilding("7", txt::littlehelper::ResearchTechnologiesStrengthenBase);
+    t[LHC::TO_GIFT_MONTHLY] = toActivity(txt::littlehelper::BuyMonthlyCardGet);
+    t[LHC::TO_GIFT_LOGIN] = toActivity(txt::littlehelper::ClaimLoginGiftsEvery);
+    t[LHC::TO_WEAR_EQUIP] = {does([] { centre("12"); }), dropFocusStep(), does([] {
+                                 if (auto equip = screen<EquipLayer>("EquipLayer")) focus(equip->getAutoWearButton());
+                             }),
+                             dropFocusAndTip(txt::littlehelper::AutoWearDressesTroop), dropTipAndEnd()};
+    t[LHC::TO_ADVANCED_EQUIP] = {does([] { centre("12"); }),
+                                 dropFocusStep(),
+                                 does([] {
+                                     auto equip = screen<EquipLayer>("EquipLayer");
+                                     if (equip && equip->equipBgs().size() >= 2) focus(equip->equipBgs()[1].btn);
+                                 }),
+                                 dropFocusStep(),
+                                 focusUpgradeOrEnd,
+                                 dropFocusStep(),
+                                 tipStep(txt::littlehelper::StrengthenEquipmentRaiseStats),
+                                 does([] {
+                                     dropTip();
+                                     tip(txt::littlehelper::StrengtheningNeedsMaterialsCampaign);
+                                 }),
+                                 dropTipAndEnd()};
+    t[LHC::TO_ADVANCED_CRAFT] = {does([] { centre("8"); }),
+                                 dropFocusStep(),
+                                 does([] {
+                                     auto factory = screen<TankFactoryLayer>("TankFactoryLayer");
+                                     if (factory && factory->tabs().size() >= 2) focus(factory->tabs()[1]);
+                                 }),
+                                 does([] {
+                                     dropFocus();
+                                     focusProductionRow();
+                                 }),
+                                 dropFocusAndTip(txt::littlehelper::PickTankBuildBetter),
+                                 dropTipAndEnd()};
+}
+
+// The chains that lead to the commander, the screen's bars, the world and the legion.
+void addBarChains(std::map<int, Chain>& t) {
+    t[LHC::TO_ADD_LEADERSHIP] = {focusHead(), dropFocusStep(), does(focusLeadershipRow),
+                                 dropFocusAndTip(txt::littlehelper::RaiseLeadershipLeadTanks), dropTipAndEnd()};
+    t[LHC::TO_SKILL] = {focusHead(), dropFocusStep(), does([] {
+                            auto page = screen<PersonalInfoLayer>("PersonalInfoLayer");
+                            if (page && page->mutexBtn().size() >= 2) focus(page->mutexBtn()[1]);
+                        }),
+                        dropFocusAndTip(txt::littlehelper::LearnUpgradeCommanderSkills), dropTipAndEnd()};
+    t[LHC::TO_ADVABCED_TECH] = {does([] { centre("7"); }), dropFocusStep(), does(focusResearchTabOrTip), does([] {
+                                    dropFocus();
+                                    dropTip();
+                                    tip(txt::littlehelper::PickTechnologyResearch);
+                                }),
+                                dropTipAndEnd()};
+    t[LHC::TO_STIMULUS] = toActivity(txt::littlehelper::JoinEventsRichRewards);
+    t[LHC::TO_DAMAGE_EQUIP] = toActivity(txt::littlehelper::EquipmentEventsGiveEquipment);
+    t[LHC::TO_WORLD_CHAT] = {focusChat(), dropFocusAndEnd()};
+    t[LHC::TO_FRIEND] = {focusChat(), dropFocusStep(), tipStep(txt::littlehelper::AddPlayersMeetIn), dropTipAndEnd()};
+    t[LHC::TO_SET_PHOTO] = {does([] { barMarkAndFocus(100, "btnSetting"); }), dropFocusStep(),
+                            tipStep(txt::littlehelper::ChangePortraitInSettings), dropTipAndEnd()};
+    t[LHC::TO_RANK] = {does([] { barMarkAndFocus(100, "btnRanking"); }), dropFocusAndEnd()};
+    t[LHC::TO_MISSION] = {does([] { barMarkAndFocus(0, "btnPoints"); }), dropFocusStep(),
+                          tipStep(txt::littlehelper::FightCampaignMissionsResources), dropTipAndEnd()};
+    t[LHC::TO_ROB] = toWorldMap(txt::littlehelper::FindOtherPlayersBases);
+    t[LHC::TO_GATHER_RES] = toWorldMap(txt::littlehelper::SendTroopsMinesOn);
+    t[LHC::TO_TASK] = {does([] { barMarkAndFocus(50, "btnTask"); }), dropFocusAndEnd()};
+    t[LHC::TO_GUILD] = {does([] { centre("guild"); }), dropFocusAndEnd()};
+    t[LHC::TO_SPEED_RES] = {does(focusResourceStrip),
+                            dropFocusStep(),
+                            does([] { focus(rowChild(screen("WarehouseLayer"), "lvWarehouse", 1, "btnAdd")); }),
+                            dropFocusStep(),
+                            does([] { focus(rowChild(LayerManager::getModal("UseResLayer"), "lvRes", 0, "btnUse")); }),
+                            dropFocusAndTip(txt::littlehelper::UseItemsAddResources),
+                            dropTipAndEnd()};
+    t[LHC::TO_OUTSIDE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }),
+                          dropFocusAndTip(txt::littlehelper::ButtonLeadsResourceFields), dropTipAndEnd()};
+    t[LHC::TO_SUPER_CASTLE] = {does([] { centre("guild"); }), dropFocusStep(),  does(focusLegionWar), dropFocusStep(),
+                               does(focusGuildWarEntry),      dropFocusAndEnd()};
+}
+
 }  // namespace
 
 const std::map<int, Chain>& LittleHelperController::funcChain() {
     static const std::map<int, Chain> table = [] {
         std::map<int, Chain> t;
-        t[LHC::TO_COMMAND_CENTER] = toBuilding("6", txt::littlehelper::CommandCentreUpgradeUnlock);
-        t[LHC::TO_PLANE_FACTORY] = toBuilding("8", txt::littlehelper::BuildTanksTanksMake);
-        t[LHC::TO_WAREHOUSE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }),
-                                dropFocusAndTip(txt::littlehelper::ResourceFieldsBuildOn),
-                                does([] {
-                                    dropTip();
-                                    focusFirstField();
-                                }),
-                                dropFocusStep(),
-                                tipStep(txt::littlehelper::BuildUpgradeFieldProduce),
-                                dropTipAndEnd()};
-        t[LHC::TO_TECH_CENTER] = toBuilding("7", txt::littlehelper::ResearchTechnologiesStrengthenBase);
-        t[LHC::TO_GIFT_MONTHLY] = toActivity(txt::littlehelper::BuyMonthlyCardGet);
-        t[LHC::TO_GIFT_LOGIN] = toActivity(txt::littlehelper::ClaimLoginGiftsEvery);
-        t[LHC::TO_WEAR_EQUIP] = {does([] { centre("12"); }), dropFocusStep(), does([] {
-                                     if (auto equip = screen<EquipLayer>("EquipLayer"))
-                                         focus(equip->getAutoWearButton());
-                                 }),
-                                 dropFocusAndTip(txt::littlehelper::AutoWearDressesTroop), dropTipAndEnd()};
-        t[LHC::TO_ADVANCED_EQUIP] = {does([] { centre("12"); }),
-                                     dropFocusStep(),
-                                     does([] {
-                                         auto equip = screen<EquipLayer>("EquipLayer");
-                                         if (equip && equip->equipBgs().size() >= 2) focus(equip->equipBgs()[1].btn);
-                                     }),
-                                     dropFocusStep(),
-                                     focusUpgradeOrEnd,
-                                     dropFocusStep(),
-                                     tipStep(txt::littlehelper::StrengthenEquipmentRaiseStats),
-                                     does([] {
-                                         dropTip();
-                                         tip(txt::littlehelper::StrengtheningNeedsMaterialsCampaign);
-                                     }),
-                                     dropTipAndEnd()};
-        t[LHC::TO_ADVANCED_CRAFT] = {does([] { centre("8"); }),
-                                     dropFocusStep(),
-                                     does([] {
-                                         auto factory = screen<TankFactoryLayer>("TankFactoryLayer");
-                                         if (factory && factory->tabs().size() >= 2) focus(factory->tabs()[1]);
-                                     }),
-                                     does([] {
-                                         dropFocus();
-                                         focusProductionRow();
-                                     }),
-                                     dropFocusAndTip(txt::littlehelper::PickTankBuildBetter),
-                                     dropTipAndEnd()};
-        t[LHC::TO_ADD_LEADERSHIP] = {focusHead(), dropFocusStep(), does(focusLeadershipRow),
-                                     dropFocusAndTip(txt::littlehelper::RaiseLeadershipLeadTanks), dropTipAndEnd()};
-        t[LHC::TO_SKILL] = {focusHead(), dropFocusStep(), does([] {
-                                auto page = screen<PersonalInfoLayer>("PersonalInfoLayer");
-                                if (page && page->mutexBtn().size() >= 2) focus(page->mutexBtn()[1]);
-                            }),
-                            dropFocusAndTip(txt::littlehelper::LearnUpgradeCommanderSkills), dropTipAndEnd()};
-        t[LHC::TO_ADVABCED_TECH] = {does([] { centre("7"); }), dropFocusStep(), does(focusResearchTabOrTip), does([] {
-                                        dropFocus();
-                                        dropTip();
-                                        tip(txt::littlehelper::PickTechnologyResearch);
-                                    }),
-                                    dropTipAndEnd()};
-        t[LHC::TO_STIMULUS] = toActivity(txt::littlehelper::JoinEventsRichRewards);
-        t[LHC::TO_DAMAGE_EQUIP] = toActivity(txt::littlehelper::EquipmentEventsGiveEquipment);
-        t[LHC::TO_WORLD_CHAT] = {focusChat(), dropFocusAndEnd()};
-        t[LHC::TO_FRIEND] = {focusChat(), dropFocusStep(), tipStep(txt::littlehelper::AddPlayersMeetIn),
-                             dropTipAndEnd()};
-        t[LHC::TO_SET_PHOTO] = {does([] { barMarkAndFocus(100, "btnSetting"); }), dropFocusStep(),
-                                tipStep(txt::littlehelper::ChangePortraitInSettings), dropTipAndEnd()};
-        t[LHC::TO_RANK] = {does([] { barMarkAndFocus(100, "btnRanking"); }), dropFocusAndEnd()};
-        t[LHC::TO_MISSION] = {does([] { barMarkAndFocus(0, "btnPoints"); }), dropFocusStep(),
-                              tipStep(txt::littlehelper::FightCampaignMissionsResources), dropTipAndEnd()};
-        t[LHC::TO_ROB] = toWorldMap(txt::littlehelper::FindOtherPlayersBases);
-        t[LHC::TO_GATHER_RES] = toWorldMap(txt::littlehelper::SendTroopsMinesOn);
-        t[LHC::TO_TASK] = {does([] { barMarkAndFocus(50, "btnTask"); }), dropFocusAndEnd()};
-        t[LHC::TO_GUILD] = {does([] { centre("guild"); }), dropFocusAndEnd()};
-        t[LHC::TO_SPEED_RES] = {
-            does(focusResourceStrip),
-            dropFocusStep(),
-            does([] { focus(rowChild(screen("WarehouseLayer"), "lvWarehouse", 1, "btnAdd")); }),
-            dropFocusStep(),
-            does([] { focus(rowChild(LayerManager::getModal("UseResLayer"), "lvRes", 0, "btnUse")); }),
-            dropFocusAndTip(txt::littlehelper::UseItemsAddResources),
-            dropTipAndEnd()};
-        t[LHC::TO_OUTSIDE] = {does([] { focus(hudControl(&HomeLayer::btnOutSide)); }),
-                              dropFocusAndTip(txt::littlehelper::ButtonLeadsResourceFields), dropTipAndEnd()};
-        t[LHC::TO_SUPER_CASTLE] = {does([] { centre("guild"); }), dropFocusStep(),
-                                   does(focusLegionWar),          dropFocusStep(),
-                                   does(focusGuildWarEntry),      dropFocusAndEnd()};
+        addBuildingChains(t);
+        addBarChains(t);
         return t;
     }();
     return table;

@@ -31,6 +31,7 @@
 #include "src/ui/LayerManager.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/ui/ViewHooks.h"
+#include "src/ui/ViewNodes.h"
 #include "src/core/app/ViewLang.h"
 #include "src/ui/widgets/RichTextDemo.h"
 #include "src/core/config/Config.h"
@@ -41,6 +42,7 @@
 #include "src/net/sdk/PlatformCall.h"
 #include "src/net/sdk/SDK.h"
 #include "src/ui/layout_nodes/LoginScene.h"
+#include "src/ui/layout_nodes/loadingjet.h"
 
 namespace korvane {
 namespace {
@@ -73,9 +75,7 @@ void retainSheetFrames(const std::string& plist) {
     }
 }
 
-void setTextLoginScene(const std::shared_ptr<engine::ui::Text>& label, const std::string& text) {
-    if (label) label->setString(text);
-}
+using viewnodes::setText;
 
 // Draw order inside the layout, from the back: the background image (-10), particles 1 and 3, particle 2,
 // the jet, particle 4, the layout's controls (0 and up), the logo.
@@ -89,25 +89,25 @@ constexpr const char* kPublicationText = "出版单位：科万互动数字出�
 // The jet's parts, each looping a timeline of its own: frames `from` to `to` (-1: the file's last),
 // starting at `start`.
 struct JetPart {
-    const char* node;
+    NodeName node;
     const char* file;
     int from = 0, to = -1, start = 0;
 };
 constexpr JetPart kJetParts[] = {
-    {"ProjectNode_1", "air1.csb"},
-    {"ProjectNode_2", "air2.csb"},
-    {"ProjectNode_3", "airwaiL.csb"},
-    {"ProjectNode_4", "airwaiR.csb"},
-    {"ProjectNode_4_2", "airwaiR.csb", 0, 60, 17},
-    {"ProjectNode_4_3", "airwaiR.csb", 0, 60, 35},
-    {"ProjectNode_5", "airzhongL.csb"},
-    {"ProjectNode_6", "airzhongR.csb"},
-    {"ProjectNode_7", "airneiL.csb"},
-    {"ProjectNode_8", "airneiR.csb"},
-    {"ProjectNode_9", "airweiL.csb"},
-    {"ProjectNode_10", "airweiR.csb"},
-    {"ProjectNode_11", "airweiM.csb"},
-    {"ProjectNode_12", "lighting.csb"},
+    {nodes::loadingjet::ProjectNode_1, "air1.csb"},
+    {nodes::loadingjet::ProjectNode_2, "air2.csb"},
+    {nodes::loadingjet::ProjectNode_3, "airwaiL.csb"},
+    {nodes::loadingjet::ProjectNode_4, "airwaiR.csb"},
+    {nodes::loadingjet::ProjectNode_4_2, "airwaiR.csb", 0, 60, 17},
+    {nodes::loadingjet::ProjectNode_4_3, "airwaiR.csb", 0, 60, 35},
+    {nodes::loadingjet::ProjectNode_5, "airzhongL.csb"},
+    {nodes::loadingjet::ProjectNode_6, "airzhongR.csb"},
+    {nodes::loadingjet::ProjectNode_7, "airneiL.csb"},
+    {nodes::loadingjet::ProjectNode_8, "airneiR.csb"},
+    {nodes::loadingjet::ProjectNode_9, "airweiL.csb"},
+    {nodes::loadingjet::ProjectNode_10, "airweiR.csb"},
+    {nodes::loadingjet::ProjectNode_11, "airweiM.csb"},
+    {nodes::loadingjet::ProjectNode_12, "lighting.csb"},
 };
 
 // Loops frames from..to of a layout's timeline on its root, beginning at `start`.
@@ -169,14 +169,14 @@ LoginScene::LoginScene() : ViewBase("LoginScene.csb", "LoginScene") {
     }
     setStartText(txt::login::QuickStart2);
     quickMode_ = true;
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labLogin), TT(txt::login::LogIn2).text());
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labOut), TT(txt::login::LogOut).text());
+    setText(child<engine::ui::Text>(nodes::LoginScene::labLogin), TT(txt::login::LogIn2).text());
+    setText(child<engine::ui::Text>(nodes::LoginScene::labOut), TT(txt::login::LogOut).text());
     if (auto logout = child(nodes::LoginScene::btnLogout)) {
         logout->setVisible(false);
         logout->setScale(logout->getScale() * 0.8f);
     }
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labTips), TT(txt::login::Server).text());
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labUserName), "");
+    setText(child<engine::ui::Text>(nodes::LoginScene::labTips), TT(txt::login::Server).text());
+    setText(child<engine::ui::Text>(nodes::LoginScene::labUserName), "");
     showServerName();
     if (auto start = child<engine::ui::Button>(nodes::LoginScene::btnStart))
         layoutStartImage_ = start->getNormalImage();
@@ -324,13 +324,13 @@ void LoginScene::showServerName() {
     std::string name = server.is_object() && server.contains("name") && server["name"].is_string()
                            ? server["name"].get<std::string>()
                            : kNoServer;
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labServer), name);
+    setText(child<engine::ui::Text>(nodes::LoginScene::labServer), name);
 }
 
 void LoginScene::serverBack() { showServerName(); }
 
 void LoginScene::setStartText(int text) {
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labStart), TT(text).text());
+    setText(child<engine::ui::Text>(nodes::LoginScene::labStart), TT(text).text());
 }
 
 void LoginScene::placeStart(bool centred) {
@@ -364,7 +364,7 @@ void LoginScene::showAppleStart(bool signedIn) {
         setStartText(txt::login::Start);
         setStartImage(kSignedInImage, true);
     } else {
-        setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labStart), "");
+        setText(child<engine::ui::Text>(nodes::LoginScene::labStart), "");
         setStartImage(kAppleSignInImage, false);
     }
 }
@@ -375,7 +375,7 @@ void LoginScene::loginBack(const std::string&) {
     setStartImage(kSignedInImage, true);
     quickMode_ = false;
     placeStart(true);
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labUserName), UtilTools::username);
+    setText(child<engine::ui::Text>(nodes::LoginScene::labUserName), UtilTools::username);
     if (auto logout = child(nodes::LoginScene::btnLogout)) logout->setVisible(true);
 }
 
@@ -384,7 +384,7 @@ void LoginScene::onLogout() {
     UtilTools::userid.clear();
     UtilTools::username.clear();
     if (Global.getLoginType() == GlobalTable::OWN_LOGIN) UtilTools::SDKSessionToken.clear();
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labUserName), "");
+    setText(child<engine::ui::Text>(nodes::LoginScene::labUserName), "");
     const auto type = Global.getLoginType();
     if (type == GlobalTable::VARSEL_LOGIN) {
         placeStart(true);
@@ -410,7 +410,7 @@ void LoginScene::onLoginStatusChanged() {
     if (Global.getLoginType() != GlobalTable::IOS_PLATFORM_LOGIN) return;
     const bool signedIn = SDK::getiOSLoginResult().has_value();
     showAppleStart(signedIn);
-    setTextLoginScene(child<engine::ui::Text>(nodes::LoginScene::labUserName), signedIn ? UtilTools::username : "");
+    setText(child<engine::ui::Text>(nodes::LoginScene::labUserName), signedIn ? UtilTools::username : "");
     if (auto logout = child(nodes::LoginScene::btnLogout)) logout->setVisible(true);
 }
 
@@ -545,15 +545,15 @@ void LoginScene::showPlaneAni() {
     root->addChild(jet->root, kJetZ);
     engine::markAmbient(jet->root);  // the jet idles while the player looks at the buttons
     loopTimeline(jet->root, jet->timeline, 0, -1, 0);
-    auto group = jet->root->getChildByName("Node_1");
+    auto group = viewnodes::childOf(jet->root, nodes::loadingjet::Node_1);
     if (!group) {
         engine::log().error("login scene: loadingjet.csb has no node \"Node_1\"");
         return;
     }
     for (const auto& part : kJetParts) {
-        auto holder = group->getChildByName(part.node);
+        auto holder = viewnodes::childOf(group, part.node);
         auto content = holder ? loadDecoration(part.file) : std::nullopt;
-        if (!holder) engine::log().error("login scene: loadingjet.csb has no node \"{}\"", part.node);
+        if (!holder) engine::log().error("login scene: loadingjet.csb has no node \"{}\"", part.node.name);
         if (!content) continue;
         holder->addChild(content->root);
         loopTimeline(content->root, content->timeline, part.from, part.to, part.start);

@@ -19,6 +19,7 @@
 #include "src/ui/ViewHooks.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/app/ViewLang.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/ViewsHelper.h"
 #include "src/core/config/Config.h"
 #include "src/core/model/Player.h"
@@ -32,9 +33,9 @@ const engine::Color4B kOnColor{0, 255, 0, 255}, kOffColor{255, 0, 0, 255};
 
 bool varselLogin() { return Global.getLoginType() == GlobalTable::VARSEL_LOGIN; }
 
-void setTextSetting(const engine::NodePtr& node, const std::string& text) {
-    if (auto label = std::dynamic_pointer_cast<engine::ui::Text>(node)) label->setString(text);
-}
+using viewnodes::childOf;
+using viewnodes::setText;
+namespace settingNodes = nodes::SettingLayer;
 
 void setButtonTitle(const engine::NodePtr& node, int text) {
     if (auto button = std::dynamic_pointer_cast<engine::ui::Button>(node)) button->setTitleText(TT(text));
@@ -72,25 +73,26 @@ SettingLayer::SettingLayer(const engine::Value& args)
         language->setVisible(ControlConstants.ShowLanguageSwitchButton);
 
     if (auto game = child(nodes::SettingLayer::pGameView))
-        setTextSetting(game->getChildByName("imgTopBg")->getChildByName("labTitle"), TT(txt::settings::GameSettings3));
-    setTextSetting(child(nodes::SettingLayer::labBGM), TT(txt::settings::Music));
-    setTextSetting(child(nodes::SettingLayer::labEffect), TT(txt::settings::SoundEffects));
-    setTextSetting(child(nodes::SettingLayer::labAuto), TT(txt::settings::BuildingNames));
+        setText(childOf(childOf(game, settingNodes::imgTopBg), settingNodes::labTitle),
+                TT(txt::settings::GameSettings3));
+    setText(child(nodes::SettingLayer::labBGM), TT(txt::settings::Music));
+    setText(child(nodes::SettingLayer::labEffect), TT(txt::settings::SoundEffects));
+    setText(child(nodes::SettingLayer::labAuto), TT(txt::settings::BuildingNames));
     for (auto& s : switches_) showSwitch(s);
 
     if (auto item = child(nodes::SettingLayer::lvHeadView)) {
-        auto panel = item->findChildByName("Panel_1");
-        auto top = panel ? panel->getChildByName("imgTopBg") : nullptr;
-        auto down = panel ? panel->getChildByName("imgDownBg") : nullptr;
+        auto panel = viewnodes::under(item, settingNodes::Panel_1);
+        auto top = childOf(panel, settingNodes::imgTopBg);
+        auto down = childOf(panel, settingNodes::imgDownBg);
         if (top) {
-            setTextSetting(top->getChildByName("labTitle"), TT(txt::settings::Portraits));
-            setTextSetting(top->getChildByName("labNotVIP"), TT(txt::settings::Open));
-            setTextSetting(top->getChildByName("labVIP"), TT(txt::settings::VIP5Above));
+            setText(childOf(top, settingNodes::labTitle), TT(txt::settings::Portraits));
+            setText(childOf(top, settingNodes::labNotVIP), TT(txt::settings::Open));
+            setText(childOf(top, settingNodes::labVIP), TT(txt::settings::VIP5Above));
         }
         if (down) {
-            setTextSetting(down->getChildByName("labTitle"), TT(txt::settings::PortraitFrames));
-            setTextSetting(down->getChildByName("labNotVIP"), TT(txt::settings::Open2));
-            setTextSetting(down->getChildByName("labVIP"), TT(txt::settings::VIP5Above2));
+            setText(childOf(down, settingNodes::labTitle), TT(txt::settings::PortraitFrames));
+            setText(childOf(down, settingNodes::labNotVIP), TT(txt::settings::Open2));
+            setText(childOf(down, settingNodes::labVIP), TT(txt::settings::VIP5Above2));
         }
     }
     setButtonTitle(child(nodes::SettingLayer::btnOK), txt::settings::Confirm);
@@ -119,19 +121,19 @@ void SettingLayer::openPortraitsFor(const engine::Value& args) {
 
 void SettingLayer::fitPlates() {
     auto list = child(nodes::SettingLayer::lvHeadView);
-    auto panel = list ? list->findChildByName("Panel_1") : nullptr;
+    auto panel = list ? viewnodes::under(list, settingNodes::Panel_1) : nullptr;
     if (!panel) return;
-    for (const char* section : {"imgTopBg", "imgDownBg"}) {
-        auto s = panel->getChildByName(section);
+    for (NodeName section : {settingNodes::imgTopBg, settingNodes::imgDownBg}) {
+        auto s = childOf(panel, section);
         if (!s) continue;
-        widen(s->getChildByName("imgTitle"), s->getChildByName("labTitle"), 50);
-        widen(s->getChildByName("imgNotVIP"), s->getChildByName("labNotVIP"), 200);
-        widen(s->getChildByName("imgVIP"), s->getChildByName("labVIP"), 200);
+        widen(childOf(s, settingNodes::imgTitle), childOf(s, settingNodes::labTitle), 50);
+        widen(childOf(s, settingNodes::imgNotVIP), childOf(s, settingNodes::labNotVIP), 200);
+        widen(childOf(s, settingNodes::imgVIP), childOf(s, settingNodes::labVIP), 200);
     }
 }
 
 void SettingLayer::setTitle(int text) {
-    if (auto bar = child(nodes::SettingLayer::btnTitle)) setTextSetting(bar->getChildByName("labTitle"), TT(text));
+    if (auto bar = child(nodes::SettingLayer::btnTitle)) setText(childOf(bar, settingNodes::labTitle), TT(text));
 }
 
 void SettingLayer::showPage(const std::string& page, int titleText) {
@@ -166,14 +168,14 @@ void SettingLayer::markHead(int head) {
     headState_ = head;
     for (int i = 1; i <= kHeads; ++i)
         if (auto button = child("btnHead_" + std::to_string(i)))
-            if (auto mark = button->getChildByName("imgBtnBg")) mark->setVisible(i == head);
+            if (auto mark = childOf(button, settingNodes::imgBtnBg)) mark->setVisible(i == head);
 }
 
 void SettingLayer::markPendant(int pendant) {
     pendantState_ = pendant;
     for (int i = 1; i <= kPendants; ++i)
         if (auto button = child("btnPendant_" + std::to_string(i)))
-            if (auto mark = button->getChildByName("imgBtnBg")) mark->setVisible(i == pendant);
+            if (auto mark = childOf(button, settingNodes::imgBtnBg)) mark->setVisible(i == pendant);
 }
 
 std::function<void(ViewBase&)>& SettingLayer::chatRefresh() {

@@ -7,14 +7,12 @@
 #include "engine/ui/Widgets.h"
 #include "src/core/app/UtilFormats.h"
 #include "src/core/model/Player.h"
+#include "src/ui/ViewNodes.h"
 
 namespace korvane::CustomAction {
 namespace {
 
-void setTextCustomAction(engine::Node& node, const std::string& text) {
-    if (auto* t = dynamic_cast<engine::ui::Text*>(&node)) t->setString(text);
-    else if (auto* l = dynamic_cast<engine::Label*>(&node)) l->setString(text);
-}
+using viewnodes::setText;
 
 // Runs `step` on the node at once and then every period, for as long as the node's actions run.
 void every(const engine::NodePtr& node, float period, std::function<void(engine::Node&)> step) {
@@ -33,13 +31,12 @@ std::function<double()>& serverClock() {
 }
 
 void TimeChange(const engine::NodePtr& label, double endTime, float period) {
-    every(label, period,
-          [endTime](engine::Node& n) { setTextCustomAction(n, UtilTools::formatTime(endTime - serverClock()())); });
+    every(label, period, [endTime](engine::Node& n) { setText(&n, UtilTools::formatTime(endTime - serverClock()())); });
 }
 
 void TimeIncrease(const engine::NodePtr& label, double startTime, float period) {
     every(label, period,
-          [startTime](engine::Node& n) { setTextCustomAction(n, UtilTools::formatTime(serverClock()() - startTime)); });
+          [startTime](engine::Node& n) { setText(&n, UtilTools::formatTime(serverClock()() - startTime)); });
 }
 
 void BarProgress(const engine::NodePtr& bar, double startTime, double endTime, double, float period) {

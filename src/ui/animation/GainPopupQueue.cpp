@@ -336,23 +336,31 @@ void GainPopupQueue::show(const Entry& e, int position) {
     }
     auto scene = engine::Director::instance().getRunningScene();
     if (!scene) return;
-    const auto size = engine::Director::instance().getVisibleSize();
     if (e.kind == Kind::Power) {
         showPower(*scene, e);
         return;
     }
-    if (e.kind == Kind::LevelUp) {
-        // The word picture of the player's language at the centre, shrinking in.
-        auto word = engine::Sprite::createWithSpriteFrameName(e.picture);
-        word->setName("levelUpTip");
-        word->setPosition(size.width / 2, size.height / 2);
-        scene->addChild(word, 2);
-        playSoundByName("levelUp");
-        word->setScale(2);
-        word->runAction(engine::Sequence::create(engine::ScaleTo::create(0.5f, 1), engine::DelayTime::create(0.1f),
-                                                 engine::RemoveSelf::create()));
-        return;
-    }
+    if (e.kind == Kind::LevelUp) return showLevelUp(*scene, e);
+    showAmount(*scene, e, position);
+}
+
+void GainPopupQueue::showLevelUp(engine::Node& scene, const Entry& e) {
+    const auto size = engine::Director::instance().getVisibleSize();
+    // The word picture of the player's language at the centre, shrinking in.
+    auto word = engine::Sprite::createWithSpriteFrameName(e.picture);
+    word->setName("levelUpTip");
+    word->setPosition(size.width / 2, size.height / 2);
+    scene.addChild(word, 2);
+    playSoundByName("levelUp");
+    word->setScale(2);
+    word->runAction(engine::Sequence::create(engine::ScaleTo::create(0.5f, 1), engine::DelayTime::create(0.1f),
+                                             engine::RemoveSelf::create()));
+}
+
+// A count gained or lost beside its item's picture, rising on its side of the screen; a VIP level rises
+// from the centre.
+void GainPopupQueue::showAmount(engine::Node& scene, const Entry& e, int position) {
+    const auto size = engine::Director::instance().getVisibleSize();
     auto tip = engine::Node::create();
     const bool centre = e.kind == Kind::Vip;
     std::string words = e.count > 0 ? std::string("+").append(UtilTools::resFormat(static_cast<double>(e.count)))
@@ -397,7 +405,7 @@ void GainPopupQueue::show(const Entry& e, int position) {
     const float side = (position % 2 != 0) ? 100.f : -100.f;  // odd positions right, even left (also below 1)
     if (centre) tip->setPosition(size.width / 2, size.height / 2 - (e.kind == Kind::Vip ? 200 : 0));
     else tip->setPosition(0.375f * size.width + side, size.height / 2 - 100);
-    scene->addChild(tip, centre ? 2 : 10);
+    scene.addChild(tip, centre ? 2 : 10);
     if (e.kind == Kind::Vip) {
         tip->runAction(engine::Sequence::create(engine::MoveBy::create(0.8f, {0, 200}), engine::DelayTime::create(0.5f),
                                                 engine::RemoveSelf::create()));

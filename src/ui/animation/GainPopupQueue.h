@@ -101,6 +101,8 @@ private:
     void wake();
     void show(const Entry& e, int position);
     void showPower(engine::Node& scene, const Entry& e);
+    void showLevelUp(engine::Node& scene, const Entry& e);
+    void showAmount(engine::Node& scene, const Entry& e, int position);
     void decorate(engine::Node& tip, const engine::Node& icon, const Entry& e);
     void listen(bool on);
 

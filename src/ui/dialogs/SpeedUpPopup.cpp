@@ -22,11 +22,13 @@
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/app/ViewHelpers.h"
 #include "src/ui/LayerManager.h"
+#include "src/ui/ViewNodes.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/model/Enums.h"
 #include "src/core/model/Player.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/net/ProtoBuilder.h"
 #include "src/net/requests/BuildingRequests.h"
 #include "src/net/requests/ItemRequests.h"
@@ -81,7 +83,7 @@ using namespace ProtoBuilder;
 
 using engine::Value;
 
-const nlohmann::json* shopRow(int itemId) { return GCfg("shopConfig").byKey(static_cast<std::int64_t>(itemId)); }
+const ShopConfigRow* shopRow(int itemId) { return tableRows<ShopConfigRow>().byKey(std::int64_t{itemId}); }
 
 std::int64_t num(const nlohmann::json& row, const char* field) {
     return static_cast<std::int64_t>(UtilTools::rowNumber(row, field));
@@ -95,20 +97,14 @@ std::string str(const nlohmann::json* row, const char* field) {
     return it != row->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-void setTextSpeedUpPopup(const engine::NodePtr& node, const std::string& text) {
-    if (auto t = std::dynamic_pointer_cast<engine::ui::Text>(node)) t->setString(text);
-    else if (auto b = std::dynamic_pointer_cast<engine::ui::Button>(node)) b->setTitleText(text);
-}
+using viewnodes::setText;
 
 void setImage(const engine::NodePtr& node, const std::string& frame) {
     if (auto image = std::dynamic_pointer_cast<engine::ui::ImageView>(node))
         image->loadTexture(frame, engine::ui::ImageSource::Frame);
 }
 
-// The node of that name inside a list row.
-engine::NodePtr inRow(const engine::NodePtr& row, const std::string& name) {
-    return row ? row->findChildByName(name) : nullptr;
-}
+using viewnodes::under;
 
 void fitWidth(const engine::NodePtr& node, float most) {
     if (!node) return;
@@ -129,8 +125,9 @@ std::string targetName(const proto::MovingTroopProto& t) {
         case EmpireBuff1Bldg:
         case EmpireBuff2Bldg:
         case EmpireBuff3Bldg:
-            return str(GCfg("castleConfig").byKey(static_cast<std::int64_t>(t.targetx()) * 1000 + t.targety()),
-                       "castleName");
+            if (const auto* castle = tableRows<CastleConfigRow>().byKey(std::int64_t{t.targetx()} * 1000 + t.targety()))
+                return castle->castleName;
+            return {};
         default: return TT(txt::dialogs::UnknownTarget).text();
     }
 }
@@ -173,7 +170,7 @@ SpeedUpPopup::SpeedUpPopup(int kind, std::int64_t target) : ViewBase("Popup02.cs
         rowTemplate_ = list->getItems().front();
         list->removeAllItems();
     }
-    setTextSpeedUpPopup(child(nodes::Popup02::btnUseCoin), TT(txt::dialogs::Finish).text());
+    setText(child(nodes::Popup02::btnUseCoin), TT(txt::dialogs::Finish).text());
     initWithSpeedupType();
     TypesettingLayer();
 }
@@ -192,12 +189,13 @@ void SpeedUpPopup::initWithSpeedupType() {
     bool found = true;
     if (kind_ == mdl::SpeedupType::Building) {
         const auto* b = player.findBuildingWithInstId(static_cast<int>(target_));
-        const auto* row = b ? GCfg("BuildingConfig").byKey(static_cast<std::int64_t>(b->id())) : nullptr;
-        setTextSpeedUpPopup(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpConstruction).text());
+        const auto* row = b ? tableRows<BuildingConfigRow>().byKey(std::int64_t{b->id()}) : nullptr;
+        setText(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpConstruction).text());
         if (b)
-            setTextSpeedUpPopup(child(nodes::Popup02::labTitle), fmt::format("{} Lv.{}", str(row, "name"), b->level()));
+            setText(child(nodes::Popup02::labTitle),
+                    fmt::format("{} Lv.{}", row ? row->name : std::string(), b->level()));
         if (auto icon = child(nodes::Popup02::imgIcon); icon && row) {
-            setImage(icon, str(row, "icon"));
+            setImage(icon, row->icon);
             const float h = icon->getContentSize().height;
             if (h > 0) icon->setScale(75 / h);
         }
@@ -205,29 +203,29 @@ void SpeedUpPopup::initWithSpeedupType() {
     } else if (kind_ == mdl::SpeedupType::Plane) {
         const auto* job = player.findBuildingTanksWithStartTime(target_);
         found = job != nullptr;
-        setTextSpeedUpPopup(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpProduction).text());
+        setText(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpProduction).text());
         if (job) {
-            const auto* row = GConfig::getTankProperty(job->tankinfo().id());
-            setTextSpeedUpPopup(child(nodes::Popup02::labTitle),
-                                fmt::format("{}X{}", str(row, "name"), job->tankinfo().count()));
-            setImage(child(nodes::Popup02::imgIcon), str(row, "icon"));
+            const auto* row = tableRows<TankPropertyConfigRow>().byKey(std::int64_t{job->tankinfo().id()});
+            setText(child(nodes::Popup02::labTitle),
+                    fmt::format("{}X{}", row ? row->name : std::string(), job->tankinfo().count()));
+            setImage(child(nodes::Popup02::imgIcon), row ? row->icon : std::string());
         }
     } else if (kind_ == mdl::SpeedupType::Tech) {
         const auto* tech = player.findTechWithId(static_cast<int>(target_));
         found = tech != nullptr;
-        setTextSpeedUpPopup(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpResearch).text());
+        setText(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpResearch).text());
         if (tech) {
-            const auto* row = GCfg("TechConfig").byKey(static_cast<std::int64_t>(tech->id()));
-            setTextSpeedUpPopup(child(nodes::Popup02::labTitle), str(row, "name"));
-            setImage(child(nodes::Popup02::imgIcon), str(row, "icon"));
+            const auto* row = tableRows<TechConfigRow>().byKey(std::int64_t{tech->id()});
+            setText(child(nodes::Popup02::labTitle), row ? row->name : std::string());
+            setImage(child(nodes::Popup02::imgIcon), row ? row->icon : std::string());
         }
     } else if (kind_ == mdl::SpeedupType::Troop) {
         const auto* troop = player.findMovingTroopWithId(target_);
         found = troop != nullptr;
-        setTextSpeedUpPopup(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpMarch).text());
+        setText(child(nodes::Popup02::labWinTitle), TT(txt::dialogs::SpeedUpMarch).text());
         if (troop) {
-            setTextSpeedUpPopup(child(nodes::Popup02::labTitle),
-                                fmt::format("{}({},{})", targetName(*troop), troop->targetx(), troop->targety()));
+            setText(child(nodes::Popup02::labTitle),
+                    fmt::format("{}({},{})", targetName(*troop), troop->targetx(), troop->targety()));
             troopIcon_ = speedup::troopIcon(troop->status(), troop->targetx(), troop->targety(), troopIcon_);
             setImage(child(nodes::Popup02::imgIcon), troopIcon_);
         }
@@ -249,25 +247,25 @@ void SpeedUpPopup::initWithSpeedupType() {
 void SpeedUpPopup::fillRow(const engine::NodePtr& row, const nlohmann::json& item) {
     const int itemId = static_cast<int>(num(item, "Id"));
     const auto quality = num(item, "iconbg");
-    if (auto frame = UtilTools::ItemBg(quality)) setImage(inRow(row, "iconOutline"), std::string(*frame));
-    setImage(inRow(row, "imgIcon"), str(&item, "icon"));
-    setTextSpeedUpPopup(inRow(row, "labName"), str(&item, "name"));
+    if (auto frame = UtilTools::ItemBg(quality)) setImage(under(row, nodes::Popup02::iconOutline), std::string(*frame));
+    setImage(under(row, nodes::Popup02::imgIcon), str(&item, "icon"));
+    setText(under(row, nodes::Popup02::labName), str(&item, "name"));
     const float width = kind_ == mdl::SpeedupType::Tech ? 330.f : kind_ == mdl::SpeedupType::Troop ? 280.f : 300.f;
-    auto summary = std::dynamic_pointer_cast<engine::ui::Text>(inRow(row, "labSummary"));
+    auto summary = under<engine::ui::Text>(row, nodes::Popup02::labSummary);
     if (summary) {
         if (kind_ == mdl::SpeedupType::Tech) summary->setFontSize(16);
         summary->setString(stringAutoWrap(str(&item, "desc"), width));
     }
     const auto* shop = shopRow(itemId);
-    setTextSpeedUpPopup(inRow(row, "labPrice"), std::to_string(shop ? num(*shop, "price") : 0));
-    setTextSpeedUpPopup(inRow(row, "text1"), TT(txt::dialogs::Owned).text());
+    setText(under(row, nodes::Popup02::labPrice), std::to_string(shop ? shop->price : 0));
+    setText(under(row, nodes::Popup02::text1), TT(txt::dialogs::Owned).text());
     row->setTag(itemId);
     showRowCount(row, itemId);
     const auto [value, unit] = speedup::badge(kind_, real(item, "prop2"));
-    if (auto icon = inRow(row, "imgIcon"))
+    if (auto icon = under(row, nodes::Popup02::imgIcon))
         UtilTools::createSpecsNode(value + unit, UtilTools::TankQuality(quality).value_or(CLR::WHITE), icon);
     const std::size_t index = static_cast<std::size_t>(&item - items_.data());
-    if (auto buy = std::dynamic_pointer_cast<engine::ui::Button>(inRow(row, "btnBuy"))) {
+    if (auto buy = under<engine::ui::Button>(row, nodes::Popup02::btnBuy)) {
         buy->setTouchEnabled(true);
         korvane::onTap(*buy, [this, index] { useItem(index); });
     }
@@ -275,8 +273,8 @@ void SpeedUpPopup::fillRow(const engine::NodePtr& row, const nlohmann::json& ite
 
 void SpeedUpPopup::showRowCount(const engine::NodePtr& row, int itemId) {
     const auto owned = model().itemNum(itemId);
-    setTextSpeedUpPopup(inRow(row, "labNum"), std::to_string(owned));
-    setTextSpeedUpPopup(inRow(row, "btnBuy"), TT(owned > 0 ? txt::dialogs::Use : txt::dialogs::BuyUse).text());
+    setText(under(row, nodes::Popup02::labNum), std::to_string(owned));
+    setText(under(row, nodes::Popup02::btnBuy), TT(owned > 0 ? txt::dialogs::Use : txt::dialogs::BuyUse).text());
 }
 
 void SpeedUpPopup::TypesettingLayer() {
@@ -284,8 +282,8 @@ void SpeedUpPopup::TypesettingLayer() {
     auto list = child<engine::ui::ListView>(nodes::Popup02::list);
     if (!list) return;
     for (const auto& row : list->getItems()) {
-        fitWidth(inRow(row, "labName"), 215);
-        auto label = inRow(row, "text1"), count = inRow(row, "labNum");
+        fitWidth(under(row, nodes::Popup02::labName), 215);
+        auto label = under(row, nodes::Popup02::text1), count = under(row, nodes::Popup02::labNum);
         if (label && count) {
             const float right = label->getPosition().x +
                                 (1 - label->getAnchorPoint().x) * label->getContentSize().width * label->getScaleX();
@@ -344,12 +342,12 @@ void SpeedUpPopup::refresh() {
     const double now = model().serverTime();
     auto show = [&](double start, double end, bool freeRule) {
         const double remaining = end / 1000 - now;
-        if (!animating_) setTextSpeedUpPopup(child(nodes::Popup02::labTime), UtilTools::formatTime(remaining));
+        if (!animating_) setText(child(nodes::Popup02::labTime), UtilTools::formatTime(remaining));
         // Held to 0..1: a job past its end (the server's answer not yet in) keeps a full bar.
         if (auto bar = child(nodes::Popup02::imgBar)) bar->setScaleX(speedup::progress(now * 1000, start, end));
         if (freeRule && !freeTitle_ && remaining <= static_cast<double>(model().freeSpeedupTime())) {
             freeTitle_ = true;
-            setTextSpeedUpPopup(child(nodes::Popup02::btnUseCoin), TT(txt::dialogs::Free).text());
+            setText(child(nodes::Popup02::btnUseCoin), TT(txt::dialogs::Free).text());
         }
     };
     if (kind_ == mdl::SpeedupType::Building) {
@@ -371,7 +369,7 @@ void SpeedUpPopup::refresh() {
         const double end = std::ceil(static_cast<double>(troop->endtime()) / 1000);
         const double march = std::floor(static_cast<double>(troop->endtime()) / 1000) -
                              std::floor(static_cast<double>(troop->starttime()) / 1000);
-        setTextSpeedUpPopup(child(nodes::Popup02::labTime), UtilTools::formatTime(end - now));
+        setText(child(nodes::Popup02::labTime), UtilTools::formatTime(end - now));
         if (auto bar = child(nodes::Popup02::imgBar)) bar->setScaleX(speedup::progress(now, end - march, end));
     }
 }
@@ -402,112 +400,126 @@ void SpeedUpPopup::closeSelf() {
 }
 
 void SpeedUpPopup::useCoin() {
-    auto& player = Player::instance();
     const double now = model().serverTime();
-    if (kind_ == mdl::SpeedupType::Building) {
-        const auto* b = player.findBuildingWithInstId(static_cast<int>(target_));
-        if (!b) return;
-        const auto price = speedup::buildingPrice(static_cast<double>(b->upgradeendtime()) / 1000 - now,
-                                                  static_cast<double>(model().freeSpeedupTime()));
-        if (price.free) {
-            LayerManager::showLoading();
-            sendC2SSpeedUpUpgradeBuilding(static_cast<int>(target_));
-            closeSelf();
+    if (kind_ == mdl::SpeedupType::Building) useCoinOnBuilding(now);
+    else if (kind_ == mdl::SpeedupType::Plane) useCoinOnProduction(now);
+    else if (kind_ == mdl::SpeedupType::Tech) useCoinOnResearch(now);
+    else if (kind_ == mdl::SpeedupType::Troop) useCoinOnMarch();
+}
+
+void SpeedUpPopup::useCoinOnBuilding(double now) {
+    auto& player = Player::instance();
+    const auto* b = player.findBuildingWithInstId(static_cast<int>(target_));
+    if (!b) return;
+    const auto price = speedup::buildingPrice(static_cast<double>(b->upgradeendtime()) / 1000 - now,
+                                              static_cast<double>(model().freeSpeedupTime()));
+    if (price.free) {
+        LayerManager::showLoading();
+        sendC2SSpeedUpUpgradeBuilding(static_cast<int>(target_));
+        closeSelf();
+        return;
+    }
+    const auto& info = player.charInfo;
+    const int vip = info ? info->vip().level() : 0;
+    auto rich = _STR(TT(txt::rich::FinishNowWithVipDiscount)).format({price.full, price.price, vip});
+    rich.formatColor({CLR::GRAY, CLR::GREEN, CLR::RED}).formatDeleteLine({true}).formatOutline({true});
+    MessageBox::Params p;
+    p.btnVisible = true;
+    p.entry = TextEntry(rich.items());
+    auto box = MessageBox::create(std::move(p));
+    box->setSureCall([this] {
+        auto& pl = Player::instance();
+        const auto* bd = pl.findBuildingWithInstId(static_cast<int>(target_));
+        if (!bd || (bd->upgradeendtime() == 0 && bd->upgradestarttime() == 0)) {
+            notice(txt::dialogs::BuildingNotUpgrading);
             return;
         }
-        const auto& info = player.charInfo;
-        const int vip = info ? info->vip().level() : 0;
-        auto rich = _STR(TT(txt::rich::FinishNowWithVipDiscount)).format({price.full, price.price, vip});
-        rich.formatColor({CLR::GRAY, CLR::GREEN, CLR::RED}).formatDeleteLine({true}).formatOutline({true});
-        MessageBox::Params p;
-        p.btnVisible = true;
-        p.entry = TextEntry(rich.items());
-        auto box = MessageBox::create(std::move(p));
-        box->setSureCall([this] {
-            auto& pl = Player::instance();
-            const auto* bd = pl.findBuildingWithInstId(static_cast<int>(target_));
-            if (!bd || (bd->upgradeendtime() == 0 && bd->upgradestarttime() == 0)) {
-                notice(txt::dialogs::BuildingNotUpgrading);
-                return;
-            }
-            const auto again = speedup::buildingPrice(
-                static_cast<double>(bd->upgradeendtime()) / 1000 - model().serverTime(),
-                static_cast<double>(model().freeSpeedupTime()));
-            if (model().gold() < again.price) {
-                goldNotEnough();
-                return;
-            }
-            LayerManager::showLoading();
-            sendC2SSpeedUpUpgradeBuilding(static_cast<int>(target_));
-            closeSelf();
-        });
-        addChild(box, 10);
-    } else if (kind_ == mdl::SpeedupType::Plane) {
-        const auto* job = player.findBuildingTanksWithStartTime(target_);
-        if (!job) {
+        const auto again = speedup::buildingPrice(
+            static_cast<double>(bd->upgradeendtime()) / 1000 - model().serverTime(),
+            static_cast<double>(model().freeSpeedupTime()));
+        if (model().gold() < again.price) {
+            goldNotEnough();
+            return;
+        }
+        LayerManager::showLoading();
+        sendC2SSpeedUpUpgradeBuilding(static_cast<int>(target_));
+        closeSelf();
+    });
+    addChild(box, 10);
+}
+
+void SpeedUpPopup::useCoinOnProduction(double now) {
+    auto& player = Player::instance();
+    const auto* job = player.findBuildingTanksWithStartTime(target_);
+    if (!job) {
+        notice(txt::dialogs::ProductionAlreadyFinished);
+        return;
+    }
+    const auto price = speedup::timeOfGold(static_cast<double>(job->endtime()) / 1000 - now);
+    confirm(Value(TF(txt::dialogs::SpendGoldFinishProduction, {price}).text()), [this] {
+        const auto* j = Player::instance().findBuildingTanksWithStartTime(target_);
+        if (!j) {
             notice(txt::dialogs::ProductionAlreadyFinished);
             return;
         }
-        const auto price = speedup::timeOfGold(static_cast<double>(job->endtime()) / 1000 - now);
-        confirm(Value(TF(txt::dialogs::SpendGoldFinishProduction, {price}).text()), [this] {
-            const auto* j = Player::instance().findBuildingTanksWithStartTime(target_);
-            if (!j) {
-                notice(txt::dialogs::ProductionAlreadyFinished);
-                return;
-            }
-            if (model().gold() < speedup::timeOfGold(static_cast<double>(j->endtime()) / 1000 - model().serverTime())) {
-                goldNotEnough();
-                return;
-            }
-            LayerManager::showLoading();
-            const auto& t = j->tankinfo();
-            if (j->isupgrade() == 1) sendC2SSpeedUpUpgradeTank(t.id(), t.count(), j->factoryinstid(), j->starttime());
-            else sendC2SSpeedUpCreateTank(t.id(), t.count(), j->factoryinstid(), j->starttime());
-            closeSelf();
-        });
-    } else if (kind_ == mdl::SpeedupType::Tech) {
-        const auto* tech = player.findTechWithId(static_cast<int>(target_));
-        if (!tech) {
+        if (model().gold() < speedup::timeOfGold(static_cast<double>(j->endtime()) / 1000 - model().serverTime())) {
+            goldNotEnough();
+            return;
+        }
+        LayerManager::showLoading();
+        const auto& t = j->tankinfo();
+        if (j->isupgrade() == 1) sendC2SSpeedUpUpgradeTank(t.id(), t.count(), j->factoryinstid(), j->starttime());
+        else sendC2SSpeedUpCreateTank(t.id(), t.count(), j->factoryinstid(), j->starttime());
+        closeSelf();
+    });
+}
+
+void SpeedUpPopup::useCoinOnResearch(double now) {
+    auto& player = Player::instance();
+    const auto* tech = player.findTechWithId(static_cast<int>(target_));
+    if (!tech) {
+        notice(txt::dialogs::ResearchAlreadyFinished);
+        return;
+    }
+    const auto price = speedup::timeOfGold(static_cast<double>(tech->upgradeendtime()) / 1000 - now);
+    confirm(Value(TF(txt::dialogs::SpendGoldFinishResearch, {price}).text()), [this] {
+        const auto* t = Player::instance().findTechWithId(static_cast<int>(target_));
+        if (!t || t->upgradestarttime() == 0 || t->upgradeendtime() == 0) {
             notice(txt::dialogs::ResearchAlreadyFinished);
             return;
         }
-        const auto price = speedup::timeOfGold(static_cast<double>(tech->upgradeendtime()) / 1000 - now);
-        confirm(Value(TF(txt::dialogs::SpendGoldFinishResearch, {price}).text()), [this] {
-            const auto* t = Player::instance().findTechWithId(static_cast<int>(target_));
-            if (!t || t->upgradestarttime() == 0 || t->upgradeendtime() == 0) {
-                notice(txt::dialogs::ResearchAlreadyFinished);
-                return;
-            }
-            if (model().gold() <
-                speedup::timeOfGold(static_cast<double>(t->upgradeendtime()) / 1000 - model().serverTime())) {
-                goldNotEnough();
-                return;
-            }
-            LayerManager::showLoading();
-            sendC2SSpeedUpUpgradeTech(static_cast<int>(target_));
-        });
-    } else if (kind_ == mdl::SpeedupType::Troop) {
-        const auto* troop = player.findMovingTroopWithId(target_);
-        if (!troop) {
-            closeSelf();
+        if (model().gold() <
+            speedup::timeOfGold(static_cast<double>(t->upgradeendtime()) / 1000 - model().serverTime())) {
+            goldNotEnough();
             return;
         }
-        if (troop->type() != mdl::MovingTroopType::Normal) {
-            LayerManager::createModal("Popup11", Value::record({{"str", txt::dialogs::OnlyNormalMarchSped.id()}}));
-            return;
-        }
-        const double march = std::floor(static_cast<double>(troop->endtime()) / 1000) -
-                             std::floor(static_cast<double>(troop->starttime()) / 1000);
-        const auto price = speedup::timeOfGold(march);
-        confirm(Value(TF(txt::dialogs::SpendGoldFinishMarch, {price}).text()), [this, price] {
-            if (model().gold() < price) {
-                goldNotEnough();
-                return;
-            }
-            LayerManager::showLoading();
-            sendC2SSpeedUpTroop(target_);
-        });
+        LayerManager::showLoading();
+        sendC2SSpeedUpUpgradeTech(static_cast<int>(target_));
+    });
+}
+
+void SpeedUpPopup::useCoinOnMarch() {
+    auto& player = Player::instance();
+    const auto* troop = player.findMovingTroopWithId(target_);
+    if (!troop) {
+        closeSelf();
+        return;
     }
+    if (troop->type() != mdl::MovingTroopType::Normal) {
+        LayerManager::createModal("Popup11", Value::record({{"str", txt::dialogs::OnlyNormalMarchSped.id()}}));
+        return;
+    }
+    const double march = std::floor(static_cast<double>(troop->endtime()) / 1000) -
+                         std::floor(static_cast<double>(troop->starttime()) / 1000);
+    const auto price = speedup::timeOfGold(march);
+    confirm(Value(TF(txt::dialogs::SpendGoldFinishMarch, {price}).text()), [this, price] {
+        if (model().gold() < price) {
+            goldNotEnough();
+            return;
+        }
+        LayerManager::showLoading();
+        sendC2SSpeedUpTroop(target_);
+    });
 }
 
 void SpeedUpPopup::useItem(std::size_t index) {
@@ -520,12 +532,12 @@ void SpeedUpPopup::useItem(std::size_t index) {
         return;
     }
     const auto* shop = shopRow(itemId);
-    const auto price = shop ? num(*shop, "price") : 0;
+    const std::int64_t price = shop ? shop->price : 0;
     if (model().gold() < price) {
         notice(txt::dialogs::NotEnoughGold, true);
         return;
     }
-    const auto refId = shop ? num(*shop, "refId") : 0;
+    const std::int64_t refId = shop ? shop->refId : 0;
     confirm(
         Value(TF(txt::dialogs::BuyItemGoldUse, {price}).text()),
         [this, refId, itemId] {
@@ -557,7 +569,7 @@ void SpeedUpPopup::onSpeedup(int kind, std::int64_t target, std::int64_t end, st
     label->schedule(
         [this, label, counted, from, to](float dt) {
             *counted = std::min(1.f, *counted + dt);
-            setTextSpeedUpPopup(label, UtilTools::formatTime(from + (to - from) * *counted));
+            setText(label, UtilTools::formatTime(from + (to - from) * *counted));
             if (*counted >= 1.f) {
                 animating_ = false;
                 label->unschedule("countdown");

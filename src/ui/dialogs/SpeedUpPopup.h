@@ -62,6 +62,12 @@ public:
     void useItem(std::size_t row);
 
 private:
+    // Gold for the rest of the time, after the player confirms the price (a building within its free time
+    // needs no gold).
+    void useCoinOnBuilding(double now);
+    void useCoinOnProduction(double now);
+    void useCoinOnResearch(double now);
+    void useCoinOnMarch();
     void initWithSpeedupType();
     void TypesettingLayer();
     void fillRow(const engine::NodePtr& row, const nlohmann::json& item);

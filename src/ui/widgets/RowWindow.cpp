@@ -67,20 +67,7 @@ void RowWindow::place(bool scrolled) {
     const std::size_t room = pitch > 0 ? static_cast<std::size_t>(std::ceil(sight / pitch)) + 3 : count_;
     const bool windowed = count_ > room;
     const std::size_t rows = windowed ? room : count_;
-    std::size_t first = 0;
-    if (windowed && above_) {
-        float hidden = list_->getInnerContainerSize().height + list_->getInnerContainerPosition().y - sight;
-        for (std::size_t k = 0; k < lead && k < list_->getItems().size(); ++k)
-            hidden -= list_->getItem(k)->getContentSize().height + gap;
-        std::size_t top = 0;
-        if (hidden > 0 && height_) {
-            const auto past = std::upper_bound(tops_.begin(), tops_.end(), hidden);
-            top = static_cast<std::size_t>(std::max(0L, static_cast<long>(past - tops_.begin()) - 1));
-        } else if (hidden > 0) {
-            top = static_cast<std::size_t>(hidden / pitch);
-        }
-        first = std::min(top > 0 ? top - 1 : 0, count_ - room);
-    }
+    const std::size_t first = windowed && above_ ? firstInSight(lead, room, pitch) : 0;
     if (scrolled && first == first_ && shown_.size() == rows) return;
     placing_ = true;
     // The list's top edge stays where it was, as it does when a plain list's rows change; laying the rows
@@ -89,6 +76,50 @@ void RowWindow::place(bool scrolled) {
     const float topEdge = list_->getInnerContainerPosition().y + list_->getInnerContainerSize().height;
     if (below_) list_->removeItem(end() - 1);
     if (above_) list_->removeItem(lead);
+    moveWindow(first, rows, lead);
+    const bool filled = fillRows(first, rows, lead);
+    if (windowed) {
+        if (height_ && filled)
+            for (std::size_t i = first; i < count_; ++i) tops_[i + 1] = tops_[i] + std::max(0.f, height_(i)) + gap;
+        const float width = list_->getContentSize().width;
+        auto spacer = [&](std::shared_ptr<engine::ui::Widget>& s, float height) {
+            if (!s) s = engine::ui::Widget::create();
+            s->setContentSize({width, std::max(0.f, height)});
+        };
+        spacer(above_, topOf(first) - gap);
+        spacer(below_, topOf(count_) - topOf(first + rows) - gap);
+        list_->insertCustomItem(above_, lead);
+        list_->insertCustomItem(below_, end());
+    } else {
+        above_.reset();
+        below_.reset();
+    }
+    list_->refreshView();
+    if (hadRows) {
+        const float x = list_->getInnerContainerPosition().x;
+        const float low = std::min(0.f, sight - list_->getInnerContainerSize().height);
+        list_->setInnerContainerPosition({x, std::clamp(topEdge - list_->getInnerContainerSize().height, low, 0.f)});
+    }
+    placing_ = false;
+}
+
+std::size_t RowWindow::firstInSight(std::size_t lead, std::size_t room, float pitch) const {
+    const float gap = list_->getItemsMargin();
+    float hidden = list_->getInnerContainerSize().height + list_->getInnerContainerPosition().y -
+                   list_->getContentSize().height;
+    for (std::size_t k = 0; k < lead && k < list_->getItems().size(); ++k)
+        hidden -= list_->getItem(k)->getContentSize().height + gap;
+    std::size_t top = 0;
+    if (hidden > 0 && height_) {
+        const auto past = std::upper_bound(tops_.begin(), tops_.end(), hidden);
+        top = static_cast<std::size_t>(std::max(0L, static_cast<long>(past - tops_.begin()) - 1));
+    } else if (hidden > 0) {
+        top = static_cast<std::size_t>(hidden / pitch);
+    }
+    return std::min(top > 0 ? top - 1 : 0, count_ - room);
+}
+
+void RowWindow::moveWindow(std::size_t first, std::size_t rows, std::size_t lead) {
     // A move by fewer rows than the window carries the rows that scrolled out to the other end, where they
     // show the entries that come in; the others keep what they show.
     if (shown_.size() == rows && first != first_) {
@@ -121,6 +152,9 @@ void RowWindow::place(bool scrolled) {
         shown_.erase(shown_.begin());
     }
     first_ = first;
+}
+
+bool RowWindow::fillRows(std::size_t first, std::size_t rows, std::size_t lead) {
     bool filled = false;
     for (std::size_t k = 0; k < rows; ++k) {
         const void* key = key_ ? key_(first + k) : nullptr;
@@ -132,29 +166,7 @@ void RowWindow::place(bool scrolled) {
         }
         shown_[k] = key;
     }
-    if (windowed) {
-        if (height_ && filled)
-            for (std::size_t i = first; i < count_; ++i) tops_[i + 1] = tops_[i] + std::max(0.f, height_(i)) + gap;
-        const float width = list_->getContentSize().width;
-        auto spacer = [&](std::shared_ptr<engine::ui::Widget>& s, float height) {
-            if (!s) s = engine::ui::Widget::create();
-            s->setContentSize({width, std::max(0.f, height)});
-        };
-        spacer(above_, topOf(first) - gap);
-        spacer(below_, topOf(count_) - topOf(first + rows) - gap);
-        list_->insertCustomItem(above_, lead);
-        list_->insertCustomItem(below_, end());
-    } else {
-        above_.reset();
-        below_.reset();
-    }
-    list_->refreshView();
-    if (hadRows) {
-        const float x = list_->getInnerContainerPosition().x;
-        const float low = std::min(0.f, sight - list_->getInnerContainerSize().height);
-        list_->setInnerContainerPosition({x, std::clamp(topEdge - list_->getInnerContainerSize().height, low, 0.f)});
-    }
-    placing_ = false;
+    return filled;
 }
 
 }  // namespace korvane

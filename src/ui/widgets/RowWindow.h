@@ -58,6 +58,12 @@ public:
 
 private:
     void place(bool scrolled);
+    // The entry the window starts at: one above the first in sight, as far as the window then still fits.
+    std::size_t firstInSight(std::size_t lead, std::size_t room, float pitch) const;
+    // The window's rows for entries first.. (rows of them): rows that scrolled out carry over, the count fits.
+    void moveWindow(std::size_t first, std::size_t rows, std::size_t lead);
+    // Fills the rows whose entry changed; whether any was filled.
+    bool fillRows(std::size_t first, std::size_t rows, std::size_t lead);
     std::size_t lead() const { return lead_ ? lead_() : 0; }
     std::size_t tail() const { return tail_ ? tail_() : 0; }
     // Where the rows end: the index of the first item after them (and after the lower spacer, once placed).

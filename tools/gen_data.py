@@ -349,7 +349,7 @@ def tables(lang):
                                   "MuseumNeedLevel": 1 + k // 3} for k, (en, cn) in enumerate(gtech)]
     t["LegionTechCenterLvRef"] = [{"level": k, "needScore": 800 * k * k} for k in range(1, 11)]
     t["MapResourceConfig"] = [{"typeId": rid, "level": lv, "yield": 50 * lv, "yieLimit": 10000 * lv, "reqEnergy": 1}
-                              for rid, _, _ in RES for lv in range(1, 11)]
+                              for rid, _, _ in RES for lv in range(1, 61)]
     ranks = ["Private", "Corporal", "Sergeant", "Lieutenant", "Captain", "Major", "Colonel", "General", "Marshal"]
     ranks_cn = ["列兵", "下士", "中士", "中尉", "上尉", "少校", "上校", "将军", "元帅"]
     # Keyed by the player's rank + 1; the top rank's requirement is past the level cap (80): no further rank.

@@ -77,37 +77,35 @@ PageButtons pageButtonsNamedAsPage(NodeName btnLevelup, NodeName btnUpgradeUseGo
     return b;
 }
 
+// A layout's nodes namespace names the eight buttons as the page does.
+#define PAGE_BUTTONS_NAMED_AS_PAGE(L)                                                                      \
+    pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup, L::btnAddCLV, \
+                           L::btnAddResI, L::btnAddResO, L::btnAddResC)
+
+PageButtons pageWithCloseAndTitle(PageButtons b, NodeName close, NodeName title) {
+    b.close = close;
+    b.title = title;
+    return b;
+}
+
 std::optional<PageButtons> pageButtonsOf(const std::string& layout) {
     const auto is = [&](NodeName root) { return layout == fmt::format("{}.csb", root.layout); };
     if (is(nodes::BuildingsLayer::BuildingsLayer)) {
         namespace L = nodes::BuildingsLayer;
-        PageButtons b = pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup,
-                                               L::btnAddCLV, L::btnAddResI, L::btnAddResO, L::btnAddResC);
-        b.close = L::btnClose;
-        b.title = L::btnTitle;
-        return b;
+        return pageWithCloseAndTitle(PAGE_BUTTONS_NAMED_AS_PAGE(L), L::btnClose, L::btnTitle);
     }
     if (is(nodes::RefitLayer::RefitLayer)) {
         namespace L = nodes::RefitLayer;
-        PageButtons b = pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup,
-                                               L::btnAddCLV, L::btnAddResI, L::btnAddResO, L::btnAddResC);
-        b.close = L::btnClose;
-        b.title = L::btnTitle;
-        return b;
+        return pageWithCloseAndTitle(PAGE_BUTTONS_NAMED_AS_PAGE(L), L::btnClose, L::btnTitle);
     }
     if (is(nodes::TechLayer::TechLayer)) {
         namespace L = nodes::TechLayer;
-        PageButtons b = pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup,
-                                               L::btnAddCLV, L::btnAddResI, L::btnAddResO, L::btnAddResC);
-        b.close = L::btnClose;
-        b.title = L::btnTitle;
-        return b;
+        return pageWithCloseAndTitle(PAGE_BUTTONS_NAMED_AS_PAGE(L), L::btnClose, L::btnTitle);
     }
     if (is(nodes::TankFactoryPage::TankFactoryPage)) {
         // Shown inside the factory's screen, whose own buttons close it.
         namespace L = nodes::TankFactoryPage;
-        return pageButtonsNamedAsPage(L::btnLevelup, L::btnUpgradeUseGold, L::btnGiveup, L::btnSpeedup, L::btnAddCLV,
-                                      L::btnAddResI, L::btnAddResO, L::btnAddResC);
+        return PAGE_BUTTONS_NAMED_AS_PAGE(L);
     }
     if (is(nodes::CommandLayer::CommandLayer)) {
         // The command centre needs no command centre level, and its layout names three buttons otherwise.
@@ -134,6 +132,7 @@ std::optional<PageButtons> pageButtonsOf(const std::string& layout) {
     }
     return std::nullopt;
 }
+#undef PAGE_BUTTONS_NAMED_AS_PAGE
 
 }  // namespace
 

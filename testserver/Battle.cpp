@@ -90,13 +90,9 @@ void generalBonus(const GeneralCardState& card, double& attack, double& life) {
     }
 }
 
-}  // namespace
-
-BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender) {
-    std::vector<Unit> units;
-    for (const BattleStack& s : attacker.stacks) units.push_back(unitOf(s, 0));
-    for (const BattleStack& s : defender.stacks) units.push_back(unitOf(s, 1));
-    pb::BattleResultProto r;
+// The report's opening: every fighter at full strength and the generals on each side.
+void openReport(pb::BattleResultProto& r, const std::vector<Unit>& units, const BattleSide& attacker,
+                const BattleSide& defender) {
     for (const Unit& u : units) {
         auto* f = r.add_fighters();
         f->set_id(u.id);
@@ -112,6 +108,62 @@ BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender) {
         r.mutable_rightsidegeneral()->set_staticid(defender.general->staticId);
         r.mutable_rightsidegeneral()->set_level(defender.general->level);
     }
+}
+
+// One attack: the damage taken from the target, and the action that shows it in the round.
+void strike(Unit& a, Unit& target, bool crit, pb::BattleRoundProto* rd) {
+    const double perTank = std::max(a.atkPerTank * 0.2, a.atkPerTank - target.armor);
+    auto damage = static_cast<std::int64_t>(std::llround(perTank * static_cast<double>(a.count) * (crit ? 1.5 : 1.0)));
+    damage = std::clamp<std::int64_t>(damage, 1, target.hp);
+    target.hp -= damage;
+    target.count = target.hp == 0
+                       ? 0
+                       : std::min(target.startCount, static_cast<std::int64_t>(
+                                                         std::ceil(static_cast<double>(target.hp) / target.hpPerTank)));
+    auto* act = rd->add_battleactions();
+    pb::StartSkillProto start;
+    start.set_actorid(a.id);
+    start.set_skillid(kSkillBase + a.id);
+    message(act, 1, start);
+    pb::BeEffectProto e;
+    e.set_actorid(target.id);
+    e.set_casterid(a.id);
+    e.set_type(crit ? 1 : 0);
+    e.set_changehp(damage);
+    e.set_curhp(target.hp);
+    e.set_curcount(static_cast<int>(target.count));
+    e.set_skillid(kSkillBase + a.id);
+    message(act, 2, e);
+}
+
+// The outcome once the rounds are over: the winner, each stack's losses and the attacker's lost share.
+BattleOutcome outcomeOf(const std::vector<Unit>& units, pb::BattleResultProto& r) {
+    BattleOutcome out;
+    const bool aAlive = sideAlive(units, 0), bAlive = sideAlive(units, 1);
+    // When the rounds run out, the side with the larger share of its hit points left wins; the defender holds
+    // on a tie.
+    out.attackerWon = aAlive && (!bAlive || hpShare(units, 0) > hpShare(units, 1));
+    r.set_winner(out.attackerWon ? 0 : 1);
+    for (const Unit& u : units) {
+        (u.id < 6 ? out.attackerLost : out.defenderLost).push_back(u.startCount - u.count);
+        (u.id < 6 ? out.attackerTanks : out.defenderTanks) += u.startCount;
+    }
+    std::int64_t lost = 0;
+    for (std::int64_t l : out.attackerLost) lost += l;
+    out.attackerLostShare = out.attackerTanks > 0 ? static_cast<double>(lost) / static_cast<double>(out.attackerTanks)
+                                                  : 0;
+    out.report = toJson(r);
+    return out;
+}
+
+}  // namespace
+
+BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender) {
+    std::vector<Unit> units;
+    for (const BattleStack& s : attacker.stacks) units.push_back(unitOf(s, 0));
+    for (const BattleStack& s : defender.stacks) units.push_back(unitOf(s, 1));
+    pb::BattleResultProto r;
+    openReport(r, units, attacker, defender);
     auto at = [&](int id) -> Unit* {
         for (Unit& u : units)
             if (u.id == id) return &u;
@@ -132,47 +184,10 @@ BattleOutcome fight(const BattleSide& attacker, const BattleSide& defender) {
                 if (!target) continue;
                 // Every fourth attack of the battle is a critical hit.
                 const bool crit = ++attacks % 4 == 0;
-                const double perTank = std::max(a->atkPerTank * 0.2, a->atkPerTank - target->armor);
-                auto damage = static_cast<std::int64_t>(
-                    std::llround(perTank * static_cast<double>(a->count) * (crit ? 1.5 : 1.0)));
-                damage = std::clamp<std::int64_t>(damage, 1, target->hp);
-                target->hp -= damage;
-                target->count = target->hp == 0 ? 0
-                                                : std::min(target->startCount,
-                                                           static_cast<std::int64_t>(std::ceil(
-                                                               static_cast<double>(target->hp) / target->hpPerTank)));
-                auto* act = rd->add_battleactions();
-                pb::StartSkillProto start;
-                start.set_actorid(a->id);
-                start.set_skillid(kSkillBase + a->id);
-                message(act, 1, start);
-                pb::BeEffectProto e;
-                e.set_actorid(target->id);
-                e.set_casterid(a->id);
-                e.set_type(crit ? 1 : 0);
-                e.set_changehp(damage);
-                e.set_curhp(target->hp);
-                e.set_curcount(static_cast<int>(target->count));
-                e.set_skillid(kSkillBase + a->id);
-                message(act, 2, e);
+                strike(*a, *target, crit, rd);
             }
     }
-    BattleOutcome out;
-    const bool aAlive = sideAlive(units, 0), bAlive = sideAlive(units, 1);
-    // When the rounds run out, the side with the larger share of its hit points left wins; the defender holds
-    // on a tie.
-    out.attackerWon = aAlive && (!bAlive || hpShare(units, 0) > hpShare(units, 1));
-    r.set_winner(out.attackerWon ? 0 : 1);
-    for (const Unit& u : units) {
-        (u.id < 6 ? out.attackerLost : out.defenderLost).push_back(u.startCount - u.count);
-        (u.id < 6 ? out.attackerTanks : out.defenderTanks) += u.startCount;
-    }
-    std::int64_t lost = 0;
-    for (std::int64_t l : out.attackerLost) lost += l;
-    out.attackerLostShare = out.attackerTanks > 0 ? static_cast<double>(lost) / static_cast<double>(out.attackerTanks)
-                                                  : 0;
-    out.report = toJson(r);
-    return out;
+    return outcomeOf(units, r);
 }
 
 BattleSide playerSide(const PlayerState& s, const std::vector<BattleStack>& stacks, int generalCard) {

@@ -247,6 +247,12 @@ std::int64_t num(const json& record, const char* key) {
     return 0;
 }
 
+std::string rowText(const json& row, const char* key) {
+    if (!row.is_object()) return {};
+    const auto it = row.find(key);
+    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 const json& recordList(const json& record, const char* block, const char* field) {
     static const json none = json::array();
     if (!record.is_object()) return none;

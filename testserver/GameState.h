@@ -611,6 +611,8 @@ private:
 std::int64_t num(const nlohmann::json& record, const char* key);
 // A data row's number, also when the table writes it as text; 0 when it is absent or no number.
 double realNum(const nlohmann::json& row, const char* key);
+// A data row's text field, empty when it is absent or no text.
+std::string rowText(const nlohmann::json& row, const char* key);
 // A record's repeated field inside one of its blocks (record[block][field], as protobuf's JSON form nests a
 // list message), empty when either is absent or of another kind.
 const nlohmann::json& recordList(const nlohmann::json& record, const char* block, const char* field);

@@ -29,10 +29,6 @@ constexpr const char* kNeeded[] = {"levelOneNeededStar", "levelTwoNeededStar", "
 constexpr const char* kClaimed[] = {"levelOneRewardClaimed", "levelTwoRewardClaimed", "levelThreeRewardClaimed"};
 constexpr const char* kReward[] = {"levelOneReward", "levelTwoReward", "levelThreeReward"};
 
-std::string textField(const json& row, const char* key) {
-    return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : std::string();
-}
-
 std::int64_t firstMissionOf(int chapterId) {
     for (const json& r : GameData::instance().rows("InstanceConfig"))
         if (num(r, "chapterId") == chapterId) return num(r, "instanceId");
@@ -148,14 +144,14 @@ std::optional<Reward> prizeNamedAtEnd(const std::string& text) {
     } tables[] = {{"ItemConfig", "Id", Reward::Kind::Item}, {"equipsDataConfig", "id", Reward::Kind::Equip}};
     for (const auto& t : tables)
         for (const json& row : GameData::instance().rows(t.table))
-            if (endsWith(textField(row, "name"))) return Reward{t.kind, static_cast<int>(num(row, t.key)), 1};
+            if (endsWith(rowText(row, "name"))) return Reward{t.kind, static_cast<int>(num(row, t.key)), 1};
     return std::nullopt;
 }
 
 // What a win grants is what the mission's row promises in its description, the one place the row names it:
 // "<n> experience, <n> gold and a <prize>" (or its Chinese form), the prize named as its row names it.
 std::vector<Reward> missionReward(const json& mission) {
-    const std::string text = textField(mission, "description");
+    const std::string text = rowText(mission, "description");
     std::vector<Reward> out;
     for (const char* word : {"experience", "经验"})
         if (const auto n = numberBefore(text, word)) {
@@ -310,7 +306,7 @@ void claimStarReward(const json& body, Turn& t) {
     if (record->value(kClaimed[box], false)) return t.refuse(name, "the box is claimed already");
     if (num(*record, "starsAchieved") < num(*chapter, kNeeded[box])) return t.refuse(name, "not enough stars");
     (*record)[kClaimed[box]] = true;
-    grantRewards(t, rewardsOfText(textField(*chapter, kReward[box])));
+    grantRewards(t, rewardsOfText(rowText(*chapter, kReward[box])));
     t.send("S2C_CHAPTER_STATUS_CHANGED", *record);
 }
 

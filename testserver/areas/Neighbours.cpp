@@ -123,15 +123,9 @@ json reportOf(int type, json report, std::int64_t now, const std::string& param1
             {"content", {{"report", {{"mapBattleReport", std::move(report)}}}}}};
 }
 
-void arrive(Turn& t, const json& troop) {
+// The defender's tanks lost at the base go to the repair list; each changed count is sent.
+void takeDefenderLosses(Turn& t, const BattleSide& defender, const BattleOutcome& o) {
     PlayerState& s = t.state;
-    const json p = playerOf(s, num(troop, "ownerid"));
-    BattleSide attacker;
-    attacker.stacks = unitStacks(troop.value("units", json::array()));
-    int card = 0;
-    const std::vector<BattleStack> stacks = defenders(s, card);
-    const BattleSide defender = playerSide(s, stacks, card);
-    const BattleOutcome o = fight(attacker, defender);
     for (std::size_t k = 0; k < defender.stacks.size() && k < o.defenderLost.size(); ++k) {
         const std::int64_t lost = std::min(o.defenderLost[k], s.army.tanksAt(defender.stacks[k].tank));
         if (lost <= 0) continue;
@@ -144,16 +138,20 @@ void arrive(Turn& t, const json& troop) {
             if (id == tank) damaged = count;
         t.send("S2C_REPAIR_TANK_COUNT_CHANGED", {{"id", tank}, {"value", damaged}});
     }
-    const std::string name = troop.value("senderName", "");
-    const std::int64_t level = num(troop, "senderLevel");
-    json r{{"attackerName", name},
+}
+
+// The battle report as the attacker sees it, before any plunder.
+json baseBattleReport(const Turn& t, const json& troop, const json& p, const BattleSide& attacker,
+                      const BattleSide& defender, const BattleOutcome& o) {
+    const PlayerState& s = t.state;
+    json r{{"attackerName", troop.value("senderName", "")},
            {"attackerMapX", num(troop, "sourcex")},
            {"attackerMapY", num(troop, "sourcey")},
            {"mapx", s.army.baseX},
            {"mapy", s.army.baseY},
            {"attackerParam1", num(p, "prosperity")},
            {"attackerParam2", num(p, "totalProsperity")},
-           {"attackerParam3", level},
+           {"attackerParam3", num(troop, "senderLevel")},
            {"attackerVip", num(p, "vip")},
            {"defenderName", s.army.name},
            {"location", s.army.name},
@@ -178,47 +176,75 @@ void arrive(Turn& t, const json& troop) {
     if (s.legion.full.is_object() && s.legion.full.contains("name")) r["defenderGuildName"] = s.legion.full["name"];
     if (defender.general)
         r["defenderGeneralCard"] = {{"staticId", defender.general->staticId}, {"level", defender.general->level}};
-    if (o.attackerWon) {
-        // What the attackers carry off: an even share of the stores above the protected amount, within their load.
-        double load = 0;
-        json units = troop.value("units", json::array());
-        takeLosses(units, o.attackerLost);
-        for (const BattleStack& st : unitStacks(units))
-            if (const json* row = GameData::instance().row("TankPropertyConfig", "id", st.tank))
-                load += static_cast<double>(tableNumber(*row, "load")) * static_cast<double>(st.count);
-        double safe = 0;
-        int storages = 0;
-        for (const BuildingState& b : s.buildings)
-            if (b.id == 11 && storages++ < 2)
-                for (const json& row : GameData::instance().rows("BuildingResourceConfig"))
-                    if (tableNumber(row, "id") == 11 && tableNumber(row, "level") == b.level)
-                        safe += static_cast<double>(tableNumber(row, "cap"));
-        std::int64_t* stores[5] = {&s.iron, &s.copper, &s.oil, &s.si, &s.diamond};
-        const char* kinds[5] = {"iron", "copper", "oil", "si", "diamond"};
-        double open[5], sum = 0;
-        for (int k = 0; k < 5; ++k) sum += open[k] = std::max(0.0, static_cast<double>(*stores[k]) - safe);
-        const double share = sum > 0 ? std::min(1.0, load / sum) : 0;
-        for (int k = 0; k < 5; ++k) {
-            const auto taken = static_cast<std::int64_t>(std::floor(open[k] * share));
-            *stores[k] -= taken;
-            r[kinds[k]] = taken;
-        }
-        if (sum > 0) t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond, 0}}});
-        const int lost = std::min(20, s.commander.curProsperity);
-        s.commander.curProsperity -= lost;
-        r["defenderProsperityChange"] = -lost;
-        t.send("S2C_PLAYER_PROSPERITY_CHANGED", {{"values", {s.commander.curProsperity, s.commander.totalProsperity}}});
-        // The defeat that takes the last prosperity moves the base to a free tile elsewhere, and says so.
-        if (lost > 0 && s.commander.curProsperity == 0) {
-            if (const auto at = relocationTile(s, t.nowMs)) {
-                moveBase(t, at->first, at->second);
-                t.send("S2C_PROS_ZERO_FORCE_MOVE");
-            } else {
-                engine::log().warn("testserver: no free tile to move a base whose prosperity fell to zero");
-            }
+    return r;
+}
+
+// What the surviving attackers carry off: an even share of the stores above the protected amount, within their
+// load. The report gets the amounts taken.
+void plunderStores(Turn& t, const json& troop, const BattleOutcome& o, json& r) {
+    PlayerState& s = t.state;
+    double load = 0;
+    json units = troop.value("units", json::array());
+    takeLosses(units, o.attackerLost);
+    for (const BattleStack& st : unitStacks(units))
+        if (const json* row = GameData::instance().row("TankPropertyConfig", "id", st.tank))
+            load += static_cast<double>(tableNumber(*row, "load")) * static_cast<double>(st.count);
+    double safe = 0;
+    int storages = 0;
+    for (const BuildingState& b : s.buildings)
+        if (b.id == 11 && storages++ < 2)
+            for (const json& row : GameData::instance().rows("BuildingResourceConfig"))
+                if (tableNumber(row, "id") == 11 && tableNumber(row, "level") == b.level)
+                    safe += static_cast<double>(tableNumber(row, "cap"));
+    std::int64_t* stores[5] = {&s.iron, &s.copper, &s.oil, &s.si, &s.diamond};
+    const char* kinds[5] = {"iron", "copper", "oil", "si", "diamond"};
+    double open[5], sum = 0;
+    for (int k = 0; k < 5; ++k) sum += open[k] = std::max(0.0, static_cast<double>(*stores[k]) - safe);
+    const double share = sum > 0 ? std::min(1.0, load / sum) : 0;
+    for (int k = 0; k < 5; ++k) {
+        const auto taken = static_cast<std::int64_t>(std::floor(open[k] * share));
+        *stores[k] -= taken;
+        r[kinds[k]] = taken;
+    }
+    if (sum > 0) t.send("S2C_RESOURCE_CHANGED", {{"values", {s.iron, s.copper, s.oil, s.si, s.diamond, 0}}});
+}
+
+// A lost defence costs prosperity; the defeat that takes the last of it moves the base to a free tile
+// elsewhere, and says so.
+void loseProsperity(Turn& t, json& r) {
+    PlayerState& s = t.state;
+    const int lost = std::min(20, s.commander.curProsperity);
+    s.commander.curProsperity -= lost;
+    r["defenderProsperityChange"] = -lost;
+    t.send("S2C_PLAYER_PROSPERITY_CHANGED", {{"values", {s.commander.curProsperity, s.commander.totalProsperity}}});
+    if (lost > 0 && s.commander.curProsperity == 0) {
+        if (const auto at = relocationTile(s, t.nowMs)) {
+            moveBase(t, at->first, at->second);
+            t.send("S2C_PROS_ZERO_FORCE_MOVE");
+        } else {
+            engine::log().warn("testserver: no free tile to move a base whose prosperity fell to zero");
         }
     }
+}
+
+void arrive(Turn& t, const json& troop) {
+    PlayerState& s = t.state;
+    const json p = playerOf(s, num(troop, "ownerid"));
+    BattleSide attacker;
+    attacker.stacks = unitStacks(troop.value("units", json::array()));
+    int card = 0;
+    const std::vector<BattleStack> stacks = defenders(s, card);
+    const BattleSide defender = playerSide(s, stacks, card);
+    const BattleOutcome o = fight(attacker, defender);
+    takeDefenderLosses(t, defender, o);
+    json r = baseBattleReport(t, troop, p, attacker, defender, o);
+    if (o.attackerWon) {
+        plunderStores(t, troop, o, r);
+        loseProsperity(t, r);
+    }
     // The attacker's own report, and the defender's: the same battle, the result from the defender's side.
+    const std::string name = troop.value("senderName", "");
+    const std::int64_t level = num(troop, "senderLevel");
     deliverMail(s, num(troop, "ownerid"), reportOf(kAttackBase, r, t.nowMs, std::to_string(s.level), s.army.name));
     json mine = r;
     mine["result"] = o.attackerWon ? 1 : 0;

@@ -29,26 +29,10 @@ std::int64_t number(const json& v) {
     }
     return 0;
 }
-// A fraction the row writes as a number or as text ("0.25"); 0 when it reads as neither.
-double share(const json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return 0;
-    if (it->is_number()) return it->get<double>();
-    if (!it->is_string()) return 0;
-    try {
-        return std::stod(it->get<std::string>());
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 std::int64_t field(const json& row, const char* key) {
     const auto it = row.find(key);
     return it == row.end() ? 0 : number(*it);
-}
-std::string text(const json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 // The client's sample tables the answers are computed from, read once.
@@ -171,7 +155,7 @@ void applySpeedup(Turn& t, const json& row, std::int64_t target, std::int64_t co
     if (kind == 1) shortenBuilding(t, target, ms);
     else if (kind == 2) shortenTankJob(t, target, ms);
     else if (kind == 3) shortenResearch(t, target, ms);
-    else if (kind == 4) shortenMarch(t, target, share(row, "prop2") * static_cast<double>(count));
+    else if (kind == 4) shortenMarch(t, target, realNum(row, "prop2") * static_cast<double>(count));
 }
 
 void useItemRequest(const json& body, Turn& t) {
@@ -230,7 +214,7 @@ void buyVipBoxRequest(const json& body, Turn& t) {
     if (std::find(taken.begin(), taken.end(), level) != taken.end()) return t.refuse(name, "taken at this level");
     const std::int64_t price = field(*row, "buyPrice");
     if (s.gold() < price) return t.refuse(name, "not enough gold");
-    const std::vector<Reward> rewards = rewardsOfText(text(*row, "rewards"));
+    const std::vector<Reward> rewards = rewardsOfText(rowText(*row, "rewards"));
     if (!equipmentFits(s, equipmentPieces(rewards))) return t.refuse(name, "the equipment storage is full");
     spendGold(t, price);
     grantRewards(t, rewards);
@@ -262,9 +246,9 @@ int serverDay(std::int64_t nowMs) {
 // the Android side hands on ({"productid": store id, ...}).
 void billRequest(const json& body, Turn& t) {
     const char* name = "C2S_GET_BILL";
-    std::string bill = text(body, "value");
+    std::string bill = rowText(body, "value");
     const json record = json::parse(bill, nullptr, false);
-    std::string storeId = record.is_object() ? text(record, "productid") : bill.substr(0, bill.rfind('-'));
+    std::string storeId = record.is_object() ? rowText(record, "productid") : bill.substr(0, bill.rfind('-'));
     const std::string tail = storeId.substr(storeId.rfind('.') + 1);
     const auto it = products().find(tail);
     // A sale pack "giftpack<N>" counts as product 10000 + N of N paid, for the activity the bill names.

@@ -26,16 +26,11 @@ std::mt19937& random() {
     return r;
 }
 
-std::string textSlots(const json& row, const char* key) {
-    const auto it = row.find(key);
-    return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The rows of a slot table with a reward, by id.
 std::vector<const json*> slotRows(const char* table) {
     std::vector<const json*> out;
     for (const json& row : GameData::instance().rows(table))
-        if (num(row, "id") > 0 && !textSlots(row, "rewardItem").empty()) out.push_back(&row);
+        if (num(row, "id") > 0 && !rowText(row, "rewardItem").empty()) out.push_back(&row);
     return out;
 }
 
@@ -67,7 +62,7 @@ void grantSymbols(Turn& t, const char* table, const std::vector<int>& ids) {
             engine::log().info("testserver: {} has no row {}; nothing granted for it", table, id);
             continue;
         }
-        const std::string reward = textSlots(*row, "rewardItem");
+        const std::string reward = rowText(*row, "rewardItem");
         if (reward.starts_with("PrestigeExp:")) {
             try {
                 const int n = std::stoi(reward.substr(12));
@@ -184,7 +179,7 @@ void drawTreasure(const json& body, Turn& t) {
     if (paid && t.state.gold() < goldCost) return t.refuse(name, "not enough gold");
     std::vector<const json*> ordinary, valuable;
     for (const json& row : GameData::instance().rows("TreasureConfig")) {
-        if (num(row, "type") != type || !inBand(textSlots(row, "level"), t.state.level)) continue;
+        if (num(row, "type") != type || !inBand(rowText(row, "level"), t.state.level)) continue;
         if (num(row, "isValuables") == 1) valuable.push_back(&row);
         else if (num(row, "isValuables") == 0) ordinary.push_back(&row);
     }
@@ -199,7 +194,7 @@ void drawTreasure(const json& body, Turn& t) {
         s.freeTreasureDraws -= freeCost;
     }
     t.send("S2C_DRAW_TREASURE_FREE_TIME_CHANGED", {{"value", s.freeTreasureDraws}});
-    grantRewards(t, rewardsOfText(textSlots(won, "rewards")));
+    grantRewards(t, rewardsOfText(rowText(won, "rewards")));
     t.send("S2C_DRAW_TREASURE_ITEM", {{"value", num(won, "id")}});
 }
 

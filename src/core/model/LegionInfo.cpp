@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "src/core/model/Enums.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 
@@ -212,9 +213,8 @@ int PlayerLegion::getGuildMemberNum() const {
 
 int PlayerLegion::getLegionMaxCapacity() const {
     if (!fullInfo_) return 0;
-    const auto* row = GConfig::getConfig("LegionHallLvRef").byKey(std::int64_t{fullInfo_->level()});
-    if (!row || !row->contains("personNum") || !(*row)["personNum"].is_number()) return 0;
-    return (*row)["personNum"].get<int>();
+    const auto* row = tableRows<LegionHallLvRefRow>().byKey(std::int64_t{fullInfo_->level()});
+    return row ? static_cast<int>(row->personNum) : 0;
 }
 
 std::map<int, int> PlayerLegion::getMemberNumInDifferentGuildRank() const {

@@ -22,8 +22,6 @@ using namespace listops;
 
 namespace {
 
-constexpr int kPopupZOrder = 9999;
-
 std::int64_t deviceSeconds() { return static_cast<std::int64_t>(std::floor(engine::Clock::current().wallSeconds())); }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
@@ -35,24 +33,6 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 std::optional<int> asId(std::int64_t v) {
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
     return static_cast<int>(v);
-}
-
-// Count upsert by id: the change of the count; an entry leaves at 0 or less; a new one is appended.
-template <class E, class Get, class Set>
-std::int64_t upsertCount(RepeatedPtrField<E>* list, int id, int count, Get get, Set set) {
-    for (int i = 0; i < list->size(); ++i) {
-        E& e = *list->Mutable(i);
-        if (e.id() != id) continue;
-        const std::int64_t change = changeOf(count, get(e));
-        set(e, count);
-        if (count <= 0) list->DeleteSubrange(i, 1);
-        return change;
-    }
-    if (count <= 0) return 0;
-    E* e = list->Add();
-    e->set_id(id);
-    set(*e, count);
-    return count;
 }
 
 // Buildings and technologies share the upgrade fields; both times 0 means idle.
@@ -73,18 +53,6 @@ void finishUpgrade(R* r, int newLevel) {
 bool isEquipmentShardItem(int itemId) {
     const ItemConfigRow* row = tableRows<ItemConfigRow>().byKey(std::int64_t{itemId});
     return row && row->Type == mdl::ItemUsageType::equipmentShards;
-}
-
-// Tank-part order as a tuple that sorts ascending: tank type, slot kind, then quality, star, level, higher first.
-using PartKey = std::tuple<std::int64_t, std::int64_t, std::int64_t, std::int64_t, std::int64_t>;
-
-PartKey partKey(const proto::SparePartProto& p) {
-    const PartsConfigRow* row = tableRows<PartsConfigRow>().byKey(std::int64_t{p.staticid()});
-    if (!row) engine::log().warn("Player: no PartsConfig row for tank part {} (instance {})", p.staticid(), p.instid());
-    const std::int64_t tankType = row ? row->tankType : 0;
-    const std::int64_t slot = row ? row->part : 0;
-    const std::int64_t quality = row ? row->quality : 0;
-    return {tankType, slot, -quality, -std::int64_t{p.star()}, -std::int64_t{p.level()}};
 }
 
 }  // namespace
@@ -142,7 +110,7 @@ void Player::onEnterGameRet(std::shared_ptr<CharInfoProto> enterGameChar) {
     }
     if (charInfo->has_currenttime()) serverTimeDelta = floorDiv(charInfo->currenttime(), 1000) - deviceSeconds();
     else engine::log().warn("Player: enter-game record without currentTime; the server clock stays as it was");
-    if (charInfo->has_parts() && charInfo->parts().parts_size() > 1) sortParts();
+    if (charInfo->has_parts() && charInfo->parts().parts_size() > 1) parts.sortParts();
     init();
     queueChapterStory();
 }
@@ -353,123 +321,6 @@ std::int64_t Player::onSpeedupSucceeded(int speedupType, std::int64_t target, st
     return change;
 }
 
-// ---- Tanks and production queues ----
-
-std::int64_t Player::onBaseTankCountChanged(int tankId, int tankCount) {
-    if (!charInfo) return 0;
-    return upsertCount(
-        charInfo->mutable_tanksatbase()->mutable_tanks(), tankId, tankCount, [](const auto& t) { return t.count(); },
-        [](auto& t, int c) { t.set_count(c); });
-}
-
-void Player::onRepairTankCountChanged(int tankId, int tankCount) {
-    if (!charInfo) return;
-    auto* tanks = charInfo->mutable_tankstorepair()->mutable_tanks();
-    if (tankId == 0) {
-        tanks->Clear();
-        return;
-    }
-    upsertCount(
-        tanks, tankId, tankCount, [](const auto& t) { return t.count(); }, [](auto& t, int c) { t.set_count(c); });
-}
-
-void Player::onNewTanksStartedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                       std::int64_t endTime, int isUpgrade) {
-    if (!charInfo) return;
-    auto* job = charInfo->mutable_buildingtanks()->add_buildingtanks();
-    job->set_starttime(startTime);
-    job->set_endtime(endTime);
-    job->mutable_tankinfo()->set_id(tankId);
-    job->mutable_tankinfo()->set_count(count);
-    job->set_factoryinstid(factoryInstId);
-    job->set_isupgrade(isUpgrade);
-}
-
-namespace {
-auto tankJobKey(int tankId, int count, int factoryInstId, std::int64_t startTime) {
-    return [=](const proto::TankInBuildProto& j) {
-        return j.tankinfo().id() == tankId && j.tankinfo().count() == count && j.factoryinstid() == factoryInstId &&
-               j.starttime() == startTime;
-    };
-}
-auto itemJobKey(int itemMadeId, int count, std::int64_t startTime) {
-    return [=](const proto::ItemInBuildProto& j) {
-        return j.itemmadeid() == itemMadeId && j.count() == count && j.starttime() == startTime;
-    };
-}
-}  // namespace
-
-void Player::onNewTanksEndedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime) {
-    if (!charInfo || !charInfo->has_buildingtanks()) return;
-    removeFirst(charInfo->mutable_buildingtanks()->mutable_buildingtanks(),
-                tankJobKey(tankId, count, factoryInstId, startTime));
-}
-
-void Player::onCreateTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                  std::int64_t endTime) {
-    onNewTanksStartedInternal(tankId, count, factoryInstId, startTime, endTime, 0);
-}
-void Player::onUpgradeTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                   std::int64_t endTime) {
-    onNewTanksStartedInternal(tankId, count, factoryInstId, startTime, endTime, 1);
-}
-void Player::onCreateTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
-    onNewTanksEndedInternal(tankId, count, factoryInstId, startTime);
-}
-void Player::onCreateTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
-    onNewTanksEndedInternal(tankId, count, factoryInstId, startTime);
-}
-void Player::onUpgradeTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
-    onNewTanksEndedInternal(tankId, count, factoryInstId, startTime);
-}
-void Player::onUpgradeTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
-    onNewTanksEndedInternal(tankId, count, factoryInstId, startTime);
-}
-
-void Player::onTanksCreateUpgradeTimeChanged(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                             std::int64_t, std::int64_t newStartTime, std::int64_t newEndTime) {
-    if (!charInfo || !charInfo->has_buildingtanks()) return;
-    if (auto* job = findFirst(charInfo->mutable_buildingtanks()->mutable_buildingtanks(),
-                              tankJobKey(tankId, count, factoryInstId, startTime))) {
-        job->set_starttime(newStartTime);
-        job->set_endtime(newEndTime);
-    }
-}
-
-proto::TankInBuildProto* Player::findBuildingTanksWithStartTime(std::int64_t startTime) const {
-    if (!charInfo || !charInfo->has_buildingtanks()) return nullptr;
-    return findFirst(charInfo->mutable_buildingtanks()->mutable_buildingtanks(),
-                     [&](const auto& j) { return j.starttime() == startTime; });
-}
-
-void Player::onItemBuildStarted(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime) {
-    if (!charInfo) return;
-    auto* job = charInfo->mutable_itemsinbuild()->add_itemsinbuild();
-    job->set_starttime(startTime);
-    job->set_endtime(endTime);
-    job->set_itemmadeid(itemMadeId);
-    job->set_count(count);
-}
-
-void Player::onItemBuildFinished(int itemMadeId, int count, std::int64_t startTime, std::int64_t) {
-    if (!charInfo || !charInfo->has_itemsinbuild()) return;
-    removeFirst(charInfo->mutable_itemsinbuild()->mutable_itemsinbuild(), itemJobKey(itemMadeId, count, startTime));
-}
-
-void Player::onItemBuildCanceled(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime) {
-    onItemBuildFinished(itemMadeId, count, startTime, endTime);
-}
-
-void Player::onItemBuildTimeChanged(int itemMadeId, int count, std::int64_t startTime, std::int64_t,
-                                    std::int64_t newStartTime, std::int64_t newEndTime) {
-    if (!charInfo || !charInfo->has_itemsinbuild()) return;
-    if (auto* job = findFirst(charInfo->mutable_itemsinbuild()->mutable_itemsinbuild(),
-                              itemJobKey(itemMadeId, count, startTime))) {
-        job->set_starttime(newStartTime);
-        job->set_endtime(newEndTime);
-    }
-}
-
 // ---- Items, buffs, VIP, ranks, counters ----
 
 std::int64_t Player::onItemNumChanged(int itemId, int itemCount) {
@@ -558,225 +409,7 @@ void Player::onLeadershipUpgradeResult(int deltaOrSucceed, int newLeadershipLeve
     if (charInfo && deltaOrSucceed > 0) charInfo->set_leadershiplevel(newLeadershipLevel);
 }
 
-// ---- Equipment ----
-
-proto::EquipProto* Player::findEquipWithInstId(int equipInstId) const {
-    if (!charInfo || !charInfo->has_equips()) return nullptr;
-    return findFirst(charInfo->mutable_equips()->mutable_equips(),
-                     [&](const auto& e) { return e.instid() == equipInstId; });
-}
-
-void Player::onEquipAdded(int staticId, int equipInstId, int level, int star) {
-    if (!charInfo) return;
-    auto* e = charInfo->mutable_equips()->add_equips();
-    e->set_id(staticId);
-    e->set_instid(equipInstId);
-    e->set_level(level);
-    e->set_star(star);
-    e->set_experience(0);
-    e->set_starexp(0);
-    e->set_ownerpositionid(0);
-}
-
-void Player::onEquipRemoved(int equipInstId) {
-    if (!charInfo || !charInfo->has_equips()) return;
-    removeFirst(charInfo->mutable_equips()->mutable_equips(), [&](const auto& e) { return e.instid() == equipInstId; });
-}
-
-void Player::onEquipDressed(int positionId, int equipInstId) {
-    // A troop has six places; any other position would hide the item from every screen.
-    if (positionId < 1 || positionId > 6) {
-        engine::log().warn("equipment {} dressed on position {}, not 1 to 6: ignored", equipInstId, positionId);
-        return;
-    }
-    if (auto* e = findEquipWithInstId(equipInstId)) e->set_ownerpositionid(positionId);
-}
-
-void Player::onEquipUnDressed(int, int equipInstId) {
-    if (auto* e = findEquipWithInstId(equipInstId)) e->set_ownerpositionid(0);
-}
-
-void Player::onEquipLevelExpChanged(int equipInstId, int level, int experience) {
-    if (auto* e = findEquipWithInstId(equipInstId)) {
-        e->set_level(level);
-        e->set_experience(experience);
-    }
-}
-
-void Player::onEquipDrawed(int boxQuality, std::int64_t newLastDrawTime, int canGetPurpleEquipCount) {
-    if (!charInfo) return;
-    if (newLastDrawTime > 0) {
-        if (boxQuality == 1) charInfo->set_lastequipbox1drawtime(newLastDrawTime);
-        if (boxQuality == 2) charInfo->set_lastequipbox2drawtime(newLastDrawTime);
-        if (boxQuality == 3) charInfo->set_lastequipbox3drawtime(newLastDrawTime);
-    }
-    if (boxQuality == 3) charInfo->set_cangetpurpleequipcount(canGetPurpleEquipCount);
-}
-
-void Player::showStoreFullBox(int textId) {
-    if (!hooks.openMessageBox) {
-        engine::log().warn("Player: equipment store message {} with no message box to show it", textId);
-        return;
-    }
-    if (hooks.hasModal && hooks.hasModal("Popup11")) return;
-    hooks.openMessageBox(textId, kPopupZOrder);
-}
-
-void Player::onEquipsAlmostFull(int) { showStoreFullBox(9826); }
-void Player::onEquipsFull(int) { showStoreFullBox(9827); }
-
-// ---- Generals and secretaries ----
-
-proto::GeneralCardProto* Player::onGeneralCardAdded(int staticId, int level, int instId, std::int64_t movingTroopUniqId,
-                                                    const proto::GeneralUsageProto* generalUsage) {
-    if (!charInfo) return nullptr;
-    auto* card = charInfo->mutable_generalcards()->add_generalcards();
-    card->set_staticid(staticId);
-    card->set_level(level);
-    card->set_instid(instId);
-    card->set_movingtroopuniqid(movingTroopUniqId);
-    if (generalUsage) card->mutable_generalusage()->CopyFrom(*generalUsage);
-    return card;
-}
-
-void Player::onGeneralCardRemoved(int, int, int instId, std::int64_t) {
-    if (!charInfo || !charInfo->has_generalcards()) return;
-    removeFirst(charInfo->mutable_generalcards()->mutable_generalcards(),
-                [&](const auto& c) { return c.instid() == instId; });
-}
-
-void Player::onGeneralCardBatchRemoved(std::span<const int> instIds) {
-    if (!charInfo || !charInfo->has_generalcards()) return;
-    const std::set<int> ids(instIds.begin(), instIds.end());
-    auto* cards = charInfo->mutable_generalcards()->mutable_generalcards();
-    for (int i = cards->size() - 1; i >= 0; --i)
-        if (ids.count(cards->Get(i).instid())) cards->DeleteSubrange(i, 1);
-}
-
-proto::GeneralCardProto* Player::onGeneralCardChanged(int, int level, int instId, std::int64_t movingTroopUniqId,
-                                                      std::optional<int> secretaryBrief,
-                                                      const proto::GeneralUsageProto* generalUsage) {
-    if (!charInfo || !charInfo->has_generalcards()) return nullptr;
-    auto* card = findFirst(charInfo->mutable_generalcards()->mutable_generalcards(),
-                           [&](const auto& c) { return c.instid() == instId; });
-    if (!card) return nullptr;
-    card->set_level(level);
-    card->set_movingtroopuniqid(movingTroopUniqId);
-    if (secretaryBrief) card->set_secretarybrief(*secretaryBrief);
-    else card->clear_secretarybrief();
-    if (generalUsage) card->mutable_generalusage()->CopyFrom(*generalUsage);
-    else card->clear_generalusage();
-    return card;
-}
-
-void Player::onGeneralCardDrawed(const proto::GeneralCardsProto& cards) {
-    if (!charInfo) return;
-    auto* mine = charInfo->mutable_generalcards();
-    mine->set_nextgeneralcardinstid(cards.nextgeneralcardinstid());
-    mine->set_todaydrawcardtimes(cards.todaydrawcardtimes());
-}
-
-void Player::secretaryUpsert(const proto::SecretaryProto& secretary, bool* wasNew) {
-    auto* list = charInfo->mutable_secretaries()->mutable_secretary();
-    auto* found = findFirst(list, [&](const auto& s) { return s.id() == secretary.id(); });
-    if (found) found->CopyFrom(secretary);
-    else list->Add()->CopyFrom(secretary);
-    std::sort(list->pointer_begin(), list->pointer_end(),
-              [](const auto* a, const auto* b) { return a->id() < b->id(); });
-    if (wasNew) *wasNew = !found;
-}
-
-bool Player::onSecretaryUpgraded(const proto::SecretaryProto& secretary) {
-    if (!charInfo) return false;
-    bool wasNew = false;
-    secretaryUpsert(secretary, &wasNew);
-    return wasNew;
-}
-
-void Player::onSecretaryGeneralChanged(const proto::SecretaryProto& secretary) {
-    if (charInfo) secretaryUpsert(secretary, nullptr);
-}
-
-// ---- Tank parts ----
-
-std::optional<std::pair<proto::SparePartProto*, int>> Player::findSparePartWithInstId(int instId) const {
-    if (!charInfo || !charInfo->has_parts()) return std::nullopt;
-    auto* parts = charInfo->mutable_parts()->mutable_parts();
-    for (int i = 0; i < parts->size(); ++i)
-        if (parts->Get(i).instid() == instId) return std::make_pair(parts->Mutable(i), i);
-    return std::nullopt;
-}
-
-void Player::sortParts() {
-    if (!charInfo) return;
-    auto* parts = charInfo->mutable_parts()->mutable_parts();
-    std::vector<std::pair<PartKey, proto::SparePartProto*>> keyed;
-    keyed.reserve(parts->size());
-    for (auto p = parts->pointer_begin(); p != parts->pointer_end(); ++p) keyed.emplace_back(partKey(**p), *p);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto out = parts->pointer_begin();
-    for (auto& [key, part] : keyed) *out++ = part;
-}
-
-void Player::insertPart(std::unique_ptr<proto::SparePartProto> part) {
-    if (!charInfo || !part) return;
-    auto* parts = charInfo->mutable_parts()->mutable_parts();
-    const PartKey key = partKey(*part);
-    int at = parts->size();
-    if (!parts->empty() && partKey(parts->Get(parts->size() - 1)) != key) {
-        for (int i = 0; i < parts->size(); ++i) {
-            if (key < partKey(parts->Get(i))) {
-                at = i;
-                break;
-            }
-        }
-    }
-    parts->AddAllocated(part.release());
-    for (int i = parts->size() - 1; i > at; --i) parts->SwapElements(i, i - 1);
-}
-
 // Takes the part at this place out of the list, keeping the record and the order of the others.
-std::unique_ptr<proto::SparePartProto> Player::takePart(int index) {
-    auto* parts = charInfo->mutable_parts()->mutable_parts();
-    for (int i = index; i + 1 < parts->size(); ++i) parts->SwapElements(i, i + 1);
-    return std::unique_ptr<proto::SparePartProto>(parts->ReleaseLast());
-}
-
-void Player::onSparePartAdded(const proto::SparePartProto& part) {
-    if (!charInfo) return;
-    insertPart(std::make_unique<proto::SparePartProto>(part));
-}
-
-void Player::onSparePartRemoved(const proto::SparePartProto& part) {
-    if (auto found = findSparePartWithInstId(part.instid())) takePart(found->second);
-}
-
-void Player::onSparePartDressed(const proto::SparePartProto& part) {
-    if (auto found = findSparePartWithInstId(part.instid()))
-        found->first->set_equippedpositionid(part.equippedpositionid());
-}
-
-void Player::onSparePartUnDressed(const proto::SparePartProto& part) {
-    if (auto found = findSparePartWithInstId(part.instid())) found->first->set_equippedpositionid(0);
-}
-
-void Player::onSparePartStrengthened(int succeeded, int instId, int newLevel) {
-    if (succeeded != 1) return;
-    auto found = findSparePartWithInstId(instId);
-    if (!found) return;
-    auto part = takePart(found->second);
-    part->set_level(newLevel);
-    insertPart(std::move(part));
-}
-
-void Player::onSparePartIncreaseStarResult(int instId, int newLevel, int newStar) {
-    auto found = findSparePartWithInstId(instId);
-    if (!found) return;
-    auto part = takePart(found->second);
-    part->set_level(newLevel);
-    part->set_star(newStar);
-    insertPart(std::move(part));
-}
 
 void Player::reset() {
     charInfo.reset();

@@ -11,8 +11,11 @@
 // The stores beside the record (MailStore.h, TalkManager.h, LegionInfo.h, ActivityList.h) are owned by Player and
 // reach it only through the small views and senders it sets at construction, so they build and test on their own;
 // their requests and the model's are wired by the message layer's installNetPorts (src/net/NetPorts.cpp). The
-// branches that feed the record register straight in the dispatcher's table (PlayerBranches.h); tests run them
-// through a table of their own (playertest::runPlayerBranch, tests/src/core/model/PlayerFixture.h).
+// family stores (SocialStore.h, TroopStore.h, QuestStore.h, ProductionStore.h, PartsStore.h, EquipmentStore.h,
+// GeneralStore.h) keep their family's part of the record itself and take that family's messages; Player keeps
+// the character's own values and the finders screens use. The branches that feed the record and the stores
+// register straight in the dispatcher's table (PlayerBranches.h); tests run them through a table of their own
+// (playertest::runPlayerBranch, tests/src/core/model/PlayerFixture.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +31,14 @@
 #include "proto/ProtocolForward.h"
 #include "src/core/model/ActivityList.h"
 #include "src/core/model/LegionInfo.h"
+#include "src/core/model/EquipmentStore.h"
+#include "src/core/model/GeneralStore.h"
 #include "src/core/model/MailStore.h"
+#include "src/core/model/PartsStore.h"
+#include "src/core/model/ProductionStore.h"
+#include "src/core/model/QuestStore.h"
+#include "src/core/model/SocialStore.h"
+#include "src/core/model/TroopStore.h"
 #include "src/core/model/TalkManager.h"
 
 namespace korvane {
@@ -95,6 +105,14 @@ public:
     TalkManager talkMgr;
     PlayerLegion guildInfo;
     ActivityList activityList;
+    // The family stores: each keeps its part of the record below and takes its family's messages.
+    SocialStore social{*this};
+    TroopStore troops{*this};
+    QuestStore quests{*this};
+    ProductionStore production{*this};
+    PartsStore parts{*this};
+    EquipmentStore equipment{*this};
+    GeneralStore generals{*this};
 
     // ---- State ----
     // The enter-game record itself; absent before the first enter-game.
@@ -171,25 +189,10 @@ public:
     proto::TechProto* findTechWithId(int techId) const;
     proto::PlayerSkillProto* findPlayerSkillWithId(int skillId) const;
 
-    // ---- Tanks and production queues ----
-    // Change of the count at the base.
-    std::int64_t onBaseTankCountChanged(int tankId, int tankCount);
-    // Tank type 0 empties the repair list.
-    void onRepairTankCountChanged(int tankId, int tankCount);
-    void onCreateTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onUpgradeTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onCreateTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onCreateTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onUpgradeTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onUpgradeTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onTanksCreateUpgradeTimeChanged(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                         std::int64_t endTime, std::int64_t newStartTime, std::int64_t newEndTime);
-    void onItemBuildStarted(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
-    void onItemBuildFinished(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
-    void onItemBuildCanceled(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
-    void onItemBuildTimeChanged(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime,
-                                std::int64_t newStartTime, std::int64_t newEndTime);
-    proto::TankInBuildProto* findBuildingTanksWithStartTime(std::int64_t startTime) const;
+    // ---- Tank production ----
+    proto::TankInBuildProto* findBuildingTanksWithStartTime(std::int64_t startTime) const {
+        return production.findBuildingTanksWithStartTime(startTime);
+    }
 
     // ---- Items, buffs, VIP, ranks, counters ----
     // Change of the count; keeps the equipment-shard index in step.
@@ -212,92 +215,22 @@ public:
     // The level is stored only when the first value is above 0.
     void onLeadershipUpgradeResult(int deltaOrSucceed, int newLeadershipLevel);
 
-    // ---- Equipment, generals, secretaries, tank parts ----
-    void onEquipAdded(int staticId, int equipInstId, int level, int star);
-    void onEquipRemoved(int equipInstId);
-    void onEquipDressed(int positionId, int equipInstId);
-    void onEquipUnDressed(int positionId, int equipInstId);
-    void onEquipLevelExpChanged(int equipInstId, int level, int experience);
-    void onEquipDrawed(int boxQuality, std::int64_t newLastDrawTime, int canGetPurpleEquipCount);
-    void onEquipsAlmostFull(int equipsSize);
-    void onEquipsFull(int equipsSize);
-    // The card as stored. An absent usage leaves the field absent.
-    proto::GeneralCardProto* onGeneralCardAdded(int staticId, int level, int instId, std::int64_t movingTroopUniqId,
-                                                const proto::GeneralUsageProto* generalUsage);
-    void onGeneralCardRemoved(int staticId, int level, int instId, std::int64_t movingTroopUniqId);
-    void onGeneralCardBatchRemoved(std::span<const int> instIds);
-    // The changed card, or nullptr. staticId stays; an absent brief or usage clears the field.
-    proto::GeneralCardProto* onGeneralCardChanged(int staticId, int level, int instId, std::int64_t movingTroopUniqId,
-                                                  std::optional<int> secretaryBrief,
-                                                  const proto::GeneralUsageProto* generalUsage);
-    void onGeneralCardDrawed(const proto::GeneralCardsProto& cards);
-    // True when the secretary was new.
-    bool onSecretaryUpgraded(const proto::SecretaryProto& secretary);
-    void onSecretaryGeneralChanged(const proto::SecretaryProto& secretary);
-    void onSparePartAdded(const proto::SparePartProto& part);
-    void onSparePartRemoved(const proto::SparePartProto& part);
-    void onSparePartDressed(const proto::SparePartProto& part);
-    void onSparePartUnDressed(const proto::SparePartProto& part);
-    void onSparePartStrengthened(int succeeded, int instId, int newLevel);
-    void onSparePartIncreaseStarResult(int instId, int newLevel, int newStar);
-
-    proto::EquipProto* findEquipWithInstId(int equipInstId) const;
+    // ---- Equipment and tank parts ----
+    proto::EquipProto* findEquipWithInstId(int equipInstId) const { return equipment.findEquipWithInstId(equipInstId); }
     // The part and its place in the list.
-    std::optional<std::pair<proto::SparePartProto*, int>> findSparePartWithInstId(int instId) const;
-    // Tank-part order: tank type, slot kind, then quality, star and level, higher first.
-    void sortParts();
-    // Puts the part at its sorted place, after every part equal to it.
-    void insertPart(std::unique_ptr<proto::SparePartProto> part);
+    std::optional<std::pair<proto::SparePartProto*, int>> findSparePartWithInstId(int instId) const {
+        return parts.findSparePartWithInstId(instId);
+    }
 
-    // ---- Troops and the world map ----
-    // Appended as received, whatever troops of that id the list holds.
-    void onTroopSentOut(const proto::MovingTroopProto& troop);
-    // The troop status record (uniqid, status, start, end, five loads, capacity, n, n x (slot, tank, count),
-    // yield limit, last resource update). The troop's status before the change; absent when it is not listed
-    // or the record is too short to read.
-    std::optional<int> onTroopStatusChanged(std::span<const std::int64_t> values);
-    void onStaticTroopSet(const proto::StaticTroopProto& troop);
-    void onBaseMoved(int newx, int newy);
-    // The world map keeps map state; the model keeps nothing of these two.
-    void onMapAreaInfo(const proto::MapAreaInfoProto&) {}
-    void onMapNodeSpyReport(const proto::MailProto&) {}
+    // ---- The world map's castles and legion names ----
     // Stores the holders and asks for the names of the distinct legions among them.
     void onMapEmpireNodeOccupiedInfo(std::vector<int> info);
     void onGuildNameList(const proto::GuildNameListProto& list);
-    proto::MovingTroopProto* findMovingTroopWithId(std::int64_t uniqid) const;
-    void removeMovingTroopWithId(std::int64_t uniqid);
-    // 0 and 1 set the base's alarm; other codes go to the legion record.
-    void onAttackIsComing(int value);
     // Castle 37 only; whether its status changed.
     bool onEmpireMainBldgInfo(const proto::EmpireMainBldgNodeProto& info);
-
-    // ---- Tasks, story and campaign chapters ----
-    void onQuestProgressChanged(const proto::QuestProto& quest);
-    void onQuestRewardClaimed(int questId);
-    void onAddedNewQuestsList(const google::protobuf::RepeatedPtrField<proto::QuestProto>& quests);
-    void onStoryQuestProgressChanged(const proto::QuestProto& quest);
-    void onStoryQuestRewardClaimed(int questId);
-    void onStoryQuestNewChapter(const proto::QuestsProto& quests);
-    void onStoryQuestChapterStatusChanged(const proto::VariableValueProto& status);
-    void onChapterStatusChanged(const proto::ChapterProto& chapter);
-
-    // ---- Relations and blessings ----
-    void onRelationInfo(const proto::BriefPlayersProto& players);
-    void onConcernsInfo(const proto::BriefPlayersProto& players);
-    void onSocialNewFollower(const proto::BriefPlayerProto& follower);
-    void onSocialRemoveFollower(int followerId);
-    void onSocialBecomeFriend(int playerId);
-    void onSocialBecomeConcern(int playerId);
-    void onSocialRemoveConcern(int concernId);
-    void onSocialBlessSucceed(const proto::BlessResultProto& result);
-    void onSocialBlessFailed(const proto::BlessResultProto&) {}
-    void onSocialGetBlessSucceed(const proto::GetBlessResultProto& result);
-    void onSocialGetBlessFailed(const proto::GetBlessResultProto&) {}
-    void onSocialReceiveBless(int friendId);
-    void onSocialBlessBatch(const proto::BlessingsProto& blessings);
-    void onSocialGetBlessBatch(const proto::BlessingsProto& blessings);
-    void onSocialBlessInfo(const proto::BlessingsProto& blessings);
-    void onBlackList(const proto::BlacklistProto& list);
+    proto::MovingTroopProto* findMovingTroopWithId(std::int64_t uniqid) const {
+        return troops.findMovingTroopWithId(uniqid);
+    }
 
     // ---- Names and legion (mail and chat go straight to their stores) ----
     void onHumanNameChanged(int status, const std::string& newName);
@@ -310,7 +243,7 @@ public:
     void onLeftGuild();
     void onRMBPurchasesChanged(const proto::RMBPurchasesProto& purchases);
     void onActivityRewardCount(const google::protobuf::RepeatedPtrField<proto::VariableValueProto>& values);
-    bool isInBlackList(int playerId) const;
+    bool isInBlackList(int playerId) const { return social.isInBlackList(playerId); }
     // Whether the player leads the own legion (its full info names the player as owner).
     bool isGuildLeader() const;
 
@@ -320,19 +253,12 @@ public:
 private:
     Player();
 
-    void mergeRelations(const proto::BriefPlayersProto& players);
     // The account of the last enter-game, for the lists above that hold one account's data.
     AccountScope account_;
 
-    void onNewTanksStartedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                   std::int64_t endTime, int isUpgrade);
-    void onNewTanksEndedInternal(int tankId, int count, int factoryInstId, std::int64_t startTime);
     void queueChapterStory();
-    void secretaryUpsert(const proto::SecretaryProto& secretary, bool* wasNew);
-    std::unique_ptr<proto::SparePartProto> takePart(int index);
     void pushStartupStep(int priority, std::function<void()> step);
     void notice(int textId);
-    void showStoreFullBox(int textId);
 };
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::PlayerRules {
 
@@ -95,13 +96,12 @@ double getGuildTechBuffAsDoublePercent(const Player& p, int guildTechType) {
 }
 
 const nlohmann::json* secretaryUpgradeRow(int secretaryId, int level) {
-    const auto* config = GCfg("secretaryConfig").byKey(std::int64_t{secretaryId});
+    const auto* config = tableRows<SecretaryConfigRow>().byKey(std::int64_t{secretaryId});
     if (!config) {
         engine::log().warn("no secretaryConfig row for secretary {}", secretaryId);
         return nullptr;
     }
-    const auto type = static_cast<std::int64_t>(UtilTools::rowNumber(*config, "secretaryType"));
-    return GConfig::getSecretaryUpgradeConfig(type, level);
+    return GConfig::getSecretaryUpgradeConfig(config->secretaryType, level);
 }
 
 std::optional<double> isBuffInSecretary(const Player& p, int buffType) {
@@ -110,14 +110,13 @@ std::optional<double> isBuffInSecretary(const Player& p, int buffType) {
     for (const auto& s : p.charInfo->secretaries().secretary()) {
         if (s.id() != secretaryId) continue;
         double rate = 0;
-        if (const auto* row = secretaryUpgradeRow(secretaryId, s.level()))
-            rate = UtilTools::rowNumber(*row, "property");
-        const auto& generals = GCfg("GeneralConfig");
+        if (const auto* row = tableRows<SecretaryUpgradeRow>().of(secretaryUpgradeRow(secretaryId, s.level())))
+            rate = row->property;
+        const auto& generals = tableRows<GeneralConfigRow>();
         for (const auto& g : s.generals()) {
             for (const auto& card : p.charInfo->generalcards().generalcards()) {
                 if (card.instid() != g.value()) continue;
-                if (const auto* row = generals.byKey(card.staticid()))
-                    rate += UtilTools::rowNumber(*row, "resourceAddition");
+                if (const auto* row = generals.byKey(std::int64_t{card.staticid()})) rate += row->resourceAddition;
                 break;
             }
         }

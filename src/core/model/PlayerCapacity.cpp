@@ -6,6 +6,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::PlayerRules {
 
@@ -27,8 +28,8 @@ bool upgrading(const proto::BuildingProto& b) { return b.upgradestarttime() != 0
 int tankFactoryCount(const Player& p, bool builtOnly) {
     const auto* buildings = buildingsOf(p);
     if (!buildings) return 0;
-    const auto* row = GCfg("BuildingConfig").byKey(BType::TankFactory);
-    const int maxCount = row ? static_cast<int>(UtilTools::rowNumber(*row, "maxCount")) : 0;
+    const auto* row = tableRows<BuildingConfigRow>().byKey(std::int64_t{BType::TankFactory});
+    const int maxCount = row ? static_cast<int>(row->maxCount) : 0;
     int count = 0;
     for (const auto& b : *buildings) {
         if (count >= maxCount) break;
@@ -38,8 +39,8 @@ int tankFactoryCount(const Player& p, bool builtOnly) {
 }
 
 double baseCap(int type, int level) {
-    const auto* row = GConfig::getBuildingResourceConfig(type, level);
-    return row ? UtilTools::rowNumber(*row, "cap") : 0;
+    const auto* row = tableRows<BuildingResourceConfigRow>().of(GConfig::getBuildingResourceConfig(type, level));
+    return row ? static_cast<double>(row->cap) : 0;
 }
 
 double withProtection(const Player& p, double cap) {

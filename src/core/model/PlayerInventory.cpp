@@ -9,6 +9,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 #include "src/core/tools/ServerValues.h"
 
 namespace korvane::PlayerRules {
@@ -63,12 +64,12 @@ int getGeneralComposeItemNum(const Player& p) { return getItemNum(p, kGeneralCom
 
 int getCanUseItemNum(const Player& p) {
     if (!p.charInfo) return 0;
-    const auto& table = GCfg("ItemConfig");
+    const auto& table = tableRows<ItemConfigRow>();
     int count = 0;
     for (const auto& item : p.charInfo->items().items()) {
-        const auto* row = table.byKey(item.id());
+        const auto* row = table.byKey(std::int64_t{item.id()});
         if (!row) continue;
-        const int type = static_cast<int>(UtilTools::rowNumber(*row, "Type"));
+        const int type = static_cast<int>(row->Type);
         if (type != mdl::ItemUsageType::partShards && type != mdl::ItemUsageType::speedupItem) ++count;
     }
     return count;
@@ -176,9 +177,9 @@ std::string getWeeklyCardStatus(const Player& p) {
 
 bool instanceIsFinished(const Player& p, int instanceId) {
     if (!p.charInfo || !p.charInfo->has_chapters()) return false;
-    const auto* row = GCfg("InstanceConfig").byKey(instanceId);
+    const auto* row = tableRows<InstanceConfigRow>().byKey(std::int64_t{instanceId});
     if (!row) return false;
-    const int chapterId = static_cast<int>(UtilTools::rowNumber(*row, "chapterId"));
+    const int chapterId = static_cast<int>(row->chapterId);
     for (const auto& chapter : p.charInfo->chapters().chapters())
         if (chapter.id() == chapterId) return instanceId <= chapter.lastfinishedinstanceid();
     return false;

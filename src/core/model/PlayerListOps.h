@@ -1,5 +1,6 @@
 #pragma once
 // List helpers of the player record: entries are found by a key, and the first match counts.
+#include <cstdint>
 #include <memory>
 
 #include <google/protobuf/repeated_ptr_field.h>
@@ -40,6 +41,26 @@ template <class E, class Pred>
 void replaceOrAppend(google::protobuf::RepeatedPtrField<E>* list, const E& record, Pred pred) {
     if (E* found = findFirst(list, pred)) found->CopyFrom(record);
     else list->Add()->CopyFrom(record);
+}
+
+// Count upsert by id: the change of the count (new minus old, wrapping in 64 bits); an entry leaves at 0 or less;
+// a new one is appended.
+template <class E, class Get, class Set>
+std::int64_t upsertCount(google::protobuf::RepeatedPtrField<E>* list, int id, int count, Get get, Set set) {
+    for (int i = 0; i < list->size(); ++i) {
+        E& e = *list->Mutable(i);
+        if (e.id() != id) continue;
+        const auto change = static_cast<std::int64_t>(static_cast<std::uint64_t>(std::int64_t{count}) -
+                                                      static_cast<std::uint64_t>(std::int64_t{get(e)}));
+        set(e, count);
+        if (count <= 0) list->DeleteSubrange(i, 1);
+        return change;
+    }
+    if (count <= 0) return 0;
+    E* e = list->Add();
+    e->set_id(id);
+    set(*e, count);
+    return count;
 }
 
 }  // namespace korvane::listops

@@ -9,6 +9,7 @@
 #include "src/core/model/Enums.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane {
 
@@ -81,32 +82,34 @@ void addStat(AttrTable& t, Stat stat, double amount) {
     }
 }
 
-const json* tankRow(int tankId) { return GConfig::getTankProperty(tankId); }
+const TankPropertyConfigRow* tankRow(int tankId) {
+    return tableRows<TankPropertyConfigRow>().of(GConfig::getTankProperty(tankId));
+}
 
 int tankTypeOf(int tankId) {
     const auto* tank = tankRow(tankId);
-    return tank ? static_cast<int>(rowNumber(*tank, "type")) : 0;
+    return tank ? static_cast<int>(tank->type) : 0;
 }
 
 }  // namespace
 
 // The fields of a tank row that the formulas read, read once.
 struct PowerHelper::TankStats {
-    explicit TankStats(const json& tank)
-        : type(static_cast<int>(rowNumber(tank, "type"))),
+    explicit TankStats(const TankPropertyConfigRow& tank)
+        : type(static_cast<int>(tank.type)),
           factor(typeFactor(type)),
-          atk(rowNumber(tank, "atk")),
-          maxHp(rowNumber(tank, "maxHp")),
-          load(rowNumber(tank, "load")) {
+          atk(static_cast<double>(tank.atk)),
+          maxHp(static_cast<double>(tank.maxHp)),
+          load(static_cast<double>(tank.load)) {
         // Its own stats as a bonus table: 100 % of its attack and life, its rates, spear and armor.
         own.atkIncPercent = 1;
         own.hpIncPercent = 1;
-        own.hitRateInc = rowNumber(tank, "hitRate");
-        own.dodgeRateInc = rowNumber(tank, "dodgeRate");
-        own.critRateInc = rowNumber(tank, "critRate");
-        own.deCritRateInc = rowNumber(tank, "deCritRate");
-        own.spearInc = rowNumber(tank, "spear");
-        own.armorInc = rowNumber(tank, "armor");
+        own.hitRateInc = tank.hitRate;
+        own.dodgeRateInc = tank.dodgeRate;
+        own.critRateInc = tank.critRate;
+        own.deCritRateInc = tank.deCritRate;
+        own.spearInc = static_cast<double>(tank.spear);
+        own.armorInc = static_cast<double>(tank.armor);
     }
     int type;
     double factor;
@@ -191,15 +194,17 @@ AttrTable PowerHelper::getSparePartAttrTable(int tankType) const {
     AttrTable t;
     const auto* c = player_->charInfo.get();
     if (!c) return t;
-    const auto& table = GCfg("PartsConfig");
+    const auto& table = tableRows<PartsConfigRow>();
     for (const auto& part : c->parts().parts()) {
         if (part.equippedpositionid() <= 0) continue;
-        const auto* row = table.byKey(part.staticid());
-        if (!row || static_cast<int>(rowNumber(*row, "tankType")) != tankType) continue;
-        const int kind = static_cast<int>(rowNumber(*row, "part"));
+        const json* raw = table.raw().byKey(std::int64_t{part.staticid()});
+        const auto* row = table.of(raw);
+        if (!row || static_cast<int>(row->tankType) != tankType) continue;
+        const int kind = static_cast<int>(row->part);
         if (kind < 1 || kind > 8) continue;
+        // The stat amounts are number texts in the table; the raw row reads them as numbers.
         for (const auto& stat : kPartStats[static_cast<std::size_t>(kind - 1)])
-            if (stat) addStat(t, *stat, partAmount(*row, part, *stat));
+            if (stat) addStat(t, *stat, partAmount(*raw, part, *stat));
     }
     return t;
 }
@@ -207,17 +212,14 @@ AttrTable PowerHelper::getSparePartAttrTable(int tankType) const {
 AttrTable PowerHelper::getGeneralAttrTable(const GeneralRef& general) const {
     AttrTable t;
     if (general.staticId == -1) return t;
-    const auto* row = GCfg("GeneralConfig").byKey(general.staticId);
-    if (!row) return t;
-    const auto it = row->find("property");
-    if (it == row->end()) return t;
-    const std::string ids = it->is_string() ? it->get<std::string>() : it->dump();
-    const auto& properties = GCfg("GeneralProperty");
-    for (const auto& id : UtilTools::stringSplit(ids, '|')) {
+    const auto* row = tableRows<GeneralConfigRow>().byKey(std::int64_t{general.staticId});
+    if (!row || row->property.empty()) return t;
+    const auto& properties = tableRows<GeneralPropertyRow>();
+    for (const auto& id : UtilTools::stringSplit(row->property, '|')) {
         const auto* prop = properties.byKey(std::string_view(id));
         if (!prop) continue;
-        const auto type = prop->value("propertyType", std::string{});
-        const double value = rowNumber(*prop, "propertyValue");
+        const std::string& type = prop->propertyType;
+        const double value = prop->propertyValue;
         if (type == "Atk") t.atkIncPercent += value;
         else if (type == "MaxHP") t.hpIncPercent += value;
         else if (type == "HitRate") t.hitRateInc += value;
@@ -253,7 +255,7 @@ double PowerHelper::getFullPower(int tankId, int count, const std::optional<Gene
 
 double PowerHelper::getLoad(int tankId, int count) const {
     const auto* tank = tankRow(tankId);
-    return tank ? rowNumber(*tank, "load") * count : 0;
+    return tank ? static_cast<double>(tank->load) * count : 0;
 }
 
 double PowerHelper::getLoadIncPercent(int) const {

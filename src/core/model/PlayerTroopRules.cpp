@@ -8,6 +8,7 @@
 #include "src/core/model/PlayerPower.h"
 #include "src/core/model/PlayerRules.h"
 #include "src/core/data/GConfig.h"
+#include "src/core/data/Rows.h"
 
 namespace korvane::PlayerRules {
 
@@ -19,17 +20,17 @@ constexpr int kGeneralRankTank = 100207;
 constexpr std::array<int, 11> kProsperityPart{0, 5, 10, 15, 25, 35, 45, 60, 75, 90, 110};
 
 int loadOf(int tankId) {
-    const auto* tank = GConfig::getTankProperty(tankId);
-    return tank ? static_cast<int>(UtilTools::rowNumber(*tank, "load")) : 0;
+    const auto* tank = tableRows<TankPropertyConfigRow>().of(GConfig::getTankProperty(tankId));
+    return tank ? static_cast<int>(tank->load) : 0;
 }
 
 // The fixed ranking tank, or the first tank row when the data lack it.
 int generalRankTank() {
     if (GConfig::getTankProperty(kGeneralRankTank)) return kGeneralRankTank;
-    const auto* first = GCfg("TankPropertyConfig").byPosition(1);
+    const auto* first = tableRows<TankPropertyConfigRow>().byPosition(1);
     if (!first) return kGeneralRankTank;
     engine::log().warn("TankPropertyConfig has no tank {}; generals are ranked on its first row", kGeneralRankTank);
-    return static_cast<int>(UtilTools::rowNumber(*first, "id"));
+    return static_cast<int>(first->id);
 }
 
 }  // namespace
@@ -130,11 +131,11 @@ BestGeneral getBestGeneral(const Player& p) {
         double power = 0;
     };
     std::vector<Match> matches;
-    const auto& generals = GCfg("GeneralConfig");
+    const auto& generals = tableRows<GeneralConfigRow>();
     for (const auto& card : p.charInfo->generalcards().generalcards()) {
         if (!isGeneralFree(card)) continue;
-        if (const auto* row = generals.byKey(card.staticid()))
-            matches.push_back({&card, static_cast<int>(UtilTools::rowNumber(*row, "quality"))});
+        if (const auto* row = generals.byKey(std::int64_t{card.staticid()}))
+            matches.push_back({&card, static_cast<int>(row->quality)});
     }
     if (matches.empty()) return {};
     const int top = std::max_element(matches.begin(), matches.end(), [](const Match& a, const Match& b) {

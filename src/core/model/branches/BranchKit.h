@@ -77,6 +77,14 @@ Value copyOf(const M* stored) {
     return stored ? Value(engine::MessagePtr(std::make_shared<M>(*stored))) : Value();
 }
 
+// One of the player's stores' updates, called as the layouts call an update: with the player first.
+template <class Store, class Update>
+auto inStore(Store Player::*store, Update update) {
+    return [store, update](Player& p, auto&&... values) -> decltype(auto) {
+        return std::invoke(update, p.*store, std::forward<decltype(values)>(values)...);
+    };
+}
+
 // The common layouts. Each hands its values, in wire order, to the update (a member of Player or a callable
 // taking the player first) and raises them with the event.
 

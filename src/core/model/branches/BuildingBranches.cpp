@@ -40,11 +40,11 @@ void buildingBranches(MessageBranches& b) {
         raise(svr::S2C_SPEEDUP_SUCCEEDED, m->speeduptype(), m->target(), m->endtime(), change);
     });
     b.on<SecretaryProto>(svr::S2C_SECRETARY_UPGRADED, [](const auto& m) {
-        const bool isNew = player().onSecretaryUpgraded(*m);
+        const bool isNew = player().generals.onSecretaryUpgraded(*m);
         raise(svr::S2C_SECRETARY_UPGRADED, isNew, engine::MessagePtr(m));
     });
     b.on<SecretaryProto>(svr::S2C_SECRETARY_GENERAL_CHANGED, [](const auto& m) {
-        player().onSecretaryGeneralChanged(*m);
+        player().generals.onSecretaryGeneralChanged(*m);
         raise(svr::S2C_SECRETARY_GENERAL_CHANGED, engine::MessagePtr(m));
     });
 }

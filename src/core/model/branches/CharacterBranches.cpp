@@ -15,9 +15,8 @@ namespace {
 using IntGetter = std::int32_t (CharInfoProto::*)() const;
 using CurrencyUpdate = void (Player::*)(int, std::int64_t);
 
-}  // namespace
-
-void characterBranches(MessageBranches& b) {
+// The currencies and resources: each event carries the change, read before the update.
+void currencyBranches(MessageBranches& b) {
     // (new value, change) for every currency; the change is read before the update.
     const std::array<std::tuple<int, IntGetter, CurrencyUpdate>, 6> currencies{{
         {svr::S2C_ENERGY_CHANGE, &CharInfoProto::energy, &Player::onEnergyChange},
@@ -50,7 +49,10 @@ void characterBranches(MessageBranches& b) {
         raise(svr::S2C_RESOURCE_CHANGED, changeOf(m->values(0), old[0]), changeOf(m->values(1), old[1]),
               changeOf(m->values(2), old[2]), changeOf(m->values(3), old[3]), changeOf(m->values(4), old[4]), show);
     });
+}
 
+// The character's figures, ranks, head and name.
+void figureBranches(MessageBranches& b) {
     positional<2>(b, svr::S2C_PLAYER_PROSPERITY_CHANGED, [](Player& p, int current, int maximum) {
         p.charInfo->set_curprosperity(current);
         p.charInfo->set_totalprosperity(maximum);
@@ -99,6 +101,13 @@ void characterBranches(MessageBranches& b) {
         player().onBuyEnergyCountChanged(m->count(), m->lastday());
         raise(svr::S2C_BUY_ENERGY_COUNT_CHANGE, m->count(), m->lastday());
     });
+}
+
+}  // namespace
+
+void characterBranches(MessageBranches& b) {
+    currencyBranches(b);
+    figureBranches(b);
 }
 
 }  // namespace korvane::branchkit

@@ -12,18 +12,18 @@ namespace korvane::branchkit {
 
 void generalBranches(MessageBranches& b) {
     b.on<GeneralCardProto>(svr::S2C_GENERAL_CARD_ADD, [](const auto& m) {
-        const auto* card = player().onGeneralCardAdded(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
-                                                       m->has_generalusage() ? &m->generalusage() : nullptr);
+        const auto* card = player().generals.onAdded(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
+                                                     m->has_generalusage() ? &m->generalusage() : nullptr);
         raise(svr::S2C_GENERAL_CARD_ADD, m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(), copyOf(card));
     });
     b.on<GeneralCardProto>(svr::S2C_GENERAL_CARD_REMOVE, [](const auto& m) {
-        player().onGeneralCardRemoved(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid());
+        player().generals.onRemoved(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid());
         raise(svr::S2C_GENERAL_CARD_REMOVE, m->staticid(), m->level(), m->instid(), m->movingtroopuniqid());
     });
     b.on<GeneralCardProto>(svr::S2C_GENERAL_CARD_STATE_CHANGED, [](const auto& m) {
         const auto brief = m->has_secretarybrief() ? std::optional<int>(m->secretarybrief()) : std::nullopt;
-        const auto* card = player().onGeneralCardChanged(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
-                                                         brief, m->has_generalusage() ? &m->generalusage() : nullptr);
+        const auto* card = player().generals.onChanged(m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
+                                                       brief, m->has_generalusage() ? &m->generalusage() : nullptr);
         raise(svr::S2C_GENERAL_CARD_STATE_CHANGED, m->staticid(), m->level(), m->instid(), m->movingtroopuniqid(),
               copyOf(card));
     });
@@ -34,12 +34,12 @@ void generalBranches(MessageBranches& b) {
     }
     b.on<IntValuesProto>(svr::S2C_GENERAL_CARD_BATCH_REMOVE, [](const auto& m) {
         const std::vector<int> ids(m->values().begin(), m->values().end());
-        player().onGeneralCardBatchRemoved(ids);
+        player().generals.onBatchRemoved(ids);
         ValueList list(ids.begin(), ids.end());
         raise(svr::S2C_GENERAL_CARD_BATCH_REMOVE, std::move(list));
     });
     b.on<GeneralCardsProto>(svr::S2C_GENERAL_CARD_DRAWED, [](const auto& m) {
-        player().onGeneralCardDrawed(*m);
+        player().generals.onDrawed(*m);
         raise(svr::S2C_GENERAL_CARD_DRAWED, engine::MessagePtr(m));
     });
 }

@@ -10,7 +10,10 @@
 
 namespace korvane::branchkit {
 
-void legionBranches(MessageBranches& b) {
+namespace {
+
+// Founding, joining and leaving; the legion's records, ranks, levels and reports.
+void legionMembershipBranches(MessageBranches& b) {
     // The founding's event goes out first; the full record is asked for after it.
     single(
         b, svr::S2C_CREATE_GUILD_SUCCEEDED, [](Player& p, int guildId) { p.charInfo->set_guildid(guildId); },
@@ -66,6 +69,10 @@ void legionBranches(MessageBranches& b) {
         player().onGuildMiliCiviReadInfo(m->id(), m->value());
         raise(svr::S2C_GUILD_MILICIVI_READ_INFO, m->id(), m->value());
     });
+}
+
+// The legion's store and welfare, and the player's contributions.
+void legionContributionBranches(MessageBranches& b) {
     passOn<ItemsProto>(b, svr::S2C_GUILD_GET_GUILD_ITEMS);
     single(b, svr::S2C_GUILD_WELFARE_CLAIMED,
            [](Player& p, int day) { p.charInfo->set_lastclaimguildwelfareday(day); });
@@ -82,7 +89,10 @@ void legionBranches(MessageBranches& b) {
                                                      p.charInfo->mutable_guildcontribrecords()->CopyFrom(r);
                                                  });
     recordUpdate<GuildMemberContribRecordProto>(b, svr::S2C_GUILD_CONTRIB_INFO, &Player::onGuildContribInfoChanged);
+}
 
+// Legion wars and the empire castles on the map.
+void empireCastleBranches(MessageBranches& b) {
     passOn<MovingTroopsProto>(b, svr::S2C_GUILD_COMING_ATTACK_TROOPS);
     passValue<LongValueProto>(b, svr::S2C_RETURN_GUILD_TROOP_SUCCEED);
     b.on<EmpireMainBldgNodeProto>(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, [](const auto& m) {
@@ -105,6 +115,14 @@ void legionBranches(MessageBranches& b) {
     b.on<IntValuesProto>(
         svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS,
         [](const auto& m) { raise(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, numbersOf(*m)); }, NeedsPlayer::No);
+}
+
+}  // namespace
+
+void legionBranches(MessageBranches& b) {
+    legionMembershipBranches(b);
+    legionContributionBranches(b);
+    empireCastleBranches(b);
 }
 
 }  // namespace korvane::branchkit

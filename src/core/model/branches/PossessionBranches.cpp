@@ -28,20 +28,20 @@ void possessionBranches(MessageBranches& b) {
     });
 
     b.on<EquipProto>(svr::S2C_EQUIP_ADD, [](const auto& m) {
-        player().onEquipAdded(m->id(), m->instid(), m->level(), m->star());
+        player().equipment.onAdded(m->id(), m->instid(), m->level(), m->star());
         raise(svr::S2C_EQUIP_ADD, m->id(), m->instid(), m->level(), m->star());
     });
-    single(b, svr::S2C_EQUIP_REMOVE, &Player::onEquipRemoved);
-    single(b, svr::S2C_EQUIP_ALMOST_FULL, &Player::onEquipsAlmostFull);
-    single(b, svr::S2C_EQUIP_FULL, &Player::onEquipsFull);
-    positional<2>(b, svr::S2C_POSITION_DRESSED_EQUIP, &Player::onEquipDressed);
-    positional<2>(b, svr::S2C_POSITION_UNDRESSED_EQUIP, &Player::onEquipUnDressed);
+    single(b, svr::S2C_EQUIP_REMOVE, inStore(&Player::equipment, &EquipmentStore::onRemoved));
+    single(b, svr::S2C_EQUIP_ALMOST_FULL, inStore(&Player::equipment, &EquipmentStore::onAlmostFull));
+    single(b, svr::S2C_EQUIP_FULL, inStore(&Player::equipment, &EquipmentStore::onFull));
+    positional<2>(b, svr::S2C_POSITION_DRESSED_EQUIP, inStore(&Player::equipment, &EquipmentStore::onDressed));
+    positional<2>(b, svr::S2C_POSITION_UNDRESSED_EQUIP, inStore(&Player::equipment, &EquipmentStore::onUnDressed));
     b.on<EquipLevelExperienceProto>(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, [](const auto& m) {
-        player().onEquipLevelExpChanged(m->equipinstid(), m->level(), m->experience());
+        player().equipment.onLevelExpChanged(m->equipinstid(), m->level(), m->experience());
         raise(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, m->equipinstid(), m->level(), m->experience());
     });
     b.on<EquipDrawedProto>(svr::S2C_EQUIP_DRAWED, [](const auto& m) {
-        player().onEquipDrawed(m->boxquality(), m->newlastdrawtime(), m->cangetpurpleequipcount());
+        player().equipment.onDrawed(m->boxquality(), m->newlastdrawtime(), m->cangetpurpleequipcount());
         ValueList drawn;
         for (auto& e : *m->mutable_equips()) drawn.emplace_back(partOf(m, &e));
         raise(svr::S2C_EQUIP_DRAWED, std::move(drawn));
@@ -51,21 +51,21 @@ void possessionBranches(MessageBranches& b) {
             id, [id](const auto& m) { raise(id, m->value()); }, NeedsPlayer::No);
 
     // Tank parts: the record goes to the model and with the event.
-    using PartUpdate = void (Player::*)(const SparePartProto&);
+    using PartUpdate = void (PartsStore::*)(const SparePartProto&);
     const std::array<std::pair<int, PartUpdate>, 4> parts{{
-        {svr::S2C_SPAREPART_ADDED, &Player::onSparePartAdded},
-        {svr::S2C_SPAREPART_REMOVED, &Player::onSparePartRemoved},
-        {svr::S2C_SPAREPART_DRESSED, &Player::onSparePartDressed},
-        {svr::S2C_SPAREPART_UNDRESSED, &Player::onSparePartUnDressed},
+        {svr::S2C_SPAREPART_ADDED, &PartsStore::onAdded},
+        {svr::S2C_SPAREPART_REMOVED, &PartsStore::onRemoved},
+        {svr::S2C_SPAREPART_DRESSED, &PartsStore::onDressed},
+        {svr::S2C_SPAREPART_UNDRESSED, &PartsStore::onUnDressed},
     }};
     for (const auto& [id, op] : parts) {
         b.on<SparePartProto>(id, [id = id, op = op](const auto& m) {
-            (player().*op)(*m);
+            (player().parts.*op)(*m);
             raise(id, engine::MessagePtr(m));
         });
     }
-    positional<3>(b, svr::S2C_SPAREPART_STRENGTHENED, &Player::onSparePartStrengthened);
-    positional<3>(b, svr::S2C_SPAREPART_INC_STAR_RESULT, &Player::onSparePartIncreaseStarResult);
+    positional<3>(b, svr::S2C_SPAREPART_STRENGTHENED, inStore(&Player::parts, &PartsStore::onStrengthened));
+    positional<3>(b, svr::S2C_SPAREPART_INC_STAR_RESULT, inStore(&Player::parts, &PartsStore::onIncreaseStarResult));
 }
 
 }  // namespace korvane::branchkit

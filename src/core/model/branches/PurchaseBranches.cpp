@@ -10,7 +10,10 @@
 
 namespace korvane::branchkit {
 
-void purchaseBranches(MessageBranches& b) {
+namespace {
+
+// VIP, paid purchases, cards, the growth fund and sign-ins.
+void paidPurchaseBranches(MessageBranches& b) {
     b.on<VipProto>(svr::S2C_VIP_CHANGE, [](const auto& m) {
         const std::int64_t change = changeOf(m->level(), record().vip().level());
         player().onVipChanged(*m);
@@ -34,7 +37,10 @@ void purchaseBranches(MessageBranches& b) {
     b.onEmpty(
         svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED, [] { raise(svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED); },
         NeedsPlayer::No);
+}
 
+// The normal activities, sales and reward counts.
+void activityBranches(MessageBranches& b) {
     b.on<NormalActivitiesProto>(svr::S2C_NORMAL_ACTIVITY_LIST, [](const auto& m) {
         player().activityList.onGetActivityList(m);
         raise(svr::S2C_NORMAL_ACTIVITY_LIST, partsOf(m, m->mutable_activities()));
@@ -70,7 +76,10 @@ void purchaseBranches(MessageBranches& b) {
         player().onActivityRewardCount(m->values());
         raise(svr::S2C_ACTIVITY_REWARD_COUNT, partsOf(m, m->mutable_values()));
     });
+}
 
+// The daily slots, treasure draws and coupons.
+void slotAndCouponBranches(MessageBranches& b) {
     // Slot results: positions 1, 2, 4 and 6; 3 and 5 are not read.
     b.on<IntValuesProto>(svr::S2C_SPIN_DAILY_SLOT_RESULT, [](const auto& m) {
         if (!hasPositions(*m, 6, svr::S2C_SPIN_DAILY_SLOT_RESULT)) return;
@@ -99,6 +108,14 @@ void purchaseBranches(MessageBranches& b) {
     passOn<RewardProto>(b, svr::S2C_GET_COUPON);
     b.onEmpty(
         svr::S2C_GET_COUPON_ERROR, [] { raise(svr::S2C_GET_COUPON_ERROR, Value()); }, NeedsPlayer::No);
+}
+
+}  // namespace
+
+void purchaseBranches(MessageBranches& b) {
+    paidPurchaseBranches(b);
+    activityBranches(b);
+    slotAndCouponBranches(b);
 }
 
 }  // namespace korvane::branchkit

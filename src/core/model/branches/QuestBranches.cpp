@@ -11,10 +11,11 @@
 namespace korvane::branchkit {
 
 void questBranches(MessageBranches& b) {
-    recordUpdate<QuestProto>(b, svr::S2C_QUEST_PROGRESS_CHANGED, &Player::onQuestProgressChanged);
-    single(b, svr::S2C_QUEST_REWARD_CLAIMED, &Player::onQuestRewardClaimed);
+    const auto quests = [](auto update) { return inStore(&Player::quests, update); };
+    recordUpdate<QuestProto>(b, svr::S2C_QUEST_PROGRESS_CHANGED, quests(&QuestStore::onProgressChanged));
+    single(b, svr::S2C_QUEST_REWARD_CLAIMED, quests(&QuestStore::onRewardClaimed));
     b.on<QuestsProto>(svr::S2C_QUEST_ADD_LIST, [](const auto& m) {
-        player().onAddedNewQuestsList(m->quests());
+        player().quests.onAddedNewList(m->quests());
         raise(svr::S2C_QUEST_ADD_LIST, partsOf(m, m->mutable_quests()));
     });
     b.on<IntValuesProto>(svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, [](const auto& m) {
@@ -24,19 +25,19 @@ void questBranches(MessageBranches& b) {
         record().set_todayclaimeddailyquestbox(m->values(1));
         raise(svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, m->values(0), m->values(1), oldPoints);
     });
-    recordUpdate<QuestProto>(b, svr::S2C_STORY_QUEST_PROGRESS_CHANGED, &Player::onStoryQuestProgressChanged);
+    recordUpdate<QuestProto>(b, svr::S2C_STORY_QUEST_PROGRESS_CHANGED, quests(&QuestStore::onStoryProgressChanged));
     b.on<IntValueProto>(svr::S2C_STORY_QUEST_REWARD_CLAIMED, [](const auto& m) {
         if (!m->has_value()) return;
         engine::log().info("S2C_STORY_QUEST_REWARD_CLAIMED {}", m->value());
-        player().onStoryQuestRewardClaimed(m->value());
+        player().quests.onStoryRewardClaimed(m->value());
         raise(svr::S2C_STORY_QUEST_REWARD_CLAIMED, m->value());
     });
-    recordUpdate<QuestsProto>(b, svr::S2C_STORY_QUEST_NEW_CHAPTER, &Player::onStoryQuestNewChapter);
+    recordUpdate<QuestsProto>(b, svr::S2C_STORY_QUEST_NEW_CHAPTER, quests(&QuestStore::onStoryNewChapter));
     b.on<VariableValueProto>(svr::S2C_STORY_QUEST_CHAPTER_STATUS_CHANGED, [](const auto& m) {
         const CharInfoProto& r = record();
         const bool known = r.has_storyquests() && r.storyquests().has_storychapterstatus();
         const Value oldStatus = known ? Value(r.storyquests().storychapterstatus().value()) : Value();
-        player().onStoryQuestChapterStatusChanged(*m);
+        player().quests.onStoryChapterStatusChanged(*m);
         raise(svr::S2C_STORY_QUEST_CHAPTER_STATUS_CHANGED, m->id(), m->value(), oldStatus);
     });
     b.on<IntValueProto>(svr::S2C_GUIDE_STEP_CHANGE, [](const auto& m) {

@@ -48,9 +48,9 @@ TEST_F(PlayerTest, NothingChangesBeforeTheFirstEnterGame) {
     player.onGold1Change(5, 5);
     player.onBuildingAdded(8, 8, 1, 8);
     EXPECT_EQ(player.onItemNumChanged(9301, 3), 0);
-    EXPECT_EQ(player.onBaseTankCountChanged(101, 3), 0);
+    EXPECT_EQ(player.production.onBaseTankCountChanged(101, 3), 0);
     EXPECT_EQ(player.onSpeedupSucceeded(1, 8, 1), 0);
-    EXPECT_EQ(player.onGeneralCardAdded(1, 1, 1, 0, nullptr), nullptr);
+    EXPECT_EQ(player.generals.onAdded(1, 1, 1, 0, nullptr), nullptr);
     EXPECT_FALSE(player.charInfo);
     EXPECT_TRUE(player.buildingInstIdToType.empty());
     EXPECT_TRUE(player.getAllEquipmentShardsData().empty());
@@ -145,66 +145,66 @@ TEST_F(PlayerTest, SpeedUpsReturnTheChangeOfTheEnd) {
 
 TEST_F(PlayerTest, BaseTankStacks) {
     auto r = enter();
-    EXPECT_EQ(player.onBaseTankCountChanged(101, 0), 0);  // not held, nothing to take
+    EXPECT_EQ(player.production.onBaseTankCountChanged(101, 0), 0);  // not held, nothing to take
     EXPECT_EQ(r->tanksatbase().tanks_size(), 0);
-    EXPECT_EQ(player.onBaseTankCountChanged(101, 8), 8);
-    EXPECT_EQ(player.onBaseTankCountChanged(102, 2), 2);
-    EXPECT_EQ(player.onBaseTankCountChanged(101, 5), -3);
+    EXPECT_EQ(player.production.onBaseTankCountChanged(101, 8), 8);
+    EXPECT_EQ(player.production.onBaseTankCountChanged(102, 2), 2);
+    EXPECT_EQ(player.production.onBaseTankCountChanged(101, 5), -3);
     EXPECT_EQ(stacks(r->tanksatbase()), (std::vector<std::pair<int, int>>{{101, 5}, {102, 2}}));
-    EXPECT_EQ(player.onBaseTankCountChanged(101, 0), -5);
+    EXPECT_EQ(player.production.onBaseTankCountChanged(101, 0), -5);
     EXPECT_EQ(stacks(r->tanksatbase()), (std::vector<std::pair<int, int>>{{102, 2}}));
 }
 
 TEST_F(PlayerTest, RepairListAndItsEmptyingMessage) {
     auto r = enter();
-    player.onRepairTankCountChanged(101, 4);
-    player.onRepairTankCountChanged(102, 1);
-    player.onRepairTankCountChanged(102, -1);
+    player.production.onRepairTankCountChanged(101, 4);
+    player.production.onRepairTankCountChanged(102, 1);
+    player.production.onRepairTankCountChanged(102, -1);
     EXPECT_EQ(stacks(r->tankstorepair()), (std::vector<std::pair<int, int>>{{101, 4}}));
-    player.onRepairTankCountChanged(0, 7);
+    player.production.onRepairTankCountChanged(0, 7);
     EXPECT_EQ(r->tankstorepair().tanks_size(), 0);
 }
 
 TEST_F(PlayerTest, TankJobsAreFoundByTheirContentInQueueOrder) {
     auto r = enter();
     // Same key twice (the end time is not part of it), then a refit with the same key.
-    player.onCreateTanksStarted(101, 5, 8, 1000, 2000);
-    player.onCreateTanksStarted(101, 5, 8, 1000, 3000);
-    player.onUpgradeTanksStarted(101, 5, 8, 1000, 4000);
+    player.production.onCreateTanksStarted(101, 5, 8, 1000, 2000);
+    player.production.onCreateTanksStarted(101, 5, 8, 1000, 3000);
+    player.production.onUpgradeTanksStarted(101, 5, 8, 1000, 4000);
     const auto& q = r->buildingtanks().buildingtanks();
     ASSERT_EQ(q.size(), 3);
     EXPECT_EQ(q[2].isupgrade(), 1);
 
-    player.onCreateTanksFinished(101, 4, 8, 1000, 2000);  // another count: not this job
+    player.production.onCreateTanksFinished(101, 4, 8, 1000, 2000);  // another count: not this job
     EXPECT_EQ(q.size(), 3);
-    player.onCreateTanksFinished(101, 5, 8, 1000, 0);
+    player.production.onCreateTanksFinished(101, 5, 8, 1000, 0);
     ASSERT_EQ(q.size(), 2);
     EXPECT_EQ(q[0].endtime(), 3000);
     // A refit message with the same key takes the first job in queue order, whatever its kind.
-    player.onUpgradeTanksCanceled(101, 5, 8, 1000, 0);
+    player.production.onUpgradeTanksCanceled(101, 5, 8, 1000, 0);
     ASSERT_EQ(q.size(), 1);
     EXPECT_EQ(q[0].isupgrade(), 1);
 
     // A moved job changes its key: the old start no longer finds it.
-    player.onTanksCreateUpgradeTimeChanged(101, 5, 8, 1000, 4000, 1500, 3500);
-    player.onUpgradeTanksFinished(101, 5, 8, 1000, 0);
+    player.production.onTanksCreateUpgradeTimeChanged(101, 5, 8, 1000, 4000, 1500, 3500);
+    player.production.onUpgradeTanksFinished(101, 5, 8, 1000, 0);
     EXPECT_EQ(q.size(), 1);
     EXPECT_EQ(player.findBuildingTanksWithStartTime(1500), &q[0]);
-    player.onUpgradeTanksFinished(101, 5, 8, 1500, 0);
+    player.production.onUpgradeTanksFinished(101, 5, 8, 1500, 0);
     EXPECT_EQ(q.size(), 0);
 }
 
 TEST_F(PlayerTest, ItemJobsFollowTheSameRules) {
     auto r = enter();
     EXPECT_EQ(player.findBuildingTanksWithStartTime(1), nullptr);  // no tank queue at all
-    player.onItemBuildFinished(1, 2, 10, 20);                      // nothing queued
-    player.onItemBuildStarted(1, 2, 10, 20);
-    player.onItemBuildStarted(1, 2, 10, 30);
+    player.production.onItemBuildFinished(1, 2, 10, 20);           // nothing queued
+    player.production.onItemBuildStarted(1, 2, 10, 20);
+    player.production.onItemBuildStarted(1, 2, 10, 30);
     const auto& q = r->itemsinbuild().itemsinbuild();
-    player.onItemBuildTimeChanged(1, 2, 10, 20, 15, 25);
+    player.production.onItemBuildTimeChanged(1, 2, 10, 20, 15, 25);
     EXPECT_EQ(q[0].starttime(), 15);
     EXPECT_EQ(q[1].starttime(), 10);
-    player.onItemBuildCanceled(1, 2, 10, 0);
+    player.production.onItemBuildCanceled(1, 2, 10, 0);
     ASSERT_EQ(q.size(), 1);
     EXPECT_EQ(q[0].starttime(), 15);
 }
@@ -314,33 +314,33 @@ TEST_F(PlayerTest, CountersAndSaleActivities) {
 
 TEST_F(PlayerTest, EquipmentInTheStoreAndOnTroops) {
     auto r = enter();
-    player.onEquipAdded(1001, 7, 2, 1);
+    player.equipment.onAdded(1001, 7, 2, 1);
     const auto& e = r->equips().equips(0);
     EXPECT_EQ(e.ownerpositionid(), 0);
     EXPECT_EQ(e.experience(), 0);
     EXPECT_EQ(e.starexp(), 0);
     EXPECT_TRUE(e.has_ownerpositionid());
-    player.onEquipDressed(3, 7);
+    player.equipment.onDressed(3, 7);
     EXPECT_EQ(e.ownerpositionid(), 3);
     for (int bad : {0, 7, -1}) {
-        player.onEquipDressed(bad, 7);  // a troop has six places: the item stays where it is
+        player.equipment.onDressed(bad, 7);  // a troop has six places: the item stays where it is
         EXPECT_EQ(e.ownerpositionid(), 3) << bad;
     }
-    player.onEquipUnDressed(5, 7);  // the position of the message is ignored
+    player.equipment.onUnDressed(5, 7);  // the position of the message is ignored
     EXPECT_EQ(e.ownerpositionid(), 0);
-    player.onEquipLevelExpChanged(7, 4, 30);
+    player.equipment.onLevelExpChanged(7, 4, 30);
     EXPECT_EQ(e.level(), 4);
     EXPECT_EQ(e.experience(), 30);
-    player.onEquipRemoved(7);
+    player.equipment.onRemoved(7);
     EXPECT_EQ(r->equips().equips_size(), 0);
 }
 
 TEST_F(PlayerTest, EquipmentDrawTimesByBox) {
     auto r = enter([](CharInfoProto& c) { c.set_lastequipbox3drawtime(111); });
-    player.onEquipDrawed(3, 0, 6);
+    player.equipment.onDrawed(3, 0, 6);
     EXPECT_EQ(r->lastequipbox3drawtime(), 111);
     EXPECT_EQ(r->cangetpurpleequipcount(), 6);
-    player.onEquipDrawed(2, 222, 9);
+    player.equipment.onDrawed(2, 222, 9);
     EXPECT_EQ(r->lastequipbox2drawtime(), 222);
     EXPECT_EQ(r->lastequipbox1drawtime(), 0);
     EXPECT_EQ(r->cangetpurpleequipcount(), 6);
@@ -355,10 +355,10 @@ TEST_F(PlayerTest, StoreFullBoxShowsOnceWhileOpen) {
         opened.emplace_back(text, z);
         open = true;
     };
-    player.onEquipsAlmostFull(198);
-    player.onEquipsAlmostFull(199);
+    player.equipment.onAlmostFull(198);
+    player.equipment.onAlmostFull(199);
     open = false;
-    player.onEquipsFull(200);
+    player.equipment.onFull(200);
     EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{9826, 9999}, {9827, 9999}}));
 }
 
@@ -366,33 +366,33 @@ TEST_F(PlayerTest, GeneralCards) {
     auto r = enter();
     GeneralUsageProto troop;
     troop.set_usage(1);
-    auto* card = player.onGeneralCardAdded(500001, 1, 7, 0, &troop);
+    auto* card = player.generals.onAdded(500001, 1, 7, 0, &troop);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->generalusage().usage(), 1);
-    player.onGeneralCardAdded(500002, 1, 8, 0, nullptr);
+    player.generals.onAdded(500002, 1, 8, 0, nullptr);
 
-    auto* changed = player.onGeneralCardChanged(999, 3, 7, 42, 2, nullptr);
+    auto* changed = player.generals.onChanged(999, 3, 7, 42, 2, nullptr);
     ASSERT_EQ(changed, card);
     EXPECT_EQ(card->staticid(), 500001);
     EXPECT_EQ(card->level(), 3);
     EXPECT_EQ(card->movingtroopuniqid(), 42);
     EXPECT_EQ(card->secretarybrief(), 2);
     EXPECT_FALSE(card->has_generalusage());
-    EXPECT_EQ(player.onGeneralCardChanged(1, 1, 99, 0, std::nullopt, nullptr), nullptr);
+    EXPECT_EQ(player.generals.onChanged(1, 1, 99, 0, std::nullopt, nullptr), nullptr);
 
     GeneralCardsProto drawn;
     drawn.set_nextgeneralcardinstid(9);
     drawn.set_todaydrawcardtimes(2);
     drawn.add_generalcards()->set_instid(50);
-    player.onGeneralCardDrawed(drawn);
+    player.generals.onDrawed(drawn);
     EXPECT_EQ(r->generalcards().nextgeneralcardinstid(), 9);
     EXPECT_EQ(r->generalcards().generalcards_size(), 2);
 
     const std::vector<int> batch{7, 7, 99};
-    player.onGeneralCardBatchRemoved(batch);
+    player.generals.onBatchRemoved(batch);
     ASSERT_EQ(r->generalcards().generalcards_size(), 1);
     EXPECT_EQ(r->generalcards().generalcards(0).instid(), 8);
-    player.onGeneralCardRemoved(0, 0, 8, 0);
+    player.generals.onRemoved(0, 0, 8, 0);
     EXPECT_EQ(r->generalcards().generalcards_size(), 0);
 }
 
@@ -402,15 +402,15 @@ TEST_F(PlayerTest, SecretariesStaySortedById) {
     });
     SecretaryProto s;
     s.set_id(4);
-    EXPECT_TRUE(player.onSecretaryUpgraded(s));
+    EXPECT_TRUE(player.generals.onSecretaryUpgraded(s));
     s.set_id(3);
     s.set_level(7);
-    EXPECT_FALSE(player.onSecretaryUpgraded(s));
+    EXPECT_FALSE(player.generals.onSecretaryUpgraded(s));
     std::vector<std::pair<int, int>> got;
     for (const auto& x : r->secretaries().secretary()) got.emplace_back(x.id(), x.level());
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{1, 0}, {3, 7}, {4, 0}, {5, 0}}));
     s.set_id(2);
-    player.onSecretaryGeneralChanged(s);
+    player.generals.onSecretaryGeneralChanged(s);
     EXPECT_EQ(r->secretaries().secretary(1).id(), 2);
 }
 
@@ -425,34 +425,34 @@ TEST_F(PlayerTest, TankPartsKeepTheirOrder) {
 
     // Strengthened past its equals of the same kind; the record itself moves.
     const SparePartProto* moved = player.findSparePartWithInstId(5)->first;
-    player.onSparePartStrengthened(1, 5, 4);
+    player.parts.onStrengthened(1, 5, 4);
     EXPECT_EQ(instIds(r->parts()), (std::vector<int>{3, 4, 5, 2, 1}));
     EXPECT_EQ(player.findSparePartWithInstId(5)->first, moved);
     EXPECT_EQ(player.findSparePartWithInstId(5)->second, 2);
-    player.onSparePartStrengthened(0, 5, 9);  // failed: nothing changes
+    player.parts.onStrengthened(0, 5, 9);  // failed: nothing changes
     EXPECT_EQ(moved->level(), 4);
 
     // Equal to the last part: appended. Otherwise after every equal part.
-    player.onSparePartAdded(part(6, 5, 1));
-    player.onSparePartAdded(part(7, 1, 3));
+    player.parts.onAdded(part(6, 5, 1));
+    player.parts.onAdded(part(7, 1, 3));
     EXPECT_EQ(instIds(r->parts()), (std::vector<int>{3, 4, 5, 2, 7, 1, 6}));
 
-    player.onSparePartIncreaseStarResult(7, 1, 2);
+    player.parts.onIncreaseStarResult(7, 1, 2);
     EXPECT_EQ(instIds(r->parts()), (std::vector<int>{3, 7, 4, 5, 2, 1, 6}));
 
     auto fitted = part(2, 1, 3);
     fitted.set_equippedpositionid(4);
-    player.onSparePartDressed(fitted);
+    player.parts.onDressed(fitted);
     EXPECT_EQ(player.findSparePartWithInstId(2)->first->equippedpositionid(), 4);
-    player.onSparePartUnDressed(fitted);
+    player.parts.onUnDressed(fitted);
     EXPECT_EQ(player.findSparePartWithInstId(2)->first->equippedpositionid(), 0);
-    player.onSparePartRemoved(fitted);
+    player.parts.onRemoved(fitted);
     EXPECT_EQ(instIds(r->parts()), (std::vector<int>{3, 7, 4, 5, 1, 6}));
 }
 
 TEST_F(PlayerTest, FirstPartOfAnEmptyListIsAppended) {
     auto r = enter();
-    player.onSparePartAdded(part(1, 424242, 1));  // no data row: still kept
+    player.parts.onAdded(part(1, 424242, 1));  // no data row: still kept
     EXPECT_EQ(instIds(r->parts()), (std::vector<int>{1}));
 }
 

@@ -87,9 +87,9 @@ TEST_F(PlayerWorldTest, MessagesThatNeedTheRecordAreDroppedBeforeTheFirstEnterGa
 
 TEST_F(PlayerWorldTest, TroopStatusChangeSetsUnitsAndReadsTheTailAfterThem) {
     enter();
-    player.onTroopSentOut(troop(7, 1, {{1, 101, 5}, {2, 105, 3}, {2, 105, 4}}));
+    player.troops.onSentOut(troop(7, 1, {{1, 101, 5}, {2, 105, 3}, {2, 105, 4}}));
     // status 2, times, loads, capacity, then (slot 2, tank 105, 0) and a triple matching no unit.
-    const auto old = player.onTroopStatusChanged(
+    const auto old = player.troops.onStatusChanged(
         std::vector<std::int64_t>{7, 2, 10, 20, 1, 2, 3, 4, 5, 600, 2, 2, 105, 0, 9, 999, 7, 880, 123456});
     EXPECT_EQ(old, 1);
     const auto* t = player.findMovingTroopWithId(7);
@@ -108,8 +108,8 @@ TEST_F(PlayerWorldTest, TroopStatusChangeSetsUnitsAndReadsTheTailAfterThem) {
 
 TEST_F(PlayerWorldTest, TroopWithoutUnitsReadsItsYieldLimitAtPosition12) {
     enter();
-    player.onTroopSentOut(troop(7, 1));
-    EXPECT_EQ(player.onTroopStatusChanged(std::vector<std::int64_t>{7, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 450, 99}), 1);
+    player.troops.onSentOut(troop(7, 1));
+    EXPECT_EQ(player.troops.onStatusChanged(std::vector<std::int64_t>{7, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 450, 99}), 1);
     EXPECT_EQ(player.findMovingTroopWithId(7)->yieldlimit(), 450);
     EXPECT_EQ(player.findMovingTroopWithId(7)->lastresourceupdatetime(), 99);
 }
@@ -117,9 +117,9 @@ TEST_F(PlayerWorldTest, TroopWithoutUnitsReadsItsYieldLimitAtPosition12) {
 TEST_F(PlayerWorldTest, EndingStatusesRemoveTheTroopAndReturnItsOldStatus) {
     for (std::int64_t ending : {6, 1000}) {
         enter();
-        player.onTroopSentOut(troop(7, 4));
-        player.onTroopSentOut(troop(8, 1));
-        EXPECT_EQ(player.onTroopStatusChanged(std::vector<std::int64_t>{7, ending}), 4) << ending;
+        player.troops.onSentOut(troop(7, 4));
+        player.troops.onSentOut(troop(8, 1));
+        EXPECT_EQ(player.troops.onStatusChanged(std::vector<std::int64_t>{7, ending}), 4) << ending;
         EXPECT_EQ(player.findMovingTroopWithId(7), nullptr);
         EXPECT_EQ(player.charInfo->movingtroopsqueue().movingtroops_size(), 1);
     }
@@ -127,15 +127,15 @@ TEST_F(PlayerWorldTest, EndingStatusesRemoveTheTroopAndReturnItsOldStatus) {
 
 TEST_F(PlayerWorldTest, StatusRecordOfAnUnknownOrTruncatedTroopChangesNothing) {
     enter();
-    player.onTroopSentOut(troop(7, 1, {{1, 101, 5}}));
+    player.troops.onSentOut(troop(7, 1, {{1, 101, 5}}));
     const auto before = player.charInfo->SerializeAsString();
-    EXPECT_EQ(player.onTroopStatusChanged(std::vector<std::int64_t>{8, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}),
+    EXPECT_EQ(player.troops.onStatusChanged(std::vector<std::int64_t>{8, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2}),
               std::nullopt);
     engine::LogCapture log;
     // Announces three triples but carries one: reading on would run past the end.
-    EXPECT_EQ(player.onTroopStatusChanged(std::vector<std::int64_t>{7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 101, 0}),
+    EXPECT_EQ(player.troops.onStatusChanged(std::vector<std::int64_t>{7, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 101, 0}),
               std::nullopt);
-    EXPECT_EQ(player.onTroopStatusChanged(std::vector<std::int64_t>{7, 2, 0, 0, 0, 0, 0, 0, 0, 0, -1}), std::nullopt);
+    EXPECT_EQ(player.troops.onStatusChanged(std::vector<std::int64_t>{7, 2, 0, 0, 0, 0, 0, 0, 0, 0, -1}), std::nullopt);
     EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(player.charInfo->SerializeAsString(), before);
 
@@ -151,7 +151,7 @@ TEST_F(PlayerWorldTest, SecondLayoutOfATypeReplacesTheFirstInPlace) {
         StaticTroopProto s;
         s.set_type(type);
         s.add_units()->set_slotid(type * 10 + player.charInfo->statictrooptemplate().troops_size());
-        player.onStaticTroopSet(s);
+        player.troops.onStaticTroopSet(s);
     }
     const auto& troops = player.charInfo->statictrooptemplate().troops();
     ASSERT_EQ(troops.size(), 2);
@@ -245,28 +245,28 @@ TEST_F(PlayerWorldTest, TaskProgressReplacesTheFirstOfItsIdOrAppends) {
     *added.add_quests() = quest(1, 0);
     *added.add_quests() = quest(2, 0);
     *added.add_quests() = quest(1, 5);  // a duplicate id stays a second entry
-    player.onAddedNewQuestsList(added.quests());
-    player.onQuestProgressChanged(quest(1, 9, true));
-    player.onQuestProgressChanged(quest(3, 1));
+    player.quests.onAddedNewList(added.quests());
+    player.quests.onProgressChanged(quest(1, 9, true));
+    player.quests.onProgressChanged(quest(3, 1));
     const auto& qs = player.charInfo->quests().quests();
     ASSERT_EQ(qs.size(), 4);
     EXPECT_EQ(qs[0].curvalue(), 9);
     EXPECT_TRUE(qs[0].finished());
     EXPECT_EQ(qs[2].curvalue(), 5);
     EXPECT_EQ(qs[3].questid(), 3);
-    player.onQuestRewardClaimed(1);
-    player.onQuestRewardClaimed(77);
+    player.quests.onRewardClaimed(1);
+    player.quests.onRewardClaimed(77);
     EXPECT_EQ(player.charInfo->quests().quests_size(), 3);
     EXPECT_EQ(player.charInfo->quests().quests(0).questid(), 2);
 }
 
 TEST_F(PlayerWorldTest, StoryRecordIsMadeByProgressAndReplacedByANewChapter) {
     enter();
-    player.onStoryQuestProgressChanged(quest(50, 1));
+    player.quests.onStoryProgressChanged(quest(50, 1));
     ASSERT_EQ(player.charInfo->storyquests().quests_size(), 1);
     QuestsProto chapter;
     *chapter.add_quests() = quest(60, 0);
-    player.onStoryQuestNewChapter(chapter);
+    player.quests.onStoryNewChapter(chapter);
     EXPECT_EQ(player.charInfo->storyquests().quests(0).questid(), 60);
     EXPECT_FALSE(player.charInfo->storyquests().has_storychapterstatus());
 
@@ -274,7 +274,7 @@ TEST_F(PlayerWorldTest, StoryRecordIsMadeByProgressAndReplacedByANewChapter) {
     for (int id : {1, 2, 1}) {
         c.set_id(id);
         c.set_remainedtimes(id * 10 + player.charInfo->chapters().chapters_size());
-        player.onChapterStatusChanged(c);
+        player.quests.onChapterStatusChanged(c);
     }
     ASSERT_EQ(player.charInfo->chapters().chapters_size(), 2);
     EXPECT_EQ(player.charInfo->chapters().chapters(0).remainedtimes(), 12);
@@ -312,12 +312,12 @@ TEST_F(PlayerWorldTest, RelationMergeMovesMentionedEntriesToTheEnd) {
     *first.add_concerns() = brief(2);
     *first.add_followers() = brief(10);
     *first.add_followers() = brief(11);
-    player.onRelationInfo(first);  // adopted whole
+    player.social.onRelationInfo(first);  // adopted whole
 
     BriefPlayersProto merge;
     *merge.add_concerns() = brief(1, "new");
     *merge.add_friends() = brief(11);
-    player.onConcernsInfo(merge);
+    player.social.onConcernsInfo(merge);
     const auto& r = player.charInfo->relation();
     EXPECT_EQ(idsOf(r.concerns()), (std::vector<int>{2, 1}));
     EXPECT_EQ(r.concerns(1).name(), "new");
@@ -331,12 +331,12 @@ TEST_F(PlayerWorldTest, PlayersMoveBetweenTheThreeLists) {
     *rel.add_concerns() = brief(1);
     *rel.add_friends() = brief(5);
     *rel.add_friends() = brief(6);
-    player.onRelationInfo(rel);
+    player.social.onRelationInfo(rel);
 
-    player.onSocialBecomeFriend(9);  // not followed: nothing
-    player.onSocialBecomeFriend(1);
-    player.onSocialRemoveConcern(5);  // a friend the player stops following becomes a follower only
-    player.onSocialBecomeConcern(6);
+    player.social.onBecomeFriend(9);  // not followed: nothing
+    player.social.onBecomeFriend(1);
+    player.social.onRemoveConcern(5);  // a friend the player stops following becomes a follower only
+    player.social.onBecomeConcern(6);
     const auto& r = player.charInfo->relation();
     EXPECT_EQ(idsOf(r.concerns()), (std::vector<int>{6}));
     EXPECT_FALSE(r.concerns(0).isfriend());
@@ -345,9 +345,9 @@ TEST_F(PlayerWorldTest, PlayersMoveBetweenTheThreeLists) {
     EXPECT_EQ(idsOf(r.followers()), (std::vector<int>{5}));
     EXPECT_FALSE(r.followers(0).isfriend());
 
-    player.onSocialNewFollower(brief(5, "again"));
-    player.onSocialNewFollower(brief(7));
-    player.onSocialRemoveFollower(7);
+    player.social.onNewFollower(brief(5, "again"));
+    player.social.onNewFollower(brief(7));
+    player.social.onRemoveFollower(7);
     ASSERT_EQ(idsOf(r.followers()), (std::vector<int>{5}));
     EXPECT_EQ(r.followers(0).name(), "again");
 }
@@ -356,27 +356,27 @@ TEST_F(PlayerWorldTest, BlessingsKeepTheFirstGiftAndReopenAReceivedOne) {
     enter([](auto& r) { r.mutable_blessings(); });
     BlessResultProto blessed;
     blessed.set_id(3);
-    player.onSocialBlessSucceed(blessed);
+    player.social.onBlessSucceed(blessed);
     const auto firstTime = player.charInfo->blessings().given(0).time();
     clock->advance(60);
-    player.onSocialBlessSucceed(blessed);
+    player.social.onBlessSucceed(blessed);
     ASSERT_EQ(player.charInfo->blessings().given_size(), 1);
     EXPECT_EQ(player.charInfo->blessings().given(0).time(), firstTime);
 
-    player.onSocialReceiveBless(3);
+    player.social.onReceiveBless(3);
     GetBlessResultProto got;
     got.set_id(3);
-    player.onSocialGetBlessSucceed(got);
+    player.social.onGetBlessSucceed(got);
     EXPECT_EQ(player.charInfo->blessings().received(0).status(), 1);
     clock->advance(60);
-    player.onSocialReceiveBless(3);
+    player.social.onReceiveBless(3);
     ASSERT_EQ(player.charInfo->blessings().received_size(), 1);
     EXPECT_EQ(player.charInfo->blessings().received(0).status(), 0);
     EXPECT_EQ(player.charInfo->blessings().received(0).time(), player.getServerTime());
 
     BlessingsProto info;
     info.set_gotcount(4);
-    player.onSocialBlessInfo(info);
+    player.social.onBlessInfo(info);
     EXPECT_EQ(player.charInfo->blessings().SerializeAsString(), info.SerializeAsString());
 }
 

@@ -252,7 +252,7 @@ TEST_F(ArmyLayerTest, HomeDefenceWithEmptySlotsIsSentAndItsAnswerClosesTheScreen
     EXPECT_EQ(lastInts(svr::C2S_SET_STATIC_TROOP), (std::vector<int>{1, 0, -1, -1}));
     korvane::proto::StaticTroopProto answer;
     answer.set_type(1);
-    Player::instance().onStaticTroopSet(answer);
+    Player::instance().troops.onStaticTroopSet(answer);
     auto reply = std::make_shared<korvane::proto::StaticTroopProto>(answer);
     korvane::globalDispatcher().dispatch(svr::S2C_STATIC_TROOP_WAS_SET, engine::MessagePtr(reply));
     EXPECT_EQ(lastNotice(), TT(korvane::txt::army::DefenceTroopSet).text());
@@ -320,7 +320,7 @@ TEST_F(ArmyLayerTest, RepairAllWithCrystalOneShortIsRefused) {
     press("btnMoneyFix", 3);
     EXPECT_EQ(lastInts(svr::C2S_REPAIR_TANK), (std::vector<int>{0, 0}));
     // The server's count change for tank 0 empties the list.
-    Player::instance().onRepairTankCountChanged(0, 0);
+    Player::instance().production.onRepairTankCountChanged(0, 0);
     korvane::globalDispatcher().dispatch(svr::S2C_REPAIR_TANK_COUNT_CHANGED, 0, 0);
     EXPECT_TRUE(army->repairRows().empty());
     EXPECT_EQ(army->crystalTotal(), 0);
@@ -717,7 +717,7 @@ TEST_F(ArmyFlowsTest, OneStackIsRepairedAtItsOwnPrice) {
     EXPECT_EQ(lastInts(svr::C2S_REPAIR_TANK), (std::vector<int>{102, 0}));
 
     // The answer for one stack rebuilds the list without it.
-    Player::instance().onRepairTankCountChanged(102, 0);
+    Player::instance().production.onRepairTankCountChanged(102, 0);
     korvane::globalDispatcher().dispatch(svr::S2C_REPAIR_TANK_COUNT_CHANGED, 102, 0);
     ASSERT_EQ(army->repairRows().size(), 1u);
     EXPECT_EQ(army->repairRows()[0].id, 101);
@@ -727,7 +727,7 @@ TEST_F(ArmyFlowsTest, OneStackIsRepairedAtItsOwnPrice) {
     EXPECT_FALSE(empty->isVisible());
 
     // The last stack repaired: the list says there is nothing left.
-    Player::instance().onRepairTankCountChanged(101, 0);
+    Player::instance().production.onRepairTankCountChanged(101, 0);
     korvane::globalDispatcher().dispatch(svr::S2C_REPAIR_TANK_COUNT_CHANGED, 101, 0);
     EXPECT_TRUE(list->getItems().empty());
     EXPECT_TRUE(empty->isVisible());

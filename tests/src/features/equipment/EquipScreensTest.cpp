@@ -42,11 +42,11 @@ protected:
     }
     // Runs a server message's model update and event as the message layer does.
     static void dressed(int position, int instId) {
-        korvane::Player::instance().onEquipDressed(position, instId);
+        korvane::Player::instance().equipment.onDressed(position, instId);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_POSITION_DRESSED_EQUIP, {Value(position), Value(instId)});
     }
     static void undressed(int position, int instId) {
-        korvane::Player::instance().onEquipUnDressed(position, instId);
+        korvane::Player::instance().equipment.onUnDressed(position, instId);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_POSITION_UNDRESSED_EQUIP, {Value(position), Value(instId)});
     }
     static std::string text(const korvane::ViewBase& v, const std::string& name) {

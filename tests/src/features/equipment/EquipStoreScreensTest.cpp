@@ -42,7 +42,7 @@ protected:
         for (int i = 0; i < n; ++i) wear({{kind(1, 1 + i % 6), first + i}});
     }
     static void removed(int instId) {
-        korvane::Player::instance().onEquipRemoved(instId);
+        korvane::Player::instance().equipment.onRemoved(instId);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_EQUIP_REMOVE, {Value(instId)});
     }
     static std::string text(const engine::Node& v, const std::string& name) {
@@ -282,8 +282,8 @@ TEST_F(EquipStoreTest, StrengthenSendsTheFirstHundredAndRebuildsOnTheResult) {
     u->strengthen();
     ASSERT_EQ(sentCount(svr::C2S_EQUIP_STRENGTHEN), 1u);
     EXPECT_EQ(soldIds(), std::vector<int>(list.begin(), list.begin() + 100));
-    for (int id : soldIds()) korvane::Player::instance().onEquipRemoved(id);
-    korvane::Player::instance().onEquipLevelExpChanged(1, 5, 7);
+    for (int id : soldIds()) korvane::Player::instance().equipment.onRemoved(id);
+    korvane::Player::instance().equipment.onLevelExpChanged(1, 5, 7);
     const auto before = LayerManager::notices().size();
     korvane::globalDispatcher().dispatchEvent(svr::S2C_EQUIP_LEVEL_EXPERIENCE_CHANGE, {Value(1), Value(5), Value(7)});
     EXPECT_EQ(noticesSince(before), 1u);

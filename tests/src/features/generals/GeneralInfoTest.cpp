@@ -78,7 +78,7 @@ TEST_F(GeneralInfoTest, CountsByQualitySkipCardsWithoutARow) {
     EXPECT_EQ(InfoHelper::getGeneralsNum(1), 2);
     EXPECT_EQ(InfoHelper::getGeneralsNum(5), 1);
     EXPECT_EQ(InfoHelper::getGeneralsNum(3), 0);
-    Player::instance().onGeneralCardBatchRemoved(std::vector<int>{2});
+    Player::instance().generals.onBatchRemoved(std::vector<int>{2});
     EXPECT_EQ(InfoHelper::getGeneralsNum(1), 1);
     Player::instance().charInfo.reset();
     EXPECT_EQ(InfoHelper::getGeneralsNum(0), 0);

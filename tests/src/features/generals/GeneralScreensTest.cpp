@@ -168,7 +168,7 @@ TEST_F(GeneralScreensTest, RecruitPricesMarksAndTheDrawResult) {
     auto* c = drawn->add_generalcards();
     c->set_staticid(100001);
     c->set_instid(31);
-    Player::instance().onGeneralCardDrawed(*drawn);
+    Player::instance().generals.onDrawed(*drawn);
     Player::instance().charInfo->set_gold1(55);
     raise(svr::S2C_GENERAL_CARD_DRAWED, {engine::Value(engine::MessagePtr(drawn))});
     EXPECT_FALSE(masked());
@@ -436,7 +436,7 @@ TEST_F(GeneralScreensTest, DecomposeCountsCardsUpToTheCapAndSendsByMode) {
     EXPECT_EQ(lastNotice(), TT(korvane::txt::generals::Decomposed).text());
 
     // Every card busy: box 1917, nothing sent, the popup stays.
-    Player::instance().onGeneralCardRemoved(500001, 1, 2, 0);
+    Player::instance().generals.onRemoved(500001, 1, 2, 0);
     sent.clear();
     single = std::make_shared<GeneralDecomposeLayer>(500001, false, 1);
     view->addChild(single, 5, "GeneralDecomposeLayer");

@@ -88,7 +88,7 @@ TEST_F(MilitarySchoolLayerTest, RowsSortHighestIdFirstAndFollowTheCardEvents) {
 
     // The same card delivered twice keeps one copy and one count.
     for (int twice = 0; twice < 2; ++twice) {
-        Player::instance().onGeneralCardAdded(100001, 1, 9, 0, nullptr);
+        Player::instance().generals.onAdded(100001, 1, 9, 0, nullptr);
         raise(svr::S2C_GENERAL_CARD_ADD, {engine::Value(100001), engine::Value(1), engine::Value(9), engine::Value(0)});
     }
     EXPECT_EQ(row(100001).count, 2);
@@ -110,13 +110,13 @@ TEST_F(MilitarySchoolLayerTest, RowsSortHighestIdFirstAndFollowTheCardEvents) {
     EXPECT_EQ(row(100001).count, 1);
 
     // The last card of a general removed: its row goes and the list shrinks.
-    Player::instance().onGeneralCardRemoved(500002, 1, 2, 0);
+    Player::instance().generals.onRemoved(500002, 1, 2, 0);
     raise(svr::S2C_GENERAL_CARD_REMOVE, {engine::Value(500002), engine::Value(1), engine::Value(2), engine::Value(0)});
     EXPECT_EQ(school->shownIds(), (MilitarySchoolLayerIds{300001, 100001}));
     EXPECT_EQ(school->list()->getItems().size(), 2u);
 
     // A batch removal rebuilds from the model.
-    Player::instance().onGeneralCardBatchRemoved(std::vector<int>{1, 3, 9});
+    Player::instance().generals.onBatchRemoved(std::vector<int>{1, 3, 9});
     raise(svr::S2C_GENERAL_CARD_BATCH_REMOVE, {engine::Value(engine::ValueList{engine::Value(1), engine::Value(3)})});
     EXPECT_TRUE(school->shownIds().empty());
     EXPECT_TRUE(school->child("imgEmpty")->isVisible());

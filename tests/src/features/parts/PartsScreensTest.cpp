@@ -55,27 +55,27 @@ protected:
     static void dressed(int instId, int position) {
         auto m = std::make_shared<korvane::proto::SparePartProto>(record(instId));
         m->set_equippedpositionid(position);
-        korvane::Player::instance().onSparePartDressed(*m);
+        korvane::Player::instance().parts.onDressed(*m);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_SPAREPART_DRESSED, {Value(engine::MessagePtr(m))});
     }
     static void undressed(int instId) {
         auto m = std::make_shared<korvane::proto::SparePartProto>(record(instId));
-        korvane::Player::instance().onSparePartUnDressed(*m);
+        korvane::Player::instance().parts.onUnDressed(*m);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_SPAREPART_UNDRESSED, {Value(engine::MessagePtr(m))});
     }
     static void removed(int instId) {
         auto m = std::make_shared<korvane::proto::SparePartProto>(record(instId));
-        korvane::Player::instance().onSparePartRemoved(*m);
+        korvane::Player::instance().parts.onRemoved(*m);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_SPAREPART_REMOVED, {Value(engine::MessagePtr(m))});
     }
     static void added(int instId, int staticId, int level = 0, int star = 0) {
         auto m = std::make_shared<korvane::proto::SparePartProto>();
         m->set_instid(instId), m->set_staticid(staticId), m->set_level(level), m->set_star(star);
-        korvane::Player::instance().onSparePartAdded(*m);
+        korvane::Player::instance().parts.onAdded(*m);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_SPAREPART_ADDED, {Value(engine::MessagePtr(m))});
     }
     static void strengthened(int success, int instId, int level) {
-        korvane::Player::instance().onSparePartStrengthened(success, instId, level);
+        korvane::Player::instance().parts.onStrengthened(success, instId, level);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_SPAREPART_STRENGTHENED,
                                                   {Value(success), Value(instId), Value(level)});
     }

@@ -69,7 +69,7 @@ TEST_F(TaskScreensTest, ClaimsAndRedrawsBothTabsOnTheReply) {
     EXPECT_EQ(sentValues(svr::C2S_QUEST_CLAIM_REWARD), std::vector<int>{1});
     s->switchToPage(3);
     // The reply while tab 3 is shown redraws tab 1 as well.
-    korvane::Player::instance().onQuestRewardClaimed(1);
+    korvane::Player::instance().quests.onRewardClaimed(1);
     korvane::globalDispatcher().dispatchEvent(svr::S2C_QUEST_REWARD_CLAIMED, {Value(1)});
     EXPECT_EQ(row(*s, 1, "Iron Mine to Lv.1"), nullptr);
     ASSERT_FALSE(LayerManager::notices().empty());
@@ -215,7 +215,7 @@ protected:
         return w.child("Panel_" + std::to_string(panel))->findChildByName(node)->isVisible();
     }
     static void claimed(int id) {
-        korvane::Player::instance().onStoryQuestRewardClaimed(id);
+        korvane::Player::instance().quests.onStoryRewardClaimed(id);
         korvane::globalDispatcher().dispatchEvent(svr::S2C_STORY_QUEST_REWARD_CLAIMED, {Value(id)});
     }
 };

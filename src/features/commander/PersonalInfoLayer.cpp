@@ -284,7 +284,7 @@ void PersonalInfoLayer::onEnter() {
     ViewClass::onEnter();
     events_.on(svr::S2C_MILITARY_RANK_UP, &PersonalInfoLayer::onRankUp, this);
     events_.on(svr::S2C_LEADERSHIP_LEVEL_CHANGED, &PersonalInfoLayer::onLeadership, this);
-    events_.on(svr::S2C_NAME_CHANGED, &PersonalInfoLayer::onRedraw, this);
+    events_.on<svr::S2C_NAME_CHANGED>(&PersonalInfoLayer::onRedraw, this);
     events_.on(svr::S2C_PHOTO_CHANGED, &PersonalInfoLayer::onPhoto, this);
     events_.on(svr::S2C_ENERGY_CHANGE, &PersonalInfoLayer::onEnergy, this);
     events_.on(svr::S2C_RANK_EXPERIENCE_CHANGE, &PersonalInfoLayer::onRankExp, this);
@@ -600,7 +600,7 @@ void PersonalInfoLayer::onLeadership(EventDispatcher&, const EventDispatcher::Ar
     updatePersonanDetailLay();
 }
 
-void PersonalInfoLayer::onRedraw(EventDispatcher&, const EventDispatcher::Args&) { updatePersonanDetailLay(); }
+void PersonalInfoLayer::onRedraw() { updatePersonanDetailLay(); }
 void PersonalInfoLayer::onPhoto(EventDispatcher&, const EventDispatcher::Args&) { drawPortrait(); }
 void PersonalInfoLayer::onEnergy(EventDispatcher&, const EventDispatcher::Args&) { drawEnergy(); }
 void PersonalInfoLayer::onRankExp(EventDispatcher&, const EventDispatcher::Args&) { drawRankExp(); }

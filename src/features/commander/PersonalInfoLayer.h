@@ -110,7 +110,7 @@ private:
 
     void onRankUp(EventDispatcher&, const EventDispatcher::Args&);
     void onLeadership(EventDispatcher&, const EventDispatcher::Args&);
-    void onRedraw(EventDispatcher&, const EventDispatcher::Args&);
+    void onRedraw();
     void onPhoto(EventDispatcher&, const EventDispatcher::Args&);
     void onEnergy(EventDispatcher&, const EventDispatcher::Args&);
     void onRankExp(EventDispatcher&, const EventDispatcher::Args&);

@@ -87,6 +87,11 @@ public:
         keep(Id, EventDispatcher::ListenerId::of(method), typedListener<Id>(Bound<T, M>{owner, method}), owner,
              priority);
     }
+    // One method for several events, each listened to alone; the method reads none of their values.
+    template <Key... Ids, class T, class M>
+    void onEach(M T::*method, T* owner) {
+        (on<Ids>(method, owner), ...);
+    }
     // A typed listener told apart by a token (a lambda, or several listeners of one owner).
     template <Key Id, class F>
     void on(std::string_view token, F f, const void* owner = nullptr, std::optional<double> priority = std::nullopt) {

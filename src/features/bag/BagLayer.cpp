@@ -102,7 +102,7 @@ BagLayer::BagLayer(const Value&) : ViewClass("PackageLayer") {
 
 void BagLayer::onEnter() {
     ViewClass::onEnter();
-    events_.on(svr::S2C_ITEM_NUM_CHANGE, &BagLayer::onItemNum, this);
+    events_.on<svr::S2C_ITEM_NUM_CHANGE>(&BagLayer::onItemNum, this);
     events_.on(svr::S2C_ITEM_CONSUMED, &BagLayer::onConsumed, this);
 }
 
@@ -258,10 +258,7 @@ void BagLayer::showPopItemUse(const Value& entry) {
     addChild(pop, 10);
 }
 
-void BagLayer::onItemNum(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 2) return;
-    const int id = static_cast<int>(a[0].asInt());
-    const std::int64_t count = a[1].asInt();
+void BagLayer::onItemNum(int id, int count) {
     const auto* row = GCfg("ItemConfig").byKey(id);
     if (!row) return;
     const std::int64_t filter = shop::number(*row, "filterType");
@@ -347,7 +344,7 @@ PopItemUse::PopItemUse(const Value& entry) : ViewClass("PopItemUse"), entry_(ent
 
 void PopItemUse::onEnter() {
     ViewClass::onEnter();
-    events_.on(svr::S2C_ITEM_NUM_CHANGE, &PopItemUse::onItemNum, this);
+    events_.on<svr::S2C_ITEM_NUM_CHANGE>(&PopItemUse::onItemNum, this);
 }
 
 void PopItemUse::onExit() {
@@ -381,8 +378,9 @@ void PopItemUse::use() {
 }
 
 // Closes on the first drop in any item's count: the use it waits for shows as such a drop.
-void PopItemUse::onItemNum(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 3 || a[2].asInt() >= 0) return;
+// Closes once the item was used (its count went down).
+void PopItemUse::onItemNum(int, int, std::int64_t change) {
+    if (change >= 0) return;
     LayerManager::removeLoading();
     auto self = shared_from_this();
     removeFromParent();

@@ -51,7 +51,7 @@ private:
     void tapRow(std::size_t position);
     void refreshEmptyMark();
     void equipmentFullNotice(const engine::NodePtr& on);
-    void onItemNum(EventDispatcher&, const EventDispatcher::Args& a);
+    void onItemNum(int id, int count);
     void onConsumed(EventDispatcher&, const EventDispatcher::Args&);
     void close();
 
@@ -87,7 +87,7 @@ protected:
 
 private:
     void showCount();
-    void onItemNum(EventDispatcher&, const EventDispatcher::Args& a);
+    void onItemNum(int item, int count, std::int64_t change);
 
     engine::Value entry_;
     std::int64_t num_ = 0;

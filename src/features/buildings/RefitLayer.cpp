@@ -362,12 +362,12 @@ void RefitLayer::removeEntry(int tankId, int count, std::int64_t start) {
 void RefitLayer::onEnter() {
     UpgradePage::onEnter();
     if (currentLevel_ == 0) return;
-    events_.on(svr::S2C_TANK_UPGRADE_STARTED, &RefitLayer::onStarted, this);
-    events_.on(svr::S2C_TANK_UPGRADE_FINISHED, &RefitLayer::onFinished, this);
-    events_.on(svr::S2C_TANK_UPGRADE_CANCELED, &RefitLayer::onCanceled, this);
-    events_.on(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &RefitLayer::onTimeChanged, this);
-    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &RefitLayer::onSpeedup, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &RefitLayer::onBuildingFinished, this);
+    events_.on<svr::S2C_TANK_UPGRADE_STARTED>(&RefitLayer::onStarted, this);
+    events_.on<svr::S2C_TANK_UPGRADE_FINISHED>(&RefitLayer::onFinished, this);
+    events_.on<svr::S2C_TANK_UPGRADE_CANCELED>(&RefitLayer::onCanceled, this);
+    events_.on<svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED>(&RefitLayer::onTimeChanged, this);
+    events_.on<svr::S2C_SPEEDUP_SUCCEEDED>(&RefitLayer::onSpeedup, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_FINISHED>(&RefitLayer::onBuildingFinished, this);
 }
 
 void RefitLayer::onExit() {
@@ -375,7 +375,7 @@ void RefitLayer::onExit() {
     UpgradePage::onExit();
 }
 
-void RefitLayer::onStarted(EventDispatcher&, const EventDispatcher::Args&) {
+void RefitLayer::onStarted() {
     LayerManager::removeLoading();
     buildingData_.clear();
     initViewInfo();
@@ -385,33 +385,33 @@ void RefitLayer::onStarted(EventDispatcher&, const EventDispatcher::Args&) {
     pageTwo_ = true;
 }
 
-// Arguments: tank id, count, factory instance id, start ms, end ms. The answer removes its own job's row.
-void RefitLayer::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
+// The answer removes its own job's row.
+void RefitLayer::onFinished(int tank, int count, int, std::int64_t start) {
     LayerManager::removeLoading();
-    if (a.size() >= 4) removeEntry(static_cast<int>(a[0].asInt()), static_cast<int>(a[1].asInt()), a[3].asInt());
+    removeEntry(tank, count, start);
     if (!buildingData_.empty() && buildingData_.front().row.speed) buildingData_.front().row.speed->setVisible(true);
     setViewBtnTag();
     initUpTankView();
     pageTwo_ = true;
 }
 
-void RefitLayer::onCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
+void RefitLayer::onCanceled(int tank, int count, int, std::int64_t start) {
     LayerManager::removeLoading();
-    if (a.size() >= 4) removeEntry(static_cast<int>(a[0].asInt()), static_cast<int>(a[1].asInt()), a[3].asInt());
+    removeEntry(tank, count, start);
     index_ = 1;
     setViewBtnTag();
     initUpTankView();
     pageTwo_ = true;
 }
 
-void RefitLayer::onTimeChanged(EventDispatcher&, const EventDispatcher::Args&) {
+void RefitLayer::onTimeChanged() {
     initViewInfo();
     setViewBtnTag();
     if (!buildingData_.empty() && buildingData_.front().row.speed) buildingData_.front().row.speed->setVisible(true);
 }
 
-void RefitLayer::onSpeedup(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || a[0].asInt() != mdl::SpeedupType::Plane) return;
+void RefitLayer::onSpeedup(int kind) {
+    if (kind != mdl::SpeedupType::Plane) return;
     LayerManager::removeLoading();
     buildingData_.clear();
     initViewInfo();
@@ -420,12 +420,10 @@ void RefitLayer::onSpeedup(EventDispatcher&, const EventDispatcher::Args& a) {
     pageTwo_ = true;
 }
 
-// Arguments: instance id, new level, old level.
-void RefitLayer::onBuildingFinished(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 2 || a[0].asInt() == instId_) return;
-    const auto* b = Player::instance().findBuildingWithInstId(static_cast<int>(a[0].asInt()));
-    if (b && b->id() == mdl::BuildingType::TankFactory)
-        maxTankFactoryLevel_ = std::max(maxTankFactoryLevel_, static_cast<int>(a[1].asInt()));
+void RefitLayer::onBuildingFinished(std::int64_t building, int newLevel) {
+    if (building == instId_) return;
+    const auto* b = Player::instance().findBuildingWithInstId(static_cast<int>(building));
+    if (b && b->id() == mdl::BuildingType::TankFactory) maxTankFactoryLevel_ = std::max(maxTankFactoryLevel_, newLevel);
 }
 
 }  // namespace korvane

@@ -69,12 +69,12 @@ private:
     void setViewBtnTag();
     void updateProTankTimes();
     void removeEntry(int tankId, int count, std::int64_t start);
-    void onStarted(EventDispatcher&, const EventDispatcher::Args& a);
-    void onFinished(EventDispatcher&, const EventDispatcher::Args& a);
-    void onCanceled(EventDispatcher&, const EventDispatcher::Args& a);
-    void onTimeChanged(EventDispatcher&, const EventDispatcher::Args& a);
-    void onSpeedup(EventDispatcher&, const EventDispatcher::Args& a);
-    void onBuildingFinished(EventDispatcher&, const EventDispatcher::Args& a);
+    void onStarted();
+    void onFinished(int tank, int count, int factory, std::int64_t start);
+    void onCanceled(int tank, int count, int factory, std::int64_t start);
+    void onTimeChanged();
+    void onSpeedup(int kind);
+    void onBuildingFinished(std::int64_t building, int newLevel);
 
     int maxTankFactoryLevel_ = 0;
     bool openedAtZero_ = false;

@@ -520,11 +520,11 @@ void TankFactoryLayer::update(float dt) {
 
 void TankFactoryLayer::onEnter() {
     FullScreenPageBase::onEnter();
-    events_.on(svr::S2C_TANK_CREATE_STARTED, &TankFactoryLayer::onCreateStarted, this);
-    events_.on(svr::S2C_TANK_CREATE_FINISHED, &TankFactoryLayer::onCreateFinished, this);
-    events_.on(svr::S2C_TANK_CREATE_CANCELED, &TankFactoryLayer::onCreateCanceled, this);
-    events_.on(svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED, &TankFactoryLayer::onTimeChanged, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &TankFactoryLayer::onBuildingFinished, this);
+    events_.on<svr::S2C_TANK_CREATE_STARTED>(&TankFactoryLayer::onCreateStarted, this);
+    events_.on<svr::S2C_TANK_CREATE_FINISHED>(&TankFactoryLayer::onCreateFinished, this);
+    events_.on<svr::S2C_TANK_CREATE_CANCELED>(&TankFactoryLayer::onCreateCanceled, this);
+    events_.on<svr::S2C_TANK_CREATE_UPGRADE_TIME_CHANGED>(&TankFactoryLayer::onTimeChanged, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_FINISHED>(&TankFactoryLayer::onBuildingFinished, this);
 }
 
 void TankFactoryLayer::onExit() {
@@ -532,61 +532,56 @@ void TankFactoryLayer::onExit() {
     FullScreenPageBase::onExit();
 }
 
-// Arguments: tank type id, count, factory instance id, start ms, end ms.
-void TankFactoryLayer::onCreateStarted(EventDispatcher&, const EventDispatcher::Args& a) {
+void TankFactoryLayer::onCreateStarted(int tank, int count, int factory, std::int64_t start) {
     LayerManager::removeLoading();
-    if (a.size() < 5 || zeroShown_) return;
-    const int factory = static_cast<int>(a[2].asInt());
+    if (zeroShown_) return;
     // The other factory's job has no row here.
     if (factory != instId_) return;
-    if (const auto* job = PlayerRules::getTankCreateItem(Player::instance(), static_cast<int>(a[0].asInt()),
-                                                         a[3].asInt(), factory))
-        pushNewItem(*job);
+    if (const auto* job = PlayerRules::getTankCreateItem(Player::instance(), tank, start, factory)) pushNewItem(*job);
     switchToPage(3);
 }
 
-void TankFactoryLayer::onCreateFinished(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 5 || a[2].asInt() != instId_ || zeroShown_) return;
+void TankFactoryLayer::onCreateFinished(int tank, int count, int factory, std::int64_t start) {
+    if (factory != instId_ || zeroShown_) return;
     LayerManager::removeLoading();
     LayerManager::createNotice(
         {TT(txt::production::ProductionFinished), "word", getParent() ? getParent()->shared_from_this() : nullptr});
     playSoundByName("unitReady");
-    if (auto* row = rowOf(production::queueKey(static_cast<int>(a[0].asInt()), a[3].asInt()))) removeItem(*row);
+    if (auto* row = rowOf(production::queueKey(tank, start))) removeItem(*row);
     refreshPageSecond();
     refreshPageThird();
 }
 
-void TankFactoryLayer::onCreateCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 5 || a[2].asInt() != instId_ || zeroShown_) return;
+void TankFactoryLayer::onCreateCanceled(int tank, int count, int factory, std::int64_t start) {
+    if (factory != instId_ || zeroShown_) return;
     LayerManager::removeLoading();
-    if (auto* row = rowOf(production::queueKey(static_cast<int>(a[0].asInt()), a[3].asInt()))) removeItem(*row);
+    if (auto* row = rowOf(production::queueKey(tank, start))) removeItem(*row);
     const auto rows = queueRows();
     if (!rows.empty()) rows.front()->refreshTime(Player::instance().getServerTime());
 }
 
-// Arguments: tank type id, count, factory instance id, old start, old end, new start, new end.
-void TankFactoryLayer::onTimeChanged(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 7 || a[2].asInt() != instId_) return;
-    const int tankId = static_cast<int>(a[0].asInt());
-    auto* row = rowOf(production::queueKey(tankId, a[3].asInt()));
+void TankFactoryLayer::onTimeChanged(int tank, int count, int factory, std::int64_t start, std::int64_t,
+                                     std::int64_t newStart, std::int64_t newEnd) {
+    if (factory != instId_) return;
+    auto* row = rowOf(production::queueKey(tank, start));
     if (!row) return;
     auto keep = std::static_pointer_cast<TankQueueRow>(row->shared_from_this());
     unregisterRecorder(row->key(), row);
-    if (const auto* job = PlayerRules::getTankCreateItem(Player::instance(), tankId, a[5].asInt(), instId_)) {
+    if (const auto* job = PlayerRules::getTankCreateItem(Player::instance(), tank, newStart, instId_)) {
         row->setJob(*job);
     } else {
         auto moved = row->job();
-        moved.set_starttime(a[5].asInt());
-        moved.set_endtime(a[6].asInt());
+        moved.set_starttime(newStart);
+        moved.set_endtime(newEnd);
         row->setJob(moved);
     }
     registerRecorder(*row);
 }
 
 // The command centre's new level changes page 1's first requirement row.
-void TankFactoryLayer::onBuildingFinished(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || !upgrade_) return;
-    const auto* b = Player::instance().findBuildingWithInstId(static_cast<int>(a[0].asInt()));
+void TankFactoryLayer::onBuildingFinished(std::int64_t building) {
+    if (!upgrade_) return;
+    const auto* b = Player::instance().findBuildingWithInstId(static_cast<int>(building));
     if (b && b->id() == mdl::BuildingType::CommandCenter) upgrade_->refreshRequirements();
 }
 

@@ -119,11 +119,12 @@ private:
     bool isMine(const proto::TankInBuildProto& job) const;
     int vipLevel() const;
 
-    void onCreateStarted(EventDispatcher&, const EventDispatcher::Args& a);
-    void onCreateFinished(EventDispatcher&, const EventDispatcher::Args& a);
-    void onCreateCanceled(EventDispatcher&, const EventDispatcher::Args& a);
-    void onTimeChanged(EventDispatcher&, const EventDispatcher::Args& a);
-    void onBuildingFinished(EventDispatcher&, const EventDispatcher::Args& a);
+    void onCreateStarted(int tank, int count, int factory, std::int64_t start);
+    void onCreateFinished(int tank, int count, int factory, std::int64_t start);
+    void onCreateCanceled(int tank, int count, int factory, std::int64_t start);
+    void onTimeChanged(int tank, int count, int factory, std::int64_t start, std::int64_t end, std::int64_t newStart,
+                       std::int64_t newEnd);
+    void onBuildingFinished(std::int64_t building);
 
     int instId_ = 0, id_ = 0, posId_ = 0, currentLevel_ = 0;
     engine::Value callback_;

@@ -122,11 +122,11 @@ TechnologyLayer::TechnologyLayer(const engine::Value& args)
 
 void TechnologyLayer::onEnter() {
     UpgradePage::onEnter();
-    events_.on(svr::S2C_TECH_UPGRADE_STARTED, &TechnologyLayer::techStarted, this);
-    events_.on(svr::S2C_TECH_UPGRADE_FINISHED, &TechnologyLayer::techFinished, this);
-    events_.on(svr::S2C_TECH_UPGRADE_CANCELED, &TechnologyLayer::techCancel, this);
-    events_.on(svr::S2C_TECH_UPGRADE_TIME_CHANGED, &TechnologyLayer::techTimeChange, this);
-    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &TechnologyLayer::onTechSpeedup, this);
+    events_.on<svr::S2C_TECH_UPGRADE_STARTED>(&TechnologyLayer::techStarted, this);
+    events_.on<svr::S2C_TECH_UPGRADE_FINISHED>(&TechnologyLayer::techFinished, this);
+    events_.on<svr::S2C_TECH_UPGRADE_CANCELED>(&TechnologyLayer::techCancel, this);
+    events_.on<svr::S2C_TECH_UPGRADE_TIME_CHANGED>(&TechnologyLayer::techTimeChange, this);
+    events_.on<svr::S2C_SPEEDUP_SUCCEEDED>(&TechnologyLayer::onTechSpeedup, this);
 }
 
 void TechnologyLayer::onExit() {
@@ -356,7 +356,7 @@ void TechnologyLayer::onUpgradeFinishedHere() {
     updateTechTime();
 }
 
-void TechnologyLayer::techStarted(EventDispatcher&, const EventDispatcher::Args&) {
+void TechnologyLayer::techStarted() {
     LayerManager::removeLoading();
     playSoundByName("newTechnologyAcquire");
     if (!pageTwo_) return;
@@ -366,7 +366,7 @@ void TechnologyLayer::techStarted(EventDispatcher&, const EventDispatcher::Args&
     cellChanged();
 }
 
-void TechnologyLayer::techFinished(EventDispatcher&, const EventDispatcher::Args&) {
+void TechnologyLayer::techFinished() {
     LayerManager::removeLoading();
     playSoundByName("missionComplete");
     if (!pageTwo_) return;
@@ -375,7 +375,7 @@ void TechnologyLayer::techFinished(EventDispatcher&, const EventDispatcher::Args
     updateTechTime();
 }
 
-void TechnologyLayer::techCancel(EventDispatcher&, const EventDispatcher::Args&) {
+void TechnologyLayer::techCancel() {
     LayerManager::removeLoading();
     playSoundByName("missionComplete");
     if (!pageTwo_) return;
@@ -383,12 +383,12 @@ void TechnologyLayer::techCancel(EventDispatcher&, const EventDispatcher::Args&)
     cellChanged();
 }
 
-void TechnologyLayer::techTimeChange(EventDispatcher&, const EventDispatcher::Args&) {
+void TechnologyLayer::techTimeChange() {
     if (pageTwo_) refreshRowTimers();
 }
 
-void TechnologyLayer::onTechSpeedup(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || a[0].asInt() != mdl::SpeedupType::Tech || !pageTwo_) return;
+void TechnologyLayer::onTechSpeedup(int kind) {
+    if (kind != mdl::SpeedupType::Tech || !pageTwo_) return;
     refreshRowTimers();
     updateTechTime();
 }

@@ -51,11 +51,11 @@ private:
     void settingTime();
     void startResearch(int tech);
     void cancelResearch(int tech);
-    void techStarted(EventDispatcher&, const EventDispatcher::Args& a);
-    void techFinished(EventDispatcher&, const EventDispatcher::Args& a);
-    void techCancel(EventDispatcher&, const EventDispatcher::Args& a);
-    void techTimeChange(EventDispatcher&, const EventDispatcher::Args& a);
-    void onTechSpeedup(EventDispatcher&, const EventDispatcher::Args& a);
+    void techStarted();
+    void techFinished();
+    void techCancel();
+    void techTimeChange();
+    void onTechSpeedup(int kind);
 
     int page_ = 1;
     bool pageTwo_ = false;

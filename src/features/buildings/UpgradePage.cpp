@@ -265,12 +265,12 @@ void UpgradePage::start() {
 
 void UpgradePage::onEnter() {
     FullScreenPageBase::onEnter();
-    events_.on(svr::S2C_BUILDING_UPGRADE_STARTED, &UpgradePage::onStarted, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &UpgradePage::onFinished, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_CANCELED, &UpgradePage::onCanceled, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_STARTED>(&UpgradePage::onStarted, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_FINISHED>(&UpgradePage::onFinished, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_CANCELED>(&UpgradePage::onCanceled, this);
     if (!rules_.followsResources) return;
-    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &UpgradePage::onSpeedup, this);
-    events_.on(svr::S2C_RESOURCE_CHANGED, &UpgradePage::onResources, this);
+    events_.on<svr::S2C_SPEEDUP_SUCCEEDED>(&UpgradePage::onSpeedup, this);
+    events_.on<svr::S2C_RESOURCE_CHANGED>(&UpgradePage::onResources, this);
 }
 
 void UpgradePage::onExit() {
@@ -575,8 +575,8 @@ void UpgradePage::openCommandCenter() {
                                                          {"id", engine::Value(c->id())}}));
 }
 
-void UpgradePage::onStarted(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || a[0].asInt() != instId_ || !instId_) return;
+void UpgradePage::onStarted(std::int64_t building) {
+    if (building != instId_ || !instId_) return;
     LayerManager::removeLoading();
     if (currentLevel_ == 0) return close();
     if (const auto* b = Player::instance().findBuildingWithInstId(instId_)) {
@@ -588,13 +588,13 @@ void UpgradePage::onStarted(EventDispatcher&, const EventDispatcher::Args& a) {
     refreshUpgradeConditionAndTitle();
 }
 
-void UpgradePage::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 2 || a[0].asInt() != instId_ || !instId_) return;
+void UpgradePage::onFinished(std::int64_t building, int newLevel) {
+    if (building != instId_ || !instId_) return;
     LayerManager::removeLoading();
     playSoundByName("constructionComplete");
     setUpgradingState(false);
     emptyBar();
-    currentLevel_ = static_cast<int>(a[1].asInt());
+    currentLevel_ = newLevel;
     if (auto title = pageNode("btnTitle"))
         if (auto build = title->getChildByName("labBuild")) build->removeFromParent(true);
     for (const char* name : {"labTitle", "labLevel"})
@@ -603,20 +603,20 @@ void UpgradePage::onFinished(EventDispatcher&, const EventDispatcher::Args& a) {
     onUpgradeFinishedHere();
 }
 
-void UpgradePage::onCanceled(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || a[0].asInt() != instId_ || !instId_) return;
+void UpgradePage::onCanceled(std::int64_t building) {
+    if (building != instId_ || !instId_) return;
     LayerManager::removeLoading();
     setUpgradingState(false);
     refreshUpgradeConditionAndTitle();
     emptyBar();
 }
 
-void UpgradePage::onSpeedup(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 3 || a[0].asInt() != mdl::SpeedupType::Building || a[1].asInt() != instId_ || !instId_) return;
-    endTime_ = a[2].asInt() / 1000;
+void UpgradePage::onSpeedup(int kind, std::int64_t target, std::int64_t end) {
+    if (kind != mdl::SpeedupType::Building || target != instId_ || !instId_) return;
+    endTime_ = end / 1000;
     tick();
 }
 
-void UpgradePage::onResources(EventDispatcher&, const EventDispatcher::Args&) { refreshUpgradeConditionAndTitle(); }
+void UpgradePage::onResources() { refreshUpgradeConditionAndTitle(); }
 
 }  // namespace korvane

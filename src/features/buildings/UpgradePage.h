@@ -160,11 +160,11 @@ private:
     void speedUp();
     void goldSpeedupBox();
     static void openCommandCenter();
-    void onStarted(EventDispatcher&, const EventDispatcher::Args& a);
-    void onFinished(EventDispatcher&, const EventDispatcher::Args& a);
-    void onCanceled(EventDispatcher&, const EventDispatcher::Args& a);
-    void onSpeedup(EventDispatcher&, const EventDispatcher::Args& a);
-    void onResources(EventDispatcher&, const EventDispatcher::Args& a);
+    void onStarted(std::int64_t building);
+    void onFinished(std::int64_t building, int newLevel);
+    void onCanceled(std::int64_t building);
+    void onSpeedup(int kind, std::int64_t target, std::int64_t end);
+    void onResources();
     void markRow(const std::string& nameLabel, const std::string& needLabel, const std::string& mark,
                  const std::string& addButton, bool met);
     Subscriptions events_;

@@ -147,8 +147,8 @@ WarehouseLayer::WarehouseLayer(const engine::Value&) : ViewBase("WarehouseLayer.
 
 void WarehouseLayer::onEnter() {
     ViewBase::onEnter();
-    events_.on(svr::S2C_RESOURCE_CHANGED, &WarehouseLayer::resChange, this);
-    events_.on(svr::S2C_TECH_UPGRADE_FINISHED, &WarehouseLayer::onTechUpgradeFinished, this);
+    events_.on<svr::S2C_RESOURCE_CHANGED>(&WarehouseLayer::resChange, this);
+    events_.on<svr::S2C_TECH_UPGRADE_FINISHED>(&WarehouseLayer::onTechUpgradeFinished, this);
 }
 
 void WarehouseLayer::onExit() {
@@ -310,13 +310,13 @@ void WarehouseLayer::updateBuffTime() {
     initUIMsg(bonuses);
 }
 
-void WarehouseLayer::resChange(EventDispatcher&, const EventDispatcher::Args&) {
+void WarehouseLayer::resChange() {
     refreshResInfo();
     initUIMsg(std::nullopt);
 }
 
-void WarehouseLayer::onTechUpgradeFinished(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty() || a[0].asInt() != mdl::TechType::StorageRefine) return;
+void WarehouseLayer::onTechUpgradeFinished(int tech) {
+    if (tech != mdl::TechType::StorageRefine) return;
     refreshResInfo();
     const Bonuses bonuses = getBuffsOfResourceYieldType();
     initUIMsg(bonuses);

@@ -49,8 +49,8 @@ private:
     PlayerRules::BuffList entriesOf(const Row& r, const Bonuses& bonuses) const;
     void placeTipsAfterCount();
     void updateBuffTime();
-    void resChange(EventDispatcher&, const EventDispatcher::Args&);
-    void onTechUpgradeFinished(EventDispatcher&, const EventDispatcher::Args& a);
+    void resChange();
+    void onTechUpgradeFinished(int tech);
 
     std::array<Row, kRows> rows_;
     std::array<engine::Value, kRows> breakdown_;  // the lines a row's tap shows; null: none

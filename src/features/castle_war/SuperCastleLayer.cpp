@@ -205,7 +205,7 @@ void SuperCastleLayer::onEnter() {
     events_.on(svr::S2C_GUILD_BRIEF_INFO, &SuperCastleLayer::onBriefEvent, this);
     events_.on(svr::S2C_MAP_GET_NODE_FULL_INFO, &SuperCastleLayer::onNodeEvent, this);
     events_.on(svr::S2C_MAP_EMPIRE_MAIN_BLDG_INFO, &SuperCastleLayer::onMainBldgEvent, this);
-    events_.on(svr::S2C_TROOP_STATUS_CHANGED, &SuperCastleLayer::onStatusEvent, this);
+    events_.on<svr::S2C_TROOP_STATUS_CHANGED>(&SuperCastleLayer::onStatusEvent, this);
     events_.on(svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &SuperCastleLayer::onChangedEvent, this);
     events_.on(svr::S2C_RETURN_GUILD_TROOP_SUCCEED, &SuperCastleLayer::onReturnedEvent, this);
     scheduleUpdate();
@@ -560,8 +560,8 @@ void SuperCastleLayer::onChangedEvent(EventDispatcher&, const EventDispatcher::A
     onChangedCastles(ids);
 }
 
-void SuperCastleLayer::onStatusEvent(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (!a.empty() && a[0].isList() && !a[0].asList().empty()) onTroopStatus(a[0].asList()[0].asInt());
+void SuperCastleLayer::onStatusEvent(const engine::ValueList& numbers) {
+    if (!numbers.empty()) onTroopStatus(numbers[0].asInt());
 }
 
 void SuperCastleLayer::onReturnedEvent(EventDispatcher&, const EventDispatcher::Args& a) {

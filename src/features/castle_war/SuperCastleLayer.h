@@ -79,7 +79,7 @@ private:
     void onMainBldgEvent(EventDispatcher&, const EventDispatcher::Args& args);
     void onBriefEvent(EventDispatcher&, const EventDispatcher::Args& args);
     void onChangedEvent(EventDispatcher&, const EventDispatcher::Args& args);
-    void onStatusEvent(EventDispatcher&, const EventDispatcher::Args& args);
+    void onStatusEvent(const engine::ValueList& numbers);
     void onReturnedEvent(EventDispatcher&, const EventDispatcher::Args& args);
 
     int castleId_ = 0;

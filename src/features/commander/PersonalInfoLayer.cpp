@@ -274,20 +274,20 @@ std::shared_ptr<ui::ListView> PersonalInfoLayer::getLay1() const { return lay1_;
 
 void PersonalInfoLayer::onEnter() {
     ViewClass::onEnter();
-    events_.on(svr::S2C_MILITARY_RANK_UP, &PersonalInfoLayer::onRankUp, this);
+    events_.on<svr::S2C_MILITARY_RANK_UP>(&PersonalInfoLayer::onRankUp, this);
     events_.on(svr::S2C_LEADERSHIP_LEVEL_CHANGED, &PersonalInfoLayer::onLeadership, this);
-    events_.on(svr::S2C_NAME_CHANGED, &PersonalInfoLayer::onRedraw, this);
-    events_.on(svr::S2C_PHOTO_CHANGED, &PersonalInfoLayer::onPhoto, this);
-    events_.on(svr::S2C_ENERGY_CHANGE, &PersonalInfoLayer::onEnergy, this);
-    events_.on(svr::S2C_RANK_EXPERIENCE_CHANGE, &PersonalInfoLayer::onRankExp, this);
-    events_.on(svr::S2C_PLAYER_PROSPERITY_CHANGED, &PersonalInfoLayer::onProsperity, this);
-    events_.on(svr::S2C_PLAYERSKILL_UPGRADE_FINISHED, &PersonalInfoLayer::onSkill, this);
-    events_.on(svr::S2C_ITEM_NUM_CHANGE, &PersonalInfoLayer::onItem, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_STARTED, &PersonalInfoLayer::onUpgradeStarted, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &PersonalInfoLayer::onUpgradeFinished, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_CANCELED, &PersonalInfoLayer::onResort, this);
-    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &PersonalInfoLayer::onSpeedup, this);
-    events_.on(svr::S2C_RESOURCE_CHANGED, &PersonalInfoLayer::onResources, this);
+    events_.on<svr::S2C_NAME_CHANGED>(&PersonalInfoLayer::onRedraw, this);
+    events_.on<svr::S2C_PHOTO_CHANGED>(&PersonalInfoLayer::onPhoto, this);
+    events_.on<svr::S2C_ENERGY_CHANGE>(&PersonalInfoLayer::onEnergy, this);
+    events_.on<svr::S2C_RANK_EXPERIENCE_CHANGE>(&PersonalInfoLayer::onRankExp, this);
+    events_.on<svr::S2C_PLAYER_PROSPERITY_CHANGED>(&PersonalInfoLayer::onProsperity, this);
+    events_.on<svr::S2C_PLAYERSKILL_UPGRADE_FINISHED>(&PersonalInfoLayer::onSkill, this);
+    events_.on<svr::S2C_ITEM_NUM_CHANGE>(&PersonalInfoLayer::onItem, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_STARTED>(&PersonalInfoLayer::onUpgradeStarted, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_FINISHED>(&PersonalInfoLayer::onUpgradeFinished, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_CANCELED>(&PersonalInfoLayer::onResort, this);
+    events_.on<svr::S2C_SPEEDUP_SUCCEEDED>(&PersonalInfoLayer::onSpeedup, this);
+    events_.on<svr::S2C_RESOURCE_CHANGED>(&PersonalInfoLayer::onResources, this);
     switchToPage(kInfoPage);
     scheduleUpdate();
 }
@@ -583,7 +583,7 @@ void PersonalInfoLayer::slideBottom(bool down) {
 
 // ---- events ---------------------------------------------------------------------------------------------
 
-void PersonalInfoLayer::onRankUp(EventDispatcher&, const EventDispatcher::Args&) { updatePersonanDetailLay(); }
+void PersonalInfoLayer::onRankUp() { updatePersonanDetailLay(); }
 
 void PersonalInfoLayer::onLeadership(EventDispatcher&, const EventDispatcher::Args& args) {
     if (args.empty() || args[0].asInt() <= 0) return notice(TT(txt::personalinfo::LeadershipUpgradeFailed));
@@ -592,10 +592,10 @@ void PersonalInfoLayer::onLeadership(EventDispatcher&, const EventDispatcher::Ar
     updatePersonanDetailLay();
 }
 
-void PersonalInfoLayer::onRedraw(EventDispatcher&, const EventDispatcher::Args&) { updatePersonanDetailLay(); }
-void PersonalInfoLayer::onPhoto(EventDispatcher&, const EventDispatcher::Args&) { drawPortrait(); }
-void PersonalInfoLayer::onEnergy(EventDispatcher&, const EventDispatcher::Args&) { drawEnergy(); }
-void PersonalInfoLayer::onRankExp(EventDispatcher&, const EventDispatcher::Args&) { drawRankExp(); }
-void PersonalInfoLayer::onProsperity(EventDispatcher&, const EventDispatcher::Args&) { drawProsperity(); }
+void PersonalInfoLayer::onRedraw() { updatePersonanDetailLay(); }
+void PersonalInfoLayer::onPhoto() { drawPortrait(); }
+void PersonalInfoLayer::onEnergy() { drawEnergy(); }
+void PersonalInfoLayer::onRankExp() { drawRankExp(); }
+void PersonalInfoLayer::onProsperity() { drawProsperity(); }
 
 }  // namespace korvane

@@ -108,20 +108,20 @@ private:
     void slideBottom(bool down);
     engine::ui::WidgetPtr makeBuildingRow();
 
-    void onRankUp(EventDispatcher&, const EventDispatcher::Args&);
+    void onRankUp();
     void onLeadership(EventDispatcher&, const EventDispatcher::Args&);
-    void onRedraw(EventDispatcher&, const EventDispatcher::Args&);
-    void onPhoto(EventDispatcher&, const EventDispatcher::Args&);
-    void onEnergy(EventDispatcher&, const EventDispatcher::Args&);
-    void onRankExp(EventDispatcher&, const EventDispatcher::Args&);
-    void onProsperity(EventDispatcher&, const EventDispatcher::Args&);
-    void onSkill(EventDispatcher&, const EventDispatcher::Args&);
-    void onItem(EventDispatcher&, const EventDispatcher::Args&);
-    void onUpgradeStarted(EventDispatcher&, const EventDispatcher::Args&);
-    void onUpgradeFinished(EventDispatcher&, const EventDispatcher::Args&);
-    void onResort(EventDispatcher&, const EventDispatcher::Args&);
-    void onSpeedup(EventDispatcher&, const EventDispatcher::Args&);
-    void onResources(EventDispatcher&, const EventDispatcher::Args&);
+    void onRedraw();
+    void onPhoto();
+    void onEnergy();
+    void onRankExp();
+    void onProsperity();
+    void onSkill();
+    void onItem(int item);
+    void onUpgradeStarted(std::int64_t building);
+    void onUpgradeFinished(std::int64_t building);
+    void onResort();
+    void onSpeedup(int kind);
+    void onResources();
 
     int page_ = 0;
     std::vector<engine::ui::Button*> tabs_;

@@ -253,10 +253,10 @@ void PersonalInfoLayer::upgradeSkill(int skillId) {
     ProtoBuilder::sendC2SUpgradePlayerSkill(skillId, 0);
 }
 
-void PersonalInfoLayer::onSkill(EventDispatcher&, const EventDispatcher::Args&) { updateSkillLay(true); }
+void PersonalInfoLayer::onSkill() { updateSkillLay(true); }
 
-void PersonalInfoLayer::onItem(EventDispatcher&, const EventDispatcher::Args& args) {
-    if (!args.empty() && args[0].asInt() == PI::kSkillBook) updateSkillBookNum();
+void PersonalInfoLayer::onItem(int item) {
+    if (item == PI::kSkillBook) updateSkillBookNum();
 }
 
 // ---- buildings tab --------------------------------------------------------------------------------------
@@ -486,16 +486,16 @@ ui::WidgetPtr PersonalInfoLayer::makeBuildingRow() {
     return row;
 }
 
-void PersonalInfoLayer::onUpgradeStarted(EventDispatcher&, const EventDispatcher::Args& args) {
-    const int instId = args.empty() ? 0 : static_cast<int>(args[0].asInt());
+void PersonalInfoLayer::onUpgradeStarted(std::int64_t started) {
+    const int instId = static_cast<int>(started);
     const auto* b = building(instId);
     if (b && !visible(*b)) return removeToShowBuilding(instId);
     resort_ = true;
     LayerManager::removeLoading();
 }
 
-void PersonalInfoLayer::onUpgradeFinished(EventDispatcher&, const EventDispatcher::Args& args) {
-    const int instId = args.empty() ? 0 : static_cast<int>(args[0].asInt());
+void PersonalInfoLayer::onUpgradeFinished(std::int64_t finished) {
+    const int instId = static_cast<int>(finished);
     const auto* b = building(instId);
     LayerManager::removeLoading();
     if (!b) return;
@@ -507,15 +507,15 @@ void PersonalInfoLayer::onUpgradeFinished(EventDispatcher&, const EventDispatche
     replaceBuildingItem(instId);
 }
 
-void PersonalInfoLayer::onResort(EventDispatcher&, const EventDispatcher::Args&) {
+void PersonalInfoLayer::onResort() {
     resort_ = true;
     LayerManager::removeLoading();
 }
 
-void PersonalInfoLayer::onResources(EventDispatcher&, const EventDispatcher::Args&) { resort_ = true; }
+void PersonalInfoLayer::onResources() { resort_ = true; }
 
-void PersonalInfoLayer::onSpeedup(EventDispatcher&, const EventDispatcher::Args& args) {
-    if (!args.empty() && args[0].asInt() == mdl::SpeedupType::Building) resort_ = true;
+void PersonalInfoLayer::onSpeedup(int kind) {
+    if (kind == mdl::SpeedupType::Building) resort_ = true;
 }
 
 }  // namespace korvane

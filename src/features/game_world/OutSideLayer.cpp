@@ -495,10 +495,10 @@ void OutSideLayer::onEnter() {
     pinchListener_ = addPinch(
         *this, *scroll_, *imgBase_, camera_, [this](float s) { changeScrollContainerSize(s); },
         [this](bool on) { setBuildingButtonsTouchEnabled(on); });
-    events_.on(svr::S2C_BUILDING_UPGRADE_STARTED, &OutSideLayer::onUpStarted, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_FINISHED, &OutSideLayer::onUpFinished, this);
-    events_.on(svr::S2C_BUILDING_UPGRADE_CANCELED, &OutSideLayer::onUpCancel, this);
-    events_.on(svr::S2C_SPEEDUP_SUCCEEDED, &OutSideLayer::onSpeedupSucceeded, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_STARTED>(&OutSideLayer::onUpStarted, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_FINISHED>(&OutSideLayer::onUpFinished, this);
+    events_.on<svr::S2C_BUILDING_UPGRADE_CANCELED>(&OutSideLayer::onUpCancel, this);
+    events_.on<svr::S2C_SPEEDUP_SUCCEEDED>(&OutSideLayer::onSpeedupSucceeded, this);
 }
 
 void OutSideLayer::onExit() {
@@ -507,7 +507,7 @@ void OutSideLayer::onExit() {
     ViewBase::onExit();
 }
 
-void OutSideLayer::onUpStarted(EventDispatcher&, const EventDispatcher::Args&) {
+void OutSideLayer::onUpStarted() {
     auto* list = buildingListOutSide();
     if (!list) return;
     for (const auto& b : *list) {
@@ -518,7 +518,7 @@ void OutSideLayer::onUpStarted(EventDispatcher&, const EventDispatcher::Args&) {
     }
 }
 
-void OutSideLayer::onUpFinished(EventDispatcher&, const EventDispatcher::Args& a) {
+void OutSideLayer::onUpFinished(std::int64_t building) {
     for (auto& [id, r] : names_) {
         const auto* b = buildingOf(id);
         if (!b || b->upgradeendtime() != b->upgradestarttime()) continue;
@@ -534,25 +534,22 @@ void OutSideLayer::onUpFinished(EventDispatcher&, const EventDispatcher::Args& a
     for (auto& p : btnSi_) relevel(p);
     updateTime();
     // A finished command centre opens its new plots at once.
-    if (!a.empty()) {
-        const auto& types = Player::instance().buildingInstIdToType;
-        auto t = types.find(static_cast<int>(a[0].asInt()));
-        if (t != types.end() && t->second == BT::CommandCenter) refreshVisibleFieldNum();
-    }
+    const auto& types = Player::instance().buildingInstIdToType;
+    auto t = types.find(static_cast<int>(building));
+    if (t != types.end() && t->second == BT::CommandCenter) refreshVisibleFieldNum();
 }
 
-void OutSideLayer::onUpCancel(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.empty()) return;
-    auto r = names_.find(static_cast<int>(a[0].asInt()));
+void OutSideLayer::onUpCancel(std::int64_t building) {
+    auto r = names_.find(static_cast<int>(building));
     if (r == names_.end()) return;
     r->second.barBg->setVisible(false);
     r->second.endTime = 0;
 }
 
-void OutSideLayer::onSpeedupSucceeded(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() < 3 || a[0].asInt() != mdl::SpeedupType::Building) return;
-    auto r = names_.find(static_cast<int>(a[1].asInt()));
-    if (r != names_.end()) r->second.endTime = a[2].asInt() / 1000;
+void OutSideLayer::onSpeedupSucceeded(int kind, std::int64_t target, std::int64_t end) {
+    if (kind != mdl::SpeedupType::Building) return;
+    auto r = names_.find(static_cast<int>(target));
+    if (r != names_.end()) r->second.endTime = end / 1000;
     updateTime();
 }
 

@@ -73,10 +73,10 @@ private:
     void pinch();
     engine::NodePtr container() const;
 
-    void onUpStarted(EventDispatcher&, const EventDispatcher::Args&);
-    void onUpFinished(EventDispatcher&, const EventDispatcher::Args&);
-    void onUpCancel(EventDispatcher&, const EventDispatcher::Args&);
-    void onSpeedupSucceeded(EventDispatcher&, const EventDispatcher::Args&);
+    void onUpStarted();
+    void onUpFinished(std::int64_t building);
+    void onUpCancel(std::int64_t building);
+    void onSpeedupSucceeded(int kind, std::int64_t target, std::int64_t end);
 
     std::vector<Plot> btnField_, btnSi_;
     Plot gem_;

@@ -106,7 +106,7 @@ GeneralAdvancedLayer::GeneralAdvancedLayer(const engine::Value&) : ViewClass("Ge
 void GeneralAdvancedLayer::onEnter() {
     ViewClass::onEnter();
     events_.on(svr::S2C_GENERAL_CARD_COMPOSED, &GeneralAdvancedLayer::onComposed, this);
-    events_.on(svr::S2C_ITEM_NUM_CHANGE, &GeneralAdvancedLayer::onItem, this);
+    events_.on<svr::S2C_ITEM_NUM_CHANGE>(&GeneralAdvancedLayer::onItem, this);
     tab_ = 1;
     for (int t = 1; t <= 4; ++t)
         if (auto b = child<engine::ui::Button>("btnTab" + std::to_string(t))) b->setBright(t == tab_);
@@ -294,8 +294,8 @@ void GeneralAdvancedLayer::onComposed(EventDispatcher&, const EventDispatcher::A
     runAction(done);
 }
 
-void GeneralAdvancedLayer::onItem(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() >= 2 && a[0].asInt() == kComposeItem) drawItemLine(static_cast<int>(a[1].asInt()));
+void GeneralAdvancedLayer::onItem(int item, int count) {
+    if (item == kComposeItem) drawItemLine(count);
 }
 
 void GeneralAdvancedLayer::showHelp() {

@@ -63,7 +63,7 @@ private:
     void drawItemLine(std::optional<int> held = std::nullopt);
     void send();
     void onComposed(EventDispatcher&, const EventDispatcher::Args& a);
-    void onItem(EventDispatcher&, const EventDispatcher::Args& a);
+    void onItem(int item, int count);
 
     int tab_ = 1;
     std::array<std::vector<AdvanceEntry>, 4> lists_;

@@ -99,7 +99,7 @@ MilitarySchoolLayer::MilitarySchoolLayer(const engine::Value& args) : ViewClass(
 
 void MilitarySchoolLayer::onEnter() {
     ViewClass::onEnter();
-    events_.on(svr::S2C_GENERAL_CARD_ADD, &MilitarySchoolLayer::onAdded, this);
+    events_.on<svr::S2C_GENERAL_CARD_ADD>(&MilitarySchoolLayer::onAdded, this);
     events_.on(svr::S2C_GENERAL_CARD_REMOVE, &MilitarySchoolLayer::onRemoved, this);
     events_.on(svr::S2C_GENERAL_CARD_BATCH_REMOVE, &MilitarySchoolLayer::onBatchRemoved, this);
     events_.on(svr::S2C_GENERAL_CARD_COMPOSED, &MilitarySchoolLayer::onResult, this);
@@ -147,15 +147,16 @@ void MilitarySchoolLayer::addCard(const proto::GeneralCardProto& card) {
     rows_.emplace(card.staticid(), std::move(row));
 }
 
-void MilitarySchoolLayer::onAdded(EventDispatcher&, const EventDispatcher::Args& a) {
-    if (a.size() >= 5 && a[4].isMessage()) {
-        if (auto card = a[4].messageAs<proto::GeneralCardProto>()) addCard(*card);
-    } else if (a.size() >= 4) {
+void MilitarySchoolLayer::onAdded(int general, int level, std::int64_t instId, std::int64_t troopId,
+                                  const engine::Value& modelCard) {
+    if (modelCard.isMessage()) {
+        if (auto card = modelCard.messageAs<proto::GeneralCardProto>()) addCard(*card);
+    } else {
         proto::GeneralCardProto card;
-        card.set_staticid(static_cast<int>(a[0].asInt()));
-        card.set_level(static_cast<int>(a[1].asInt()));
-        card.set_instid(static_cast<int>(a[2].asInt()));
-        card.set_movingtroopuniqid(a[3].asInt());
+        card.set_staticid(general);
+        card.set_level(level);
+        card.set_instid(static_cast<int>(instId));
+        card.set_movingtroopuniqid(troopId);
         addCard(card);
     }
     refreshList();

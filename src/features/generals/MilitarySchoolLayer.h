@@ -67,7 +67,7 @@ private:
     void openCard(std::int64_t staticId);
     void showFilterButtons();
 
-    void onAdded(EventDispatcher&, const EventDispatcher::Args& a);
+    void onAdded(int general, int level, std::int64_t instId, std::int64_t troopId, const engine::Value& modelCard);
     void onRemoved(EventDispatcher&, const EventDispatcher::Args& a);
     void onBatchRemoved(EventDispatcher&, const EventDispatcher::Args& a);
     void onStateChanged(EventDispatcher&, const EventDispatcher::Args& a);

@@ -66,61 +66,6 @@ constexpr SceneButton kSceneButtons[] = {
     {nodes::MainMenu::btnLeaveLegoin, "Image_3", "word_back.png", "word_back_en.png"},
 };
 
-// Every event the HUD follows; one listener each, all under one token.
-constexpr EventDispatcher::Key kEvents[] = {
-    svr::S2C_EXPERIENCE_CHANGE,
-    svr::S2C_ENERGY_CHANGE,
-    svr::S2C_RESOURCE_CHANGED,
-    svr::S2C_MAX_POWER_CHANGED,
-    svr::S2C_GOLD1_CHANGE,
-    svr::S2C_GOLD2_CHANGE,
-    GlobalTable::EventChatUnreadNumChange,
-    svr::S2C_ONLINE_ACTIVITY,
-    svr::S2C_EQUIP_DRAWED,
-    svr::S2C_PHOTO_CHANGED,
-    svr::S2C_TROOP_STATUS_CHANGED,
-    svr::S2C_TROOP_SENT_OUT,
-    svr::S2C_REPAIR_TANK_COUNT_CHANGED,
-    svr::S2C_BUY_BUILDING_WORKER_COUNT,
-    svr::S2C_LEVELUP,
-    svr::S2C_QUEST_ADD_LIST,
-    svr::S2C_QUEST_PROGRESS_CHANGED,
-    svr::S2C_QUEST_REWARD_CLAIMED,
-    svr::S2C_MAIL_NUM_CHANGE,
-    svr::S2C_MAIL_LIST,
-    svr::S2C_ITEM_NUM_CHANGE,
-    svr::S2C_BUILDING_UPGRADE_STARTED,
-    svr::S2C_BUILDING_UPGRADE_FINISHED,
-    svr::S2C_BUILDING_UPGRADE_CANCELED,
-    svr::S2C_TANK_CREATE_STARTED,
-    svr::S2C_TANK_CREATE_FINISHED,
-    svr::S2C_TANK_CREATE_CANCELED,
-    svr::S2C_SPEEDUP_SUCCEEDED,
-    svr::S2C_TECH_UPGRADE_STARTED,
-    svr::S2C_TECH_UPGRADE_FINISHED,
-    svr::S2C_TECH_UPGRADE_CANCELED,
-    svr::S2C_BUFFITEM_CREATE_STARTED,
-    svr::S2C_BUFFITEM_CREATE_FINISHED,
-    svr::S2C_BUFFITEM_CREATE_CANCELED,
-    svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED,
-    svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED,
-    svr::S2C_DRAW_TREASURE_ITEM,
-    svr::S2C_PLAYER_PROSPERITY_CHANGED,
-    svr::S2C_VIP_CHANGE,
-    svr::S2C_PLAYER_BASE_MOVED,
-    svr::S2C_SALE_ACTIVITIES,
-    svr::S2C_ACTIVITY_REWARD_COUNT,
-    svr::S2C_ENTER_FOREGROUND,
-    svr::S2C_RELATION_INFO,
-    svr::S2C_CONCERNS_INFO,
-    svr::S2C_SOCIAL_NEW_FOLLOWER,
-    svr::S2C_SOCIAL_REMOVE_FOLLOWER,
-    svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED,
-    svr::S2C_NAME_CHANGED,
-    svr::S2C_CROSS_WAR_STATUS,
-};
-const auto kListenerToken = EventDispatcher::ListenerId::token("HomeLayer");
-
 void setGroupVisible(const HomeLayer::Group& group, bool on) {
     for (const auto& n : group)
         if (n) n->setVisible(on);
@@ -785,136 +730,153 @@ void HomeLayer::onExit() {
 
 void HomeLayer::registerListeners(bool on) {
     if (!on) return events_.clear();
-    for (auto key : kEvents)
-        events_.on(
-            key, kListenerToken, [this, key](EventDispatcher&, const EventDispatcher::Args& a) { onEvent(key, a); },
-            this);
+    followCharacter();
+    followJobs();
+    followActivities();
 }
 
-void HomeLayer::onEvent(EventDispatcher::Key event, const EventDispatcher::Args& a) {
-    auto arg = [&a](std::size_t i) { return i < a.size() ? a[i].asInt() : 0; };
-    switch (event) {
-        case svr::S2C_EXPERIENCE_CHANGE:
-        case svr::S2C_ENERGY_CHANGE: onUpdateHeadBtnInfo(); break;
-        case svr::S2C_RESOURCE_CHANGED:
+// The head, the currencies and the badges of the bottom row.
+void HomeLayer::followCharacter() {
+    auto& e = events_;
+    e.onEach<svr::S2C_EXPERIENCE_CHANGE, svr::S2C_ENERGY_CHANGE>(&HomeLayer::onUpdateHeadBtnInfo, this);
+    e.on<svr::S2C_RESOURCE_CHANGED>(
+        "HomeLayer",
+        [this] {
             updateResource();
             updateGold();
-            break;
-        case svr::S2C_MAX_POWER_CHANGED: updateMaxPower(); break;
-        case svr::S2C_GOLD1_CHANGE:
-        case svr::S2C_GOLD2_CHANGE: updateGold(); break;
-        case GlobalTable::EventChatUnreadNumChange:
+        },
+        this);
+    e.on<svr::S2C_MAX_POWER_CHANGED>(&HomeLayer::updateMaxPower, this);
+    e.onEach<svr::S2C_GOLD1_CHANGE, svr::S2C_GOLD2_CHANGE>(&HomeLayer::updateGold, this);
+    e.on<GlobalTable::EventChatUnreadNumChange>(
+        "HomeLayer",
+        [this] {
             // Once before the next frame for all the messages of a frame: a flood of long lines would
             // otherwise decode and measure each one, three times with the chat open.
-            if (!chatLineDue_) {
-                chatLineDue_ = true;
-                scheduleOnce(
-                    [this](float) {
-                        chatLineDue_ = false;
-                        setLatestChatMsg();
-                    },
-                    "latestChatMsg", 0);
-            }
-            break;
-        case svr::S2C_ONLINE_ACTIVITY:
-        case svr::S2C_ENTER_FOREGROUND: onOnlineActivity(); break;
-        case svr::S2C_EQUIP_DRAWED:
-            setEquipDrawCount();
-            onActivityRewardCountChanged();
-            break;
-        case svr::S2C_PHOTO_CHANGED: headChange(); break;
-        case svr::S2C_TROOP_STATUS_CHANGED:
-        case svr::S2C_TROOP_SENT_OUT:
-        case svr::S2C_REPAIR_TANK_COUNT_CHANGED: refreshArmyBadge(); break;
-        case svr::S2C_BUY_BUILDING_WORKER_COUNT:
+            if (chatLineDue_) return;
+            chatLineDue_ = true;
+            scheduleOnce(
+                [this](float) {
+                    chatLineDue_ = false;
+                    setLatestChatMsg();
+                },
+                "latestChatMsg", 0);
+        },
+        this);
+    e.on<svr::S2C_PHOTO_CHANGED>(&HomeLayer::headChange, this);
+    e.onEach<svr::S2C_TROOP_STATUS_CHANGED, svr::S2C_TROOP_SENT_OUT, svr::S2C_REPAIR_TANK_COUNT_CHANGED>(
+        &HomeLayer::refreshArmyBadge, this);
+    e.on<svr::S2C_LEVELUP>(&HomeLayer::onLevelup, this);
+    e.onEach<svr::S2C_QUEST_ADD_LIST, svr::S2C_QUEST_PROGRESS_CHANGED, svr::S2C_QUEST_REWARD_CLAIMED>(
+        &HomeLayer::refreshTaskBadge, this);
+    e.on<svr::S2C_MAIL_NUM_CHANGE>(
+        "HomeLayer",
+        [this](const proto::MailNumProto& counts) {
+            if (counts.mailboxid() >= 1 && counts.mailboxid() <= 3) refreshMailBadge();
+        },
+        this);
+    e.on<svr::S2C_MAIL_LIST>(&HomeLayer::refreshMailBadge, this);
+    e.on<svr::S2C_ITEM_NUM_CHANGE>(&HomeLayer::refreshItemBadge, this);
+    e.on<svr::S2C_PLAYER_PROSPERITY_CHANGED>(&HomeLayer::prosperityChange, this);
+    e.on<svr::S2C_VIP_CHANGE>(&HomeLayer::onVipChanged, this);  // the label and the shine
+    e.on<svr::S2C_PLAYER_BASE_MOVED>(
+        "HomeLayer",
+        [this] {
+            refreshBattleButtonView();
+            showBaseCoordinates();
+        },
+        this);
+    e.onEach<svr::S2C_RELATION_INFO, svr::S2C_CONCERNS_INFO, svr::S2C_SOCIAL_NEW_FOLLOWER,
+             svr::S2C_SOCIAL_REMOVE_FOLLOWER>(&HomeLayer::refreshFriendsBadge, this);
+    e.on<svr::S2C_NAME_CHANGED>(
+        "HomeLayer",
+        [this](int status, const std::string& name) {
+            if (status != 0) return;
+            if (auto label = child<Text>(nodes::SocialityLayer::labName)) label->setString(name);
+        },
+        this);
+}
+
+// The queue buttons' counts: building, research, production.
+void HomeLayer::followJobs() {
+    auto& e = events_;
+    e.on<svr::S2C_BUY_BUILDING_WORKER_COUNT>(
+        "HomeLayer",
+        [this] {
             LayerManager::removeLoading();
             LayerManager::createNotice({TT(txt::homelayer::BuildingQueueBought), "word", shared_from_this()});
             setBuildingsCount();
             refreshBtnArrayAndBtnBuild();
-            break;
-        case svr::S2C_LEVELUP: onLevelup(); break;
-        case svr::S2C_QUEST_ADD_LIST:
-        case svr::S2C_QUEST_PROGRESS_CHANGED:
-        case svr::S2C_QUEST_REWARD_CLAIMED: refreshTaskBadge(); break;
-        case svr::S2C_MAIL_NUM_CHANGE: {
-            auto m = a.empty() ? nullptr : a[0].messageAs<proto::MailNumProto>();
-            if (!m || (m->mailboxid() >= 1 && m->mailboxid() <= 3)) refreshMailBadge();
-            break;
-        }
-        case svr::S2C_MAIL_LIST: refreshMailBadge(); break;
-        case svr::S2C_ITEM_NUM_CHANGE: refreshItemBadge(); break;
-        case svr::S2C_BUILDING_UPGRADE_FINISHED:
+        },
+        this);
+    e.on<svr::S2C_BUILDING_UPGRADE_FINISHED>(
+        "HomeLayer",
+        [this](std::int64_t building) {
             LayerManager::createNotice({TT(txt::homelayer::BuildingUpgradeFinished)});
             setBuildingsCount();
-            if (arg(0) == 1 && playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
-            break;
-        case svr::S2C_BUILDING_UPGRADE_STARTED:
-        case svr::S2C_BUILDING_UPGRADE_CANCELED: setBuildingsCount(); break;
-        case svr::S2C_TANK_CREATE_STARTED:
-        case svr::S2C_TANK_CREATE_FINISHED:
-        case svr::S2C_TANK_CREATE_CANCELED: setCreatingPlaneCount(); break;
-        case svr::S2C_SPEEDUP_SUCCEEDED:
-            switch (arg(0)) {
-                case 1: setBuildingsCount(); break;
-                case 2: setCreatingPlaneCount(); break;
-                case 3: setTechingCount(); break;
+            if (building == 1 && playerLevelHome() <= HomeRules::LITTLE_HELPER_HIDE_LV) showLittleHelperBubble();
+        },
+        this);
+    e.onEach<svr::S2C_BUILDING_UPGRADE_STARTED, svr::S2C_BUILDING_UPGRADE_CANCELED>(&HomeLayer::setBuildingsCount,
+                                                                                    this);
+    e.onEach<svr::S2C_TANK_CREATE_STARTED, svr::S2C_TANK_CREATE_FINISHED, svr::S2C_TANK_CREATE_CANCELED>(
+        &HomeLayer::setCreatingPlaneCount, this);
+    e.on<svr::S2C_SPEEDUP_SUCCEEDED>(
+        "HomeLayer",
+        [this](int kind) {
+            switch (kind) {
+                case mdl::SpeedupType::Building: setBuildingsCount(); break;
+                case mdl::SpeedupType::Plane: setCreatingPlaneCount(); break;
+                case mdl::SpeedupType::Tech: setTechingCount(); break;
                 default: break;
             }
-            break;
-        case svr::S2C_TECH_UPGRADE_FINISHED:
+        },
+        this);
+    e.on<svr::S2C_TECH_UPGRADE_FINISHED>(
+        "HomeLayer",
+        [this] {
             LayerManager::createNotice({TT(txt::homelayer::ResearchFinished)});
             setTechingCount();
-            break;
-        case svr::S2C_TECH_UPGRADE_STARTED:
-        case svr::S2C_TECH_UPGRADE_CANCELED: setTechingCount(); break;
-        case svr::S2C_BUFFITEM_CREATE_FINISHED:
+        },
+        this);
+    e.onEach<svr::S2C_TECH_UPGRADE_STARTED, svr::S2C_TECH_UPGRADE_CANCELED>(&HomeLayer::setTechingCount, this);
+    e.on<svr::S2C_BUFFITEM_CREATE_FINISHED>(
+        "HomeLayer",
+        [this] {
             LayerManager::createNotice({TT(txt::homelayer::ItemProduced)});
             setProduceCount();
-            break;
-        case svr::S2C_BUFFITEM_CREATE_STARTED:
-        case svr::S2C_BUFFITEM_CREATE_CANCELED: setProduceCount(); break;
-        case svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED:
-            setCountOfContinueLogin();
+        },
+        this);
+    e.onEach<svr::S2C_BUFFITEM_CREATE_STARTED, svr::S2C_BUFFITEM_CREATE_CANCELED>(&HomeLayer::setProduceCount, this);
+}
+
+// The activity icons and their reward counts, daily chests and the cross-server war button.
+void HomeLayer::followActivities() {
+    auto& e = events_;
+    e.onEach<svr::S2C_ONLINE_ACTIVITY, svr::S2C_ENTER_FOREGROUND>(&HomeLayer::onOnlineActivity, this);
+    // A count, then the activities' total.
+    const auto counted = [this](auto count) {
+        return [this, count] {
+            (this->*count)();
             onActivityRewardCountChanged();
-            break;
-        case svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED:
-            setCountOfCumulative();
-            onActivityRewardCountChanged();
-            break;
-        case svr::S2C_DRAW_TREASURE_ITEM:
-            setTreasureCount();
-            onActivityRewardCountChanged();
-            break;
-        case svr::S2C_PLAYER_PROSPERITY_CHANGED: prosperityChange(); break;
-        case svr::S2C_VIP_CHANGE:
-            onVipChanged();  // the label and the shine
-            break;
-        case svr::S2C_PLAYER_BASE_MOVED:
-            refreshBattleButtonView();
-            showBaseCoordinates();
-            break;
-        case svr::S2C_SALE_ACTIVITIES: onSaleActivities(); break;
-        case svr::S2C_ACTIVITY_REWARD_COUNT: onActivityRewardCountChanged(); break;
-        case svr::S2C_RELATION_INFO:
-        case svr::S2C_CONCERNS_INFO:
-        case svr::S2C_SOCIAL_NEW_FOLLOWER:
-        case svr::S2C_SOCIAL_REMOVE_FOLLOWER: refreshFriendsBadge(); break;
-        case svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED:
-            if (a.size() >= 3 &&
-                HomeRules::dailyBoxCrossed(GConfig::getConfig("DayQuestGift").rows(), a[2].asInt(), a[0].asInt()))
+        };
+    };
+    e.on<svr::S2C_EQUIP_DRAWED>("HomeLayer", counted(&HomeLayer::setEquipDrawCount), this);
+    e.on<svr::S2C_CONTSIGN_CONSECUTIVE_REWARD_RECEIVED>("HomeLayer", counted(&HomeLayer::setCountOfContinueLogin),
+                                                        this);
+    e.on<svr::S2C_CONTSIGN_CUMULATIVE_REWARD_RECEIVED>("HomeLayer", counted(&HomeLayer::setCountOfCumulative), this);
+    e.on<svr::S2C_DRAW_TREASURE_ITEM>("HomeLayer", counted(&HomeLayer::setTreasureCount), this);
+    e.on<svr::S2C_SALE_ACTIVITIES>(&HomeLayer::onSaleActivities, this);
+    e.on<svr::S2C_ACTIVITY_REWARD_COUNT>(&HomeLayer::onActivityRewardCountChanged, this);
+    e.on<svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED>(
+        "HomeLayer",
+        [](int points, int, int oldPoints) {
+            if (HomeRules::dailyBoxCrossed(GConfig::getConfig("DayQuestGift").rows(), oldPoints, points))
                 LayerManager::createNotice({TT(txt::homelayer::DailyChestOpened)});
-            break;
-        case svr::S2C_NAME_CHANGED:
-            if (a.size() >= 2 && a[0].asInt() == 0)
-                if (auto name = child<Text>(nodes::SocialityLayer::labName)) name->setString(a[1].asText());
-            break;
-        case svr::S2C_CROSS_WAR_STATUS: {
-            auto m = a.empty() ? nullptr : a[0].messageAs<proto::CrossWarStatusInfo>();
-            if (m) onCrossWarBtnStatusChanged(m->status());
-            break;
-        }
-        default: break;
-    }
+        },
+        this);
+    e.on<svr::S2C_CROSS_WAR_STATUS>(
+        "HomeLayer", [this](const proto::CrossWarStatusInfo& war) { onCrossWarBtnStatusChanged(war.status()); }, this);
 }
 
 }  // namespace korvane

@@ -214,7 +214,9 @@ private:
     engine::NodePtr crossWarView() const;
     // Switches the game world to that view, with its entry notice when `tips`.
     void switchScene(SceneType type, bool tips);
-    void onEvent(EventDispatcher::Key event, const EventDispatcher::Args& args);
+    void followCharacter();
+    void followJobs();
+    void followActivities();
 
     std::array<std::shared_ptr<engine::ui::Text>, 4> queueTimeLabels_{};
     std::array<engine::NodePtr, 4> queueTimeBgs_{};

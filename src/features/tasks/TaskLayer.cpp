@@ -280,7 +280,7 @@ void TaskLayer::onEnter() {
     events_.on(svr::S2C_QUEST_PROGRESS_CHANGED, &TaskLayer::onQuestsChanged, this);
     events_.on(svr::S2C_QUEST_ADD_LIST, &TaskLayer::onQuestsChanged, this);
     events_.on(svr::S2C_QUEST_REWARD_CLAIMED, &TaskLayer::onQuestRewardClaimed, this);
-    events_.on(svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED, &TaskLayer::onActives, this);
+    events_.on<svr::S2C_DAILY_QUEST_ACTIVE_VALUE_CHANGED>(&TaskLayer::onActives, this);
     // Bring the first claimable ordinary quest into view.
     auto l = list(1);
     if (!l) return;
@@ -324,6 +324,6 @@ void TaskLayer::onQuestRewardClaimed(EventDispatcher&, const EventDispatcher::Ar
     updateLay3();
 }
 
-void TaskLayer::onActives(EventDispatcher&, const EventDispatcher::Args&) { refReshActives(); }
+void TaskLayer::onActives() { refReshActives(); }
 
 }  // namespace korvane

@@ -29,7 +29,7 @@ public:
 private:
     void onQuestsChanged(EventDispatcher&, const EventDispatcher::Args&);
     void onQuestRewardClaimed(EventDispatcher&, const EventDispatcher::Args&);
-    void onActives(EventDispatcher&, const EventDispatcher::Args&);
+    void onActives();
     engine::ui::WidgetPtr makeRow(int page, const proto::QuestProto& quest);
     void wireRow(const engine::ui::WidgetPtr& row, int page, int questId);
     void openDetails(int id, const engine::Value& options);

@@ -295,12 +295,10 @@ void TroopLinesPainter::onTroopLines(const proto::TroopLinesProto& message) {
     }
 }
 
-void TroopLinesPainter::onStatusEvent(EventDispatcher&, const EventDispatcher::Args& args) {
-    if (args.empty()) return;
-    const auto& values = args[0].asList();
+void TroopLinesPainter::onStatusEvent(const engine::ValueList& values, const engine::Value& oldStatus) {
     if (values.size() < 2) return;
     std::optional<int> old;
-    if (args.size() > 1 && !args[1].isNull()) old = static_cast<int>(args[1].asInt());
+    if (!oldStatus.isNull()) old = static_cast<int>(oldStatus.asInt());
     troopStatusChange(values[0].asInt(), static_cast<int>(values[1].asInt()), old);
 }
 
@@ -311,7 +309,7 @@ void TroopLinesPainter::onLinesEvent(EventDispatcher&, const EventDispatcher::Ar
 
 void TroopLinesPainter::onEnter() {
     engine::Node::onEnter();
-    events_.on(svr::S2C_TROOP_STATUS_CHANGED, &TroopLinesPainter::onStatusEvent, this);
+    events_.on<svr::S2C_TROOP_STATUS_CHANGED>(&TroopLinesPainter::onStatusEvent, this);
     events_.on(svr::S2C_TROOP_LINES, &TroopLinesPainter::onLinesEvent, this);
     setTimer();
     scheduleUpdate();

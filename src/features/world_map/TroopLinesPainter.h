@@ -83,7 +83,7 @@ private:
     void returnDot(Line& line, std::shared_ptr<engine::Sprite> dot);
     void returnAllDots(Line& line);
     void removeLine(std::map<std::int64_t, Line>::iterator it);
-    void onStatusEvent(EventDispatcher&, const EventDispatcher::Args& args);
+    void onStatusEvent(const engine::ValueList& values, const engine::Value& oldStatus);
     void onLinesEvent(EventDispatcher&, const EventDispatcher::Args& args);
 
     double currentTime_ = 0;

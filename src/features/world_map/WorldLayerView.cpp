@@ -71,6 +71,7 @@ WorldLayerView::~WorldLayerView() = default;
 void WorldLayerView::onEnter() {
     WorldLayer::onEnter();
     for (const auto& [event, handler] : listeners()) events_.on(event, handler, this);
+    events_.on<svr::S2C_NAME_CHANGED>(&WorldLayerView::onNameChanged, this);
     if (curTileX == -1) {
         if (const auto& c = Player::instance().charInfo) gotoTile(c->basex(), c->basey());
     } else {
@@ -103,7 +104,6 @@ const std::vector<std::pair<int, WorldLayerView::Handler>>& WorldLayerView::list
         {svr::S2C_LEVELUP, &WorldLayerView::onLevelUp},
         {svr::S2C_BROADCAST_CHANGED_EMPIRE_NODE_IDS, &WorldLayerView::onChangedCastles},
         {svr::S2C_BROADCAST_IMPORTANT_TROOP_CHANGED, &WorldLayerView::onImportantTroop},
-        {svr::S2C_NAME_CHANGED, &WorldLayerView::onNameChanged},
         {svr::S2C_MAP_EMPIRE_NODE_OCCUPIED_INFO, &WorldLayerView::onDominionChanged},
         {svr::S2C_JOINED_GUILD, &WorldLayerView::onDominionChanged},
         {svr::S2C_LEFT_GUILD, &WorldLayerView::onDominionChanged},
@@ -327,13 +327,13 @@ void WorldLayerView::onImportantTroop(EventDispatcher&, const EventDispatcher::A
     ProtoBuilder::sendC2SGetTroopLine(args[0].asInt());
 }
 
-void WorldLayerView::onNameChanged(EventDispatcher&, const EventDispatcher::Args& args) {
-    if (args.size() < 2 || !args[0].isNumber() || args[0].asInt() != 0) return;
+void WorldLayerView::onNameChanged(int status, const std::string& name) {
+    if (status != 0) return;
     const auto& c = Player::instance().charInfo;
     if (!c) return;
     auto* own = cell(c->basex(), c->basey());
     if (!own || !own->tiledata) return;
-    own->tiledata->set_playername(args[1].asText());
+    own->tiledata->set_playername(name);
     requestUpdatePlayerBaseTitle(own->x, own->y);
 }
 

@@ -158,7 +158,7 @@ private:
     void onLevelUp(EventDispatcher&, const EventDispatcher::Args&);
     void onChangedCastles(EventDispatcher&, const EventDispatcher::Args&);
     void onImportantTroop(EventDispatcher&, const EventDispatcher::Args&);
-    void onNameChanged(EventDispatcher&, const EventDispatcher::Args&);
+    void onNameChanged(int status, const std::string& name);
     void onDominionChanged(EventDispatcher&, const EventDispatcher::Args&);
     void onSpyReport(EventDispatcher&, const EventDispatcher::Args&);
     void onOtherPlayerInfoEvent(EventDispatcher&, const EventDispatcher::Args&);

@@ -145,6 +145,28 @@ TEST(Subscriptions, PriorityIsKept) {
     EXPECT_EQ(log, (std::vector<std::string>{"early", "middle", "late"}));
 }
 
+// One method for several events: each event reaches it once (values or none), and clearing ends them all.
+TEST(Subscriptions, OneMethodForSeveralEvents) {
+    EventDispatcher bus;
+    struct Badge {
+        int refreshed = 0;
+        void refresh() { ++refreshed; }
+    } badge;
+    Subscriptions set(bus);
+    set.onEach<kTick, kLevel, kMail>(&Badge::refresh, &badge);
+    set.onEach<kTick, kLevel>(&Badge::refresh, &badge);  // again: each keeps its one place
+    EXPECT_EQ(set.size(), 3u);
+    bus.dispatchEvent(kTick);
+    raiseOn<kLevel>(bus, 3, std::int64_t{1});
+    raiseOn<kMail>(bus, std::make_shared<proto::MailProto>());
+    EXPECT_EQ(badge.refreshed, 3);
+    set.clear();
+    bus.dispatchEvent(kTick);
+    raiseOn<kLevel>(bus, 4, std::int64_t{1});
+    EXPECT_EQ(badge.refreshed, 3);
+    for (auto id : {kTick, kLevel, kMail}) EXPECT_EQ(bus.listenerCount(id), 0u) << id;
+}
+
 TEST(TypedEvents, ListenersReadTheDeclaredValues) {
     EventDispatcher bus;
     Subscriptions set(bus);

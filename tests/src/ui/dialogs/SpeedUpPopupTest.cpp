@@ -10,6 +10,7 @@
 #include "src/ui/dialogs/SpeedUpPopup.h"
 #include "src/ui/dialogs/MessageBox.h"
 #include "src/core/event/EventDispatcher.h"
+#include "src/core/event/Events.h"
 #include "src/core/model/Player.h"
 #include "src/core/app/UtilToolsRules.h"
 #include "src/core/data/GConfig.h"
@@ -171,6 +172,38 @@ TEST_F(SpeedUpPopupDialog, TankJobClosesOnlyOnItsOwnFinish) {
     bus.dispatch(svr::S2C_TANK_UPGRADE_FINISHED, std::int64_t{1}, std::int64_t{2}, std::int64_t{3},
                  std::int64_t{123456}, std::int64_t{0});
     EXPECT_EQ(d->getParent(), nullptr);
+}
+
+// A tank job is known by its start time alone: the dialog's target in any other value of a finish (the
+// tank, the count, the factory, the end) is another job's.
+TEST_F(SpeedUpPopupDialog, TankJobFinishMatchesTheStartTime) {
+    struct Case {
+        const char* what;
+        bool refit;
+        int tank, count, factory;
+        std::int64_t start, end;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"another job's build", false, 101, 2, 3, 999, 5000, false},
+        {"another job's refit", true, 101, 2, 3, 999, 5000, false},
+        {"target as the tank id", false, 123456, 2, 3, 999, 5000, false},
+        {"target as the factory", true, 101, 2, 123456, 999, 5000, false},
+        {"target as the end", false, 101, 2, 3, 999, 123456, false},
+        {"its own build", false, 101, 2, 3, 123456, 5000, true},
+        {"its own refit", true, 101, 2, 3, 123456, 5000, true},
+    };
+    auto& bus = korvane::globalDispatcher();
+    for (const auto& c : cases) {
+        auto d = open(2, 123456);
+        auto building = open(1, 123456);  // another kind with the same number stays whatever ends
+        if (c.refit) korvane::raiseOn<svr::S2C_TANK_UPGRADE_FINISHED>(bus, c.tank, c.count, c.factory, c.start, c.end);
+        else korvane::raiseOn<svr::S2C_TANK_CREATE_FINISHED>(bus, c.tank, c.count, c.factory, c.start, c.end);
+        EXPECT_EQ(d->getParent() == nullptr, c.closes) << c.what;
+        EXPECT_NE(building->getParent(), nullptr) << c.what;
+        d->removeFromParent();
+        building->removeFromParent();
+    }
 }
 
 TEST_F(SpeedUpPopupDialog, TroopStatusRebuildsOrCloses) {

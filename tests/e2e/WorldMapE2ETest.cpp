@@ -87,7 +87,7 @@ TEST_F(WorldMapE2ETest, CastleBonusListOfTheBaseFromTheHoldersPush) {
         engine::Director::instance().findSceneView("HomeScene"));
     ASSERT_NE(home, nullptr);
     ASSERT_TRUE(frames([&] { return home->tipButtons->isButtonExist("btnCastleIncrease"); }, 120));
-    home->btnCallback("btnCastleIncrease");
+    home->openCastleBonus();
     auto popup = std::dynamic_pointer_cast<korvane::PopupSuperCastleIncrease>(
         LayerManager::getModal("PopupSuperCastleIncrease"));
     ASSERT_NE(popup, nullptr);

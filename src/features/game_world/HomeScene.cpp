@@ -139,7 +139,8 @@ HomeScene::HomeScene() : ViewBase("", "HomeScene") {
     statusChanges();
 }
 
-engine::NodePtr HomeScene::makeTipButton(const std::string& key, const std::string& icon, float iconScale) {
+engine::NodePtr HomeScene::makeTipButton(const std::string& key, const std::string& icon, float iconScale,
+                                         void (HomeScene::*action)()) {
     auto b = engine::ui::Button::create("btnCycle1.png", "btnCycle1.png", "btnCycle1.png",
                                         engine::ui::ImageSource::Frame);
     b->setName(key);
@@ -149,9 +150,13 @@ engine::NodePtr HomeScene::makeTipButton(const std::string& key, const std::stri
     const auto size = b->getContentSize();
     i->setPosition(size.width / 2, size.height / 2);
     b->addChild(i);
-    b->addTouchEventListener([this, key](engine::ui::Widget*, engine::ui::TouchEventType t) {
-        if (t == engine::ui::TouchEventType::Ended) btnCallback(key);
-    });
+    // The scene's own sound hook plays the click, so that it can be checked.
+    korvane::onTap(*b,
+                   [this, action] {
+                       playSound("click");
+                       (this->*action)();
+                   },
+                   {.clickSound = false});
     return b;
 }
 
@@ -160,7 +165,7 @@ void HomeScene::statusChanges() {
     tipButtons->removeButton("btnMarch");
     if (!list || list->empty()) return;
     const auto* shown = getMarchButtonShowTroopData(*list);
-    auto b = makeTipButton("btnMarch", marchIcon(shown), 0.5f);
+    auto b = makeTipButton("btnMarch", marchIcon(shown), 0.5f, &HomeScene::openMarchingTroops);
     auto lab = engine::ui::Text::create(UtilTools::formatTime(0), "Helvetica", 26);
     lab->setName("labTime");
     lab->enableOutline({0, 0, 0, 255}, static_cast<int>(kMarchOutline));
@@ -217,15 +222,17 @@ void HomeScene::attackIsComing() {
     if (!p.charInfo) return;
     if (p.charInfo->attackiscoming()) {
         if (!tipButtons->isButtonExist("btnAttacked"))
-            tipButtons->pushButton(makeTipButton("btnAttacked", "l_worldAlert.png", 0.5f), "btnAttacked", 3);
+            tipButtons->pushButton(makeTipButton("btnAttacked", "l_worldAlert.png", 0.5f, &HomeScene::askComingAttacks),
+                                   "btnAttacked", 3);
     } else {
         tipButtons->removeButton("btnAttacked");
     }
     if (p.charInfo->guildid() > 0 && p.guildInfo.fullInfo()) {
         if (p.guildInfo.getAttackComing()) {
             if (!tipButtons->isButtonExist("btnGuildAttacked"))
-                tipButtons->pushButton(makeTipButton("btnGuildAttacked", "l_worldAlert1.png", 0.5f), "btnGuildAttacked",
-                                       3);
+                tipButtons->pushButton(
+                    makeTipButton("btnGuildAttacked", "l_worldAlert1.png", 0.5f, &HomeScene::openLegionDefence),
+                    "btnGuildAttacked", 3);
         } else {
             tipButtons->removeButton("btnGuildAttacked");
         }
@@ -244,7 +251,8 @@ void HomeScene::refreshTipButtons() {
     const bool wanted = castle || (world && world->getCastleBuff(c.guildid(), c.basex(), c.basey()));
     const bool present = tipButtons->isButtonExist("btnCastleIncrease");
     if (wanted && !present) {
-        tipButtons->pushButton(makeTipButton("btnCastleIncrease", ViewLang::getTex("goldenIncrease.png"), 0.8f),
+        tipButtons->pushButton(makeTipButton("btnCastleIncrease", ViewLang::getTex("goldenIncrease.png"), 0.8f,
+                                             &HomeScene::openCastleBonus),
                                "btnCastleIncrease", 4);
     } else if (!wanted && present) {
         tipButtons->removeButton("btnCastleIncrease");
@@ -279,24 +287,24 @@ void HomeScene::showEmpireMainBldgNotice(int status, int lastWinnerGuildId) {
     if (key && takeWarNoticeDay(*key, p.getServerDay())) LayerManager::createModal("PopupGuildWarNotice");
 }
 
-void HomeScene::btnCallback(const std::string& name) {
-    playSound("click");
-    if (name == "btnMarch") {
-        auto army = LayerManager::live("ArmyLayer");
-        if (!army || !army->getParent()) {
-            auto opened = std::dynamic_pointer_cast<ArmyLayer>(
-                LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record({})));
-            if (opened) opened->pageAtIndex(2);
-        }
-    } else if (name == "btnAttacked") {
-        LayerManager::showLoading();
-        ProtoBuilder::sendC2SGetComingAttackTroops();
-    } else if (name == "btnCastleIncrease") {
-        LayerManager::createModal("PopupSuperCastleIncrease");
-    } else if (name == "btnGuildAttacked") {
-        LayerManager::createModal("AttackFortressLayer");
+// The tip buttons' actions.
+void HomeScene::openMarchingTroops() {
+    auto army = LayerManager::live("ArmyLayer");
+    if (!army || !army->getParent()) {
+        auto opened = std::dynamic_pointer_cast<ArmyLayer>(
+            LayerManager::createLayer("ArmyLayer", nullptr, engine::Value::record({})));
+        if (opened) opened->pageAtIndex(2);
     }
 }
+
+void HomeScene::askComingAttacks() {
+    LayerManager::showLoading();
+    ProtoBuilder::sendC2SGetComingAttackTroops();
+}
+
+void HomeScene::openCastleBonus() { LayerManager::createModal("PopupSuperCastleIncrease"); }
+
+void HomeScene::openLegionDefence() { LayerManager::createModal("AttackFortressLayer"); }
 
 void HomeScene::onEnter() {
     ViewBase::onEnter();

@@ -48,7 +48,12 @@ public:
     void refreshTipButtons();
     void checkForQuestGuide();
     void showEmpireMainBldgNotice(int status, int lastWinnerGuildId);
-    void btnCallback(const std::string& name);
+    // The tip buttons' actions: the marching troops' page, the troops coming at the base (asked of the server),
+    // the castle's bonus, the legion's defence.
+    void openMarchingTroops();
+    void askComingAttacks();
+    void openCastleBonus();
+    void openLegionDefence();
     // A main scene whose views cannot be built (a damaged layout): a box names the file and leads back to
     // the login scene, over the empty scene.
     void offerWayBack(const std::string& error);
@@ -60,7 +65,8 @@ public:
     std::function<void(const std::string&)> playSound;
 
 private:
-    engine::NodePtr makeTipButton(const std::string& key, const std::string& icon, float iconScale);
+    engine::NodePtr makeTipButton(const std::string& key, const std::string& icon, float iconScale,
+                                  void (HomeScene::*action)());
     float timeUpdater_ = 0;
     float musicUpdater_ = kMusicSeconds;
     Subscriptions events_;

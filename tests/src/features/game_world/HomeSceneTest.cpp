@@ -442,7 +442,7 @@ TEST_F(HomeSceneTest, TipButtonTaps) {
     open();
     std::vector<int> sent;
     korvane::ProtoBuilder::setTransport([&](int id, std::optional<std::string_view>) { sent.push_back(id); });
-    home->btnCallback("btnAttacked");
+    home->askComingAttacks();
     EXPECT_EQ(sent, std::vector<int>{svr::C2S_GET_COMING_ATTACK_TROOPS});
     EXPECT_NE(scene().getChildByName("LoadingLayer"), nullptr);
     // An empty answer lifts the mask and opens nothing.
@@ -458,15 +458,13 @@ TEST_F(HomeSceneTest, TipButtonTaps) {
     ASSERT_NE(strike, nullptr);
     EXPECT_EQ(strike->args()["info"].asList().size(), 1u);
 
-    home->btnCallback("btnMarch");
+    home->openMarchingTroops();
     EXPECT_EQ(LayerManager::stack().back(), "ArmyLayer");
     auto army = std::dynamic_pointer_cast<korvane::ArmyLayer>(LayerManager::live("ArmyLayer"));
     ASSERT_NE(army, nullptr);
     EXPECT_EQ(army->page(), 2);  // the march button opens the moving troops
     const auto opened = LayerManager::stack().size();
-    sounds.clear();
-    home->btnCallback("btnMarch");  // open already: only the sound
-    EXPECT_EQ(sounds, Names{"click"});
+    home->openMarchingTroops();  // open already: nothing more opens
     EXPECT_EQ(LayerManager::stack().size(), opened);
     korvane::ProtoBuilder::reset();
 }

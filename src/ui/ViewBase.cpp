@@ -145,23 +145,6 @@ void ViewBase::onExit() {
         if (call) call();
 }
 
-void ViewBase::bindButtons() {
-    if (!resourceNode_) return;
-    resourceNode_->enumerateChildren([this](engine::Node& node) {
-        if (auto* button = dynamic_cast<engine::ui::Button*>(&node)) {
-            button->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
-                if (type != engine::ui::TouchEventType::Ended) return;
-                const std::string name = w->getName();
-                runGuarded("button", [&] {
-                    playSoundByName("click");
-                    onButton(name);
-                });
-            });
-        }
-        return true;
-    });
-}
-
 void FullScreenPageBase::showHelpButton() {
     auto button = std::dynamic_pointer_cast<engine::ui::Button>(getChildByName("btnHelp"));
     if (!button) {

@@ -91,10 +91,6 @@ public:
     void onExit() override;
 
 protected:
-    // Binds `handler` to every button-like widget in the layout: one dispatch on the tapped node's name at
-    // touch end, with the "click" sound.
-    void bindButtons();
-    virtual void onButton(const std::string& name) {}
     // The layout's nodes become the view's own children (for views that are their layout's root).
     void adoptResourceChildren();
 

@@ -237,6 +237,30 @@ void CommandLayer::chooseGeneral(std::optional<int> secretaryId, int slot, std::
     ProtoBuilder::sendC2SSecretaryAddGeneral(secretaryId, slot, cardInstId);
 }
 
+namespace {
+// A slot's general: the face fitted into the frame, the "+level" badge, the frame of the general's quality.
+void showGeneralInSlot(ImageView& btn, const GeneralConfigRow& general) {
+    const auto size = btn.getContentSize();
+    auto face = ImageView::create(general.smallIcon, engine::ui::ImageSource::Frame);
+    face->setAnchorPoint({0, 0});
+    const auto faceSize = face->getContentSize();
+    if (faceSize.width > 0 && faceSize.height > 0)
+        face->setScale(std::min({1.0f, size.width / faceSize.width, size.height / faceSize.height}));
+    btn.addChild(face);
+    auto badge = ImageView::create("gNumBg.png", engine::ui::ImageSource::Frame);
+    badge->setPosition({size.width * 0.75f, size.height * 0.17f});
+    btn.addChild(badge);
+    auto plus = Text::create(fmt::format("+{}", general.level - 1), "", 20);
+    plus->enableShadow(engine::Color4B(0, 0, 0, 255));
+    plus->setAnchorPoint({1, 0});
+    plus->setPosition({size.width, 0});
+    btn.addChild(plus);
+    const auto quality = static_cast<int>(general.quality);
+    btn.loadTexture(kQualityFrames[std::clamp(quality, 1, 5) - 1], engine::ui::ImageSource::Frame);
+}
+
+}  // namespace
+
 std::optional<std::int64_t> CommandLayer::getGeneralid(int cardInstId) {
     const auto& c = Player::instance().charInfo;
     if (!c) return std::nullopt;
@@ -293,23 +317,7 @@ void CommandLayer::refreshSecItem(int i) {
         const auto* general = staticId ? tableRows<GeneralConfigRow>().byKey(*staticId) : nullptr;
         if (card && !general) engine::log().warn("CommandLayer: card {} has no general row", *card);
         if (general) {
-            const auto size = btn->getContentSize();
-            auto face = ImageView::create(general->smallIcon, engine::ui::ImageSource::Frame);
-            face->setAnchorPoint({0, 0});
-            const auto faceSize = face->getContentSize();
-            if (faceSize.width > 0 && faceSize.height > 0)
-                face->setScale(std::min({1.0f, size.width / faceSize.width, size.height / faceSize.height}));
-            btn->addChild(face);
-            auto badge = ImageView::create("gNumBg.png", engine::ui::ImageSource::Frame);
-            badge->setPosition({size.width * 0.75f, size.height * 0.17f});
-            btn->addChild(badge);
-            auto plus = Text::create(fmt::format("+{}", general->level - 1), "", 20);
-            plus->enableShadow(engine::Color4B(0, 0, 0, 255));
-            plus->setAnchorPoint({1, 0});
-            plus->setPosition({size.width, 0});
-            btn->addChild(plus);
-            const auto quality = static_cast<int>(general->quality);
-            btn->loadTexture(kQualityFrames[std::clamp(quality, 1, 5) - 1], engine::ui::ImageSource::Frame);
+            showGeneralInSlot(*btn, *general);
             if (icon) icon->setVisible(false);
             bonus += general->resourceAddition;
         } else {

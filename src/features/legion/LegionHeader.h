@@ -18,7 +18,7 @@ namespace korvane::legion {
 enum class TitleSound { Click, None };
 
 // The title text on "btnTitle"'s "Text_1"; a tap on the title that ends where titleTapCloses allows runs
-// `close`. Call it after bindButtons: its listener replaces the one bindButtons gave the title.
+// `close`. Its listener replaces any other the title had.
 void bindTitle(ViewBase& screen, int titleText, std::function<void()> close, TitleSound sound);
 
 // The tabs "btnLab1", "btnLab2", ... titled with `texts` in order, each title fitted to `titleWidth` where it

@@ -173,8 +173,9 @@ void BaseLayer::bindSites() {
         }
         s.imgState = s.btn->getOpacity() == 255;
         s.btn->setTouchEnabled(true);
-        s.btn->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType t) {
-            if (t == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
+        // The tap's end point is tested against the building's outline, so the listener keeps the touch.
+        s.btn->addTouchEventListener([this, i](engine::ui::Widget* w, engine::ui::TouchEventType t) {
+            if (t == engine::ui::TouchEventType::Ended && w) tapSite(i, *w);
         });
         btns_.push_back(std::move(s));
     }
@@ -203,9 +204,8 @@ void BaseLayer::bindTanks() {
                 e.imgNumBg = e.img->getChildByName("imgNumBg");
                 e.labNum = childAs<Text>(e.img, "labNum");
                 e.img->setTouchEnabled(true);
-                e.img->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType type) {
-                    if (type == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
-                });
+                korvane::onTap(*e.img, [this, t, i] { showTankInfo(tanks_[static_cast<std::size_t>(t - 1)][i - 1]); },
+                               {.clickSound = false});
             } else {
                 engine::log().warn("BaseLayer: the layout has no tank image {}", e.name);
             }
@@ -527,32 +527,24 @@ void BaseLayer::refreshUpgradeFlags() {
 
 engine::NodePtr BaseLayer::container() const { return LayerManager::live("GameWorldLayer"); }
 
-void BaseLayer::btnCallback(engine::ui::Widget& sender) {
-    if (const int number = siteOf(sender.getName())) {
-        auto& s = site(number);
-        const bool rectTest = number != 11 && number != 14;
-        auto r = rects_.find(s.name);
-        const bool inside = !rectTest ||
-                            (r != rects_.end() &&
-                             r->second.containsPoint(imgBase_->convertScreenToNodeSpace(sender.getTouchEndPosition())));
-        if (inside) {
-            if (rectTest) playSound("click");
-            openSite(number, s);
-        }
+void BaseLayer::tapSite(int number, engine::ui::Widget& sender) {
+    auto& s = site(number);
+    const bool rectTest = number != 11 && number != 14;
+    auto r = rects_.find(s.name);
+    const bool inside = !rectTest ||
+                        (r != rects_.end() &&
+                         r->second.containsPoint(imgBase_->convertScreenToNodeSpace(sender.getTouchEndPosition())));
+    if (inside) {
+        if (rectTest) playSound("click");
+        openSite(number, s);
     }
-    showTankInfo(sender);
 }
 
-void BaseLayer::showTankInfo(engine::ui::Widget& sender) {
-    for (const auto& row : tanks_)
-        for (const auto& e : row) {
-            if (e.name != sender.getName()) continue;
-            playSound("click");
-            // The card shows its share controls when opened from the base.
-            LayerManager::createModal("TankDetailLayer",
-                                      engine::Value::record({{"from", "BaseLayer"}, {"id", e.id}, {"count", e.count}}));
-            return;
-        }
+void BaseLayer::showTankInfo(const TankEntry& e) {
+    playSound("click");
+    // The card shows its share controls when opened from the base.
+    LayerManager::createModal("TankDetailLayer",
+                              engine::Value::record({{"from", "BaseLayer"}, {"id", e.id}, {"count", e.count}}));
 }
 
 void BaseLayer::openSite(int number, Site& s) {

@@ -92,8 +92,9 @@ public:
     void refreshLegionBadge();
 
     // Taps on touch end: the site part, then the tank part (the tank card).
-    void btnCallback(engine::ui::Widget& sender);
-    void showTankInfo(engine::ui::Widget& sender);
+    // A tap on building site `number` (1-based), which opens it when it ends inside the building's outline.
+    void tapSite(int number, engine::ui::Widget& sender);
+    void showTankInfo(const TankEntry& entry);
 
     const std::vector<Site>& sites() const { return btns_; }
     Site& site(int number) { return btns_[static_cast<std::size_t>(number - 1)]; }

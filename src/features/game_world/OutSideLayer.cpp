@@ -85,7 +85,7 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
     imgBase_ = child(nodes::OutSideLayer::imgBase);
     if (!scroll_ || !imgBase_) throw std::runtime_error("OutSideLayer.csb: no ScrollView_1 with imgBase");
     scroll_->setDirection(engine::ui::ScrollView::Direction::Both);
-    auto bind = [this](const std::string& name, int id) {
+    auto bind = [this](const std::string& name, int id, PlotKind kind, std::size_t index) {
         Plot p;
         p.name = name;
         p.id = id;
@@ -99,14 +99,17 @@ OutSideLayer::OutSideLayer() : ViewBase("OutSideLayer.csb") {
         p.btn->setTouchEnabled(true);
         p.look = std::dynamic_pointer_cast<engine::ui::ImageView>(p.btn->getChildByName("art"));
         if (p.look) p.emptyPicture = p.look->getImage();
-        p.btn->addTouchEventListener([this](engine::ui::Widget* w, engine::ui::TouchEventType t) {
-            if (t == engine::ui::TouchEventType::Ended && w) btnCallback(*w);
+        // The tap's end point is tested against the factory's outline, so the listener keeps the touch.
+        p.btn->addTouchEventListener([this, kind, index](engine::ui::Widget* w, engine::ui::TouchEventType t) {
+            if (t == engine::ui::TouchEventType::Ended && w) tapPlot(kind, index, *w);
         });
         return p;
     };
-    gem_ = bind("btnGem", BT::DiamondFactory);
-    for (int i = 1; i <= kFieldPlots; ++i) btnField_.push_back(bind("btnField_" + std::to_string(i), 0));
-    for (int i = 1; i <= kSiPlots; ++i) btnSi_.push_back(bind("btnSi_" + std::to_string(i), BT::SiFactory));
+    gem_ = bind("btnGem", BT::DiamondFactory, PlotKind::Gem, 0);
+    for (int i = 1; i <= kFieldPlots; ++i)
+        btnField_.push_back(bind("btnField_" + std::to_string(i), 0, PlotKind::Field, btnField_.size()));
+    for (int i = 1; i <= kSiPlots; ++i)
+        btnSi_.push_back(bind("btnSi_" + std::to_string(i), BT::SiFactory, PlotKind::Si, btnSi_.size()));
     // Plots lower on the ground are drawn over those above them.
     std::vector<Plot*> order;
     for (auto& p : btnField_) order.push_back(&p);
@@ -419,8 +422,7 @@ void OutSideLayer::removeField(int instId) {
     plot->instId = plot->id = plot->level = 0;
 }
 
-void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
-    const std::string& name = sender.getName();
+void OutSideLayer::tapPlot(PlotKind kind, std::size_t index, engine::ui::Widget& sender) {
     auto inRect = [&](int type) {
         const auto at = sender.convertScreenToNodeSpace(sender.getTouchEndPosition());
         return kTapRects[static_cast<std::size_t>(type - 1)].containsPoint(at);
@@ -442,7 +444,7 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
         ViewsHelper::blackBlinkCall(sender,
                                     [this, screen, args] { LayerManager::createLayer(screen, container(), args); });
     };
-    if (name == "btnGem") {
+    if (kind == PlotKind::Gem) {
         // Anywhere on the gem plot counts, built or not, so the mine's screen is easy to reach.
         playSound("click");
         gemPos_ = 1;
@@ -452,9 +454,9 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
         blinkOpen("FactoryLayer", args);
         return;
     }
-    for (std::size_t i = 0; i < btnSi_.size(); ++i) {
+    if (kind == PlotKind::Si && index < btnSi_.size()) {
+        const std::size_t i = index;
         auto& p = btnSi_[i];
-        if (p.name != name) continue;
         if (!inRect(BT::SiFactory)) return;
         playSound("click");
         siPos_ = static_cast<int>(i) + 1;
@@ -464,10 +466,9 @@ void OutSideLayer::btnCallback(engine::ui::Widget& sender) {
         blinkOpen("FactoryLayer", args);
         return;
     }
-    for (std::size_t i = 0; i < btnField_.size(); ++i) {
-        auto& p = btnField_[i];
-        if (p.name != name) continue;
-        const int pos = static_cast<int>(i) + 1;
+    if (kind == PlotKind::Field && index < btnField_.size()) {
+        auto& p = btnField_[index];
+        const int pos = static_cast<int>(index) + 1;
         if (p.build) {
             if (!inRect(p.id)) return;
             playSound("click");

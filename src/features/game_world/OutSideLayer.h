@@ -53,7 +53,9 @@ public:
     void updateTime();
     void buildField(int id, int posid);
     void removeField(int instId);
-    void btnCallback(engine::ui::Widget& sender);
+    // A tap on the gem plot, or on silicon or field plot `index` (0-based).
+    enum class PlotKind { Gem, Si, Field };
+    void tapPlot(PlotKind kind, std::size_t index, engine::ui::Widget& sender);
 
     const std::vector<Plot>& fields() const { return btnField_; }
     const std::vector<Plot>& sis() const { return btnSi_; }

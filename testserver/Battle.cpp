@@ -110,6 +110,25 @@ void openReport(pb::BattleResultProto& r, const std::vector<Unit>& units, const 
     }
 }
 
+// The action that shows one attack in a round: the caster's skill, then its effect on the target.
+void addAttackAction(pb::BattleRoundProto* rd, int caster, int target, bool crit, std::int64_t change,
+                     std::int64_t hpLeft, std::int64_t countLeft) {
+    auto* act = rd->add_battleactions();
+    pb::StartSkillProto start;
+    start.set_actorid(caster);
+    start.set_skillid(kSkillBase + caster);
+    message(act, 1, start);
+    pb::BeEffectProto e;
+    e.set_actorid(target);
+    e.set_casterid(caster);
+    e.set_type(crit ? 1 : 0);
+    e.set_changehp(change);
+    e.set_curhp(hpLeft);
+    e.set_curcount(static_cast<int>(countLeft));
+    e.set_skillid(kSkillBase + caster);
+    message(act, 2, e);
+}
+
 // One attack: the damage taken from the target, and the action that shows it in the round.
 void strike(Unit& a, Unit& target, bool crit, pb::BattleRoundProto* rd) {
     const double perTank = std::max(a.atkPerTank * 0.2, a.atkPerTank - target.armor);
@@ -120,20 +139,7 @@ void strike(Unit& a, Unit& target, bool crit, pb::BattleRoundProto* rd) {
                        ? 0
                        : std::min(target.startCount, static_cast<std::int64_t>(
                                                          std::ceil(static_cast<double>(target.hp) / target.hpPerTank)));
-    auto* act = rd->add_battleactions();
-    pb::StartSkillProto start;
-    start.set_actorid(a.id);
-    start.set_skillid(kSkillBase + a.id);
-    message(act, 1, start);
-    pb::BeEffectProto e;
-    e.set_actorid(target.id);
-    e.set_casterid(a.id);
-    e.set_type(crit ? 1 : 0);
-    e.set_changehp(damage);
-    e.set_curhp(target.hp);
-    e.set_curcount(static_cast<int>(target.count));
-    e.set_skillid(kSkillBase + a.id);
-    message(act, 2, e);
+    addAttackAction(rd, a.id, target.id, crit, damage, target.hp, target.count);
 }
 
 // The outcome once the rounds are over: the winner, each stack's losses and the attacker's lost share.
@@ -365,20 +371,8 @@ void reportFighters(pb::BattleResultProto& r, const std::vector<ReportStack>& st
 
 // Shooter `a` kills `kill` tanks of stack `d` (already taken off it).
 void reportHit(pb::BattleRoundProto* rd, const ReportStack& a, const ReportStack& d, std::int64_t kill, bool crit) {
-    auto* act = rd->add_battleactions();
-    pb::StartSkillProto start;
-    start.set_actorid(a.id);
-    start.set_skillid(kSkillBase + a.id);
-    message(act, 1, start);
-    pb::BeEffectProto e;
-    e.set_actorid(d.id);
-    e.set_casterid(a.id);
-    e.set_type(crit ? 1 : 0);
-    e.set_changehp(std::llround(d.hpPerTank * static_cast<double>(kill)));
-    e.set_curhp(std::llround(d.hpPerTank * static_cast<double>(d.left)));
-    e.set_curcount(static_cast<int>(d.left));
-    e.set_skillid(kSkillBase + a.id);
-    message(act, 2, e);
+    addAttackAction(rd, a.id, d.id, crit, std::llround(d.hpPerTank * static_cast<double>(kill)),
+                    std::llround(d.hpPerTank * static_cast<double>(d.left)), d.left);
 }
 
 // One round: every stack still standing takes its due share of its losses, fired on by the other side in turn.

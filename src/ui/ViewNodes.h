@@ -55,14 +55,7 @@ inline void setColour(const engine::NodePtr& node, Rgb c) { setColour(node.get()
 inline void setColour(engine::Node* node, engine::Color3B c) { setColour(node, Rgb{c.r, c.g, c.b}); }
 inline void setColour(const engine::NodePtr& node, engine::Color3B c) { setColour(node.get(), c); }
 
-// A label's text and then its colour.
-template <class N>
-void setText(const N& node, const std::string& text, Rgb colour) {
-    setText(node, text);
-    setColour(node, colour);
-}
-
-// The same with a colour that may be absent (the label keeps its own then).
+// A label's text and then its colour; without a colour the label keeps its own.
 template <class N>
 void setText(const N& node, const std::string& text, const std::optional<Rgb>& colour) {
     setText(node, text);

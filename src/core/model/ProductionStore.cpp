@@ -55,7 +55,7 @@ void ProductionStore::startTankJob(int tankId, int count, int factoryInstId, std
     job->set_isupgrade(isUpgrade);
 }
 
-void ProductionStore::endTankJob(int tankId, int count, int factoryInstId, std::int64_t startTime) {
+void ProductionStore::onTankJobEnded(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t) {
     if (!player_.charInfo || !player_.charInfo->has_buildingtanks()) return;
     removeFirst(player_.charInfo->mutable_buildingtanks()->mutable_buildingtanks(),
                 tankJobKey(tankId, count, factoryInstId, startTime));
@@ -69,26 +69,6 @@ void ProductionStore::onCreateTanksStarted(int tankId, int count, int factoryIns
 void ProductionStore::onUpgradeTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime,
                                             std::int64_t endTime) {
     startTankJob(tankId, count, factoryInstId, startTime, endTime, 1);
-}
-
-void ProductionStore::onCreateTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                            std::int64_t) {
-    endTankJob(tankId, count, factoryInstId, startTime);
-}
-
-void ProductionStore::onCreateTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                            std::int64_t) {
-    endTankJob(tankId, count, factoryInstId, startTime);
-}
-
-void ProductionStore::onUpgradeTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                             std::int64_t) {
-    endTankJob(tankId, count, factoryInstId, startTime);
-}
-
-void ProductionStore::onUpgradeTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime,
-                                             std::int64_t) {
-    endTankJob(tankId, count, factoryInstId, startTime);
 }
 
 void ProductionStore::onTanksCreateUpgradeTimeChanged(int tankId, int count, int factoryInstId, std::int64_t startTime,
@@ -117,14 +97,10 @@ void ProductionStore::onItemBuildStarted(int itemMadeId, int count, std::int64_t
     job->set_count(count);
 }
 
-void ProductionStore::onItemBuildFinished(int itemMadeId, int count, std::int64_t startTime, std::int64_t) {
+void ProductionStore::onItemJobEnded(int itemMadeId, int count, std::int64_t startTime, std::int64_t) {
     if (!player_.charInfo || !player_.charInfo->has_itemsinbuild()) return;
     removeFirst(player_.charInfo->mutable_itemsinbuild()->mutable_itemsinbuild(),
                 itemJobKey(itemMadeId, count, startTime));
-}
-
-void ProductionStore::onItemBuildCanceled(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime) {
-    onItemBuildFinished(itemMadeId, count, startTime, endTime);
 }
 
 void ProductionStore::onItemBuildTimeChanged(int itemMadeId, int count, std::int64_t startTime, std::int64_t,

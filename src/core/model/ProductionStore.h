@@ -21,15 +21,13 @@ public:
     void onRepairTankCountChanged(int tankId, int tankCount);
     void onCreateTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
     void onUpgradeTanksStarted(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onCreateTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onCreateTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onUpgradeTanksFinished(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
-    void onUpgradeTanksCanceled(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
+    // A build or refit job that finished or was cancelled leaves the queue.
+    void onTankJobEnded(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime);
     void onTanksCreateUpgradeTimeChanged(int tankId, int count, int factoryInstId, std::int64_t startTime,
                                          std::int64_t endTime, std::int64_t newStartTime, std::int64_t newEndTime);
     void onItemBuildStarted(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
-    void onItemBuildFinished(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
-    void onItemBuildCanceled(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
+    // An item job that finished or was cancelled leaves the queue.
+    void onItemJobEnded(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime);
     void onItemBuildTimeChanged(int itemMadeId, int count, std::int64_t startTime, std::int64_t endTime,
                                 std::int64_t newStartTime, std::int64_t newEndTime);
     proto::TankInBuildProto* findBuildingTanksWithStartTime(std::int64_t startTime) const;
@@ -37,7 +35,6 @@ public:
 private:
     void startTankJob(int tankId, int count, int factoryInstId, std::int64_t startTime, std::int64_t endTime,
                       int isUpgrade);
-    void endTankJob(int tankId, int count, int factoryInstId, std::int64_t startTime);
 
     Player& player_;
 };

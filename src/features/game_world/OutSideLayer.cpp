@@ -455,11 +455,10 @@ void OutSideLayer::tapPlot(PlotKind kind, std::size_t index, engine::ui::Widget&
         return;
     }
     if (kind == PlotKind::Si && index < btnSi_.size()) {
-        const std::size_t i = index;
-        auto& p = btnSi_[i];
+        auto& p = btnSi_[index];
         if (!inRect(BT::SiFactory)) return;
         playSound("click");
-        siPos_ = static_cast<int>(i) + 1;
+        siPos_ = static_cast<int>(index) + 1;
         auto args = engine::Value::record(
             {{"level", p.level}, {"posId", siPos_}, {"id", BT::SiFactory}, {"callback", buildCallback}});
         if (p.instId) args.mutableRecord()["instId"] = p.instId;

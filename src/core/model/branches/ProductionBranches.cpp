@@ -15,11 +15,11 @@ void productionBranches(MessageBranches& b) {
     using TankJob = void (ProductionStore::*)(int, int, int, std::int64_t, std::int64_t);
     const std::array<std::pair<int, TankJob>, 6> tankJobs{{
         {svr::S2C_TANK_CREATE_STARTED, &ProductionStore::onCreateTanksStarted},
-        {svr::S2C_TANK_CREATE_FINISHED, &ProductionStore::onCreateTanksFinished},
-        {svr::S2C_TANK_CREATE_CANCELED, &ProductionStore::onCreateTanksCanceled},
+        {svr::S2C_TANK_CREATE_FINISHED, &ProductionStore::onTankJobEnded},
+        {svr::S2C_TANK_CREATE_CANCELED, &ProductionStore::onTankJobEnded},
         {svr::S2C_TANK_UPGRADE_STARTED, &ProductionStore::onUpgradeTanksStarted},
-        {svr::S2C_TANK_UPGRADE_FINISHED, &ProductionStore::onUpgradeTanksFinished},
-        {svr::S2C_TANK_UPGRADE_CANCELED, &ProductionStore::onUpgradeTanksCanceled},
+        {svr::S2C_TANK_UPGRADE_FINISHED, &ProductionStore::onTankJobEnded},
+        {svr::S2C_TANK_UPGRADE_CANCELED, &ProductionStore::onTankJobEnded},
     }};
     for (const auto& [id, op] : tankJobs) {
         b.on<VariableValuesProto>(id, [id = id, op = op](const auto& m) {
@@ -61,8 +61,8 @@ void productionBranches(MessageBranches& b) {
     using ItemJob = void (ProductionStore::*)(int, int, std::int64_t, std::int64_t);
     const std::array<std::pair<int, ItemJob>, 3> itemJobs{{
         {svr::S2C_BUFFITEM_CREATE_STARTED, &ProductionStore::onItemBuildStarted},
-        {svr::S2C_BUFFITEM_CREATE_FINISHED, &ProductionStore::onItemBuildFinished},
-        {svr::S2C_BUFFITEM_CREATE_CANCELED, &ProductionStore::onItemBuildCanceled},
+        {svr::S2C_BUFFITEM_CREATE_FINISHED, &ProductionStore::onItemJobEnded},
+        {svr::S2C_BUFFITEM_CREATE_CANCELED, &ProductionStore::onItemJobEnded},
     }};
     for (const auto& [id, op] : itemJobs) {
         b.on<VariableValuesProto>(id, [id = id, op = op](const auto& m) {

@@ -175,36 +175,36 @@ TEST_F(PlayerTest, TankJobsAreFoundByTheirContentInQueueOrder) {
     ASSERT_EQ(q.size(), 3);
     EXPECT_EQ(q[2].isupgrade(), 1);
 
-    player.production.onCreateTanksFinished(101, 4, 8, 1000, 2000);  // another count: not this job
+    player.production.onTankJobEnded(101, 4, 8, 1000, 2000);  // another count: not this job
     EXPECT_EQ(q.size(), 3);
-    player.production.onCreateTanksFinished(101, 5, 8, 1000, 0);
+    player.production.onTankJobEnded(101, 5, 8, 1000, 0);
     ASSERT_EQ(q.size(), 2);
     EXPECT_EQ(q[0].endtime(), 3000);
     // A refit message with the same key takes the first job in queue order, whatever its kind.
-    player.production.onUpgradeTanksCanceled(101, 5, 8, 1000, 0);
+    player.production.onTankJobEnded(101, 5, 8, 1000, 0);
     ASSERT_EQ(q.size(), 1);
     EXPECT_EQ(q[0].isupgrade(), 1);
 
     // A moved job changes its key: the old start no longer finds it.
     player.production.onTanksCreateUpgradeTimeChanged(101, 5, 8, 1000, 4000, 1500, 3500);
-    player.production.onUpgradeTanksFinished(101, 5, 8, 1000, 0);
+    player.production.onTankJobEnded(101, 5, 8, 1000, 0);
     EXPECT_EQ(q.size(), 1);
     EXPECT_EQ(player.findBuildingTanksWithStartTime(1500), &q[0]);
-    player.production.onUpgradeTanksFinished(101, 5, 8, 1500, 0);
+    player.production.onTankJobEnded(101, 5, 8, 1500, 0);
     EXPECT_EQ(q.size(), 0);
 }
 
 TEST_F(PlayerTest, ItemJobsFollowTheSameRules) {
     auto r = enter();
     EXPECT_EQ(player.findBuildingTanksWithStartTime(1), nullptr);  // no tank queue at all
-    player.production.onItemBuildFinished(1, 2, 10, 20);           // nothing queued
+    player.production.onItemJobEnded(1, 2, 10, 20);                // nothing queued
     player.production.onItemBuildStarted(1, 2, 10, 20);
     player.production.onItemBuildStarted(1, 2, 10, 30);
     const auto& q = r->itemsinbuild().itemsinbuild();
     player.production.onItemBuildTimeChanged(1, 2, 10, 20, 15, 25);
     EXPECT_EQ(q[0].starttime(), 15);
     EXPECT_EQ(q[1].starttime(), 10);
-    player.production.onItemBuildCanceled(1, 2, 10, 0);
+    player.production.onItemJobEnded(1, 2, 10, 0);
     ASSERT_EQ(q.size(), 1);
     EXPECT_EQ(q[0].starttime(), 15);
 }
